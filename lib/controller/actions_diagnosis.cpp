@@ -2,6 +2,7 @@
 // outcomes, battery tests, insights, warranty claims, the fault outlook and
 // shared figures, and code explanations online and from the catalog.
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/owner/owner_features.h"
 
 #include "lib/core/carlog/car_book.h"
@@ -15,7 +16,6 @@
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
-#include <QUuid>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -23,8 +23,6 @@
 namespace mer {
 
 namespace {
-
-QString newScanId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 rt::Json textOrNullJson(const std::optional<QString>& text) {
     return text ? rt::fromQString(*text) : rt::Json(nullptr);
@@ -68,7 +66,7 @@ rt::Task<void> AppController::recordScan(obd::ObdScan scan, std::optional<QStrin
         co_await std::move(add);
         if (!alive) co_return;
     }
-    if (!v->dirty || v->shared) rt::spawn(sendScan(v->id, scanBody(scan, t, newScanId())));
+    if (!v->dirty || v->shared) rt::spawn(sendScan(v->id, scanBody(scan, t, newUuid())));
     rt::spawn(planner_->replanNotices());
     notifyListeners();
 }

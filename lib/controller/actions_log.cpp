@@ -4,6 +4,7 @@
 #include "lib/controller/app_controller.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/car_entry.h"
@@ -14,7 +15,6 @@
 #include "runtime/time.h"
 
 #include <QHash>
-#include <QUuid>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -22,8 +22,6 @@
 namespace mer {
 
 namespace {
-
-QString newLogId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // The car-book data keys that hold odometer readings.
 constexpr const char* kOdometerKeys[] = {"outKm", "backKm", "startKm", "endKm", "fittedKm", "removedKm"};
@@ -47,7 +45,7 @@ constexpr rt::Micros kFreshFix = std::chrono::seconds(180);
 
 rt::Task<void> AppController::saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) {
     const rt::LiveToken alive = live_.token();
-    const QString entryId = id ? *id : kind == u"profile" ? vehicleId : newLogId();
+    const QString entryId = id ? *id : kind == u"profile" ? vehicleId : newUuid();
     CarEntry entry{entryId, vehicleId, kind, data};
     {
         auto put = book().put(std::move(entry));
@@ -102,7 +100,7 @@ rt::Task<std::optional<LogEntry>> AppController::addLogEntry(std::optional<QStri
     if (!v) co_return std::nullopt;
     const rt::LiveToken alive = live_.token();
     LogEntry e;
-    e.id = newLogId();
+    e.id = newUuid();
     e.vehicleId = v->id;
     e.type = QStringLiteral("note");
     e.occurredAt = occurredAt;  // instants are UTC already
@@ -180,7 +178,7 @@ rt::Task<std::optional<LogEntry>> AppController::saveExplanationToLog(ExplainRes
     const rt::LiveToken alive = live_.token();
     const std::optional<Explanation>& x = result.explanation;
     LogEntry e;
-    e.id = newLogId();
+    e.id = newUuid();
     e.vehicleId = v->id;
     e.type = QStringLiteral("code_explanation");
     e.occurredAt = d_.clock->now();
@@ -305,7 +303,7 @@ rt::Task<void> AppController::keepUnfinishedTrip() {
 
 rt::Task<Trip> AppController::keepTrip(QString vehicleId, rt::Instant start, rt::Instant end, double km, bool work) {
     Trip trip;
-    trip.id = newLogId();
+    trip.id = newUuid();
     trip.startAt = start;
     trip.endAt = end;
     trip.km = km;

@@ -4,6 +4,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -13,14 +14,13 @@
 
 #include <QHash>
 #include <QSet>
-#include <QUuid>
 #include <utility>
 
 namespace mer {
 
 Vehicle AppController::newVehicle(NewVehicle n) const {
     Vehicle v;
-    v.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    v.id = newUuid();
     v.nickname = std::move(n.nickname);
     v.odometerKm = n.odometerKm;
     v.unknownVariant = std::move(n.unknownVariant);

@@ -2,13 +2,13 @@
 // choice, each followed by a push of the own themes in the background, and
 // the theme suggestions of the current car.
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/looks/own_themes.h"
 #include "lib/core/service/api_errors.h"
 #include "runtime/task.h"
 
-#include <QUuid>
 #include <utility>
 
 namespace mer {
@@ -20,7 +20,7 @@ OwnThemes& AppController::ownThemes() {
 
 rt::Task<QString> AppController::saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id) {
     const rt::LiveToken alive = live_.token();
-    const QString localId = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString localId = id ? *id : newUuid();
     {
         auto put = ownThemes().put(localId, std::move(recipe));
         co_await std::move(put);

@@ -1,10 +1,10 @@
 #include "lib/controller/session.h"
 
 #include "lib/core/base/format_error.h"
+#include "lib/core/base/uuid.h"
 #include "runtime/json.h"
 
 #include <QRandomGenerator>
-#include <QUuid>
 #include <array>
 #include <exception>
 
@@ -50,7 +50,7 @@ rt::Task<void> Session::load() {
     auto secret = co_await std::move(readSecret);
     if (!alive) co_return;
     if (!id || id->isEmpty() || !secret || secret->isEmpty()) {
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id = newUuid();
         secret = newDeviceSecret();
         // Stored while the start goes on (on a first start the write creates
         // the store on disk): only a registration sends the identity, and it

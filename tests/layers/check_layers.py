@@ -14,7 +14,8 @@ outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
 of the controller outside RAW_ALLOWED, that screens take numbers only
 through the kit's number field and readers (NUMBER_*), that no page title is
 worked out where the page is pushed, that a widget's build has no side
-effects (BUILD_SIDE), and (check_json_ints.py) that lib/ reads integers from
+effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
+as the kit's glyph:: constant (GLYPH_ALIAS), and (check_json_ints.py) that lib/ reads integers from
 JSON only through the checked readers. Prints each offence as "file:line:
 rule" and exits 1 when there is one.
 """
@@ -118,6 +119,31 @@ BUILD_SIDE = re.compile(
     r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*viewed\s*\(|->\s*save\s*\("
     r"|\bsetState\s*\(|(?<![\w.>:])run\s*\(|\brunWhileMounted\s*\(|\baddPostFrameCallback\s*\("
     r"|\bpushRoute\s*\(|\bpushPage\s*\(|\bNavigator::push\w*\s*[<(]|\bshow\w*(?:Sheet|Dialog)\s*[<(]")
+
+# A screen names a glyph of the icon font as the kit's table does
+# (glyph::inventory_2 in lib/ui/kit/glyphs.h), at the place it draws it: a
+# constant of its own for a glyph (`constexpr char32_t kIconSave =
+# glyph::save;`, a bare code point) is a second name whose comment drifts
+# from what it holds. A constant initialised with one glyph, or with one
+# code point of the font's private-use range (U+E000 to U+F8FF), is refused
+# in lib/ui outside the table; a choice between glyphs, a table of glyphs by
+# key and a variable that changes are not names of a glyph.
+GLYPH_ALIAS = re.compile(
+    r"\b(?:constexpr|const)\b[^;{}()=]*?\b(\w+)\s*(?:\[\s*\])?\s*(?:=\s*|\{\s*)"
+    r"(?:(?:mer\s*::\s*)?glyph\s*::\s*\w+|0x(?:[Ee][0-9A-Fa-f]{3}|[Ff][0-8][0-9A-Fa-f]{2})u?)\s*(?=[;,}])"
+    r"|,\s*(\w+)\s*=\s*(?:mer\s*::\s*)?glyph\s*::\s*\w+\s*(?=[;,])")
+GLYPH_TABLE = "lib/ui/kit/glyphs.h"
+
+
+def glyph_aliases(code):
+    """(line, name) of each constant that only renames a glyph."""
+    for m in GLYPH_ALIAS.finditer(code):
+        if m.group(2):
+            head = code.rfind(";", 0, m.start())
+            head = max(head, code.rfind("{", 0, m.start()), code.rfind("}", 0, m.start()))
+            if not re.search(r"\b(?:constexpr|const)\b", code[head + 1:m.start()]):
+                continue
+        yield code.count("\n", 0, m.start()) + 1, m.group(1) or m.group(2)
 
 
 def head_close(code, brace):
@@ -304,6 +330,10 @@ def check(root, widgets):
             for number in fixed_titles(code_only(text)):
                 offences.append(f"{rel}:{number}: a page title worked out where the page is pushed stays in the "
                                 "language it opened in; build it in a widget (TitledPage)")
+        if rel.startswith("lib/ui/") and rel != GLYPH_TABLE:
+            for number, name in glyph_aliases(code_only(text)):
+                offences.append(f"{rel}:{number}: {name} renames a glyph; draw glyph::<name> from the kit's "
+                                "table (lib/ui/kit/glyphs.h) where it is used")
         for number, line in enumerate(lines, 1):
             if (rel.startswith("lib/ui/") and not rel.startswith(SPAWN_ALLOWED)
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
@@ -414,6 +444,15 @@ def self_test(widgets):
                                 "        return tk::Text(QStringLiteral(\"x\"));\n    });\n}"),
         "lib/ui/desk/b5.cpp": ("tk::WidgetPtr card(tk::BuildContext& ctx, Draft* d) {\n"
                                "    if (d->dirty) d->save();\n    draft->save();\n    return tk::Text(d->title);\n}"),
+        "lib/ui/obd/g1.cpp": "namespace {\nconstexpr char32_t kIconSave = glyph::save;  // save\n}",
+        "lib/ui/shell/g2.h": "struct Icons {\n    static constexpr char32_t home = glyph::home;\n};",
+        "lib/ui/desk/g3.cpp": "inline constexpr char32_t kA = glyph::add, kB = glyph::remove;",
+        "lib/ui/wiring/g4.cpp": "constexpr char32_t kCar = mer::glyph::directions_car,\n    kBack = glyph::arrow_back;",
+        "lib/ui/papers/g5.cpp": "constexpr char32_t kIconStamp = 0xE8B8;",
+        "lib/ui/owner/g6.cpp": "void f() { const char32_t icon = glyph::warning; draw(icon); }",
+        "lib/ui/kit/g7.cpp": "constexpr auto kChevron{glyph::chevron_right};",
+        "lib/ui/store/g8.cpp": "static const char32_t kCart = glyph::shopping_cart;",
+        "lib/ui/store/g10.cpp": "const char32_t kCartMark{0xF1CC};",
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),
@@ -449,6 +488,14 @@ def self_test(widgets):
                                 "rt::Task<void> show(tk::ContextRef ref) {\n"
                                 "    auto route = tk::pageRoute([](tk::BuildContext& c) { return tk::Scaffold({.appBar = tk::AppBar({})}); });\n"
                                 "    co_await tk::Navigator::push(*ref, route); // \"{\"\n}"),
+        "lib/ui/kit/glyphs.h": "namespace glyph {\ninline constexpr char32_t save = 0xE161;\n}",
+        "lib/ui/owner/g9.cpp": ("void f(bool bad) {\n    const char32_t icon = bad ? glyph::warning : glyph::check;\n"
+                                "    char32_t mark = glyph::help_outline;\n    if (bad) mark = glyph::error;\n"
+                                "    const char32_t glyphs[] = {glyph::smartphone, glyph::devices};\n"
+                                "    const tk::IconData d = merIcon(glyph::save);  // not kIcon = glyph::save;\n"
+                                "    static const std::map<QString, char32_t> m = {{QStringLiteral(\"air\"), glyph::air}};\n"
+                                "    constexpr quint32 kRed = 0xFFB42318; constexpr char16_t kLri = 0x2066;\n    Row r{.icon = glyph::add, .n = 2};\n}\n"
+                                "struct Tile { char32_t icon = glyph::info; int n = 0; };"),
         "lib/ui/shell/b7.cpp": ("void didChangeDependencies() override { usageOpen(usage_, &app.usage(), s); }\n"
                                 "tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    // not run(app.usage().open(s)) here\n    const QString t = QStringLiteral(\"run(x)\");\n"

@@ -91,7 +91,7 @@ std::optional<EngineRun> EngineRun::tryParse(const rt::Json& json) {
     r.voltage = jReal(jField(json, "voltage"));
     r.longTrim = jReal(jField(json, "longTrim"));
     r.simulated = jFlag(jField(json, "simulated"));
-    if (const rt::Json& ac = jField(json, "acCold"); ac.is_boolean()) r.acCold = ac.get<bool>();
+    if (auto read = jBool(jField(json, "acCold"))) r.acCold = *read;
     return r;
 }
 

@@ -51,7 +51,7 @@ InspectionDraft InspectionDraft::fromJson(const rt::Json& value) {
     if (!value.is_object()) return d;
     const auto text = [&](const char* key) {
         const rt::Json& v = jField(value, key);
-        return v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : QString();
+        return jText(v).value_or(QString());
     };
     d.car = text("car");
     d.odometer = text("odometer");

@@ -26,7 +26,7 @@ AccidentDraft AccidentDraft::fromJson(const rt::Json& value) {
     if (!value.is_object()) return d;
     for (const char* id : kAccidentFields) {
         const rt::Json& v = jField(value, id);
-        if (v.is_string()) d.fields[QString::fromLatin1(id)] = rt::toQString(v.get_ref<const std::string&>());
+        if (auto read = jText(v)) d.fields[QString::fromLatin1(id)] = *read;
     }
     if (const rt::Json& done = jField(value, "done"); done.is_array())
         for (const rt::Json& step : done)

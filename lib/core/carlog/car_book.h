@@ -34,6 +34,7 @@ struct BookStorage {
     static constexpr bool kPaged = false;
     static constexpr bool kPutsFirst = false;
     static constexpr bool kSaveCancelsDelete = true;
+    static constexpr bool kDeleteKeepsRefusal = false;
     static constexpr StoredMember kStored[] = {{"entries", Stored::entries},
                                                {"puts", Stored::puts},
                                                {"deletes", Stored::deletes},
@@ -43,6 +44,8 @@ struct BookStorage {
     static std::optional<std::pair<QString, CarEntry>> listItem(const rt::Json& item);
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
+    // Entries in stored order.
+    static constexpr NoHook before{}, tombstone{}, onSave{}, onRemove{}, afterFetch{}, readExtra{}, writeExtra{};
 };
 
 extern template class OfflineCollection<CarEntry, BookStorage>;

@@ -6,26 +6,31 @@
 
 namespace mer {
 
+// The member names of a book entry, one each for the reader and the writer.
+namespace car_entry_key {
+constexpr char id[] = "id", kind[] = "kind", data[] = "data", vehicleId[] = "vehicleId";
+}  // namespace car_entry_key
+
 std::optional<CarEntry> CarEntry::tryParse(const rt::Json& v) {
     if (!v.is_object()) return std::nullopt;
-    const auto id = jText(jField(v, "id"));
-    const auto kind = jText(jField(v, "kind"));
-    const rt::Json& data = jField(v, "data");
+    const auto id = jText(jField(v, car_entry_key::id));
+    const auto kind = jText(jField(v, car_entry_key::kind));
+    const rt::Json& data = jField(v, car_entry_key::data);
     if (!id || !kind || !data.is_object()) return std::nullopt;
     CarEntry e;
     e.id = *id;
     e.kind = *kind;
     e.data = data;
-    e.vehicleId = jTextForm(jField(v, "vehicleId"));
+    e.vehicleId = jTextForm(jField(v, car_entry_key::vehicleId));
     return e;
 }
 
 rt::Json CarEntry::toJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = rt::toUtf8(id);
-    o["vehicleId"] = rt::toUtf8(vehicleId);
-    o["kind"] = rt::toUtf8(kind);
-    o["data"] = data.is_object() ? data : rt::Json::object();
+    o[car_entry_key::id] = rt::toUtf8(id);
+    o[car_entry_key::vehicleId] = rt::toUtf8(vehicleId);
+    o[car_entry_key::kind] = rt::toUtf8(kind);
+    o[car_entry_key::data] = data.is_object() ? data : rt::Json::object();
     return o;
 }
 

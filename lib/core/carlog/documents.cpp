@@ -13,6 +13,13 @@ namespace mer {
 
 using namespace Qt::Literals::StringLiterals;
 
+// The member names of a document, one each for the reader and the writers.
+namespace document_key {
+constexpr char id[] = "id", vehicleId[] = "vehicleId", kind[] = "kind", title[] = "title", number[] = "number",
+               issuedOn[] = "issuedOn", expiresOn[] = "expiresOn", note[] = "note", photo[] = "photo",
+               sha256[] = "sha256";
+}  // namespace document_key
+
 QString toString(DocState s) {
     switch (s) {
         case DocState::valid: return u"DocState.valid"_s;
@@ -31,39 +38,39 @@ const QStringList& CarDocument::kinds() {
 
 CarDocument CarDocument::fromJson(const rt::Json& v) {
     CarDocument d;
-    d.id = jTextForm(jField(v, "id"));
-    d.vehicleId = jTextForm(jField(v, "vehicleId"));
-    if (auto k = jText(jField(v, "kind")); k && kinds().contains(*k)) d.kind = *k;
-    d.title = jText(jField(v, "title"));
-    d.number = jText(jField(v, "number"));
-    d.issuedOn = jText(jField(v, "issuedOn"));
-    d.expiresOn = jText(jField(v, "expiresOn"));
-    d.note = jText(jField(v, "note"));
-    if (const rt::Json& p = jField(v, "photo"); p.is_object()) d.sha256 = jText(jField(p, "sha256"));
+    d.id = jTextForm(jField(v, document_key::id));
+    d.vehicleId = jTextForm(jField(v, document_key::vehicleId));
+    if (auto k = jText(jField(v, document_key::kind)); k && kinds().contains(*k)) d.kind = *k;
+    d.title = jText(jField(v, document_key::title));
+    d.number = jText(jField(v, document_key::number));
+    d.issuedOn = jText(jField(v, document_key::issuedOn));
+    d.expiresOn = jText(jField(v, document_key::expiresOn));
+    d.note = jText(jField(v, document_key::note));
+    if (const rt::Json& p = jField(v, document_key::photo); p.is_object()) d.sha256 = jText(jField(p, document_key::sha256));
     return d;
 }
 
 rt::Json CarDocument::toBody() const {
     rt::Json o = rt::Json::object();
-    o["kind"] = rt::toUtf8(kind);
-    o["title"] = jsonOf(title);
-    o["number"] = jsonOf(number);
-    o["issuedOn"] = jsonOf(issuedOn);
-    o["expiresOn"] = jsonOf(expiresOn);
-    o["note"] = jsonOf(note);
+    o[document_key::kind] = rt::toUtf8(kind);
+    o[document_key::title] = jsonOf(title);
+    o[document_key::number] = jsonOf(number);
+    o[document_key::issuedOn] = jsonOf(issuedOn);
+    o[document_key::expiresOn] = jsonOf(expiresOn);
+    o[document_key::note] = jsonOf(note);
     return o;
 }
 
 rt::Json CarDocument::toLocalJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = rt::toUtf8(id);
-    o["vehicleId"] = rt::toUtf8(vehicleId);
+    o[document_key::id] = rt::toUtf8(id);
+    o[document_key::vehicleId] = rt::toUtf8(vehicleId);
     if (sha256) {
         rt::Json p = rt::Json::object();
-        p["sha256"] = rt::toUtf8(*sha256);
-        o["photo"] = std::move(p);
+        p[document_key::sha256] = rt::toUtf8(*sha256);
+        o[document_key::photo] = std::move(p);
     } else {
-        o["photo"] = nullptr;
+        o[document_key::photo] = nullptr;
     }
     const rt::Json body = toBody();
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
@@ -123,7 +130,7 @@ std::optional<CarDocument> DocumentStorage::read(const rt::Json& item) {
 
 std::optional<std::pair<QString, CarDocument>> DocumentStorage::listItem(const rt::Json& item) {
     if (!item.is_object()) return std::nullopt;
-    return std::pair<QString, CarDocument>(jTextForm(jField(item, "id")), CarDocument::fromJson(item));
+    return std::pair<QString, CarDocument>(jTextForm(jField(item, document_key::id)), CarDocument::fromJson(item));
 }
 
 auto DocumentStorage::puts(ApiClient& client, const QString& vehicleId, State* s) {
@@ -135,7 +142,7 @@ auto DocumentStorage::deletes(ApiClient& client, const QString& vehicleId, State
 }
 
 void DocumentStorage::readExtra(const char* name, const rt::Json& value, Extra& extra) {
-    if (std::string_view(name) == "pendingPhoto") {
+    if (std::string_view(name) == kPendingPhoto) {
         extra.pendingPhoto = IdQueue::fromJson(value);
     } else if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it)
@@ -144,7 +151,7 @@ void DocumentStorage::readExtra(const char* name, const rt::Json& value, Extra& 
 }
 
 rt::Json DocumentStorage::writeExtra(const char* name, const Extra& extra) {
-    if (std::string_view(name) == "pendingPhoto") return extra.pendingPhoto.toJson();
+    if (std::string_view(name) == kPendingPhoto) return extra.pendingPhoto.toJson();
     rt::Json rp = rt::Json::object();
     extra.refusedPhoto.forEach([&](const QString& id, const QString& why) { rp[rt::toUtf8(id)] = rt::toUtf8(why); });
     return rp;

@@ -81,9 +81,10 @@ struct DocumentStorage {
     static constexpr bool kPutsFirst = false;
     static constexpr bool kSaveCancelsDelete = false;
     static constexpr bool kDeleteKeepsRefusal = true;
+    static constexpr char kPendingPhoto[] = "pendingPhoto", kRefusedPhoto[] = "refusedPhoto";
     static constexpr StoredMember kStored[] = {{"entries", Stored::entries},     {"pendingPut", Stored::puts},
-                                               {"pendingDelete", Stored::deletes}, {"pendingPhoto", Stored::extra},
-                                               {"refused", Stored::refused},     {"refusedPhoto", Stored::extra}};
+                                               {"pendingDelete", Stored::deletes}, {kPendingPhoto, Stored::extra},
+                                               {"refused", Stored::refused},     {kRefusedPhoto, Stored::extra}};
     // expiresOn ascending (text; none compares as "9999"), ties in stored order.
     static bool before(const CarDocument& a, const CarDocument& b);
     static std::optional<CarDocument> read(const rt::Json& item);
@@ -98,6 +99,7 @@ struct DocumentStorage {
     static void onRemove(State& s, const QString& id);
     // A photo of a document the service no longer lists is never uploaded.
     static void afterFetch(State& s);
+    static constexpr NoHook tombstone{};
 };
 
 extern template class OfflineCollection<CarDocument, DocumentStorage>;

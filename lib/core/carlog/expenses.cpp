@@ -33,6 +33,14 @@ rt::Json numOr(const std::optional<Num>& n) { return n ? n->toJson() : rt::Json(
 
 using namespace expenses_impl;
 
+// The member names of an expense, one each for the reader and the writers.
+namespace expense_key {
+constexpr char id[] = "id", vehicleId[] = "vehicleId", spentOn[] = "spentOn", category[] = "category",
+               amount[] = "amount", currency[] = "currency", odometerKm[] = "odometerKm", liters[] = "liters",
+               fullTank[] = "fullTank", note[] = "note", station[] = "station", fuelType[] = "fuelType",
+               quality[] = "quality", kwh[] = "kwh", chargeSource[] = "chargeSource", simulated[] = "simulated";
+}  // namespace expense_key
+
 const QStringList& Expense::categories() {
     static const QStringList v{u"fuel"_s,   u"charging"_s, u"insurance"_s,   u"registration"_s,
                                u"wash"_s,   u"tires"_s,    u"parking"_s,     u"fine"_s,
@@ -42,22 +50,22 @@ const QStringList& Expense::categories() {
 
 Expense Expense::fromJson(const rt::Json& v) {
     Expense e;
-    e.id = jTextForm(jField(v, "id"));
-    e.vehicleId = jTextForm(jField(v, "vehicleId"));
-    e.spentOn = jTextForm(jField(v, "spentOn"));
-    e.category = oneOf(jField(v, "category"), categories()).value_or(u"other"_s);
-    e.amount = Num::readNumberOnly(jField(v, "amount")).value_or(Num());
-    e.currency = jTextForm(jField(v, "currency"));
-    e.odometerKm = jWholeNoText(jField(v, "odometerKm"));
-    e.liters = Num::readNumberOnly(jField(v, "liters"));
-    if (const rt::Json& f = jField(v, "fullTank"); f.is_boolean()) e.fullTank = f.get<bool>();
-    e.note = jText(jField(v, "note"));
-    e.station = jText(jField(v, "station"));
-    e.fuelType = oneOf(jField(v, "fuelType"), fuelTypes());
-    e.quality = jExactInt(jField(v, "quality"));
-    e.kwh = Num::readNumberOnly(jField(v, "kwh"));
-    e.chargeSource = oneOf(jField(v, "chargeSource"), chargeSources());
-    e.simulated = jFlag(jField(v, "simulated"));
+    e.id = jTextForm(jField(v, expense_key::id));
+    e.vehicleId = jTextForm(jField(v, expense_key::vehicleId));
+    e.spentOn = jTextForm(jField(v, expense_key::spentOn));
+    e.category = oneOf(jField(v, expense_key::category), categories()).value_or(u"other"_s);
+    e.amount = Num::readNumberOnly(jField(v, expense_key::amount)).value_or(Num());
+    e.currency = jTextForm(jField(v, expense_key::currency));
+    e.odometerKm = jWholeNoText(jField(v, expense_key::odometerKm));
+    e.liters = Num::readNumberOnly(jField(v, expense_key::liters));
+    e.fullTank = jBool(jField(v, expense_key::fullTank));
+    e.note = jText(jField(v, expense_key::note));
+    e.station = jText(jField(v, expense_key::station));
+    e.fuelType = oneOf(jField(v, expense_key::fuelType), fuelTypes());
+    e.quality = jExactInt(jField(v, expense_key::quality));
+    e.kwh = Num::readNumberOnly(jField(v, expense_key::kwh));
+    e.chargeSource = oneOf(jField(v, expense_key::chargeSource), chargeSources());
+    e.simulated = jFlag(jField(v, expense_key::simulated));
     return e;
 }
 
@@ -65,27 +73,27 @@ rt::Json Expense::toBody() const {
     const bool fuel = category == u"fuel";
     const bool charging = category == u"charging";
     rt::Json o = rt::Json::object();
-    o["spentOn"] = rt::toUtf8(spentOn);
-    o["category"] = rt::toUtf8(category);
-    o["amount"] = amount.toJson();
-    o["currency"] = rt::toUtf8(currency);
-    o["odometerKm"] = odometerKm ? rt::Json(*odometerKm) : rt::Json(nullptr);
-    o["liters"] = fuel ? numOr(liters) : rt::Json(nullptr);
-    o["fullTank"] = fuel && fullTank ? rt::Json(*fullTank) : rt::Json(nullptr);
-    o["note"] = jsonOf(note);
-    o["station"] = fuel || charging ? jsonOf(station) : rt::Json(nullptr);
-    o["fuelType"] = fuel ? jsonOf(fuelType) : rt::Json(nullptr);
-    o["quality"] = fuel && quality ? rt::Json(*quality) : rt::Json(nullptr);
-    o["kwh"] = charging ? numOr(kwh) : rt::Json(nullptr);
-    o["chargeSource"] = charging ? jsonOf(chargeSource) : rt::Json(nullptr);
+    o[expense_key::spentOn] = rt::toUtf8(spentOn);
+    o[expense_key::category] = rt::toUtf8(category);
+    o[expense_key::amount] = amount.toJson();
+    o[expense_key::currency] = rt::toUtf8(currency);
+    o[expense_key::odometerKm] = odometerKm ? rt::Json(*odometerKm) : rt::Json(nullptr);
+    o[expense_key::liters] = fuel ? numOr(liters) : rt::Json(nullptr);
+    o[expense_key::fullTank] = fuel && fullTank ? rt::Json(*fullTank) : rt::Json(nullptr);
+    o[expense_key::note] = jsonOf(note);
+    o[expense_key::station] = fuel || charging ? jsonOf(station) : rt::Json(nullptr);
+    o[expense_key::fuelType] = fuel ? jsonOf(fuelType) : rt::Json(nullptr);
+    o[expense_key::quality] = fuel && quality ? rt::Json(*quality) : rt::Json(nullptr);
+    o[expense_key::kwh] = charging ? numOr(kwh) : rt::Json(nullptr);
+    o[expense_key::chargeSource] = charging ? jsonOf(chargeSource) : rt::Json(nullptr);
     return o;
 }
 
 rt::Json Expense::toLocalJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = rt::toUtf8(id);
-    o["vehicleId"] = rt::toUtf8(vehicleId);
-    o["simulated"] = simulated;
+    o[expense_key::id] = rt::toUtf8(id);
+    o[expense_key::vehicleId] = rt::toUtf8(vehicleId);
+    o[expense_key::simulated] = simulated;
     const rt::Json body = toBody();
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
     return o;
@@ -159,7 +167,7 @@ std::optional<Expense> ExpenseStorage::read(const rt::Json& item) {
 
 std::optional<std::pair<QString, Expense>> ExpenseStorage::listItem(const rt::Json& item) {
     if (!item.is_object()) return std::nullopt;
-    return std::pair<QString, Expense>(jTextForm(jField(item, "id")), Expense::fromJson(item));
+    return std::pair<QString, Expense>(jTextForm(jField(item, expense_key::id)), Expense::fromJson(item));
 }
 
 auto ExpenseStorage::puts(ApiClient& client, const QString& vehicleId, State* s) {

@@ -83,6 +83,7 @@ struct ExpenseStorage {
     static constexpr bool kPaged = false;
     static constexpr bool kPutsFirst = false;
     static constexpr bool kSaveCancelsDelete = false;
+    static constexpr bool kDeleteKeepsRefusal = false;
     static constexpr StoredMember kStored[] = {{"entries", Stored::entries},
                                                {"pendingPut", Stored::puts},
                                                {"pendingDelete", Stored::deletes},
@@ -94,6 +95,7 @@ struct ExpenseStorage {
     static std::optional<std::pair<QString, Expense>> listItem(const rt::Json& item);
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
+    static constexpr NoHook tombstone{}, onSave{}, onRemove{}, afterFetch{}, readExtra{}, writeExtra{};
 };
 
 extern template class OfflineCollection<Expense, ExpenseStorage>;

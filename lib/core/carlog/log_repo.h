@@ -30,6 +30,7 @@ struct LogStorage {
     static constexpr int kMaxPages = 50;
     static constexpr bool kPutsFirst = true;
     static constexpr bool kSaveCancelsDelete = true;
+    static constexpr bool kDeleteKeepsRefusal = false;
     static constexpr StoredMember kStored[] = {{"entries", Stored::entries},
                                                {"cursor", Stored::cursor},
                                                {"pendingPut", Stored::puts},
@@ -44,6 +45,7 @@ struct LogStorage {
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
     static auto page(ApiClient& client, const QString& vehicleId, qint64 cursor);
     static auto& pageItems(auto& page) { return page.entries; }
+    static constexpr NoHook onSave{}, onRemove{}, afterFetch{}, readExtra{}, writeExtra{};
 };
 
 extern template class OfflineCollection<LogEntry, LogStorage>;

@@ -14,30 +14,39 @@
 //                                    takes the service's whole list
 //   kPutsFirst                       uploads before deletes
 //   kSaveCancelsDelete               a save takes the id out of the delete queue
-//   kDeleteKeepsRefusal              (optional) a delete leaves
-//                                    the refused mark, which counts for nothing
-//                                    without its entry; else it clears it
+//   kDeleteKeepsRefusal              a delete leaves the refused mark, which
+//                                    counts for nothing without its entry;
+//                                    else it clears it
 //   read(json) -> optional<Entry>, write(entry) -> json     the stored form
 //   puts(client, vehicleId, state*), deletes(...)           the send rules (sync_queue.h)
 //   page(client, vehicleId, cursor), pageItems(page)        paged: the pull
 //   listItem(json) -> optional<pair<id, Entry>>             listed: an item of the list
-// and optionally:
-//   before(a, b)                     the order of entries() (else stored order)
-//   tombstone(entry, at)             the entry marked deleted
+// and every hook of CollectionPolicy below, each either a function or
+// `static constexpr NoHook name{}` for a store that has no such step:
+//   before(a, b)                     the order of entries() (NoHook: stored order)
+//   tombstone(entry, at)             the entry marked deleted (stores with tombstones)
 //   onSave(state, entry), onRemove(state, id), afterFetch(state)
 //   readExtra(name, json, extra), writeExtra(name, extra) -> json
+//                                    the Stored::extra members (stores with some)
+// Every hook is named by every policy, so a misspelt one leaves the right
+// name missing and the collection refuses the policy at compile time.
 // The definitions are in offline_collection_impl.h, which only the store's
 // own source includes, where the collection is instantiated once.
 #include "lib/core/carlog/sync_queue.h"
 #include "runtime/instant.h"
+#include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <concepts>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -83,8 +92,58 @@ struct CollectionState {
     std::optional<quint64> viewOf;  // the version of `entries` the view was made from
 };
 
+// The value of a hook a policy does without.
+struct NoHook {};
+template <class Hook>
+inline constexpr bool kNoHook = std::same_as<std::remove_cvref_t<Hook>, NoHook>;
+
+template <class Policy>
+constexpr bool storesExtra() {
+    return std::ranges::any_of(Policy::kStored, [](const StoredMember& m) { return m.role == Stored::extra; });
+}
+
+// What a storage policy of an OfflineCollection over Entry holds: its
+// settings and every hook, each one a function of its shape or NoHook. A
+// name the collection does not call (a misspelt hook) goes unseen, but the
+// hook it was meant to be is then missing and the policy is refused.
+template <class P, class Entry>
+concept CollectionPolicy =
+    requires(const rt::Json& json, const Entry& entry) {
+        typename P::Extra;
+        { P::kKeyPrefix } -> std::convertible_to<const char*>;
+        { P::kCollection } -> std::convertible_to<const char*>;
+        { P::kWhat } -> std::convertible_to<const char*>;
+        { P::kStored[0] } -> std::convertible_to<StoredMember>;
+        { P::kTombstones } -> std::same_as<const bool&>;
+        { P::kPaged } -> std::same_as<const bool&>;
+        { P::kPutsFirst } -> std::same_as<const bool&>;
+        { P::kSaveCancelsDelete } -> std::same_as<const bool&>;
+        { P::kDeleteKeepsRefusal } -> std::same_as<const bool&>;
+        { P::read(json) } -> std::same_as<std::optional<Entry>>;
+        { P::write(entry) } -> std::same_as<rt::Json>;
+    } &&
+    (kNoHook<decltype(P::before)> ||
+     requires(const Entry& a) { { P::before(a, a) } -> std::same_as<bool>; }) &&
+    (P::kTombstones ? requires(const Entry& e, rt::Instant at) { { P::tombstone(e, at) } -> std::same_as<Entry>; }
+                    : kNoHook<decltype(P::tombstone)>) &&
+    (kNoHook<decltype(P::onSave)> ||
+     requires(CollectionState<Entry, typename P::Extra>& s, Entry& e) { P::onSave(s, e); }) &&
+    (kNoHook<decltype(P::onRemove)> ||
+     requires(CollectionState<Entry, typename P::Extra>& s, const QString& id) { P::onRemove(s, id); }) &&
+    (kNoHook<decltype(P::afterFetch)> ||
+     requires(CollectionState<Entry, typename P::Extra>& s) { P::afterFetch(s); }) &&
+    (storesExtra<P>()
+         ? requires(const char* name, const rt::Json& value, typename P::Extra& extra) {
+               P::readExtra(name, value, extra);
+               { P::writeExtra(name, std::as_const(extra)) } -> std::same_as<rt::Json>;
+           }
+         : kNoHook<decltype(P::readExtra)> && kNoHook<decltype(P::writeExtra)>);
+
 template <class Entry, class Policy>
 class OfflineCollection {
+    static_assert(CollectionPolicy<Policy, Entry>,
+                  "a storage policy names every hook of CollectionPolicy (NoHook where it has none), spelt as there");
+
 public:
     using State = CollectionState<Entry, typename Policy::Extra>;
 

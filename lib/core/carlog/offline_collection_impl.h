@@ -45,7 +45,7 @@ auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text
             case Stored::deletes: s->deletes = IdQueue::fromJson(value); break;
             case Stored::refused: s->refused = IdQueue::fromJson(value); break;
             case Stored::extra:
-                if constexpr (requires { Policy::readExtra(m.name, value, s->extra); })
+                if constexpr (!kNoHook<decltype(Policy::readExtra)>)
                     Policy::readExtra(m.name, value, s->extra);
                 break;
             }
@@ -146,7 +146,7 @@ rt::Json OfflineCollection<Entry, Policy>::storedForm(const State& s) const {
         case Stored::deletes: o[m.name] = s.deletes.toJson(); break;
         case Stored::refused: o[m.name] = s.refused.toJson(); break;
         case Stored::extra:
-            if constexpr (requires { Policy::writeExtra(m.name, s.extra); }) o[m.name] = Policy::writeExtra(m.name, s.extra);
+            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) o[m.name] = Policy::writeExtra(m.name, s.extra);
             break;
         }
     }
@@ -172,7 +172,7 @@ void OfflineCollection<Entry, Policy>::makeView(State& s) {
         }
         order.push_back(&e);
     });
-    if constexpr (requires(const Entry& a) { Policy::before(a, a); })
+    if constexpr (!kNoHook<decltype(Policy::before)>)
         std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return Policy::before(*a, *b); });
     auto view = std::make_shared<std::vector<Entry>>();
     view->reserve(order.size());
@@ -237,7 +237,7 @@ QStringList OfflineCollection<Entry, Policy>::refusedIds(const QString& vehicleI
 template <class Entry, class Policy>
 void OfflineCollection<Entry, Policy>::put(State& s, Entry entry, bool clearsRefusal) {
     const QString id = entry.id;
-    if constexpr (requires { Policy::onSave(s, entry); }) Policy::onSave(s, entry);
+    if constexpr (!kNoHook<decltype(Policy::onSave)>) Policy::onSave(s, entry);
     s.entries.put(id, std::move(entry));
     if constexpr (Policy::kSaveCancelsDelete) s.deletes.remove(id);
     if (clearsRefusal) s.refused.remove(id);
@@ -275,8 +275,8 @@ template <class Entry, class Policy>
 void OfflineCollection<Entry, Policy>::hardRemove(State& s, const QString& id) {
     s.entries.remove(id);
     s.puts.remove(id);
-    if constexpr (!requires { requires Policy::kDeleteKeepsRefusal; }) s.refused.remove(id);
-    if constexpr (requires { Policy::onRemove(s, id); }) Policy::onRemove(s, id);
+    if constexpr (!Policy::kDeleteKeepsRefusal) s.refused.remove(id);
+    if constexpr (!kNoHook<decltype(Policy::onRemove)>) Policy::onRemove(s, id);
     s.deletes.add(id);
     s.edits.bump(id);
 }
@@ -316,7 +316,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
     if (!e) co_return;
     const bool wasQueued = s->puts.remove(id);
     const bool wasRefused = s->refused.remove(id);
-    if constexpr (requires { Policy::onRemove(*s, id); }) Policy::onRemove(*s, id);
+    if constexpr (!kNoHook<decltype(Policy::onRemove)>) Policy::onRemove(*s, id);
     // An entry whose upload is out right now may reach the service: it is
     // deleted there like any uploaded entry.
     if ((wasQueued || wasRefused) && !e->rev && !s->edits.sending(id)) {
@@ -371,7 +371,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::takeList(ApiClient& client, QSt
     for (const rt::Json& item : carlogDataList(reply))
         if (auto e = Policy::listItem(item)) fresh.put(e->first, std::move(e->second));
     takeFetched(s->entries, std::move(fresh), s->puts, s->deletes, s->refused, s->changes);
-    if constexpr (requires { Policy::afterFetch(*s); }) Policy::afterFetch(*s);
+    if constexpr (!kNoHook<decltype(Policy::afterFetch)>) Policy::afterFetch(*s);
     if (s->changes == mark) co_return;  // in step already: nothing to write
     auto p = persist(vehicleId, s);
     co_await std::move(p);

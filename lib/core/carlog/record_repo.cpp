@@ -58,7 +58,7 @@ ServiceRecord RecordStorage::tombstone(const ServiceRecord& r, rt::Instant at) {
 }
 
 void RecordStorage::readExtra(const char* name, const rt::Json& value, Extra& extra) {
-    if (std::string_view(name) == "allowDuplicate") {
+    if (std::string_view(name) == kAllowDuplicate) {
         extra.allowDuplicate = IdQueue::fromJson(value);
     } else if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it)
@@ -67,7 +67,7 @@ void RecordStorage::readExtra(const char* name, const rt::Json& value, Extra& ex
 }
 
 rt::Json RecordStorage::writeExtra(const char* name, const Extra& extra) {
-    if (std::string_view(name) == "allowDuplicate") return extra.allowDuplicate.toJson();
+    if (std::string_view(name) == kAllowDuplicate) return extra.allowDuplicate.toJson();
     rt::Json dup = rt::Json::object();
     extra.duplicateOf.forEach([&](const QString& id, const QStringList& ids) { dup[rt::toUtf8(id)] = jsonOf(ids); });
     return dup;

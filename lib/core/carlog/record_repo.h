@@ -45,9 +45,11 @@ struct RecordStorage {
     static constexpr int kMaxPages = 50;
     static constexpr bool kPutsFirst = true;
     static constexpr bool kSaveCancelsDelete = true;
+    static constexpr bool kDeleteKeepsRefusal = false;
+    static constexpr char kAllowDuplicate[] = "allowDuplicate", kDuplicateOf[] = "duplicateOf";
     static constexpr StoredMember kStored[] = {
-        {"entries", Stored::entries},       {"cursor", Stored::cursor},          {"pendingPut", Stored::puts},
-        {"pendingDelete", Stored::deletes}, {"allowDuplicate", Stored::extra},   {"duplicateOf", Stored::extra},
+        {"entries", Stored::entries},       {"cursor", Stored::cursor},         {"pendingPut", Stored::puts},
+        {"pendingDelete", Stored::deletes}, {kAllowDuplicate, Stored::extra},   {kDuplicateOf, Stored::extra},
         {"refused", Stored::refused}};
     // performedOn descending (text), then rev descending, a record without
     // rev counting as 2^30.
@@ -64,6 +66,7 @@ struct RecordStorage {
     // A changed record gets a fresh check by the service.
     static void onSave(State& s, ServiceRecord& record);
     static void onRemove(State& s, const QString& id);
+    static constexpr NoHook afterFetch{};
 };
 
 extern template class OfflineCollection<ServiceRecord, RecordStorage>;

@@ -122,7 +122,7 @@ std::optional<KeptCatalog> readKept(const QString& stored) {
         KeptCatalog kept;
         kept.bundle = readyBundle(CatalogBundle::fromJson(doc));
         kept.manifest = std::make_shared<const CatalogManifest>(CatalogManifest::fromJson(manifest));
-        if (tag.is_string()) kept.etag = rt::toQString(tag.get_ref<const std::string&>());
+        if (auto read = jText(tag)) kept.etag = *read;
         return kept;
     } catch (...) {
         return KeptCatalog{std::make_shared<const CatalogBundle>(), nullptr, std::nullopt};

@@ -1,10 +1,10 @@
 #include "lib/core/dashcam/dashcam_store.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/uuid.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
-#include <QUuid>
 #include <initializer_list>
 
 namespace mer {
@@ -44,7 +44,7 @@ DashCfg DashCfg::of(const std::optional<rt::Json>& json) {
         if (knownDriverId(id)) c.driver = id;
     }
     const rt::Json& a = jField(j, "address");
-    if (a.is_string()) c.address = rt::toQString(a.get_ref<const std::string&>());
+    if (auto read = jText(a)) c.address = *read;
     c.newestFirst = jFlagDefaultTrue(jField(j, "newest"));
     c.capMb = allowed(jField(j, "cap"), {512, 1024, 2048, 4096, 8192}, 2048);
     c.days = allowed(jField(j, "days"), {3, 7, 14, 30, 0}, 7);
@@ -86,7 +86,7 @@ std::optional<DcItem> DcItem::of(const rt::Json& j) {
     it.fails = jExactInt(jField(j, "fails")).value_or(0);
     it.total = jExactInt(jField(j, "total"));
     const rt::Json& s = jField(j, "session");
-    if (s.is_string()) it.session = rt::toQString(s.get_ref<const std::string&>());
+    if (auto read = jText(s)) it.session = *read;
     it.ready = jFlag(jField(j, "ready"));
     it.locked = jFlag(jField(j, "locked"));
     it.keep = jFlag(jField(j, "keep"));
@@ -164,7 +164,7 @@ QString clipExtension(const QString& name) {
 }
 
 QString newClipId(const QString& name) {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces) + clipExtension(name);
+    return newUuid() + clipExtension(name);
 }
 
 DcLedger DcLedger::of(const std::optional<rt::Json>& json) {

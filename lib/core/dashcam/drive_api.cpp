@@ -42,7 +42,7 @@ std::optional<DriveFile> DriveFile::of(const rt::Json& v) {
     f.size = intText(jStr(jField(v, "size"))).value_or(0);
     f.createdTime = *when;
     const rt::Json& md5 = jField(v, "md5Checksum");
-    if (md5.is_string()) f.md5Checksum = rt::toQString(md5.get_ref<const std::string&>());
+    if (auto read = jText(md5)) f.md5Checksum = *read;
     f.keep = jStr(jField(props, "keep")) == QStringLiteral("1");
     if (const auto t = intText(jStr(jField(props, "taken")))) f.taken = rt::Instant::fromMillis(*t);
     f.car = jStr(jField(props, "car")).value_or(QString());

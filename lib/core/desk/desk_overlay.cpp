@@ -68,7 +68,7 @@ bool idIs(const Json& v, qint64 id) {
     return false;
 }
 
-QString text(const Json& v) { return v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : QString(); }
+QString text(const Json& v) { return jText(v).value_or(QString()); }
 
 // The value as text: a text as it is, null as "", anything else as JSON.
 QString asText(const Json& v) {

@@ -105,7 +105,7 @@ Reorder Reorder::of(const rt::Json& j) {
     Reorder r;
     const rt::Json& t = jField(j, "text");
     if (!t.is_null() && !t.is_string()) throw FormatError("\"text\" is not a text");
-    if (t.is_string()) r.text = rt::toQString(t.get<std::string>());
+    if (auto read = jText(t)) r.text = *read;
     r.data = stockread::maps(j, "data", ReorderRow::of);
     return r;
 }

@@ -131,7 +131,7 @@ rt::Task<ItemsExport> Stock::exportCsv(RunContext run) const {
     ItemsExport out;
     const rt::Json& csv = jField(reply, "csv");
     if (!csv.is_null() && !csv.is_string()) throw FormatError("\"csv\" is not a text");
-    if (csv.is_string()) out.csv = rt::toQString(csv.get<std::string>());
+    if (auto read = jText(csv)) out.csv = *read;
     if (auto name = jNonEmpty(jField(reply, "filename"))) out.filename = *name;
     co_return out;
 }

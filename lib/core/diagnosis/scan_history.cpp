@@ -85,7 +85,7 @@ std::optional<SavedScan> SavedScan::tryParse(const rt::Json& value) {
     s.permanent = diag::stringItems(jField(value, "permanent"));
     s.voltage = diag::numberOnly(jField(value, "voltage"));
     const rt::Json& lamp = jField(value, "lampOn");
-    if (lamp.is_boolean()) s.lampOn = lamp.get<bool>();
+    if (auto read = jBool(lamp)) s.lampOn = *read;
     s.simulated = jFlag(jField(value, "simulated"));
     return s;
 }

@@ -1,10 +1,10 @@
 #include "lib/core/drive/drive_monitor.h"
 
+#include "lib/core/base/uuid.h"
 #include "lib/core/obd/link/obd_link.h"
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/storage/kv_store.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -408,7 +408,7 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
     std::optional<DriveRecord> record;
     if (worthKeeping(meter_)) {
         DriveRecord r;
-        r.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        r.id = newUuid();
         r.vehicleId = vehicleId_.value_or(QString());
         r.start = startedAt_.value_or(clock_.now());
         r.end = clock_.now();

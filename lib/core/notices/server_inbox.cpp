@@ -75,7 +75,7 @@ std::vector<InboxMessage> InboxMessage::parse(const rt::Json& reply) {
         m.title = rt::toQString(title.get_ref<const std::string&>());
         m.body = textOr(jField(item, "body"));
         const rt::Json& vehicle = jField(jField(item, "data"), "vehicleId");
-        if (vehicle.is_string()) m.vehicleId = rt::toQString(vehicle.get_ref<const std::string&>());
+        if (auto read = jText(vehicle)) m.vehicleId = *read;
         m.delivered = jFlag(jField(item, "delivered"));
         out.push_back(std::move(m));
     }

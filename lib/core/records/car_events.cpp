@@ -2,6 +2,8 @@
 
 #include "lib/core/base/json_read.h"
 
+#include <utility>
+
 namespace mer {
 
 std::optional<AiNote> AiNote::fromJson(const rt::Json& value) {
@@ -201,60 +203,64 @@ std::optional<Num> CarEvent::reading(const QString& name) const {
     return Num::read(jField(*readings, rt::toUtf8(name)));
 }
 
+// The member names of a log entry, one each for the reader and the writers.
+namespace log_key {
+constexpr char id[] = "id", vehicleId[] = "vehicleId", type[] = "type", occurredAt[] = "occurredAt",
+               title[] = "title", body[] = "body", code[] = "code", codeKind[] = "codeKind", eventId[] = "eventId",
+               definitionId[] = "definitionId", definitionVersion[] = "definitionVersion", origin[] = "origin",
+               simulated[] = "simulated", deviceId[] = "deviceId", createdAt[] = "createdAt",
+               updatedAt[] = "updatedAt", deletedAt[] = "deletedAt", rev[] = "rev";
+// The optional texts after the title and the moments after the body, each
+// run in stored order, read and written alike.
+constexpr std::pair<const char*, std::optional<QString> LogEntry::*> kTexts[] = {
+    {body, &LogEntry::body}, {code, &LogEntry::code}, {codeKind, &LogEntry::codeKind},
+    {eventId, &LogEntry::eventId}, {definitionId, &LogEntry::definitionId}};
+constexpr std::pair<const char*, std::optional<rt::Instant> LogEntry::*> kMoments[] = {
+    {createdAt, &LogEntry::createdAt}, {updatedAt, &LogEntry::updatedAt}, {deletedAt, &LogEntry::deletedAt}};
+}  // namespace log_key
+
 LogEntry LogEntry::fromJson(const rt::Json& object) {
     LogEntry e;
-    e.id = jStrOr(object, "id", {});
-    e.vehicleId = jStrOr(object, "vehicleId", {});
-    e.type = jStrOr(object, "type", e.type);
-    const rt::Json& occurred = jField(object, "occurredAt");
+    e.id = jStrOr(object, log_key::id, {});
+    e.vehicleId = jStrOr(object, log_key::vehicleId, {});
+    e.type = jStrOr(object, log_key::type, e.type);
+    const rt::Json& occurred = jField(object, log_key::occurredAt);
     const std::optional<rt::Instant> at = jTime(occurred);
     e.occurredAt = at.value_or(rt::Instant{});
     if (!at) e.occurredAtText = jText(occurred);
-    e.title = jStrOr(object, "title", {});
-    e.body = jStr(object, "body");
-    e.code = jStr(object, "code");
-    e.codeKind = jStr(object, "codeKind");
-    e.eventId = jStr(object, "eventId");
-    e.definitionId = jStr(object, "definitionId");
-    e.definitionVersion = jInt(object, "definitionVersion");
-    e.origin = jStrOr(object, "origin", e.origin);
-    e.simulated = jFlag(object, "simulated");
-    e.deviceId = jStr(object, "deviceId");
-    e.createdAt = jTime(object, "createdAt");
-    e.updatedAt = jTime(object, "updatedAt");
-    e.deletedAt = jTime(object, "deletedAt");
-    e.rev = jInt(object, "rev");
+    e.title = jStrOr(object, log_key::title, {});
+    for (const auto& [name, text] : log_key::kTexts) e.*text = jStr(object, name);
+    e.definitionVersion = jInt(object, log_key::definitionVersion);
+    e.origin = jStrOr(object, log_key::origin, e.origin);
+    e.simulated = jFlag(object, log_key::simulated);
+    e.deviceId = jStr(object, log_key::deviceId);
+    for (const auto& [name, moment] : log_key::kMoments) e.*moment = jTime(object, name);
+    e.rev = jInt(object, log_key::rev);
     return e;
 }
 
 rt::Json LogEntry::toPutBody() const {
     rt::Json o = rt::Json::object();
-    o["type"] = jsonOf(type);
+    o[log_key::type] = jsonOf(type);
     const bool asGiven = occurredAtText && occurredAt == rt::Instant{};
-    o["occurredAt"] = jsonOf(asGiven ? *occurredAtText : mer::isoUtc(occurredAt));
-    o["title"] = jsonOf(title);
-    o["body"] = jsonOf(body);
-    o["code"] = jsonOf(code);
-    o["codeKind"] = jsonOf(codeKind);
-    o["eventId"] = jsonOf(eventId);
-    o["definitionId"] = jsonOf(definitionId);
-    o["definitionVersion"] = jsonOf(definitionVersion);
-    o["origin"] = jsonOf(origin);
-    o["simulated"] = simulated;
-    o["deviceId"] = jsonOf(deviceId);
+    o[log_key::occurredAt] = jsonOf(asGiven ? *occurredAtText : mer::isoUtc(occurredAt));
+    o[log_key::title] = jsonOf(title);
+    for (const auto& [name, text] : log_key::kTexts) o[name] = jsonOf(this->*text);
+    o[log_key::definitionVersion] = jsonOf(definitionVersion);
+    o[log_key::origin] = jsonOf(origin);
+    o[log_key::simulated] = simulated;
+    o[log_key::deviceId] = jsonOf(deviceId);
     return o;
 }
 
 rt::Json LogEntry::toLocalJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = jsonOf(id);
-    o["vehicleId"] = jsonOf(vehicleId);
+    o[log_key::id] = jsonOf(id);
+    o[log_key::vehicleId] = jsonOf(vehicleId);
     const rt::Json body = toPutBody();
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
-    o["createdAt"] = jsonOf(createdAt);
-    o["updatedAt"] = jsonOf(updatedAt);
-    o["deletedAt"] = jsonOf(deletedAt);
-    o["rev"] = jsonOf(rev);
+    for (const auto& [name, moment] : log_key::kMoments) o[name] = jsonOf(this->*moment);
+    o[log_key::rev] = jsonOf(rev);
     return o;
 }
 

@@ -29,49 +29,63 @@ int stateRank(const QString& state) {
 
 }  // namespace passport_impl
 
+// The member names of a service record, its items, field sources and
+// corrections, one each for the readers and the writers.
+namespace record_key {
+constexpr char kind[] = "kind", name[] = "name", quantity[] = "quantity", amount[] = "amount", origin[] = "origin",
+               attachmentId[] = "attachmentId", page[] = "page", confirmedAt[] = "confirmedAt", at[] = "at",
+               by[] = "by", changes[] = "changes", id[] = "id", vehicleId[] = "vehicleId",
+               performedOn[] = "performedOn", odometerKm[] = "odometerKm", category[] = "category",
+               title[] = "title", notes[] = "notes", workshopName[] = "workshopName", totalAmount[] = "totalAmount",
+               currency[] = "currency", items[] = "items", confirmedBy[] = "confirmedBy",
+               workshopConfirmedAt[] = "workshopConfirmedAt", fieldSources[] = "fieldSources",
+               corrections[] = "corrections", simulated[] = "simulated", rev[] = "rev", deletedAt[] = "deletedAt",
+               allowDuplicate[] = "allowDuplicate";
+}  // namespace record_key
+
 // --- service records ------------------------------------------------------------
 
 RecordItem RecordItem::fromJson(const rt::Json& object) {
     RecordItem i;
-    i.kind = jStrOr(object, "kind", i.kind);
-    i.name = jStrOr(object, "name", {});
-    i.quantity = passport_impl::number(object, "quantity");
-    i.amount = passport_impl::number(object, "amount");
+    i.kind = jStrOr(object, record_key::kind, i.kind);
+    i.name = jStrOr(object, record_key::name, {});
+    i.quantity = passport_impl::number(object, record_key::quantity);
+    i.amount = passport_impl::number(object, record_key::amount);
     return i;
 }
 
 rt::Json RecordItem::toJson() const {
     rt::Json o = rt::Json::object();
-    o["kind"] = jsonOf(kind);
-    o["name"] = jsonOf(name);
-    o["quantity"] = numOrNull(quantity);
-    o["amount"] = numOrNull(amount);
+    o[record_key::kind] = jsonOf(kind);
+    o[record_key::name] = jsonOf(name);
+    o[record_key::quantity] = numOrNull(quantity);
+    o[record_key::amount] = numOrNull(amount);
     return o;
 }
 
 FieldSource FieldSource::fromJson(const rt::Json& object) {
     FieldSource s;
-    s.origin = jStrOr(object, "origin", s.origin);
-    s.attachmentId = jStr(object, "attachmentId");
-    s.page = passport_impl::rounded(object, "page");
-    s.confirmedAt = jTime(object, "confirmedAt");
+    s.origin = jStrOr(object, record_key::origin, s.origin);
+    s.attachmentId = jStr(object, record_key::attachmentId);
+    s.page = passport_impl::rounded(object, record_key::page);
+    s.confirmedAt = jTime(object, record_key::confirmedAt);
     return s;
 }
 
 rt::Json FieldSource::toJson() const {
     rt::Json o = rt::Json::object();
-    o["origin"] = jsonOf(origin);
-    if (attachmentId) o["attachmentId"] = jsonOf(*attachmentId);
-    if (page) o["page"] = *page;
-    if (confirmedAt) o["confirmedAt"] = jsonOf(mer::isoUtc(*confirmedAt));
+    o[record_key::origin] = jsonOf(origin);
+    if (attachmentId) o[record_key::attachmentId] = jsonOf(*attachmentId);
+    if (page) o[record_key::page] = *page;
+    if (confirmedAt) o[record_key::confirmedAt] = jsonOf(mer::isoUtc(*confirmedAt));
     return o;
 }
 
 Correction Correction::fromJson(const rt::Json& object) {
     Correction c;
-    c.at = jTime(object, "at");
-    c.by = jStr(object, "by");
-    const rt::Json& changes = jField(object, "changes");
+    c.at = jTime(object, record_key::at);
+    c.by = jStr(object, record_key::by);
+    const rt::Json& changes = jField(object, record_key::changes);
     if (changes.is_object())
         for (auto it = changes.begin(); it != changes.end(); ++it)
             if (it.value().is_array()) c.changes.emplace_back(rt::toQString(it.key()), it.value());
@@ -80,39 +94,39 @@ Correction Correction::fromJson(const rt::Json& object) {
 
 rt::Json Correction::toJson() const {
     rt::Json o = rt::Json::object();
-    o["at"] = jsonOf(at);
-    o["by"] = jsonOf(by);
+    o[record_key::at] = jsonOf(at);
+    o[record_key::by] = jsonOf(by);
     rt::Json ch = rt::Json::object();
     for (const auto& [field, list] : changes) ch[rt::toUtf8(field)] = list;
-    o["changes"] = std::move(ch);
+    o[record_key::changes] = std::move(ch);
     return o;
 }
 
 ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
     ServiceRecord r;
-    r.id = jStrOr(object, "id", {});
-    r.vehicleId = jStrOr(object, "vehicleId", {});
-    r.performedOn = jStrOr(object, "performedOn", {});
-    r.odometerKm = passport_impl::rounded(object, "odometerKm");
-    r.category = jStrOr(object, "category", r.category);
-    r.title = jStrOr(object, "title", {});
-    r.notes = jStr(object, "notes");
-    r.workshopName = jStr(object, "workshopName");
-    r.totalAmount = passport_impl::number(object, "totalAmount");
-    r.currency = jStr(object, "currency");
-    r.items = passport_impl::listOf<RecordItem>(object, "items");
-    r.attachmentId = jStr(object, "attachmentId");
-    r.confirmedBy = jStrOr(object, "confirmedBy", r.confirmedBy);
-    r.workshopConfirmedAt = jTime(object, "workshopConfirmedAt");
-    const rt::Json& sources = jField(object, "fieldSources");
+    r.id = jStrOr(object, record_key::id, {});
+    r.vehicleId = jStrOr(object, record_key::vehicleId, {});
+    r.performedOn = jStrOr(object, record_key::performedOn, {});
+    r.odometerKm = passport_impl::rounded(object, record_key::odometerKm);
+    r.category = jStrOr(object, record_key::category, r.category);
+    r.title = jStrOr(object, record_key::title, {});
+    r.notes = jStr(object, record_key::notes);
+    r.workshopName = jStr(object, record_key::workshopName);
+    r.totalAmount = passport_impl::number(object, record_key::totalAmount);
+    r.currency = jStr(object, record_key::currency);
+    r.items = passport_impl::listOf<RecordItem>(object, record_key::items);
+    r.attachmentId = jStr(object, record_key::attachmentId);
+    r.confirmedBy = jStrOr(object, record_key::confirmedBy, r.confirmedBy);
+    r.workshopConfirmedAt = jTime(object, record_key::workshopConfirmedAt);
+    const rt::Json& sources = jField(object, record_key::fieldSources);
     if (sources.is_object())
         for (auto it = sources.begin(); it != sources.end(); ++it)
             if (it.value().is_object())
                 r.fieldSources.emplace_back(rt::toQString(it.key()), FieldSource::fromJson(it.value()));
-    r.corrections = passport_impl::listOf<Correction>(object, "corrections");
-    r.simulated = jFlag(object, "simulated");
-    r.rev = passport_impl::rounded(object, "rev");
-    r.deletedAt = jTime(object, "deletedAt");
+    r.corrections = passport_impl::listOf<Correction>(object, record_key::corrections);
+    r.simulated = jFlag(object, record_key::simulated);
+    r.rev = passport_impl::rounded(object, record_key::rev);
+    r.deletedAt = jTime(object, record_key::deletedAt);
     return r;
 }
 
@@ -122,18 +136,18 @@ namespace passport_impl {
 // each field source over the one the service takes.
 rt::Json recordBody(const ServiceRecord& r, bool fullSources) {
     rt::Json o = rt::Json::object();
-    o["performedOn"] = jsonOf(r.performedOn);
-    o["odometerKm"] = jsonOf(r.odometerKm);
-    o["category"] = jsonOf(r.category);
-    o["title"] = jsonOf(r.title);
-    o["notes"] = jsonOf(r.notes);
-    o["workshopName"] = jsonOf(r.workshopName);
-    o["totalAmount"] = numOrNull(r.totalAmount);
-    o["currency"] = jsonOf(r.currency);
+    o[record_key::performedOn] = jsonOf(r.performedOn);
+    o[record_key::odometerKm] = jsonOf(r.odometerKm);
+    o[record_key::category] = jsonOf(r.category);
+    o[record_key::title] = jsonOf(r.title);
+    o[record_key::notes] = jsonOf(r.notes);
+    o[record_key::workshopName] = jsonOf(r.workshopName);
+    o[record_key::totalAmount] = numOrNull(r.totalAmount);
+    o[record_key::currency] = jsonOf(r.currency);
     rt::Json items = rt::Json::array();
     for (const RecordItem& i : r.items) items.push_back(i.toJson());
-    o["items"] = std::move(items);
-    o["attachmentId"] = jsonOf(r.attachmentId);
+    o[record_key::items] = std::move(items);
+    o[record_key::attachmentId] = jsonOf(r.attachmentId);
     rt::Json sources = rt::Json::object();
     for (const auto& [field, source] : r.fieldSources) {
         rt::Json s;
@@ -141,12 +155,12 @@ rt::Json recordBody(const ServiceRecord& r, bool fullSources) {
             s = source.toJson();
         } else {
             s = rt::Json::object();
-            s["origin"] = jsonOf(source.origin);
-            if (source.page) s["page"] = *source.page;
+            s[record_key::origin] = jsonOf(source.origin);
+            if (source.page) s[record_key::page] = *source.page;
         }
         sources[rt::toUtf8(field)] = std::move(s);
     }
-    o["fieldSources"] = std::move(sources);
+    o[record_key::fieldSources] = std::move(sources);
     return o;
 }
 
@@ -154,24 +168,24 @@ rt::Json recordBody(const ServiceRecord& r, bool fullSources) {
 
 rt::Json ServiceRecord::toPutBody(bool allowDuplicate) const {
     rt::Json o = passport_impl::recordBody(*this, false);
-    if (allowDuplicate) o["allowDuplicate"] = true;
+    if (allowDuplicate) o[record_key::allowDuplicate] = true;
     return o;
 }
 
 rt::Json ServiceRecord::toLocalJson() const {
     rt::Json o = rt::Json::object();
-    o["id"] = jsonOf(id);
-    o["vehicleId"] = jsonOf(vehicleId);
+    o[record_key::id] = jsonOf(id);
+    o[record_key::vehicleId] = jsonOf(vehicleId);
     const rt::Json body = passport_impl::recordBody(*this, true);
     for (auto it = body.begin(); it != body.end(); ++it) o[it.key()] = it.value();
-    o["confirmedBy"] = jsonOf(confirmedBy);
-    o["workshopConfirmedAt"] = jsonOf(workshopConfirmedAt);
+    o[record_key::confirmedBy] = jsonOf(confirmedBy);
+    o[record_key::workshopConfirmedAt] = jsonOf(workshopConfirmedAt);
     rt::Json list = rt::Json::array();
     for (const Correction& c : corrections) list.push_back(c.toJson());
-    o["corrections"] = std::move(list);
-    o["simulated"] = simulated;
-    o["rev"] = jsonOf(rev);
-    o["deletedAt"] = jsonOf(deletedAt);
+    o[record_key::corrections] = std::move(list);
+    o[record_key::simulated] = simulated;
+    o[record_key::rev] = jsonOf(rev);
+    o[record_key::deletedAt] = jsonOf(deletedAt);
     return o;
 }
 

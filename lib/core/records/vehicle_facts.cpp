@@ -46,7 +46,7 @@ VinFacts VinFacts::fromJson(const rt::Json& value) {
         for (const rt::Json& y : years)
             if (auto i = jExactInt(y)) f.years.push_back(*i);
     const rt::Json& check = jField(value, "checkDigit");
-    if (check.is_boolean()) f.checkDigit = check.get<bool>();
+    if (auto read = jBool(check)) f.checkDigit = *read;
     f.differs = jStrList(jField(value, "differs"));
     return f;
 }

@@ -154,7 +154,7 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
     s.startKm = jWholeNoText(jField(d, "startKm"));
     s.endKm = jWholeNoText(jField(d, "endKm"));
     s.pausedMin = jWholeNoText(jField(d, "pausedMin")).value_or(0);
-    if (const rt::Json& km = jField(d, "km"); km.is_number()) s.measuredKm = km.get<double>();
+    if (auto read = jReal(jField(d, "km"))) s.measuredKm = *read;
     s.rent = Num::readNumberOnly(jField(d, "rent"));
     s.target = Num::readNumberOnly(jField(d, "target"));
     if (const rt::Json& items = jField(d, "items"); items.is_array()) {

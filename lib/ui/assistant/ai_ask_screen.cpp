@@ -27,9 +27,6 @@
 namespace mer {
 namespace ai_ask_detail {
 
-constexpr char32_t kIconScan = glyph::settings_suggest;
-constexpr char32_t kIconInfo = glyph::info;
-constexpr char32_t kIconMic = glyph::mic;
 constexpr int kQuestionLimit = 400;
 
 struct Asked {
@@ -81,7 +78,7 @@ private:
         const auto& text = theme.textTheme;
         std::vector<tk::WidgetPtr> items;
         if (const qint64 n = scanCodeCount(); n > 0)
-            items.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(kIconScan), {.size = 18}), tk::Expanded(tk::Text(l.aiAboutScan(n)))},
+            items.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(glyph::settings_suggest), {.size = 18}), tk::Expanded(tk::Text(l.aiAboutScan(n)))},
                                      .key = "ai-scan"}));
         if (asked_.empty() && !switchedOff()) {
             items.push_back(tk::Text(l.aiIntro(), {.style = text.titleSmall, .key = "ai-intro"}));
@@ -123,7 +120,7 @@ private:
         col.push_back(std::make_shared<AiEvidence>(a.evidence));
         col.push_back(std::make_shared<AiSourceLine>(a.source, a.approved, QStringLiteral("ai-source-") + n));
         col.push_back(tk::Row({.spacing = 6,
-                               .children = {tk::Icon(merIcon(kIconInfo), {.size = 16}),
+                               .children = {tk::Icon(merIcon(glyph::info), {.size = 16}),
                                             tk::Expanded(tk::Text(a.source == AiSource::reference ? l.aiLabelReference() : l.aiLabel(), {.style = text.bodySmall}))},
                                .key = QStringLiteral("ai-label-") + n}));
         if (a.caseId) col.push_back(std::make_shared<AiVote>(*a.caseId));
@@ -154,7 +151,7 @@ private:
         const std::shared_ptr<tk::SpeechInput> speech = tk::PlatformScope::of(ctx).speech;
         tk::WidgetPtr voice;
         if (speech && speech->available())
-            voice = tk::IconButton({.icon = tk::Icon(listening_ ? merIconFill(kIconMic) : merIcon(kIconMic)),
+            voice = tk::IconButton({.icon = tk::Icon(listening_ ? merIconFill(glyph::mic) : merIcon(glyph::mic)),
                                     .onPressed = busy_ || switchedOff() ? tk::VoidCallback() : [this] { run(listen()); },
                                     .tooltip = listening_ ? l.voiceListening() : l.voiceStart(),
                                     .key = "ai-voice"});

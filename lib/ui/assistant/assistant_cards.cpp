@@ -28,18 +28,6 @@
 namespace mer {
 namespace assistant_cards_detail {
 
-constexpr char32_t kIconAssistant = glyph::auto_awesome;
-constexpr char32_t kIconChevron = glyph::chevron_right;
-constexpr char32_t kIconInfo = glyph::info;
-constexpr char32_t kIconCheck = glyph::check_circle;
-constexpr char32_t kIconYes = glyph::thumb_up;
-constexpr char32_t kIconNo = glyph::thumb_down;
-constexpr char32_t kIconLock = glyph::lock;
-constexpr char32_t kIconLearned = glyph::history_edu;
-constexpr char32_t kIconNew = glyph::edit;
-constexpr char32_t kIconCar = glyph::directions_car;
-constexpr char32_t kIconBook = glyph::book;
-
 struct ActionLook {
     QString label;
     std::function<rt::Task<void>(tk::ContextRef)> open;
@@ -81,7 +69,7 @@ public:
         const QString id = QString::number(widget().caseId);
         const auto chip = [&](bool helpful) {
             return tk::ChoiceChip({.label = helpful ? l.aiHelpfulYes() : l.aiHelpfulNo(),
-                                   .avatar = tk::Icon(merIcon(helpful ? kIconYes : kIconNo), {.size = 16}),
+                                   .avatar = tk::Icon(merIcon(helpful ? glyph::thumb_up : glyph::thumb_down), {.size = 16}),
                                    .selected = stored == std::optional<bool>(helpful),
                                    .onSelected = busy_ ? std::function<void(bool)>() : [this, helpful](bool) { run(vote(helpful)); },
                                    .showCheckmark = false,
@@ -140,11 +128,11 @@ public:
              .children = {tk::Column(
                  {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                   .spacing = 14,
-                  .children = {tk::Center(tk::Icon(merIcon(kIconAssistant), {.size = 64, .color = theme.colorScheme.primary})),
+                  .children = {tk::Center(tk::Icon(merIcon(glyph::auto_awesome), {.size = 64, .color = theme.colorScheme.primary})),
                                tk::Text(l.aiIntro(), {.style = text.titleMedium, .textAlign = tk::TextAlign::center}),
                                SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                               .spacing = 10,
-                                                              .children = {tk::Icon(merIcon(kIconLock), {.size = 20}),
+                                                              .children = {tk::Icon(merIcon(glyph::lock), {.size = 20}),
                                                                            tk::Expanded(tk::Text(l.aiPrivacy(autoIsolate(who))))}}),
                                             .key = "ai-privacy"}),
                                tk::Text(l.aiReviewNote(), {.style = small}),
@@ -204,8 +192,8 @@ tk::WidgetPtr SmartAssistantCard::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const tk::IconData chevron =
-        merIcon(tk::Directionality::of(ctx) == tk::TextDirection::rtl ? glyph::chevron_left : assistant_cards_detail::kIconChevron);
-    std::vector<tk::WidgetPtr> col{CardTitle({.icon = merIcon(assistant_cards_detail::kIconAssistant), .title = l.smartTitle(), .trailing = tk::Icon(chevron)})};
+        merIcon(tk::Directionality::of(ctx) == tk::TextDirection::rtl ? glyph::chevron_left : glyph::chevron_right);
+    std::vector<tk::WidgetPtr> col{CardTitle({.icon = merIcon(glyph::auto_awesome), .title = l.smartTitle(), .trailing = tk::Icon(chevron)})};
     if (!review) {
         col.push_back(tk::Text(l.smartWaiting(), {.key = "smart-card-waiting"}));
     } else {
@@ -268,7 +256,7 @@ tk::WidgetPtr AiEvidence::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::vector<tk::WidgetPtr> col{tk::Row({.spacing = 6,
-                                            .children = {tk::Icon(merIcon(assistant_cards_detail::kIconCar), {.size = 18}),
+                                            .children = {tk::Icon(merIcon(glyph::directions_car), {.size = 18}),
                                                          tk::Text(l.aiForYourCar(), {.style = theme.textTheme.titleSmall.merge({.fontWeight = 600})})}})};
     for (const QString& e : evidence) col.push_back(tk::Text(e, {.textDirection = textDirectionOf(L10nX::lang(ctx))}));
     return tk::Container({.padding = tk::EdgeInsets::all(12),
@@ -282,19 +270,19 @@ tk::WidgetPtr AiSourceLine::build(tk::BuildContext& ctx) const {
     const auto& text = tk::Theme::of(ctx).textTheme;
     const tk::Color muted = MerLook::of(ctx).muted();
     QString label;
-    char32_t icon = assistant_cards_detail::kIconInfo;
+    char32_t icon = glyph::info;
     switch (source) {
-        case AiSource::learned: label = l.aiSrcLearned(); icon = assistant_cards_detail::kIconLearned; break;
-        case AiSource::written: label = l.aiSrcNew(); icon = assistant_cards_detail::kIconNew; break;
-        case AiSource::personal: label = l.aiSrcPersonal(); icon = assistant_cards_detail::kIconCar; break;
-        case AiSource::reference: label = l.aiSrcReference(); icon = assistant_cards_detail::kIconBook; break;
+        case AiSource::learned: label = l.aiSrcLearned(); icon = glyph::history_edu; break;
+        case AiSource::written: label = l.aiSrcNew(); icon = glyph::edit; break;
+        case AiSource::personal: label = l.aiSrcPersonal(); icon = glyph::directions_car; break;
+        case AiSource::reference: label = l.aiSrcReference(); icon = glyph::book; break;
     }
     std::vector<tk::WidgetPtr> col{tk::Row({.spacing = 6,
                                             .children = {tk::Icon(merIcon(icon), {.size = 16, .color = muted}),
                                                          tk::Expanded(tk::Text(label, {.style = text.bodySmall.merge({.color = muted})}))}})};
     if (approved)
         col.push_back(tk::Row({.spacing = 6,
-                               .children = {tk::Icon(merIcon(assistant_cards_detail::kIconCheck), {.size = 16, .color = muted}),
+                               .children = {tk::Icon(merIcon(glyph::check_circle), {.size = 16, .color = muted}),
                                             tk::Expanded(tk::Text(l.aiApproved(), {.style = text.bodySmall.merge({.color = muted})}))}}));
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 2, .children = std::move(col)});
 }

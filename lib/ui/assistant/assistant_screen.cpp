@@ -36,10 +36,6 @@
 namespace mer {
 namespace car_memory_detail {
 
-constexpr char32_t kIconOffline = glyph::cloud_off;
-constexpr char32_t kIconEvent = glyph::event;
-constexpr char32_t kIconRecord = glyph::description;
-
 struct Turn {
     QString question;
     std::optional<AssistantAnswer> answer;
@@ -60,7 +56,7 @@ public:
         std::vector<tk::WidgetPtr> items{tk::Text(l.asIntro(), {.key = "assistant-intro"})};
         if (!app.online())
             items.push_back(tk::Row({.spacing = 8,
-                                     .children = {tk::Icon(merIcon(kIconOffline), {.size = 18}), tk::Expanded(tk::Text(l.asOffline()))},
+                                     .children = {tk::Icon(merIcon(glyph::cloud_off), {.size = 18}), tk::Expanded(tk::Text(l.asOffline()))},
                                      .key = "assistant-offline"}));
         const QString suggestions[] = {l.asQ1(), l.asQ2(), l.asQ3()};
         std::vector<tk::WidgetPtr> chips;
@@ -126,7 +122,7 @@ private:
                 under.push_back(tk::Text(ltrIsolate(amount), {.style = small, .key = QStringLiteral("assistant-cite-amount-") + QString::number(index) + u'-' + QString::number(c)}));
             }
             if (cite.simulated) under.push_back(SimBadge());
-            col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(cite.type == u"event" ? kIconEvent : kIconRecord)),
+            col.push_back(tk::ListTile({.leading = tk::Icon(merIcon(cite.type == u"event" ? glyph::event : glyph::description)),
                                         .title = tk::Text(cite.label),
                                         .subtitle = tk::Wrap({.spacing = 10, .runSpacing = 2, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(under)}),
                                         .onTap = [this, cite] { run(openCitation(cite)); },

@@ -22,9 +22,6 @@
 namespace mer {
 namespace smart_screen_detail {
 
-constexpr char32_t kIconRules = glyph::verified_user;
-constexpr char32_t kIconLabel = glyph::info;
-
 class SmartState : public tk::State<SmartAssistantScreen> {
 public:
     void initState() override {
@@ -69,7 +66,7 @@ private:
             if (review->outdated) summary.push_back(tk::Text(l.smartOutdated(), {.style = small, .key = "smart-outdated"}));
             if (review->byRules())
                 summary.push_back(tk::Row({.spacing = 6,
-                                           .children = {tk::Icon(merIcon(kIconRules), {.size = 16}), tk::Expanded(tk::Text(l.smartByRules(), {.style = small}))},
+                                           .children = {tk::Icon(merIcon(glyph::verified_user), {.size = 16}), tk::Expanded(tk::Text(l.smartByRules(), {.style = small}))},
                                            .key = "smart-rules"}));
             items.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(summary)}),
                                          .key = "smart-summary"}));
@@ -93,7 +90,7 @@ private:
         if (access.available) items.push_back(tk::Text(l.aiLeft(access.used, access.limit), {.style = small, .key = "smart-left"}));
         items.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                  .spacing = 6,
-                                 .children = {tk::Icon(merIcon(kIconLabel), {.size = 16}), tk::Expanded(tk::Text(l.smartLabel(), {.style = small}))},
+                                 .children = {tk::Icon(merIcon(glyph::info), {.size = 16}), tk::Expanded(tk::Text(l.smartLabel(), {.style = small}))},
                                  .key = "smart-label"}));
         return tk::RefreshIndicator({.onRefresh = [this] { return lookTask(true, false); },
                                      .child = tk::ListView({.padding = tk::EdgeInsets::all(16),

@@ -31,8 +31,6 @@
 namespace mer {
 namespace workshops_detail {
 
-constexpr char32_t kIconStar = glyph::star;
-constexpr char32_t kIconEmpty = glyph::build;
 constexpr int kRecentCount = 6;
 
 std::optional<double> numberOf(const rt::Json& obj, std::string_view key) { return jReal(jField(obj, key)); }
@@ -72,7 +70,7 @@ public:
             if (busy_) items.push_back(tk::SizedBox({.height = 2, .child = tk::LinearProgressIndicator({.key = "ws-busy"})}));
             if (error_) items.push_back(errorCard(ctx));
             items.push_back(newRequestCard(ctx, app, *car));
-            if (requests_ && requests_->empty()) items.push_back(EmptyState({.icon = merIcon(kIconEmpty), .message = l.wsEmpty(), .key = "ws-empty"}));
+            if (requests_ && requests_->empty()) items.push_back(EmptyState({.icon = merIcon(glyph::build), .message = l.wsEmpty(), .key = "ws-empty"}));
             if (requests_)
                 for (const rt::Json& r : *requests_) items.push_back(requestCard(ctx, r));
             body = tk::RefreshIndicator({.onRefresh = [this] { return load(); },
@@ -247,7 +245,7 @@ private:
             if (bstatus == u"completed" && rating.is_null()) {
                 std::vector<tk::WidgetPtr> stars{tk::Text(l.wsRate())};
                 for (qint64 n = 1; n <= 5; ++n)
-                    stars.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconStar)),
+                    stars.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::star)),
                                                     .onPressed = busy_ ? tk::VoidCallback() : [this, id, n] {
                                                         act([id, n](MarketApi api) { return api.rateRequest(id, n); });
                                                     },

@@ -49,10 +49,6 @@ constexpr tk::Color kGreen{0xFF2E9E5B};
 constexpr tk::Color kOrange{0xFFC2410C};
 constexpr tk::Color kRed{0xFFB42318};
 constexpr tk::Color kAmber{0xFFB7791F};
-constexpr char32_t kTick = glyph::check_circle;
-constexpr char32_t kCross = glyph::cancel;
-constexpr char32_t kAlarm = glyph::error;
-constexpr char32_t kWarning = glyph::warning;
 
 // The local calendar year now.
 int currentYear(rt::Clock& clock) { return rt::localParts(clock.now()).year; }
@@ -286,13 +282,13 @@ private:
         char32_t icon = glyph::help_outline;
         std::optional<tk::Color> colour;
         if (level == u"high") {
-            icon = kAlarm;
+            icon = glyph::error;
             colour = kRed;
         } else if (level == u"medium") {
-            icon = kWarning;
+            icon = glyph::warning;
             colour = kAmber;
         } else if (level == u"low") {
-            icon = kTick;
+            icon = glyph::check_circle;
             colour = kGreen;
         }
         const double coverage = std::clamp(risk.coverage, 0.0, 1.0);
@@ -314,7 +310,7 @@ private:
             for (const RiskReason& r : risk.reasons)
                 out.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                        .spacing = 10,
-                                       .children = {tk::Icon(merIcon(r.stop ? kAlarm : kWarning), {.size = 20, .color = r.stop ? kRed : kAmber}),
+                                       .children = {tk::Icon(merIcon(r.stop ? glyph::error : glyph::warning), {.size = 20, .color = r.stop ? kRed : kAmber}),
                                                     tk::Expanded({.child = tk::Text(buyerReason(l, r), {.key = QStringLiteral("buy-reason-") + r.key})})}}));
         } else {
             out.push_back(tk::Text(l.buyNoReasons(), {.key = "buy-no-reasons"}));
@@ -362,8 +358,8 @@ private:
                                                             .children = {tk::Text(buyerItem(l, key)),
                                                                          tk::Wrap({.spacing = 8,
                                                                                    .runSpacing = 8,
-                                                                                   .children = {chip(QStringLiteral("ok"), l.buyOk(), kTick, kGreen),
-                                                                                                chip(QStringLiteral("issue"), l.buyIssue(), kCross, kOrange)}})}}),
+                                                                                   .children = {chip(QStringLiteral("ok"), l.buyOk(), glyph::check_circle, kGreen),
+                                                                                                chip(QStringLiteral("issue"), l.buyIssue(), glyph::cancel, kOrange)}})}}),
                                        .padding = tk::EdgeInsets::symmetric(12, 16),
                                        .key = QStringLiteral("buy-item-") + key}));
         }

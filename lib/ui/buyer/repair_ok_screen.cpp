@@ -30,9 +30,6 @@ namespace mer {
 namespace {
 namespace repair_ok_page {
 
-constexpr char32_t kIconQuestions = glyph::info;  // info
-constexpr char32_t kIconConverter = glyph::warning;  // warning
-
 class RepairOkState : public tk::State<RepairOkScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -119,12 +116,12 @@ private:
     // lies near the converter.
     tk::WidgetPtr questions(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
-        std::vector<tk::WidgetPtr> lines{CardTitle({.icon = merIcon(kIconQuestions), .title = l.okQuestions()})};
+        std::vector<tk::WidgetPtr> lines{CardTitle({.icon = merIcon(glyph::info), .title = l.okQuestions()})};
         for (const QString& q : {l.okQ1(), l.okQ2(), l.okQ3(), l.okQ4(), l.okQ5(), l.okQ6()}) lines.push_back(tk::Text(QStringLiteral("• ") + q));
         if (nearConverter(category_))
             lines.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                      .spacing = 8,
-                                     .children = {tk::Icon(merIcon(kIconConverter), {.size = 18, .color = tk::Color(0xFFB7791F)}),
+                                     .children = {tk::Icon(merIcon(glyph::warning), {.size = 18, .color = tk::Color(0xFFB7791F)}),
                                                   tk::Expanded(tk::Text(l.okQCat()))},
                                      .key = QStringLiteral("ok-catalyst")}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -40,11 +40,6 @@ namespace mer {
 
 namespace car_history_screen_detail {
 
-constexpr char32_t kIconSearch = glyph::search;
-constexpr char32_t kIconCar = glyph::directions_car;
-constexpr char32_t kIconOpen = glyph::open_in_new;  // open_in_new
-constexpr char32_t kIconPicture = glyph::image;
-constexpr char32_t kIconBroken = glyph::broken_image;
 constexpr double kThumbWidth = 110;
 constexpr double kThumbHeight = 84;
 constexpr qint64 kPhotoMaxBytes = 12 * 1024 * 1024;
@@ -112,7 +107,7 @@ public:
                                   .child = std::move(child),
                                   .key = tk::Key(QString::fromLatin1(key))});
         };
-        if (failed_) return frame(tk::Icon(merIcon(kIconBroken), {.color = scheme.onSurfaceVariant}), "ah-photo-broken");
+        if (failed_) return frame(tk::Icon(merIcon(glyph::broken_image), {.color = scheme.onSurfaceVariant}), "ah-photo-broken");
         if (!thumb_)
             return frame(tk::SizedBox({.width = 18, .height = 18, .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}),
                          "ah-photo-wait");
@@ -204,12 +199,12 @@ public:
         buttons.push_back(tk::FilledButton(
             {.onPressed = loading_ ? tk::VoidCallback() : tk::VoidCallback([this] { look(); }),
              .icon = loading_ ? tk::WidgetPtr(tk::SizedBox({.width = 18, .height = 18, .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}))
-                              : tk::WidgetPtr(tk::Icon(merIcon(kIconSearch), {.size = 18})),
+                              : tk::WidgetPtr(tk::Icon(merIcon(glyph::search), {.size = 18})),
              .child = tk::Text(l.ahLook()),
              .key = "ah-look"}));
         if (myVin && vin_->text() != *myVin)
             buttons.push_back(tk::OutlinedButton({.onPressed = [this, vin = *myVin] { setState([&] { vin_->setText(vin); }); },
-                                                  .icon = tk::Icon(merIcon(kIconCar), {.size = 18}),
+                                                  .icon = tk::Icon(merIcon(glyph::directions_car), {.size = 18}),
                                                   .child = tk::Text(l.ahMine()),
                                                   .key = "ah-mine"}));
         list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)}));
@@ -319,7 +314,7 @@ private:
         if (a.providerSite)
             out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::TextButton({.onPressed = [this, site = *a.providerSite] { run(openSite(site)); },
-                                                              .icon = tk::Icon(merIcon(kIconOpen), {.size = 18}),
+                                                              .icon = tk::Icon(merIcon(glyph::open_in_new), {.size = 18}),
                                                               .child = tk::Text(name),
                                                               .key = "ah-provider-site"})}));
         if (a.state == u"found" || a.state == u"none")

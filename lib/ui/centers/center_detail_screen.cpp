@@ -31,15 +31,6 @@
 namespace mer {
 namespace center_detail_detail {
 
-constexpr char32_t kIconVerified = glyph::verified;
-constexpr char32_t kIconPin = glyph::place;
-constexpr char32_t kIconStar = glyph::star;
-constexpr char32_t kIconStarOutline = glyph::star_border;
-constexpr char32_t kIconRepairs = glyph::check_circle;
-constexpr char32_t kIconClock = glyph::schedule;
-constexpr char32_t kIconOffer = glyph::local_offer;
-constexpr char32_t kIconCopy = glyph::content_copy;
-
 tk::WidgetPtr section(tk::BuildContext& ctx, const QString& title, tk::WidgetPtr content, tk::Key key = {}) {
     const auto& text = tk::Theme::of(ctx).textTheme;
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -74,7 +65,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         std::vector<tk::WidgetPtr> stars;
         for (qint64 n = 1; n <= 5; ++n)
-            stars.push_back(tk::IconButton({.icon = tk::Icon(n <= chosen_ ? merIconFill(kIconStar) : merIcon(kIconStarOutline),
+            stars.push_back(tk::IconButton({.icon = tk::Icon(n <= chosen_ ? merIconFill(glyph::star) : merIcon(glyph::star_border),
                                                              {.size = 38, .color = n <= chosen_ ? theme.colorScheme.primary : MerLook::of(ctx).muted()}),
                                             .onPressed = [this, n] { setState([&] { chosen_ = n; }); },
                                             .tooltip = QString::number(n) + QStringLiteral(" / 5"),
@@ -172,10 +163,10 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
     }
     col.push_back(tk::Text(c.names.of(lang), {.style = text.headlineSmall.merge({.fontWeight = 600}), .key = "center-name"}));
     std::vector<tk::WidgetPtr> place;
-    if (c.verified) place.push_back(TagChip({.label = l.centerVerified(), .icon = merIconFill(center_detail_detail::kIconVerified), .selected = true, .key = "center-verified"}));
+    if (c.verified) place.push_back(TagChip({.label = l.centerVerified(), .icon = merIconFill(glyph::verified), .selected = true, .key = "center-verified"}));
     place.push_back(tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                              .spacing = 4,
-                             .children = {tk::Icon(merIcon(center_detail_detail::kIconPin), {.size = 16, .color = MerLook::of(ctx).muted()}),
+                             .children = {tk::Icon(merIcon(glyph::place), {.size = 16, .color = MerLook::of(ctx).muted()}),
                                           tk::Text(placeLine(l, lang, directory, ranked), {.key = "center-place"})}}));
     col.push_back(tk::Wrap({.spacing = 10, .runSpacing = 6, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(place)}));
     col.push_back(CenterActions({.center = c, .prominent = true}));
@@ -192,7 +183,7 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
         col.push_back(center_detail_detail::section(ctx, l.centerRepairs(),
                               tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                           .spacing = 4,
-                                          .children = {center_detail_detail::iconLine(ctx, center_detail_detail::kIconRepairs, l.centerRepairsLine(held, total)),
+                                          .children = {center_detail_detail::iconLine(ctx, glyph::check_circle, l.centerRepairsLine(held, total)),
                                                        tk::Text(l.centerRepairsNote(), {.style = text.bodySmall.merge({.color = MerLook::of(ctx).muted()})})}}),
                               "center-repairs"));
     }
@@ -208,8 +199,8 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
             makes.push_back(name ? name->second : QString());
         }
     if (!makes.isEmpty()) col.push_back(center_detail_detail::section(ctx, l.centerMakes(), tk::Text(makes.join(QStringLiteral("\u060C ")), {.key = "center-makes-line"}), "center-makes"));
-    if (!c.hours.entries().empty()) col.push_back(center_detail_detail::section(ctx, l.centerHours(), center_detail_detail::iconLine(ctx, center_detail_detail::kIconClock, c.hours.of(lang)), "center-hours"));
-    if (!c.addresses.entries().empty()) col.push_back(center_detail_detail::section(ctx, l.centerAddress(), center_detail_detail::iconLine(ctx, center_detail_detail::kIconPin, c.addresses.of(lang)), "center-address"));
+    if (!c.hours.entries().empty()) col.push_back(center_detail_detail::section(ctx, l.centerHours(), center_detail_detail::iconLine(ctx, glyph::schedule, c.hours.of(lang)), "center-hours"));
+    if (!c.addresses.entries().empty()) col.push_back(center_detail_detail::section(ctx, l.centerAddress(), center_detail_detail::iconLine(ctx, glyph::place, c.addresses.of(lang)), "center-address"));
 
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.centersTitle())}),
                          .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
@@ -239,7 +230,7 @@ tk::WidgetPtr RatingPanel::build(tk::BuildContext& ctx) const {
     for (qint64 n = 1; n <= 5; ++n) {
         const bool filled = n <= own;
         const ServiceCenter c = center;
-        stars.push_back(tk::IconButton({.icon = tk::Icon(filled ? merIconFill(center_detail_detail::kIconStar) : merIcon(center_detail_detail::kIconStarOutline),
+        stars.push_back(tk::IconButton({.icon = tk::Icon(filled ? merIconFill(glyph::star) : merIcon(glyph::star_border),
                                                          {.size = 30, .color = filled ? theme.colorScheme.primary : look.muted()}),
                                         .onPressed = [ref, c, n] { runWhileMounted(ref, [&] { return center_detail_detail::rate(ref, c, n); }); },
                                         .tooltip = QString::number(n) + QStringLiteral(" / 5"),
@@ -258,7 +249,7 @@ tk::WidgetPtr OfferCard::build(tk::BuildContext& ctx) const {
     const tk::Color fg = scheme.onSecondaryContainer;
     const QString id = QString::number(offer.id);
     std::vector<tk::WidgetPtr> col{tk::Row({.spacing = 8,
-                                            .children = {tk::Icon(merIcon(center_detail_detail::kIconOffer), {.size = 20, .color = fg}),
+                                            .children = {tk::Icon(merIcon(glyph::local_offer), {.size = 20, .color = fg}),
                                                          tk::Expanded(tk::Text(offer.titles.of(lang), {.style = theme.textTheme.titleSmall.merge({.fontWeight = 600, .color = fg})}))}})};
     const QString body = offer.bodies.of(lang);
     if (!body.isEmpty()) col.push_back(tk::Text(body, {.style = {.color = fg}}));
@@ -274,7 +265,7 @@ tk::WidgetPtr OfferCard::build(tk::BuildContext& ctx) const {
                                                                                    .child = tk::Text(code, {.style = theme.textTheme.titleSmall.merge({.letterSpacing = 2}),
                                                                                                             .textDirection = tk::TextDirection::ltr,
                                                                                                             .key = QStringLiteral("offer-code-") + id})})}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(center_detail_detail::kIconCopy), {.size = 20, .color = fg}),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::content_copy), {.size = 20, .color = fg}),
                                                             .onPressed = [ref, code, copied] {
                                                                 if (!ref) return;
                                                                 if (auto clip = tk::PlatformScope::of(*ref).clipboard) clip->setText(code);

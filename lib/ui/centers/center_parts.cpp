@@ -31,16 +31,6 @@
 namespace mer {
 namespace center_parts_detail {
 
-constexpr char32_t kIconPin = glyph::place;
-constexpr char32_t kIconVerified = glyph::verified;
-constexpr char32_t kIconCall = glyph::call;
-constexpr char32_t kIconChat = glyph::chat;
-constexpr char32_t kIconMap = glyph::map;
-constexpr char32_t kIconBuilding = glyph::storefront;
-constexpr char32_t kIconOffer = glyph::local_offer;
-constexpr char32_t kIconLocation = glyph::my_location;
-constexpr char32_t kIconCity = glyph::location_city;
-
 QString& mapBase() {
     static QString base = QStringLiteral("https://www.google.com/maps/search/");
     return base;
@@ -133,7 +123,7 @@ public:
         const CityRef* city = near ? nullptr : directory.city(app.directory().cityKey());
         const QString cityLabel = city ? city->names.of(lang) : (near ? l.centersChooseCity() : l.centersAllCities());
         tk::WidgetPtr nearIcon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 16, .height = 16, .child = tk::CircularProgressIndicator({.strokeWidth = 2})}))
-                                       : tk::WidgetPtr(tk::Icon(near ? merIconFill(kIconLocation) : merIcon(kIconLocation), {.size = 18}));
+                                       : tk::WidgetPtr(tk::Icon(near ? merIconFill(glyph::my_location) : merIcon(glyph::my_location), {.size = 18}));
         std::vector<tk::WidgetPtr> col{tk::Wrap(
             {.spacing = 8,
              .runSpacing = 8,
@@ -144,7 +134,7 @@ public:
                                           .showCheckmark = false,
                                           .key = "centers-near-me"}),
                           tk::FilterChip({.label = cityLabel,
-                                          .avatar = tk::Icon(merIcon(kIconCity), {.size = 18}),
+                                          .avatar = tk::Icon(merIcon(glyph::location_city), {.size = 18}),
                                           .selected = city != nullptr,
                                           .onSelected = [this](bool) { run(pickCity()); },
                                           .showCheckmark = false,
@@ -195,7 +185,7 @@ private:
                 if (ref) tk::Navigator::pop(*ref, key);
             };
         };
-        std::vector<tk::WidgetPtr> rows{tk::ListTile({.leading = tk::Icon(merIcon(kIconCity)),
+        std::vector<tk::WidgetPtr> rows{tk::ListTile({.leading = tk::Icon(merIcon(glyph::location_city)),
                                                       .title = tk::Text(l.centersAllCities()),
                                                       .onTap = pick(QString()),
                                                       .key = "city-all"})};
@@ -204,7 +194,7 @@ private:
             for (const ServiceCenter& s : directory.centers) count += s.city == c.key;
             const std::optional<LocalizedText::Entry> name = c.names.resolve(lang);
             const QString shownName = name ? name->second : QString();
-            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(kIconPin)),
+            rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::place)),
                                          .title = tk::Text(shownName),
                                          .trailing = tk::Text(QString::number(count)),
                                          .onTap = pick(c.key),
@@ -301,11 +291,11 @@ tk::WidgetPtr CenterActions::build(tk::BuildContext& context) const {
     std::vector<tk::WidgetPtr> buttons;
     if (c.phone && dialable(*c.phone))
         buttons.push_back(center_parts_detail::linkButton(
-            context, args.prominent, center_parts_detail::kIconCall, l.centerCall(),
+            context, args.prominent, glyph::call, l.centerCall(),
             [phone = *c.phone](tk::BuildContext&) { return phoneUri(center_parts_detail::dialString(phone)); }, QStringLiteral("center-call-") + id));
     if (c.whatsapp)
         buttons.push_back(center_parts_detail::linkButton(
-            context, false, center_parts_detail::kIconChat, l.centerWhatsapp(),
+            context, false, glyph::chat, l.centerWhatsapp(),
             [number = *c.whatsapp](tk::BuildContext&) { return whatsappUri(toLatinDigits(number)); }, QStringLiteral("center-whatsapp-") + id));
     // The map search is made from the directory as it is when the button is
     // pressed, from what it needs of the centre (its point, else its names and city).
@@ -314,7 +304,7 @@ tk::WidgetPtr CenterActions::build(tk::BuildContext& context) const {
     place.city = c.city;
     place.point = c.point;
     buttons.push_back(center_parts_detail::linkButton(
-        context, false, center_parts_detail::kIconMap, l.centerDirections(),
+        context, false, glyph::map, l.centerDirections(),
         [place = std::move(place)](tk::BuildContext& b) { return mapUri(place, AppScope::read<AppFacade>(b).directory().directory(), L10nX::lang(b)); },
         QStringLiteral("center-map-") + id));
     return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)});
@@ -333,7 +323,7 @@ tk::WidgetPtr CenterThumb::build(tk::BuildContext& context) const {
         tk::ShapedBox({.shape = shape,
                        .color = scheme.secondaryContainer,
                        .clip = false,
-                       .child = tk::Center(tk::Icon(merIcon(center_parts_detail::kIconBuilding), {.size = 0.46 * side, .color = scheme.onSecondaryContainer}))});
+                       .child = tk::Center(tk::Icon(merIcon(glyph::storefront), {.size = 0.46 * side, .color = scheme.onSecondaryContainer}))});
     return tk::SizedBox({.width = side, .height = side, .child = DirectoryImage({.url = args.center.photoUrl, .placeholder = placeholder, .shape = shape})});
 }
 
@@ -349,7 +339,7 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
         name = tk::Row({.spacing = 4,
                         .children = {tk::Flexible({.child = name}),
                                      tk::Tooltip({.message = l.centerVerified(),
-                                                  .child = tk::Icon(merIconFill(center_parts_detail::kIconVerified), {.size = 18, .color = theme.colorScheme.primary}),
+                                                  .child = tk::Icon(merIconFill(glyph::verified), {.size = 18, .color = theme.colorScheme.primary}),
                                                   .key = QStringLiteral("center-verified-") + QString::number(c.id)})}});
     const tk::Color muted = MerLook::of(context).muted();
     std::vector<tk::WidgetPtr> col{tk::Row(
@@ -360,7 +350,7 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
                            .spacing = 4,
                            .children = {name,
                                         tk::Row({.spacing = 4,
-                                                 .children = {tk::Icon(merIcon(center_parts_detail::kIconPin), {.size = 15, .color = muted}),
+                                                 .children = {tk::Icon(merIcon(glyph::place), {.size = 15, .color = muted}),
                                                               tk::Expanded(tk::Text(placeLine(l, lang, app.directory().directory(), args.ranked),
                                                                                     {.style = text.bodySmall.merge({.color = muted}),
                                                                                      .maxLines = 1,
@@ -368,7 +358,7 @@ tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
     if (c.count > 0 || !c.offers.empty()) {
         std::vector<tk::WidgetPtr> tags;
         if (c.count > 0) tags.push_back(RatingBadge(RatingBadgeArgs::of(c)));
-        if (!c.offers.empty()) tags.push_back(TagChip({.label = l.offerTag(), .icon = merIcon(center_parts_detail::kIconOffer), .selected = true}));
+        if (!c.offers.empty()) tags.push_back(TagChip({.label = l.offerTag(), .icon = merIcon(glyph::local_offer), .selected = true}));
         col.push_back(tk::Wrap({.spacing = 8, .runSpacing = 6, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(tags)}));
     }
     QStringList shown;

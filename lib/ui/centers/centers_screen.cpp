@@ -29,10 +29,6 @@
 namespace mer {
 namespace centers_screen_detail {
 
-constexpr char32_t kIconOffer = glyph::local_offer;
-constexpr char32_t kIconAll = glyph::apps;
-constexpr char32_t kIconEmpty = glyph::storefront;
-
 class CentersViewState : public tk::State<CentersView> {
 public:
     void initState() override { service_ = widget().args.service; }
@@ -69,9 +65,9 @@ public:
         if (!present.isEmpty()) head.push_back(chipsRow(ctx, anyOffers, present));
         head.push_back(memo_.get(QStringLiteral("banners"), {}, [] { return BannerStrip({.slot = QStringLiteral("centers")}); }));
         if (directory.centers.empty()) {
-            head.push_back(EmptyNote(merIcon(kIconEmpty), l.centersEmpty(), "centers-empty"));
+            head.push_back(EmptyNote(merIcon(glyph::storefront), l.centersEmpty(), "centers-empty"));
         } else if (ranked.empty()) {
-            head.push_back(EmptyNote(merIcon(kIconEmpty), l.centersEmptyFilter(), "centers-empty-filter"));
+            head.push_back(EmptyNote(merIcon(glyph::storefront), l.centersEmptyFilter(), "centers-empty-filter"));
         } else {
             head.push_back(tk::Text(l.centersCount(qint64(ranked.size())),
                                     {.style = text.bodySmall.merge({.color = MerLook::of(ctx).muted()}), .key = "centers-count"}));
@@ -155,7 +151,7 @@ private:
         const auto flag = [](bool on) { return on ? QStringLiteral("1:") : QStringLiteral("0:"); };
         std::vector<tk::WidgetPtr> chips{memo_.get(QStringLiteral("service-all"), flag(!service_) + l.centersAllServices(), [&] {
             return tk::FilterChip({.label = l.centersAllServices(),
-                                   .avatar = tk::Icon(merIcon(kIconAll), {.size = 18}),
+                                   .avatar = tk::Icon(merIcon(glyph::apps), {.size = 18}),
                                    .selected = !service_,
                                    .onSelected = [this](bool) { setState([this] { service_.reset(); }); },
                                    .showCheckmark = false,
@@ -164,7 +160,7 @@ private:
         if (anyOffers)
             chips.push_back(memo_.get(QStringLiteral("centers-offers"), flag(withOffers_) + l.centersWithOffers(), [&] {
                 return tk::FilterChip({.label = l.centersWithOffers(),
-                                       .avatar = tk::Icon(withOffers_ ? merIconFill(kIconOffer) : merIcon(kIconOffer), {.size = 18}),
+                                       .avatar = tk::Icon(withOffers_ ? merIconFill(glyph::local_offer) : merIcon(glyph::local_offer), {.size = 18}),
                                        .selected = withOffers_,
                                        .onSelected = [this](bool) { setState([this] { withOffers_ = !withOffers_; }); },
                                        .showCheckmark = false,

@@ -24,15 +24,9 @@
 namespace mer {
 namespace nearest_cards_detail {
 
-constexpr char32_t kIconPin = glyph::place;
-constexpr char32_t kIconVerified = glyph::verified;
-constexpr char32_t kIconChevron = glyph::chevron_right;
-constexpr char32_t kIconChevronBack = glyph::chevron_left;
-constexpr char32_t kIconTruck = glyph::local_shipping;
-
 // The chevron that points onward in the reading direction.
 tk::IconData chevron(tk::BuildContext& context) {
-    return merIcon(tk::Directionality::of(context) == tk::TextDirection::rtl ? kIconChevronBack : kIconChevron);
+    return merIcon(tk::Directionality::of(context) == tk::TextDirection::rtl ? glyph::chevron_left : glyph::chevron_right);
 }
 
 }  // namespace nearest_cards_detail
@@ -62,7 +56,7 @@ tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
     const std::optional<QString> first = wanted.isEmpty() ? std::nullopt : std::optional<QString>(wanted.front());
 
     std::vector<tk::WidgetPtr> col{tk::Row({.spacing = 8,
-                                            .children = {tk::Icon(merIcon(nearest_cards_detail::kIconPin), {.size = 20, .color = theme.colorScheme.primary}),
+                                            .children = {tk::Icon(merIcon(glyph::place), {.size = 20, .color = theme.colorScheme.primary}),
                                                          tk::Expanded(tk::Text(l.nearestTitle(), {.style = text.titleSmall.merge({.fontWeight = 600})}))}})};
     if (first) col.push_back(tk::Row({.children = {ServiceChip({.service = *first, .highlighted = true, .key = "nearest-service"})}}));
     const tk::ContextRef ref = ctx.ref();
@@ -76,7 +70,7 @@ tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
         std::vector<tk::WidgetPtr> name{tk::Flexible({.child = tk::Text(c.names.of(lang), {.style = text.titleSmall.merge({.fontWeight = 600}),
                                                                                           .maxLines = 2,
                                                                                           .overflow = tk::TextOverflow::ellipsis})})};
-        if (c.verified) name.push_back(tk::Icon(merIconFill(nearest_cards_detail::kIconVerified), {.size = 16, .color = theme.colorScheme.primary}));
+        if (c.verified) name.push_back(tk::Icon(merIconFill(glyph::verified), {.size = 16, .color = theme.colorScheme.primary}));
         col.push_back(tk::GestureDetector(
             {.onTap = [ref, c] {
                  if (ref) openCenterPage(*ref, c);
@@ -108,7 +102,7 @@ tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
                                  .child = tk::TextButton({.onPressed = [ref] {
                                                               if (ref) openCentersList(*ref, QStringLiteral("towing"));
                                                           },
-                                                          .icon = tk::Icon(merIcon(nearest_cards_detail::kIconTruck), {.size = 18}),
+                                                          .icon = tk::Icon(merIcon(glyph::local_shipping), {.size = 18}),
                                                           .child = tk::Text(l.nearestTowing()),
                                                           .key = "nearest-towing"})}));
     return tk::Padding({.padding = tk::EdgeInsets{.top = 12},
@@ -146,7 +140,7 @@ tk::WidgetPtr NearestForService::build(tk::BuildContext& ctx) const {
                                  .color = theme.colorScheme.primary.withOpacity(0.06),
                                  .padding = tk::EdgeInsets::symmetric(12, 10),
                                  .child = tk::Row({.spacing = 8,
-                                                   .children = {tk::Icon(merIcon(nearest_cards_detail::kIconPin), {.size = 18, .color = theme.colorScheme.primary}),
+                                                   .children = {tk::Icon(merIcon(glyph::place), {.size = 18, .color = theme.colorScheme.primary}),
                                                                 tk::Expanded(tk::Text(line, {.maxLines = 2, .overflow = tk::TextOverflow::ellipsis})),
                                                                 tk::Icon(nearest_cards_detail::chevron(ctx), {.size = 18, .color = MerLook::of(ctx).muted()})}})}),
          .key = QStringLiteral("due-center-") + service});

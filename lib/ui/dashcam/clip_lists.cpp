@@ -29,14 +29,6 @@ namespace dashcam_lists_detail {
 
 using Rows = std::vector<tk::WidgetPtr>;
 
-constexpr char32_t kIconStar = glyph::star;      // star
-constexpr char32_t kIconStarLine = glyph::star_border;  // star outline
-constexpr char32_t kIconSave = glyph::save;      // save
-constexpr char32_t kIconFolder = glyph::folder_open;    // folder open
-constexpr char32_t kIconDownload = glyph::file_download;  // download
-constexpr char32_t kIconDelete = glyph::delete_;    // delete
-constexpr char32_t kIconRefresh = glyph::refresh;   // refresh
-
 const QString kVideo = QStringLiteral("video/mp4");
 
 // One picked file read in pieces through the bounded reader, each piece on
@@ -83,7 +75,7 @@ struct ClipRow {
     QString details;
     bool kept = false;
     tk::VoidCallback onKeep;
-    char32_t handIcon = kIconSave;
+    char32_t handIcon = glyph::save;
     QString handTip;
     tk::VoidCallback onHand;
     QString showTip;  // empty: no "Show in folder" button
@@ -100,15 +92,15 @@ tk::WidgetPtr clipRow(tk::BuildContext& ctx, ClipRow r) {
     const bool rtl = tk::Directionality::of(ctx) == tk::TextDirection::rtl;
     auto k = [&](const char* what) { return tk::Key(QStringLiteral("dc-") + QString::fromLatin1(what) + u'-' + r.id); };
     Rows buttons{tk::Expanded(tk::Text(r.details, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()}), .key = k("details")})),
-                 tk::IconButton({.icon = tk::Icon(merIcon(r.kept ? kIconStar : kIconStarLine), {.color = r.kept ? std::optional<tk::Color>(look.accent()) : std::nullopt}),
+                 tk::IconButton({.icon = tk::Icon(merIcon(r.kept ? glyph::star : glyph::star_border), {.color = r.kept ? std::optional<tk::Color>(look.accent()) : std::nullopt}),
                                  .onPressed = r.onKeep,
                                  .tooltip = r.kept ? l.dcKept() : l.dcKeep(),
                                  .isSelected = r.kept,
                                  .key = k("keep")}),
                  tk::IconButton({.icon = tk::Icon(merIcon(r.handIcon)), .onPressed = r.onHand, .tooltip = r.handTip, .key = k("hand")})};
     if (!r.showTip.isEmpty())
-        buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconFolder)), .onPressed = r.onShow, .tooltip = r.showTip, .key = k("show")}));
-    buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)), .onPressed = r.onDelete, .tooltip = l.delete_(), .key = k("delete")}));
+        buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::folder_open)), .onPressed = r.onShow, .tooltip = r.showTip, .key = k("show")}));
+    buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)), .onPressed = r.onDelete, .tooltip = l.delete_(), .key = k("delete")}));
     return TintCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                           .mainAxisSize = tk::MainAxisSize::min,
                                           .spacing = 2,
@@ -278,7 +270,7 @@ std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const R
                              .details = details.join(QStringLiteral(" · ")),
                              .kept = item.keep,
                              .onKeep = [run, d, item] { run(d->keepWaiting(item, !item.keep)); },
-                             .handIcon = kIconSave,
+                             .handIcon = glyph::save,
                              .handTip = l.dcSaveAs(),
                              .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, item] { run(shareWaiting(ref, d, item)); }),
                              .showTip = l.dcShowInFolder(),
@@ -292,7 +284,7 @@ std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const R
     const std::optional<QString> email = dc.account().email();
     Rows head{tk::Expanded(tk::Text(l.dcOnDriveTitle(), {.style = tk::Theme::of(ctx).textTheme.titleMedium}))};
     if (email)
-        head.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconRefresh)),
+        head.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::refresh)),
                                        .onPressed = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d] { run(refresh(ref, d)); }),
                                        .tooltip = l.dcRefresh(),
                                        .key = tk::Key(QStringLiteral("dc-refresh"))}));
@@ -310,7 +302,7 @@ std::vector<tk::WidgetPtr> clipLists(tk::BuildContext& ctx, DashCam& dc, const R
                              .details = details.join(QStringLiteral(" · ")),
                              .kept = file.keep,
                              .onKeep = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(onDrive(ref, d->keepOnDrive(file, !file.keep))); }),
-                             .handIcon = kIconDownload,
+                             .handIcon = glyph::file_download,
                              .handTip = l.dcDownload(),
                              .onHand = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(download(ref, d, file)); }),
                              .onDelete = busy ? tk::VoidCallback() : tk::VoidCallback([run, ref, d, file] { run(removeFromDrive(ref, d, file)); }),

@@ -31,18 +31,6 @@ namespace dashcam_screen {
 
 using Rows = std::vector<tk::WidgetPtr>;
 
-constexpr char32_t kIconCamera = glyph::videocam;   // videocam
-constexpr char32_t kIconFolder = glyph::folder;   // folder
-constexpr char32_t kIconForward = glyph::chevron_right;  // chevron
-constexpr char32_t kIconInfo = glyph::info;     // info
-constexpr char32_t kIconOk = glyph::check_circle;       // check circle
-constexpr char32_t kIconNo = glyph::error;       // error
-constexpr char32_t kIconLine = glyph::check;     // check: a state line
-constexpr char32_t kIconCloud = glyph::cloud;    // cloud
-constexpr char32_t kIconPhone = glyph::smartphone;    // phone
-constexpr char32_t kIconWarn = glyph::warning;     // warning
-constexpr char32_t kIconTime = glyph::schedule;     // schedule
-
 const QString kFolder = QStringLiteral("folder");
 
 tk::Key key(const QString& k) { return tk::Key(k); }
@@ -223,10 +211,10 @@ private:
     // ---- 1. what the feature does
     tk::WidgetPtr intro(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
-        return card({CardTitle({.icon = merIcon(kIconCamera), .title = l.dcIntroTitle()}), tk::Text(l.dcIntro()),
+        return card({CardTitle({.icon = merIcon(glyph::videocam), .title = l.dcIntroTitle()}), tk::Text(l.dcIntro()),
                      tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                               .spacing = 8,
-                              .children = {tk::Icon(merIcon(kIconInfo), {.size = 18, .color = MerLook::of(ctx).muted()}),
+                              .children = {tk::Icon(merIcon(glyph::info), {.size = 18, .color = MerLook::of(ctx).muted()}),
                                            tk::Expanded(muted(ctx, l.dcUntried()))},
                               .key = key("dc-untried")})},
                     key("dc-intro"));
@@ -236,7 +224,7 @@ private:
     tk::WidgetPtr status(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
         DashCam& dc = *dc_;
-        Rows c{CardTitle({.icon = merIcon(kIconTime), .title = l.dcStatus()})};
+        Rows c{CardTitle({.icon = merIcon(glyph::schedule), .title = l.dcStatus()})};
         if (dc.busy()) {
             c.push_back(std::make_shared<RoundLines>(ServiceRef{dc_, appAlive_}));
             c.push_back(muted(ctx, l.dcOpenOnlyAndroid()));
@@ -248,33 +236,33 @@ private:
         const qint64 waitingBytes = dc.waitingBytes();
         const bool configured = dc.account().configured();
         const std::optional<QString> email = dc.account().email();
-        c.push_back(stateLine(ctx, kIconCamera, dcCamText(l, cfg, last), key("dc-cam-state")));
-        if (last && last->failed > 0) c.push_back(stateLine(ctx, kIconWarn, l.dcFailed(ltrIsolate(QString::number(last->failed))), key("dc-failed")));
-        if (last && last->rec) c.push_back(stateLine(ctx, kIconWarn, l.dcCheckRec(), key("dc-check-rec")));
-        c.push_back(stateLine(ctx, kIconPhone, l.dcWaiting(ltrIsolate(QString::number(waiting)), dcSizeText(l, waitingBytes)), key("dc-waiting")));
+        c.push_back(stateLine(ctx, glyph::videocam, dcCamText(l, cfg, last), key("dc-cam-state")));
+        if (last && last->failed > 0) c.push_back(stateLine(ctx, glyph::warning, l.dcFailed(ltrIsolate(QString::number(last->failed))), key("dc-failed")));
+        if (last && last->rec) c.push_back(stateLine(ctx, glyph::warning, l.dcCheckRec(), key("dc-check-rec")));
+        c.push_back(stateLine(ctx, glyph::smartphone, l.dcWaiting(ltrIsolate(QString::number(waiting)), dcSizeText(l, waitingBytes)), key("dc-waiting")));
         QString driveLine = l.dcOnDrive(ltrIsolate(QString::number(dc.onDrive().size())), dcSizeText(l, dc.driveBytes()));
         if (const std::optional<DriveQuota> q = dc.quota())
             driveLine += u'\n' + (q->limit ? l.dcQuota(dcSizeText(l, *q->limit), dcSizeText(l, q->usage)) : l.dcQuotaNoLimit(dcSizeText(l, q->usage)));
-        c.push_back(stateLine(ctx, kIconCloud, driveLine, key("dc-on-drive")));
+        c.push_back(stateLine(ctx, glyph::cloud, driveLine, key("dc-on-drive")));
         const std::optional<QString> driveText = dcDriveText(l, {.configured = configured,
                                                                  .linked = email.has_value(),
                                                                  .last = last,
                                                                  .waiting = waiting,
                                                                  .driveListed = !dc.onDrive().empty(),
                                                                  .autoUpload = cfg.autoUpload});
-        if (driveText) c.push_back(stateLine(ctx, kIconCloud, *driveText, key("dc-drive-state")));
-        if (last && last->removed > 0) c.push_back(stateLine(ctx, kIconLine, l.dcRemoved(ltrIsolate(QString::number(last->removed))), key("dc-removed")));
+        if (driveText) c.push_back(stateLine(ctx, glyph::cloud, *driveText, key("dc-drive-state")));
+        if (last && last->removed > 0) c.push_back(stateLine(ctx, glyph::check, l.dcRemoved(ltrIsolate(QString::number(last->removed))), key("dc-removed")));
         if (last) c.push_back(muted(ctx, l.dcLastSync(fmtDateTime(ctx, last->at)), key("dc-last")));
         DashCam* d = &dc;
         c.push_back(tk::Wrap(
             {.spacing = 8,
              .runSpacing = 8,
              .children = {tk::FilledButton({.onPressed = cfg.driver ? tk::VoidCallback([this, d] { run(d->sync()); }) : tk::VoidCallback(),
-                                            .icon = tk::Icon(merIcon(kIconCamera), {.size = 18}),
+                                            .icon = tk::Icon(merIcon(glyph::videocam), {.size = 18}),
                                             .child = tk::Text(l.dcSyncNow()),
                                             .key = key("dc-sync")}),
                           tk::OutlinedButton({.onPressed = configured && email ? tk::VoidCallback([this, d] { run(d->uploadNow()); }) : tk::VoidCallback(),
-                                              .icon = tk::Icon(merIcon(kIconCloud), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::cloud), {.size = 18}),
                                               .child = tk::Text(waiting > 0 ? l.dcUploadNow(dcSizeText(l, waitingBytes)) : l.dcUpload()),
                                               .key = key("dc-upload")})}}));
         return card(std::move(c), key("dc-status"));
@@ -287,10 +275,10 @@ private:
         const bool busy = dc.busy();
         const DashCamDriver* drv = dc.driver();
         Rows c{stepHead(ctx, 1, drv != nullptr, l.dcStep1())};
-        c.push_back(tk::ListTile({.leading = tk::Icon(merIcon(drv && drv->id() == kFolder ? kIconFolder : kIconCamera)),
+        c.push_back(tk::ListTile({.leading = tk::Icon(merIcon(drv && drv->id() == kFolder ? glyph::folder : glyph::videocam)),
                                   .title = tk::Text(drv ? typeTitle(l, *drv) : l.dcChoose()),
                                   .subtitle = drv ? tk::WidgetPtr(tk::Text(dcTrustText(l, drv->trust()))) : tk::WidgetPtr(),
-                                  .trailing = tk::Icon(merIcon(kIconForward)),
+                                  .trailing = tk::Icon(merIcon(glyph::chevron_right)),
                                   .onTap = [this] { run(choose()); },
                                   .enabled = !busy,
                                   .contentPadding = tk::EdgeInsets::symmetric(4, 0),
@@ -309,7 +297,7 @@ private:
                                        .onChanged = [this](const QString& text) { storeAddress(text); },
                                        .key = key("dc-address")}));
             c.push_back(muted(ctx, l.dcJoinWifi()));
-            if (drv->pausesRecording()) c.push_back(stateLine(ctx, kIconWarn, l.dcPausesNote(), key("dc-pauses")));
+            if (drv->pausesRecording()) c.push_back(stateLine(ctx, glyph::warning, l.dcPausesNote(), key("dc-pauses")));
             c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                    .child = tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback() : tk::VoidCallback([this] { run(runTest()); }),
                                                                 .child = tk::Text(l.dcTest()),
@@ -321,7 +309,7 @@ private:
         c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                .child = tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback()
                                                                               : tk::VoidCallback([this, ref = ctx.ref()] { run(dashcam_parts::pickFiles(ref, dc_)); }),
-                                                            .icon = tk::Icon(merIcon(kIconFolder), {.size = 18}),
+                                                            .icon = tk::Icon(merIcon(glyph::folder), {.size = 18}),
                                                             .child = tk::Text(l.dcPick()),
                                                             .key = key("dc-pick")})}));
         return card(std::move(c), key("dc-step1"));
@@ -336,7 +324,7 @@ private:
         if (t.pauses) lines << l.dcCamPause();
         Rows c{tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                         .spacing = 10,
-                        .children = {tk::Icon(merIcon(t.ok ? kIconOk : kIconNo), {.size = 22, .color = t.ok ? look.accent() : tk::Color(0xFFB42318)}),
+                        .children = {tk::Icon(merIcon(t.ok ? glyph::check_circle : glyph::error), {.size = 22, .color = t.ok ? look.accent() : tk::Color(0xFFB42318)}),
                                      tk::Expanded(tk::Text(lines.join(u'\n')))},
                         .key = key("dc-test-result")})};
         const QString said = t.notes.join(u'\n');
@@ -371,7 +359,7 @@ private:
         const std::optional<QString> email = dc.account().email();
         Rows c{stepHead(ctx, 2, email.has_value(), l.dcStep2()), tk::Text(l.dcGoogleWhy())};
         if (!configured) {
-            c.push_back(stateLine(ctx, kIconInfo, l.dcGoogleUnset(), key("dc-google-unset")));
+            c.push_back(stateLine(ctx, glyph::info, l.dcGoogleUnset(), key("dc-google-unset")));
         } else if (!email) {
             c.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                    .child = tk::FilledButton({.onPressed = linking_ || busy ? tk::VoidCallback() : tk::VoidCallback([this] { run(link()); }),
@@ -484,7 +472,7 @@ private:
                     QStringList second{dcTrustText(l, d->trust())};
                     if (!d->defaultAddress().isEmpty()) second << isolatedLtr(d->defaultAddress());
                     if (d->pausesRecording()) second << l.dcPausesShort();
-                    tiles.push_back(tk::ListTile({.leading = tk::Icon(merIcon(d->id() == kFolder ? kIconFolder : kIconCamera)),
+                    tiles.push_back(tk::ListTile({.leading = tk::Icon(merIcon(d->id() == kFolder ? glyph::folder : glyph::videocam)),
                                                   .title = tk::Text(typeTitle(l, *d)),
                                                   .subtitle = tk::Text(second.join(QStringLiteral(" · "))),
                                                   .onTap = [ref, id = d->id()] {

@@ -29,10 +29,6 @@ namespace mer {
 namespace {
 namespace devices_list {
 
-constexpr char32_t kIconPair = glyph::link;    // link a screen
-constexpr char32_t kIconCar = glyph::tv;     // a car screen
-constexpr char32_t kIconPhone = glyph::smartphone;   // a phone
-
 class DevicesState : public tk::State<DevicesScreen> {
 public:
     void initState() override {
@@ -47,14 +43,14 @@ public:
         std::vector<tk::WidgetPtr> list{
             tk::Text(l.devIntro(), {.key = QStringLiteral("dev-intro")}),
             tk::FilledButton({.onPressed = [this] { run(pair()); },
-                              .icon = tk::Icon(merIcon(kIconPair), {.size = 18}),
+                              .icon = tk::Icon(merIcon(glyph::link), {.size = 18}),
                               .child = tk::Text(l.pairTitle()),
                               .key = QStringLiteral("dev-pair")}),
             tk::OutlinedButton({.onPressed = [this] {
                                     if (!mounted()) return;
                                     openRoute(context(), CarWaysPage{});
                                 },
-                                .icon = tk::Icon(merIcon(kIconCar), {.size = 18}),
+                                .icon = tk::Icon(merIcon(glyph::tv), {.size = 18}),
                                 .child = tk::Text(l.waysTitle()),
                                 .key = QStringLiteral("dev-ways")}),
         };
@@ -90,7 +86,7 @@ private:
         if (d.current) title += QStringLiteral(" · ") + l.devThisPhone();
         std::vector<tk::WidgetPtr> lines{tk::Text(title, {.style = text.titleMedium, .key = QStringLiteral("dev-title-") + d.id})};
         if (d.lastSeenAt) lines.push_back(tk::Text(l.devLastSeen(fmtDateTime(ctx, d.lastSeenAt)), {.style = text.bodySmall}));
-        std::vector<tk::WidgetPtr> row{LeadingTile({.icon = merIcon(d.isCarScreen() ? kIconCar : kIconPhone), .size = 44}),
+        std::vector<tk::WidgetPtr> row{LeadingTile({.icon = merIcon(d.isCarScreen() ? glyph::tv : glyph::smartphone), .size = 44}),
                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                 .spacing = 2,

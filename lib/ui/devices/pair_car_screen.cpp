@@ -26,9 +26,6 @@ namespace mer {
 namespace {
 namespace devices_pair {
 
-constexpr char32_t kIconScreen = glyph::security;  // the confirmation's icon
-constexpr char32_t kIconLink = glyph::link;    // link
-constexpr char32_t kIconDone = glyph::check_circle;    // done, filled
 constexpr quint32 kDoneGreen = 0xFF2E9E5B;
 
 // Keeps only letters, digits and the hyphen of a typed code.
@@ -54,7 +51,7 @@ rt::Task<bool> askToLink(tk::BuildContext& context, CarScreenCheck check) {
         return tk::AlertDialog(
             {.title = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
                                   .spacing = 8,
-                                  .children = {tk::Icon(merIcon(kIconScreen), {.size = 32}), tk::Text(l.pairConfirmTitle())}}),
+                                  .children = {tk::Icon(merIcon(glyph::security), {.size = 32}), tk::Text(l.pairConfirmTitle())}}),
              .content = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                     .mainAxisSize = tk::MainAxisSize::min,
                                     .spacing = 8,
@@ -108,12 +105,12 @@ public:
             const bool ready = !busy_ && cleanPairingCode(code_->text()).size() == 8;
             list.push_back(tk::FilledButton({.onPressed = ready ? tk::VoidCallback([this] { run(link()); }) : tk::VoidCallback(),
                                              .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
-                                                           : tk::WidgetPtr(tk::Icon(merIcon(kIconLink), {.size = 18})),
+                                                           : tk::WidgetPtr(tk::Icon(merIcon(glyph::link), {.size = 18})),
                                              .child = tk::Text(l.pairAction()),
                                              .key = QStringLiteral("pair-link")}));
             list.push_back(tk::Text(l.pairWhere(), {.style = text.bodySmall}));
         } else {
-            list.push_back(tk::Center(tk::Icon(merIconFill(kIconDone), {.size = 56, .color = tk::Color(kDoneGreen)})));
+            list.push_back(tk::Center(tk::Icon(merIconFill(glyph::check_circle), {.size = 56, .color = tk::Color(kDoneGreen)})));
             list.push_back(tk::Text(l.pairDone(), {.style = text.titleLarge, .textAlign = tk::TextAlign::center, .key = QStringLiteral("pair-done")}));
             list.push_back(tk::Text(l.pairDoneHint(), {.textAlign = tk::TextAlign::center}));
             list.push_back(tk::FilledButton({.onPressed = [this] {

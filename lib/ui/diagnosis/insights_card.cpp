@@ -11,16 +11,6 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kIconInsights = glyph::compare_arrows;  // compare arrows
-constexpr char32_t kIconLamp = glyph::warning;      // the warning lamp of the dashboard lights
-constexpr char32_t kIconBattery = glyph::battery_full;   // the battery of the battery test
-constexpr char32_t kIconReturned = glyph::history;  // history
-constexpr char32_t kIconHeld = glyph::check_circle;      // check circle
-constexpr char32_t kIconNew = glyph::new_releases;       // new releases
-constexpr char32_t kIconGone = glyph::check;      // done
-constexpr char32_t kIconHeat = glyph::device_thermostat;      // thermostat
-constexpr char32_t kIconFuel = glyph::local_gas_station;      // fuel pump
-
 constexpr tk::Color kCaution = tk::Color(0xFFB7791F);
 constexpr tk::Color kWarning = tk::Color(0xFFC2410C);
 constexpr tk::Color kGood = tk::Color(0xFF2E9E5B);
@@ -31,15 +21,15 @@ struct InsightLook {
 };
 
 InsightLook lookOf(const QString& kind) {
-    if (kind == u"pending_confirmed") return {kIconLamp, kCaution};
-    if (kind == u"returned") return {kIconReturned, kWarning};
-    if (kind == u"repair_held") return {kIconHeld, kGood};
-    if (kind == u"new_code") return {kIconNew, kCaution};
-    if (kind == u"gone") return {kIconGone, std::nullopt};
+    if (kind == u"pending_confirmed") return {glyph::warning, kCaution};
+    if (kind == u"returned") return {glyph::history, kWarning};
+    if (kind == u"repair_held") return {glyph::check_circle, kGood};
+    if (kind == u"new_code") return {glyph::new_releases, kCaution};
+    if (kind == u"gone") return {glyph::check, std::nullopt};
     if (kind == u"voltage_falling" || kind == u"crank_weak" || kind == u"charge_low" || kind == u"charge_high")
-        return {kIconBattery, kCaution};
-    if (kind == u"ran_hot") return {kIconHeat, kWarning};
-    return {kIconFuel, kCaution};
+        return {glyph::battery_full, kCaution};
+    if (kind == u"ran_hot") return {glyph::device_thermostat, kWarning};
+    return {glyph::local_gas_station, kCaution};
 }
 
 }  // namespace
@@ -58,7 +48,7 @@ QString insightLine(const AppLocalizations& l, const ScanInsight& insight, const
 tk::WidgetPtr InsightsCard::build(tk::BuildContext& context) const {
     const AppLocalizations& l = L10nX::l(context);
     const auto& text = tk::Theme::of(context).textTheme;
-    std::vector<tk::WidgetPtr> column{CardTitle({.icon = merIcon(kIconInsights), .title = l.insightsTitle()})};
+    std::vector<tk::WidgetPtr> column{CardTitle({.icon = merIcon(glyph::compare_arrows), .title = l.insightsTitle()})};
     const bool simulated =
         std::any_of(args.insights.begin(), args.insights.end(), [](const ScanInsight& i) { return i.simulated; });
     if (simulated) column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));

@@ -19,8 +19,6 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kPlanIcon = glyph::schedule;  // route / schedule of checks
-
 // Lists inside a sentence: the Arabic comma in Arabic and Kurdish.
 QString joinList(const QString& lang, const QStringList& items) {
     const bool arabicScript = isRightToLeft(lang);
@@ -315,7 +313,7 @@ private:
         const MerLook look = MerLook::of(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> column;
-        column.push_back(CardTitle({.icon = merIcon(kPlanIcon), .title = l.planTitle()}));
+        column.push_back(CardTitle({.icon = merIcon(glyph::schedule), .title = l.planTitle()}));
         if (a.simulated) column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
         column.push_back(tk::Text(l.planFirst(), {.style = text.labelLarge.merge({.fontWeight = 700, .color = look.accent()}),
                                                   .key = QStringLiteral("plan-first")}));

@@ -32,7 +32,7 @@ QString degreesText(int c) { return ltrIsolate(whole(c) + QStringLiteral(" °C")
 QString wholeOr(const std::optional<int>& v) { return v ? whole(*v) : noValueText(); }
 
 tk::WidgetPtr alertIcon(const MonitorAlert& a, double size) {
-    return tk::Icon(merIcon(a.urgent ? monitor_colours::kIconUrgent : monitor_colours::kIconWarning), {.size = size, .color = tk::Color(a.urgent ? monitor_colours::kUrgent : monitor_colours::kWarning)});
+    return tk::Icon(merIcon(a.urgent ? glyph::block : glyph::warning), {.size = size, .color = tk::Color(a.urgent ? monitor_colours::kUrgent : monitor_colours::kWarning)});
 }
 
 class ListenerState : public tk::State<MonitorListener> {
@@ -155,7 +155,7 @@ tk::WidgetPtr MonitorStrip::build(tk::BuildContext&) const {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const std::vector<MonitorAlert>& active = monitor->rules().active;
-        Rows row{RingIcon({.icon = merIcon(active.empty() ? monitor_colours::kIconCalm : monitor_colours::kIconWarning), .size = 40}),
+        Rows row{RingIcon({.icon = merIcon(active.empty() ? glyph::check_circle : glyph::warning), .size = 40}),
                  tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                           .mainAxisSize = tk::MainAxisSize::min,
                                           .children = {tk::Text(active.empty() ? l.monRunning() : alertWords(l, active.front()).title,

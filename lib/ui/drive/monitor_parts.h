@@ -17,9 +17,6 @@ inline constexpr quint32 kUrgent = 0xFFB42318;
 inline constexpr quint32 kWarning = 0xFFC2410C;
 inline constexpr quint32 kLive = 0xFF2FA46F;
 inline constexpr quint32 kNotLive = 0xFFB7791F;
-inline constexpr char32_t kIconWarning = glyph::warning;
-inline constexpr char32_t kIconUrgent = glyph::block;
-inline constexpr char32_t kIconCalm = glyph::check_circle;
 }  // namespace monitor_colours
 
 // Rebuilds `builder` whenever the program's drive monitor notifies; the

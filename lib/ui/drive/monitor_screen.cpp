@@ -30,8 +30,6 @@ namespace mer {
 namespace monitor_screen_detail {
 
 using Rows = std::vector<tk::WidgetPtr>;
-constexpr char32_t kIconWatch = glyph::visibility;  // eye
-constexpr char32_t kIconAdapter = glyph::bluetooth;
 
 tk::Key key(const char* k) { return tk::Key(QString::fromLatin1(k)); }
 
@@ -78,12 +76,12 @@ private:
         const auto& theme = tk::Theme::of(ctx);
         rows.push_back(tk::Text(l.monIntro()));
         if (monitor.failure()) rows.push_back(SectionCard({.child = tk::Text(obdFailureText(l, *monitor.failure()), {.style = {.color = theme.colorScheme.error}}), .key = key("mon-error")}));
-        rows.push_back(tk::Center(Orb({.icon = merIcon(kIconWatch), .label = l.monStart(), .onTap = [this] { run(start()); }, .size = 124, .key = key("mon-start")})));
+        rows.push_back(tk::Center(Orb({.icon = merIcon(glyph::visibility), .label = l.monStart(), .onTap = [this] { run(start()); }, .size = 124, .key = key("mon-start")})));
         rows.push_back(tk::Text(l.monStart(), {.style = theme.textTheme.titleMedium, .textAlign = tk::TextAlign::center}));
         const MonitorConfig cfg = monitor.config();
         const bool has = cfg.hasAdapter();
         rows.push_back(SectionCard({.child = tk::Row({.spacing = 12,
-                                                      .children = {LeadingTile({.icon = merIcon(kIconAdapter)}),
+                                                      .children = {LeadingTile({.icon = merIcon(glyph::bluetooth)}),
                                                                    tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                             .mainAxisSize = tk::MainAxisSize::min,
                                                                                             .children = {tk::Text(l.monAdapter(), {.style = theme.textTheme.bodySmall}),

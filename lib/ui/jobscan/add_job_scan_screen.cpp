@@ -27,12 +27,6 @@ namespace mer {
 namespace {
 namespace jobscan_add {
 
-constexpr char32_t kIconCamera = glyph::photo_camera;   // photo_camera
-constexpr char32_t kIconGallery = glyph::image;  // image
-constexpr char32_t kIconFile = glyph::insert_drive_file;     // insert_drive_file
-constexpr char32_t kIconPaste = glyph::content_paste;    // content_paste
-constexpr char32_t kIconTyped = glyph::keyboard;    // keyboard
-constexpr char32_t kIconChevron = glyph::chevron_right;  // chevron_right
 constexpr int kMaxPastedText = 300000;
 constexpr int kMaxToolName = 60;
 
@@ -90,10 +84,10 @@ public:
         if (way_.isEmpty()) {
             std::vector<tk::WidgetPtr> report{tk::Text(l.jsSrcReport(), {.style = text.titleSmall}),
                                               tk::Text(l.jsPasteHint(), {.style = text.bodySmall}),
-                                              wayTile(kIconCamera, QStringLiteral("camera"), l.jsPhoto()),
-                                              wayTile(kIconGallery, QStringLiteral("gallery"), l.jsGallery()),
-                                              wayTile(kIconFile, QStringLiteral("file"), l.jsFile()),
-                                              wayTile(kIconPaste, QStringLiteral("paste"), l.jsPaste())};
+                                              wayTile(glyph::photo_camera, QStringLiteral("camera"), l.jsPhoto()),
+                                              wayTile(glyph::image, QStringLiteral("gallery"), l.jsGallery()),
+                                              wayTile(glyph::insert_drive_file, QStringLiteral("file"), l.jsFile()),
+                                              wayTile(glyph::content_paste, QStringLiteral("paste"), l.jsPaste())};
             const AiAccess& access = app.aiAccess();
             if (access.available) {
                 const QString provider = access.provider && !access.provider->isEmpty() ? *access.provider : QStringLiteral("AI");
@@ -104,7 +98,7 @@ public:
                                                      .key = QStringLiteral("js-ai")}));
             }
             list.push_back(SectionCard({.child = column(std::move(report)), .key = QStringLiteral("js-report-card")}));
-            list.push_back(SectionCard({.child = wayTile(kIconTyped, QStringLiteral("typed"), l.jsTyped()), .key = QStringLiteral("js-typed-card")}));
+            list.push_back(SectionCard({.child = wayTile(glyph::keyboard, QStringLiteral("typed"), l.jsTyped()), .key = QStringLiteral("js-typed-card")}));
         } else if (way_ == u"paste") {
             list.push_back(SectionCard(
                 {.child = column({tk::Text(l.jsPaste(), {.style = text.titleSmall}),
@@ -156,7 +150,7 @@ private:
     tk::WidgetPtr wayTile(char32_t icon, const QString& way, const QString& label) {
         return tk::ListTile({.leading = tk::Icon(merIcon(icon)),
                              .title = tk::Text(label),
-                             .trailing = tk::Icon(tk::IconData{kIconChevron, kMerIconsRegular, true}),
+                             .trailing = tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true}),
                              .onTap = [this, way] { chooseWay(way); },
                              .key = QStringLiteral("js-how-") + way});
     }

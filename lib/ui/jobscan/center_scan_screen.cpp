@@ -1,6 +1,7 @@
 #include "lib/ui/jobscan/center_scan_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -24,7 +25,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <functional>
 #include <utility>
 
@@ -144,7 +144,7 @@ private:
         std::optional<obd::ObdScan> result = co_await std::move(inspect);
         if (!result || !alive || !mounted() || !visit_) co_return;
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
-        const rt::Json body = scanBody(*result, context().clock().now(), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const rt::Json body = scanBody(*result, context().clock().now(), newUuid());
         const QString id = visit_->id;
         auto send = guarded([this, app, id, body, alive]() -> rt::Task<void> {
             auto call = app->authed<ScanVisit>([app, id, body]() { return app->carScans().visitScan(id, body); });

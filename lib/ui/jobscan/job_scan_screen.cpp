@@ -33,8 +33,6 @@ namespace mer {
 namespace {
 namespace jobscan_review {
 
-constexpr char32_t kIconOriginal = glyph::description;  // description
-constexpr char32_t kIconExplain = glyph::help_outline;   // help
 const QString kDot = QStringLiteral(" · ");
 
 rt::Task<void> awaitPage(rt::Task<std::optional<tk::NoResult>> page) { co_await std::move(page); }
@@ -193,7 +191,7 @@ private:
                                                                            auto page = tk::Navigator::push(context(), tk::pageRoute(JobScanOriginalScreen({.job = job, .scan = scan})));
                                                                            run(awaitPage(std::move(page)));
                                                                        },
-                                                                   .icon = tk::Icon(merIcon(kIconOriginal), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::description), {.size = 18}),
                                                                    .child = tk::Text(l.jsOriginal()),
                                                                    .key = QStringLiteral("js-original")})}));
             } else {
@@ -288,7 +286,7 @@ private:
                                                                           [this, bare] {
                                                                               if (mounted()) openJobCodePage(context(), bare);
                                                                           },
-                                                                      .icon = tk::Icon(merIcon(kIconExplain), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(glyph::help_outline), {.size = 18}),
                                                                       .child = tk::Text(l.codeTitle()),
                                                                       .style = codeActionStyle(ctx),
                                                                       .key = QStringLiteral("js-explain-") + key}),

@@ -27,11 +27,6 @@ namespace mer {
 namespace {
 namespace jobscan_card {
 
-constexpr char32_t kIconReport = glyph::description;   // description: a tool's report
-constexpr char32_t kIconAdapter = glyph::smartphone;  // phone: the app with its adapter
-constexpr char32_t kIconTyped = glyph::keyboard;    // keyboard: typed by hand
-constexpr char32_t kIconAdd = glyph::add;      // add
-constexpr char32_t kIconChevron = glyph::chevron_right;  // chevron_right
 const QString kDot = QStringLiteral(" · ");
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, tk::Key key = {}) {
@@ -93,7 +88,7 @@ public:
                                                             if (!mounted()) return;
                                                             run(open(tk::pageRoute<bool>(AddJobScanScreen({.job = job, .moment = moment}))));
                                                         },
-                                                        .icon = tk::Icon(merIcon(kIconAdd), {.size = 18}),
+                                                        .icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                         .child = tk::Text(l.jsAdd()),
                                                         .key = QStringLiteral("js-add")}));
             }
@@ -115,9 +110,9 @@ private:
 
     tk::WidgetPtr tile(tk::BuildContext& ctx, const JobScan& scan, bool open) {
         const auto& l = L10nX::l(ctx);
-        char32_t icon = kIconTyped;
-        if (scan.source == u"tool_report") icon = kIconReport;
-        else if (scan.source == u"phone_adapter") icon = kIconAdapter;
+        char32_t icon = glyph::keyboard;
+        if (scan.source == u"tool_report") icon = glyph::description;
+        else if (scan.source == u"phone_adapter") icon = glyph::smartphone;
         const QString source = scan.source == u"tool_report" && scan.tool ? autoIsolate(*scan.tool) : jsSourceText(l, scan.source);
         QStringList sub;
         if (scan.state == u"draft") sub << l.jsDraft();
@@ -127,7 +122,7 @@ private:
         return tk::ListTile({.leading = tk::Icon(merIcon(icon)),
                              .title = tk::Text(jsMomentText(l, scan.moment) + kDot + source),
                              .subtitle = tk::Text(sub.join(kDot)),
-                             .trailing = tk::Icon(tk::IconData{kIconChevron, kMerIconsRegular, true}),
+                             .trailing = tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true}),
                              .onTap = [this, job, scan, open] {
                                  if (!mounted()) return;
                                  run(this->open(tk::pageRoute<bool>(JobScanScreen({.job = job, .scan = scan, .open = open}))));

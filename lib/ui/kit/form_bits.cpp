@@ -21,9 +21,6 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kStripIconCamera = glyph::camera;       // photo_camera
-constexpr char32_t kStripIconDelete = glyph::cancel;       // cancel
-constexpr char32_t kStripIconBrokenImage = glyph::broken_image;  // broken_image
 
 // Writes a strip's photos to its slots, one run at a time: a change made
 // while a run is writing is written by a further run, so the slots always
@@ -93,7 +90,7 @@ public:
                                          .width = 84,
                                          .height = 84,
                                          .alignment = tk::Alignment::center(),
-                                         .child = tk::Icon(merIcon(kStripIconBrokenImage), {.color = scheme.onSurfaceVariant})});
+                                         .child = tk::Icon(merIcon(glyph::broken_image), {.color = scheme.onSurfaceVariant})});
             items.push_back(tk::SizedBox(
                 {.width = 90,
                  .height = 90,
@@ -101,7 +98,7 @@ public:
                                          tk::Positioned({.top = 6, .start = 0, .child = picture}),
                                          tk::Positioned({.top = 0,
                                                          .end = 0,
-                                                         .child = tk::IconButton({.icon = tk::Icon(merIcon(kStripIconDelete)),
+                                                         .child = tk::IconButton({.icon = tk::Icon(merIcon(glyph::cancel)),
                                                                                   .onPressed = [this, i] { removeAt(i); },
                                                                                   .tooltip = l.delete_(),
                                                                                   .iconSize = 20,
@@ -112,7 +109,7 @@ public:
         }
         if (int(photos_.size()) < widget().args.max)
             items.push_back(tk::OutlinedButton({.onPressed = [this] { add(); },
-                                                .icon = tk::Icon(merIcon(kStripIconCamera)),
+                                                .icon = tk::Icon(merIcon(glyph::camera)),
                                                 .child = tk::Text(l.photoAddOne()),
                                                 .key = QStringLiteral("photo-add-") + widget().args.storeKey}));
         return tk::Wrap({.spacing = 8, .runSpacing = 8, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = items});
@@ -169,7 +166,7 @@ public:
         tk::WidgetPtr icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 16,
                                                                 .height = 16,
                                                                 .child = tk::CircularProgressIndicator({.strokeWidth = 2})}))
-                                   : tk::WidgetPtr(tk::Icon(merIcon(kStripIconCamera)));
+                                   : tk::WidgetPtr(tk::Icon(merIcon(glyph::camera)));
         std::vector<tk::WidgetPtr> column{tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { read(); }),
                                                           .icon = icon,
                                                           .child = tk::Text(l.meterPhoto()),

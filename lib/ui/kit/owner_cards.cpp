@@ -20,14 +20,6 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kCardIconInfo = glyph::info;     // info
-constexpr char32_t kCardIconWarning = glyph::warning;  // warning
-constexpr char32_t kCardIconError = glyph::error;    // error
-constexpr char32_t kCardIconRefresh = glyph::refresh;  // refresh
-
-constexpr char32_t kCardIconReminder = glyph::alarm;  // alarm
-constexpr char32_t kCardIconOdometer = glyph::speed;  // gauge
-
 rt::Task<void> askAndForget(tk::ContextRef ref) {
     auto asking = askOdometer(ref);
     co_await std::move(asking);
@@ -69,7 +61,7 @@ public:
                          return tk::Container({.padding = tk::EdgeInsets::symmetric(16, 8),
                                                .color = c,
                                                .child = tk::Row({.spacing = 8,
-                                                                 .children = {tk::Icon(merIcon(kCardIconError), {.size = 18, .color = ink}),
+                                                                 .children = {tk::Icon(merIcon(glyph::error), {.size = 18, .color = ink}),
                                                                               tk::Expanded(tk::Text(text, {.style = {.color = ink}}))}})});
                      },
                      .key = QStringLiteral("online-error")}));
@@ -88,7 +80,7 @@ public:
                                   .spacing = 12,
                                   .children = {tk::Text(message, {.textAlign = tk::TextAlign::center, .key = QStringLiteral("online-message")}),
                                                tk::OutlinedButton({.onPressed = [this] { reload(); },
-                                                                   .icon = tk::Icon(merIcon(kCardIconRefresh)),
+                                                                   .icon = tk::Icon(merIcon(glyph::refresh)),
                                                                    .child = tk::Text(l.retry()),
                                                                    .key = QStringLiteral("online-retry")})}})}));
     }
@@ -144,8 +136,8 @@ tk::WidgetPtr PriceHint::build(tk::BuildContext& context) const {
     const QString range = ltrIsolate(fmtNumber(context, figure->low) + QStringLiteral(" \u2013 ") + fmtNumber(context, figure->high));
     const PriceVerdict verdict = priceVerdict(*figure, args.price);
     const auto& text = tk::Theme::of(context).textTheme;
-    const tk::WidgetPtr icon = verdict == PriceVerdict::farAbove ? tk::Icon(merIcon(kCardIconWarning), {.size = 16, .color = tk::Color(0xFFB7791F)})
-                                                                 : tk::Icon(merIcon(kCardIconInfo), {.size = 16});
+    const tk::WidgetPtr icon = verdict == PriceVerdict::farAbove ? tk::Icon(merIcon(glyph::warning), {.size = 16, .color = tk::Color(0xFFB7791F)})
+                                                                 : tk::Icon(merIcon(glyph::info), {.size = 16});
     return tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 6},
                         .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                           .spacing = 6,
@@ -170,7 +162,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
     const std::optional<Reminder> next = view ? view->next() : std::nullopt;
 
     std::vector<tk::WidgetPtr> rows;
-    rows.push_back(CardTitle({.icon = merIcon(kCardIconReminder),
+    rows.push_back(CardTitle({.icon = merIcon(glyph::alarm),
                               .title = l.homeReminderTitle(),
                               .trailing = next ? tk::WidgetPtr(StateChip({.text = reminderStateLabel(l, next->state),
                                                                           .colour = reminderStateColour(next->state)}))
@@ -186,7 +178,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
     if (view && view->needsOdometer) {
         const tk::ContextRef ref = context.ref();
         rows.push_back(tk::Row({.spacing = 8,
-                                .children = {tk::Icon(merIcon(kCardIconOdometer), {.size = 18}),
+                                .children = {tk::Icon(merIcon(glyph::speed), {.size = 18}),
                                              tk::Expanded(tk::Text(l.remOdometerStale(), {.style = text.bodySmall})),
                                              tk::TextButton({.onPressed = [ref] {
                                                                  runWhileMounted(ref, [&] { return askAndForget(ref); });

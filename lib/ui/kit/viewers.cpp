@@ -19,9 +19,6 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kViewerIconLock = glyph::lock;   // lock
-constexpr char32_t kViewerIconShare = glyph::share;  // share
-
 // The file behind the attachment's private link.
 rt::Task<QByteArray> fetchAttachment(AppBasics* app, AttachmentLink link, QString vehicleId, QString attachmentId) {
     if (!link) throw ApiException(404, QStringLiteral("not_found"), QStringLiteral("no attachment link"));
@@ -69,7 +66,7 @@ public:
                                      tk::Padding({.padding = tk::EdgeInsets{.left = 16, .right = 16, .bottom = 8},
                                                   .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                     .spacing = 8,
-                                                                    .children = {tk::Icon(merIcon(kViewerIconLock), {.size = 18}),
+                                                                    .children = {tk::Icon(merIcon(glyph::lock), {.size = 18}),
                                                                                  tk::Expanded(tk::Text(note, {.style = text.bodySmall,
                                                                                                               .key = QStringLiteral("attachment-note")}))}})}),
                                      tk::Expanded(content),
@@ -120,7 +117,7 @@ tk::WidgetPtr PdfViewScreen::build(tk::BuildContext& context) const {
     const QString file = passportFileName(args.name);
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(l.ppPdfTitle()),
-                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kViewerIconShare)),
+                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::share)),
                                                            .onPressed = [ref = context.ref(), share, bytes, file] {
                                                                if (share) runWhileMounted(ref, [&] { return [](std::shared_ptr<tk::ShareService> s, QString name, QByteArray b) -> rt::Task<void> {
                                                                    auto sent = s->shareFile(std::move(name), std::move(b), QStringLiteral("application/pdf"));

@@ -22,12 +22,6 @@
 namespace mer {
 namespace {
 
-// Icons of the maker's controls.
-constexpr char32_t kMakerIconSurprise = glyph::auto_awesome;  // auto_awesome
-constexpr char32_t kMakerIconSave = glyph::check;      // check
-constexpr char32_t kMakerIconDelete = glyph::delete_;    // delete
-constexpr char32_t kMakerIconInfo = glyph::info;      // info
-
 constexpr std::array<const char*, 5> kShapes = {"soft", "round", "sharp", "cut", "leaf"};
 constexpr std::array<const char*, 8> kPatterns = {"trace", "waves", "reeds", "dunes", "bricks", "stars", "weave", "none"};
 constexpr std::array<const char*, 3> kMotions = {"standard", "calm", "lively"};
@@ -136,7 +130,7 @@ public:
         // 1. How the colours stay readable.
         items.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                  .spacing = 8,
-                                 .children = {tk::Icon(merIcon(kMakerIconInfo), {.size = 18}),
+                                 .children = {tk::Icon(merIcon(glyph::info), {.size = 18}),
                                               tk::Expanded(tk::Text(l.themeMakerReadable(), {.style = text.bodySmall}))}}));
         items.push_back(tk::SizedBox({.height = 14}));
         // 2. The name.
@@ -208,7 +202,7 @@ public:
             items.push_back(tk::Text(l.themeMakerFull(), {.style = text.bodyMedium, .key = QStringLiteral("maker-full")}));
         } else {
             items.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { save(); }),
-                                              .icon = tk::Icon(merIcon(kMakerIconSave)),
+                                              .icon = tk::Icon(merIcon(glyph::check)),
                                               .child = tk::Text(l.themeMakerSave()),
                                               .key = QStringLiteral("maker-save")}));
         }
@@ -216,14 +210,14 @@ public:
         if (editing) {
             items.push_back(tk::SizedBox({.height = 8}));
             items.push_back(tk::TextButton({.onPressed = busy_ ? tk::VoidCallback() : tk::VoidCallback([this] { remove(); }),
-                                            .icon = tk::Icon(merIcon(kMakerIconDelete)),
+                                            .icon = tk::Icon(merIcon(glyph::delete_)),
                                             .child = tk::Text(l.themeMakerDelete()),
                                             .key = QStringLiteral("maker-delete")}));
         }
 
         return tk::Scaffold(
             {.appBar = tk::AppBar({.title = tk::Text(editing ? l.themeMakerEditTitle() : l.themeMakerTitle()),
-                                   .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kMakerIconSurprise)),
+                                   .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::auto_awesome)),
                                                                .onPressed = [this] { surprise(); },
                                                                .tooltip = l.themeMakerSurprise(),
                                                                .key = QStringLiteral("maker-surprise")})}}),

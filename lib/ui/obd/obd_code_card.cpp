@@ -25,11 +25,6 @@
 namespace mer {
 namespace {
 
-constexpr char32_t kIconFreeze = glyph::camera_alt;      // photo camera: the saved moment
-constexpr char32_t kIconRemark = glyph::lightbulb_outline;      // lightbulb
-constexpr char32_t kIconNoExplain = glyph::info;   // no explanation
-constexpr char32_t kIconSave = glyph::save;        // save
-constexpr char32_t kIconSaved = glyph::done;       // check
 
 // A chevron pointing down, turned by `turns` of a full turn around its centre.
 tk::WidgetPtr chevron(double turns, tk::Color colour, double size) {
@@ -56,7 +51,7 @@ tk::WidgetPtr noExplanation(tk::BuildContext& ctx, const QString& text, const QS
     const auto& theme = tk::Theme::of(ctx).textTheme;
     return tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                     .spacing = 8,
-                    .children = {tk::Icon(merIcon(kIconNoExplain), {.size = 20}),
+                    .children = {tk::Icon(merIcon(glyph::info), {.size = 20}),
                                  tk::Expanded(tk::Text(text, {.style = theme.bodyLarge,
                                                               .key = QStringLiteral("obd-code-none-") + code}))}});
 }
@@ -165,7 +160,7 @@ private:
             column.push_back(tk::Align(
                 {.alignment = tk::Alignment::centerEnd(),
                  .child = tk::TextButton({.onPressed = saved_ || saving_ ? tk::VoidCallback() : [this] { save(); },
-                                          .icon = tk::Icon(merIcon(saved_ ? kIconSaved : kIconSave)),
+                                          .icon = tk::Icon(merIcon(saved_ ? glyph::done : glyph::save)),
                                           .child = tk::Text(saved_ ? l.savedToLog() : l.saveToLog()),
                                           .key = QStringLiteral("obd-code-save-") + code})}));
         }
@@ -246,7 +241,7 @@ tk::WidgetPtr ObdFreezeCard::build(tk::BuildContext& context) const {
     const QStringList remarks = freezeRemarkKeys(f);
 
     std::vector<tk::WidgetPtr> column{
-        CardTitle({.icon = merIcon(kIconFreeze), .title = l.obdFreezeTitle()}),
+        CardTitle({.icon = merIcon(glyph::camera_alt), .title = l.obdFreezeTitle()}),
         tk::Row({.spacing = 8,
                  .children = {tk::Flexible({.child = tk::Text(l.obdFreezeCause(), {.style = text.bodyMedium})}),
                               CodeLabel(f.code, {.key = QStringLiteral("obd-freeze-code")})}})};
@@ -277,7 +272,7 @@ tk::WidgetPtr ObdFreezeCard::build(tk::BuildContext& context) const {
     for (const QString& key : remarks) {
         column.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                   .spacing = 8,
-                                  .children = {tk::Icon(merIcon(kIconRemark), {.size = 18, .color = look.accent()}),
+                                  .children = {tk::Icon(merIcon(glyph::lightbulb_outline), {.size = 18, .color = look.accent()}),
                                                tk::Expanded(tk::Text(freezeRemarkText(l, key), {.style = text.bodyMedium}))},
                                   .key = QStringLiteral("freeze-") + key}));
     }

@@ -110,20 +110,6 @@ constexpr tk::Color kAmber = tk::Color(0xFFB7791F);
 constexpr tk::Color kGreen = tk::Color(0xFF2E9E5B);
 constexpr tk::Color kWhite = tk::Color(0xFFFFFFFF);
 
-constexpr char32_t kIconStop = glyph::error;      // error
-constexpr char32_t kIconSoon = glyph::warning;      // warning
-constexpr char32_t kIconOk = glyph::check_circle;        // check circle
-constexpr char32_t kIconCombos = glyph::device_hub;    // join of codes
-constexpr char32_t kIconMonitors = glyph::verified_user;  // verified (self-tests)
-constexpr char32_t kIconUp = glyph::expand_less;        // expand less
-constexpr char32_t kIconDown = glyph::expand_more;      // expand more
-constexpr char32_t kIconReady = glyph::check;     // check
-constexpr char32_t kIconWaiting = glyph::hourglass_empty;   // hourglass
-constexpr char32_t kIconShare = glyph::share;     // share
-constexpr char32_t kIconChat = glyph::chat;      // chat
-constexpr char32_t kIconAsk = glyph::question_answer;       // question answer
-constexpr char32_t kIconUse = glyph::done;       // done
-
 tk::WidgetPtr lamp(bool lit) {
     return tk::Opacity({.opacity = lit ? 1.0 : 0.3,
                         .child = tk::Container({.decoration = tk::BoxDecoration{.color = kWhite, .shape = tk::BoxShape::circle},
@@ -148,16 +134,16 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         const DriveVerdict verdict = verdictOf(*a.scan, *urgencies_);
         tk::Color colour = kGreen;
-        char32_t icon = kIconOk;
+        char32_t icon = glyph::check_circle;
         QString title = l.verdictOkTitle(), body = l.verdictOkBody();
         if (verdict == DriveVerdict::stop) {
             colour = kRed;
-            icon = kIconStop;
+            icon = glyph::error;
             title = l.verdictStopTitle();
             body = l.verdictStopBody();
         } else if (verdict == DriveVerdict::soon) {
             colour = kAmber;
-            icon = kIconSoon;
+            icon = glyph::warning;
             title = l.verdictSoonTitle();
             body = l.verdictSoonBody();
         }
@@ -206,16 +192,16 @@ public:
 
         std::vector<tk::WidgetPtr> column{
             tk::Row({.spacing = 12,
-                     .children = {LeadingTile({.icon = merIcon(kIconMonitors)}),
+                     .children = {LeadingTile({.icon = merIcon(glyph::verified_user)}),
                                   tk::Expanded(tk::Text(l.monitorsTitle(), {.style = text.titleMedium})),
-                                  tk::Icon(merIcon(expanded_ ? kIconUp : kIconDown), {.key = QStringLiteral("obd-monitors-chevron")})}}),
+                                  tk::Icon(merIcon(expanded_ ? glyph::expand_less : glyph::expand_more), {.key = QStringLiteral("obd-monitors-chevron")})}}),
             tk::Text(waiting > 0 ? l.monitorsWaiting(waiting) : l.monitorsAllReady(),
                      {.style = text.bodyMedium, .key = QStringLiteral("obd-monitors-summary")})};
         if (expanded_) {
             for (const obd::ObdMonitor& m : monitors) {
                 column.push_back(tk::Row(
                     {.spacing = 10,
-                     .children = {tk::Icon(merIcon(m.complete ? kIconReady : kIconWaiting), {.size = 20, .color = m.complete ? kGreen : kAmber}),
+                     .children = {tk::Icon(merIcon(m.complete ? glyph::check : glyph::hourglass_empty), {.size = 20, .color = m.complete ? kGreen : kAmber}),
                                   tk::Expanded(tk::Text(monitorLabel(l, m.key), {.style = text.bodyMedium})),
                                   tk::Text(m.complete ? l.monReady() : l.monWaiting(),
                                            {.style = text.bodySmall.merge({.color = look.muted()})})},
@@ -241,7 +227,7 @@ tk::WidgetPtr combosCard(tk::BuildContext& ctx, const std::vector<CodeCombo>& co
     const tk::TextDirection direction = textDirectionOf(lang);
     const MerLook look = MerLook::of(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
-    std::vector<tk::WidgetPtr> column{CardTitle({.icon = merIcon(kIconCombos), .title = l.comboTitle()})};
+    std::vector<tk::WidgetPtr> column{CardTitle({.icon = merIcon(glyph::device_hub), .title = l.comboTitle()})};
     for (const CodeCombo& combo : combos) {
         column.push_back(tk::Text(combo.title(lang), {.style = text.titleSmall,
                                                       .textDirection = direction,
@@ -333,7 +319,7 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
                  return shareReport(share, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights));
              });
          },
-         .icon = tk::Icon(merIcon(kIconShare)),
+         .icon = tk::Icon(merIcon(glyph::share)),
          .child = tk::Text(l.scanShare()),
          .key = QStringLiteral("obd-share")}));
     if (const std::optional<WhatsappCentre> centre = whatsappCentre(app, lang, scan)) {
@@ -345,14 +331,14 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
                                            number);
                  });
              },
-             .icon = tk::Icon(merIcon(kIconChat)),
+             .icon = tk::Icon(merIcon(glyph::chat)),
              .child = tk::Text(l.scanShareWhatsapp(autoIsolate(centre->name))),
              .key = QStringLiteral("obd-whatsapp")}));
     }
     if (app.aiAccess().available && scanMode && vehicle && !scan.codes.empty()) {
         const QString title = l.scanAskAi();
         buttons.push_back(tk::OutlinedButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, AiAskPage{}); }); },
-                                              .icon = tk::Icon(merIcon(kIconAsk)),
+                                              .icon = tk::Icon(merIcon(glyph::question_answer)),
                                               .child = tk::Text(title),
                                               .key = QStringLiteral("obd-ask-ai")}));
     }
@@ -387,7 +373,7 @@ std::vector<tk::WidgetPtr> obdResult(tk::BuildContext& context, const ObdResultA
 
     if (inspect)
         out.push_back(tk::FilledButton({.onPressed = args.use,
-                                        .icon = tk::Icon(merIcon(kIconUse)),
+                                        .icon = tk::Icon(merIcon(glyph::done)),
                                         .child = tk::Text(l.inspScanUse()),
                                         .key = QStringLiteral("obd-use")}));
     if (scan.answered)

@@ -50,35 +50,22 @@ namespace mer {
 
 namespace {
 
-// Icons of the buttons (the app's icon font).
-constexpr char32_t kIconRead = glyph::search;
-constexpr char32_t kIconLive = glyph::speed;
-constexpr char32_t kIconBattery = glyph::battery_charging_full;
-constexpr char32_t kIconCatalyst = glyph::eco;
-constexpr char32_t kIconRun = glyph::timer;
-constexpr char32_t kIconWatch = glyph::visibility;
-constexpr char32_t kIconOdometer = glyph::directions_car;
-constexpr char32_t kIconFull = glyph::fact_check;
-constexpr char32_t kIconTests = glyph::assignment_turned_in;
-constexpr char32_t kIconComputers = glyph::developer_board;
-constexpr char32_t kIconRecord = glyph::fiber_manual_record;
-
 char32_t modeIcon(ObdMode mode) {
     switch (mode) {
         case ObdMode::scan:
-        case ObdMode::inspect: return kIconRead;
-        case ObdMode::live: return kIconLive;
-        case ObdMode::battery: return kIconBattery;
-        case ObdMode::catalyst: return kIconCatalyst;
-        case ObdMode::run: return kIconRun;
-        case ObdMode::watch: return kIconWatch;
-        case ObdMode::odometer: return kIconOdometer;
-        case ObdMode::full: return kIconFull;
-        case ObdMode::tests: return kIconTests;
-        case ObdMode::computers: return kIconComputers;
-        case ObdMode::record: return kIconRecord;
+        case ObdMode::inspect: return glyph::search;
+        case ObdMode::live: return glyph::speed;
+        case ObdMode::battery: return glyph::battery_charging_full;
+        case ObdMode::catalyst: return glyph::eco;
+        case ObdMode::run: return glyph::timer;
+        case ObdMode::watch: return glyph::visibility;
+        case ObdMode::odometer: return glyph::directions_car;
+        case ObdMode::full: return glyph::fact_check;
+        case ObdMode::tests: return glyph::assignment_turned_in;
+        case ObdMode::computers: return glyph::developer_board;
+        case ObdMode::record: return glyph::fiber_manual_record;
     }
-    return kIconRead;
+    return glyph::search;
 }
 
 QString modeTitle(const AppLocalizations& l, ObdMode mode) {
@@ -210,7 +197,7 @@ public:
         if (reads) {
             list.push_back(tk::FilledButton({.onPressed = enabled([this] { run(read()); }),
                                              .icon = busy_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18}))
-                                                           : tk::WidgetPtr(tk::Icon(merIcon(kIconRead), {.size = 18})),
+                                                           : tk::WidgetPtr(tk::Icon(merIcon(glyph::search), {.size = 18})),
                                              .child = tk::Text(busy_ ? l.obdReading() : l.obdRead()),
                                              .key = "obd-read"}));
         } else {
@@ -222,18 +209,18 @@ public:
         // The owner's other adapter tools.
         if (args.mode == ObdMode::scan) {
             list.push_back(tk::Row({.spacing = 8,
-                                    .children = {tk::Expanded({.child = toolButton(l.hubLive(), kIconLive, "obd-live",
+                                    .children = {tk::Expanded({.child = toolButton(l.hubLive(), glyph::speed, "obd-live",
                                                                                    [this] { openLive(); })}),
-                                                 tk::Expanded({.child = toolButton(l.hubBattery(), kIconBattery, "obd-battery",
+                                                 tk::Expanded({.child = toolButton(l.hubBattery(), glyph::battery_charging_full, "obd-battery",
                                                                                    [this] { openBattery(); })})}}));
             list.push_back(tk::Wrap(
                 {.spacing = 8,
                  .runSpacing = 8,
-                 .children = {toolButton(l.oxFull(), kIconFull, "obd-full", [this] { openPro(ProKind::full, false); }),
-                              toolButton(l.oxTests(), kIconTests, "obd-tests", [this] { openPro(ProKind::tests, false); }),
-                              toolButton(l.oxComputers(), kIconComputers, "obd-computers",
+                 .children = {toolButton(l.oxFull(), glyph::fact_check, "obd-full", [this] { openPro(ProKind::full, false); }),
+                              toolButton(l.oxTests(), glyph::assignment_turned_in, "obd-tests", [this] { openPro(ProKind::tests, false); }),
+                              toolButton(l.oxComputers(), glyph::developer_board, "obd-computers",
                                          [this] { openPro(ProKind::computers, false); }),
-                              toolButton(l.oxRecord(), kIconRecord, "obd-record", [this] { openRecord(); })}}));
+                              toolButton(l.oxRecord(), glyph::fiber_manual_record, "obd-record", [this] { openRecord(); })}}));
         }
         // The step of a running reading.
         if (busy_ && step_) list.push_back(tk::Text(stepText(l, *step_), {.style = theme.textTheme.bodySmall, .key = "obd-step"}));

@@ -53,7 +53,6 @@ namespace mer {
 namespace owner_home_tab {
 
 using Rows = std::vector<tk::WidgetPtr>;
-constexpr char32_t kHomeChevron = glyph::chevron_right;  // a chevron pointing to the reading end
 
 // ------------------------------------------------------------ why sheet
 
@@ -128,7 +127,7 @@ tk::WidgetPtr eventRow(tk::BuildContext& ctx, HomeFacade& app, const CarEvent& e
                                                                    .children = std::move(under)})}}))};
     tk::VoidCallback onTap;
     if (e.isAlert()) {
-        row.push_back(tk::Icon(merIcon(kHomeChevron), {.size = 20}));
+        row.push_back(tk::Icon(merIcon(glyph::chevron_right), {.size = 20}));
         const auto ref = ctx.ref();
         onTap = [ref, inSheet, id = e.id] {
             if (!ref) return;
@@ -311,7 +310,7 @@ tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .children = {tk::Text(place->name, {.style = theme.textTheme.titleMedium}),
                                                                                              tk::Text(l.gwToShop(), {.style = theme.textTheme.bodySmall})}})),
-                                                       tk::Icon(merIcon(kHomeChevron), {.size = 20})}}),
+                                                       tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}}),
                         .onTap = [ref, a] { runWhileMounted(ref, [&] { return a->setShopMode(true); }); },
                         .key = "to-shop"});
 }

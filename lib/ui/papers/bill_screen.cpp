@@ -26,9 +26,6 @@
 namespace mer {
 namespace bill_page {
 
-constexpr char32_t kIconVerified = glyph::verified_user;
-constexpr char32_t kIconLink = glyph::link;
-
 // The owner's own cars (not shared with them by someone else), in garage order.
 std::vector<Vehicle> ownCars(const std::vector<Vehicle>& garage) {
     std::vector<Vehicle> own;
@@ -72,7 +69,7 @@ public:
                                            .maxLines = 2, .minLines = 1,
                                            .key = QStringLiteral("sb-link")}));
             items.push_back(tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { open(); },
-                                              .icon = tk::Icon(merIcon(kIconLink), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::link), {.size = 18}),
                                               .child = tk::Text(l.sbOpen()),
                                               .key = QStringLiteral("sb-open")}));
         }
@@ -125,7 +122,7 @@ private:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> head{tk::Expanded(tk::Text(b.shop, {.style = text.titleLarge, .key = QStringLiteral("sb-shop")}))};
-        if (b.verified) head.push_back(tk::Icon(merIcon(kIconVerified), {.size = 20, .semanticLabel = l.sbVerified()}));
+        if (b.verified) head.push_back(tk::Icon(merIcon(glyph::verified_user), {.size = 20, .semanticLabel = l.sbVerified()}));
         QStringList facts{autoIsolate(b.number), autoIsolate(fmtDay(ctx, b.date))};
         if (b.car) facts << autoIsolate(*b.car);
         if (b.plate) facts << autoIsolate(*b.plate);

@@ -1,5 +1,6 @@
 #include "lib/ui/papers/car_accident_screen.h"
 
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/accident_report.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -26,7 +27,6 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
-#include <QUuid>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -37,13 +37,6 @@
 namespace mer {
 namespace car_accident_page {
 namespace {
-
-constexpr char32_t kIconDelete = glyph::delete_;
-constexpr char32_t kIconClose = glyph::close;
-constexpr char32_t kIconImage = glyph::image;
-constexpr char32_t kIconBroken = glyph::broken_image;
-constexpr char32_t kIconCamera = glyph::camera;
-constexpr char32_t kIconReport = glyph::description;
 
 // One stored photo, fetched once when the tile is first built.
 class OwnPhoto : public tk::StatefulWidget {
@@ -77,7 +70,7 @@ public:
                               .width = 84,
                               .height = 84,
                               .alignment = tk::Alignment::center(),
-                              .child = tk::Icon(merIcon(loaded_ ? kIconBroken : kIconImage), {.color = scheme.onSurfaceVariant})});
+                              .child = tk::Icon(merIcon(loaded_ ? glyph::broken_image : glyph::image), {.color = scheme.onSurfaceVariant})});
     }
 
 private:
@@ -94,7 +87,7 @@ class CarAccidentState : public tk::State<CarAccidentScreen> {
 public:
     void initState() override {
         const std::optional<OwnAccident>& a = widget().args.accident;
-        id_ = a ? a->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = a ? a->id : newUuid();
         const rt::LocalDate today = rt::localDate(context().clock().now());
         const std::optional<rt::LocalDate> parsed = a ? rt::parseDay(QStringView(a->happenedOn).left(10)) : std::nullopt;
         const rt::LocalDate day = parsed.value_or(today);
@@ -113,7 +106,7 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> actions;
         if (saved_)
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                               .onPressed = busy_ ? tk::VoidCallback() : [this] { run(removeAccident()); },
                                               .tooltip = l.delete_(),
                                               .key = "ah-delete"}));
@@ -169,7 +162,7 @@ public:
                      .child = tk::Stack({.children = {tk::Positioned({.top = 6, .start = 0, .child = std::make_shared<OwnPhoto>(widget().args.vehicleId, id_, i)}),
                                                       tk::Positioned({.top = 0,
                                                                       .end = 0,
-                                                                      .child = tk::IconButton({.icon = tk::Icon(merIcon(kIconClose)),
+                                                                      .child = tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                                                                                .onPressed = busy_ ? tk::VoidCallback() : [this, i] { run(removePhoto(i)); },
                                                                                                .tooltip = l.delete_(),
                                                                                                .iconSize = 20,
@@ -181,11 +174,11 @@ public:
             list.push_back(tk::Wrap({.spacing = 8,
                                      .runSpacing = 8,
                                      .children = {tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(camera()); },
-                                                                      .icon = tk::Icon(merIcon(kIconCamera), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(glyph::camera), {.size = 18}),
                                                                       .child = tk::Text(l.photoAddOne()),
                                                                       .key = "ah-photo"}),
                                                   tk::OutlinedButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(fromReport()); },
-                                                                      .icon = tk::Icon(merIcon(kIconReport), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(glyph::description), {.size = 18}),
                                                                       .child = tk::Text(l.ahFromReport()),
                                                                       .key = "ah-from-report"})}}));
 

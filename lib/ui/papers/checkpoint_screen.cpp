@@ -27,8 +27,6 @@
 namespace mer {
 namespace checkpoint_page {
 
-constexpr char32_t kIconDot = glyph::fiber_manual_record;  // a circle
-
 const QStringList& kindOrder() {
     static const QStringList order{QStringLiteral("registration"), QStringLiteral("driving_license"), QStringLiteral("insurance"),
                                    QStringLiteral("inspection"),   QStringLiteral("ownership"),       QStringLiteral("other")};
@@ -156,7 +154,7 @@ public:
             children.push_back(std::make_shared<PaperPage>(PaperArgs{.paper = p,
                                                                      .hasPhoto = owner->photos().documentHasPhoto(p),
                                                                      .key = QStringLiteral("checkpoint-") + p.id}));
-            dots.push_back(tk::Icon(int(i) == shown ? merIconFill(kIconDot) : merIcon(kIconDot), {.size = 10}));
+            dots.push_back(tk::Icon(int(i) == shown ? merIconFill(glyph::fiber_manual_record) : merIcon(glyph::fiber_manual_record), {.size = 10}));
         }
         tk::WidgetPtr bottom = tk::Padding(
             {.padding = tk::EdgeInsets::all(12),

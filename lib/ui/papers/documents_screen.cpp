@@ -1,6 +1,7 @@
 #include "lib/ui/papers/documents_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
@@ -28,18 +29,9 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
-#include <QUuid>
 
 namespace mer {
 namespace papers_list {
-
-constexpr char32_t kIconAdd = glyph::add;
-constexpr char32_t kIconPicture = glyph::image;
-constexpr char32_t kIconCalendar = glyph::calendar_today;
-constexpr char32_t kIconClear = glyph::clear;
-constexpr char32_t kIconGallery = glyph::photo_library;
-constexpr char32_t kIconCamera = glyph::photo_camera;
-constexpr char32_t kIconRemove = glyph::delete_;
 
 // The form's kinds, in the order offered.
 const QStringList& formKinds() {
@@ -100,7 +92,7 @@ public:
         tk::WidgetPtr add;
         if (vehicle)
             add = tk::FilledButton({.onPressed = [ref, id = vehicle->id] { runWhileMounted(ref, [&] { return showDocumentSheet(ref, id); }); },
-                                    .icon = tk::Icon(merIcon(kIconAdd), {.size = 20}),
+                                    .icon = tk::Icon(merIcon(glyph::add), {.size = 20}),
                                     .child = tk::Text(l.docAdd()),
                                     .key = QStringLiteral("doc-add")});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolDocuments())}),
@@ -119,7 +111,7 @@ private:
         std::vector<tk::WidgetPtr> marks{DocStatusChip(paper)};
         DocumentRepo& repo = owner.documents();
         if (paper.sha256 || repo.hasQueuedPhoto(paper.vehicleId, paper.id))
-            marks.push_back(tk::Icon(merIcon(kIconPicture), {.size = 18, .key = QStringLiteral("doc-photo-mark-") + paper.id}));
+            marks.push_back(tk::Icon(merIcon(glyph::image), {.size = 18, .key = QStringLiteral("doc-photo-mark-") + paper.id}));
         if (repo.isPending(paper.vehicleId, paper.id))
             marks.push_back(tk::Text(l.expWaiting(), {.style = text.labelSmall, .key = QStringLiteral("doc-waiting-") + paper.id}));
         lines.push_back(tk::Wrap({.spacing = 8, .runSpacing = 4, .crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(marks)}));
@@ -228,11 +220,11 @@ public:
                                                       rt::LocalDate{expires_->year(), expires_->month(), expires_->day()})
                                      : l.docNoDate();
         std::vector<tk::WidgetPtr> dateRow{tk::Expanded(tk::OutlinedButton({.onPressed = [this] { run(pickDate()); },
-                                                                            .icon = tk::Icon(merIcon(kIconCalendar), {.size = 18}),
+                                                                            .icon = tk::Icon(merIcon(glyph::calendar_today), {.size = 18}),
                                                                             .child = tk::Text(l.docExpires() + QStringLiteral(": ") + day),
                                                                             .key = QStringLiteral("doc-expires")}))};
         if (expires_)
-            dateRow.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconClear)),
+            dateRow.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::clear)),
                                               .onPressed = [this] { setState([&] { expires_.reset(); }); },
                                               .tooltip = l.docClearDate(),
                                               .key = QStringLiteral("doc-clear-date")}));
@@ -257,17 +249,17 @@ public:
         const bool busy = busy_;
         std::vector<tk::WidgetPtr> photoButtons{
             tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback() : [this] { run(photo(tk::PictureSource::gallery)); },
-                                .icon = tk::Icon(merIcon(kIconGallery), {.size = 18}),
+                                .icon = tk::Icon(merIcon(glyph::photo_library), {.size = 18}),
                                 .child = tk::Text(hasPhoto ? l.docPhotoReplace() : l.docPhotoAdd()),
                                 .key = QStringLiteral("doc-photo-gallery")}),
             tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback() : [this] { run(photo(tk::PictureSource::camera)); },
-                                .icon = tk::Icon(merIcon(kIconCamera), {.size = 18}),
+                                .icon = tk::Icon(merIcon(glyph::photo_camera), {.size = 18}),
                                 .child = tk::Text(l.docPhotoCamera()),
                                 .key = QStringLiteral("doc-photo-camera")}),
         };
         if (hasPhoto)
             photoButtons.push_back(tk::TextButton({.onPressed = busy ? tk::VoidCallback() : [this] { run(removePhoto()); },
-                                                   .icon = tk::Icon(merIcon(kIconRemove), {.size = 18}),
+                                                   .icon = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                                    .child = tk::Text(l.docPhotoRemove()),
                                                    .key = QStringLiteral("doc-photo-remove")}));
         body.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(photoButtons)}));
@@ -295,7 +287,7 @@ private:
     CarDocument paperOfForm() const {
         const auto& args = widget().args;
         CarDocument d;
-        d.id = args.existing ? args.existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        d.id = args.existing ? args.existing->id : newUuid();
         d.vehicleId = args.vehicleId;
         d.kind = kind_;
         d.title = trimmedOrNone(title_->text());

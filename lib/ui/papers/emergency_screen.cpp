@@ -27,13 +27,6 @@
 namespace mer {
 namespace emergency_page {
 
-constexpr char32_t kIconWarn = glyph::warning;
-constexpr char32_t kIconShare = glyph::share;
-constexpr char32_t kIconTruck = glyph::local_shipping;
-constexpr char32_t kIconCall = glyph::call;
-constexpr char32_t kIconHelp = glyph::sos;
-constexpr char32_t kIconChevron = glyph::chevron_right;
-
 QString& mapHost() {
     static QString host = QStringLiteral("maps.mervane.app");
     return host;
@@ -55,12 +48,12 @@ public:
             tk::Container({.padding = tk::EdgeInsets::all(16),
                            .decoration = tk::BoxDecoration{.color = theme.colorScheme.secondaryContainer, .borderRadius = tk::BorderRadius::circular(16)},
                            .child = tk::Row({.spacing = 12,
-                                             .children = {tk::Icon(merIcon(kIconWarn), {.color = theme.colorScheme.onSecondaryContainer}),
+                                             .children = {tk::Icon(merIcon(glyph::warning), {.color = theme.colorScheme.onSecondaryContainer}),
                                                           tk::Expanded(tk::Text(l.emergencySafety(), {.style = {.color = theme.colorScheme.onSecondaryContainer},
                                                                                                       .key = QStringLiteral("emergency-safety")}))}})}),
             tk::FilledButton({.onPressed = busy_ ? tk::VoidCallback() : [this] { run(send()); },
                               .icon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 18, .height = 18, .child = tk::CircularProgressIndicator()}))
-                                            : tk::WidgetPtr(tk::Icon(merIcon(kIconShare), {.size = 18})),
+                                            : tk::WidgetPtr(tk::Icon(merIcon(glyph::share), {.size = 18})),
                               .child = tk::Text(l.emergencyShare()),
                               .key = QStringLiteral("emergency-share")}),
             tk::Text(l.emergencyShareHint(), {.style = text.bodySmall}),
@@ -70,15 +63,15 @@ public:
         std::vector<RankedCenter> towing;
         for (RankedCenter& r : rankCenters(app.directory().directory(), app.origin(), {QStringLiteral("towing")}))
             if (r.tier == 0 && towing.size() < 3) towing.push_back(std::move(r));
-        if (towing.empty()) items.push_back(EmptyNote(merIcon(kIconTruck), l.emergencyNoTowing(), QStringLiteral("emergency-no-towing")));
+        if (towing.empty()) items.push_back(EmptyNote(merIcon(glyph::local_shipping), l.emergencyNoTowing(), QStringLiteral("emergency-no-towing")));
         const tk::ContextRef ref = ctx.ref();
         for (const RankedCenter& r : towing) {
             QString line = r.center.names.of(lang);
             if (r.km) line += QStringLiteral(" · ") + l.unitKm(fmtNumberIn(lang, std::round(*r.km * 10) / 10));
-            std::vector<tk::WidgetPtr> row{LeadingTile({.icon = merIcon(kIconTruck)}), tk::Expanded(tk::Text(line, {.style = text.titleSmall}))};
+            std::vector<tk::WidgetPtr> row{LeadingTile({.icon = merIcon(glyph::local_shipping)}), tk::Expanded(tk::Text(line, {.style = text.titleSmall}))};
             if (r.center.phone) {
                 const QUrl call = phoneUri(*r.center.phone);
-                row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconCall)),
+                row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::call)),
                                               .onPressed = [ref, call] { runWhileMounted(ref, [&] { return openLink(*ref, call); }); },
                                               .tooltip = *r.center.phone,
                                               .key = QStringLiteral("emergency-call-") + QString::number(r.center.id)}));
@@ -147,9 +140,9 @@ tk::WidgetPtr EmergencyEntry::build(tk::BuildContext& context) const {
                                                                  .border = tk::BorderSide{.color = theme.colorScheme.outlineVariant.withOpacity(0.6)},
                                                                  .borderRadius = tk::BorderRadius::circular(16)},
                                  .child = tk::Row({.spacing = 12,
-                                                   .children = {tk::Icon(merIcon(emergency_page::kIconHelp)),
+                                                   .children = {tk::Icon(merIcon(glyph::sos)),
                                                                 tk::Expanded(tk::Text(l.emergencyButton(), {.style = strong})),
-                                                                tk::Icon(tk::IconData{.codePoint = emergency_page::kIconChevron,
+                                                                tk::Icon(tk::IconData{.codePoint = glyph::chevron_right,
                                                                                       .fontFamily = kMerIconsRegular,
                                                                                       .matchTextDirection = true})}})}),
          .key = QStringLiteral("centers-emergency")});

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/fines_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/warranty.h"
@@ -29,17 +30,11 @@
 #include <QDate>
 #include <QTime>
 #include <QUrlQuery>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
 namespace mer {
 namespace fines_page {
-
-constexpr char32_t kIconAdd = glyph::add;
-constexpr char32_t kIconUnpaid = glyph::report_problem;  // a ticket
-constexpr char32_t kIconPaid = glyph::done;    // a check mark
-constexpr char32_t kIconClock = glyph::access_time;
 
 QString& storeHost() {
     static QString host = QStringLiteral("apps.mervane.app");
@@ -121,7 +116,7 @@ public:
                                                               .children = std::move(lines)}),
                                          .key = QStringLiteral("fines-total")}));
         }
-        if (list.empty()) items.push_back(EmptyState({.icon = merIcon(kIconUnpaid), .message = l.finesEmpty(), .key = QStringLiteral("fines-empty")}));
+        if (list.empty()) items.push_back(EmptyState({.icon = merIcon(glyph::report_problem), .message = l.finesEmpty(), .key = QStringLiteral("fines-empty")}));
         for (const Shown& s : list) items.push_back(fineCard(ctx, vehicle->id, s, now, rules));
 
         const tk::ContextRef ref = ctx.ref();
@@ -144,7 +139,7 @@ public:
                                                             .spacing = 10,
                                                             .children = std::move(items)})}}),
              .floatingActionButton = tk::FilledButton({.onPressed = [ref, id = vehicle->id] { runWhileMounted(ref, [&] { return showFineSheet(ref, id); }); },
-                                                       .icon = tk::Icon(merIcon(kIconAdd), {.size = 20}),
+                                                       .icon = tk::Icon(merIcon(glyph::add), {.size = 20}),
                                                        .child = tk::Text(l.finesAdd()),
                                                        .key = QStringLiteral("fine-add")})});
     }
@@ -174,7 +169,7 @@ private:
 
         std::vector<tk::WidgetPtr> rows{
             tk::Row({.spacing = 12,
-                     .children = {LeadingTile({.icon = merIcon(paid ? kIconPaid : kIconUnpaid), .size = 40}),
+                     .children = {LeadingTile({.icon = merIcon(paid ? glyph::done : glyph::report_problem), .size = 40}),
                                   tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                            .mainAxisSize = tk::MainAxisSize::min,
                                                            .spacing = 2,
@@ -189,7 +184,7 @@ private:
                                       .child = tk::TextButton({.onPressed = [ref, vehicleId, f, due = s.state.due] {
                                                                    runWhileMounted(ref, [&] { return showFinePaid(ref, vehicleId, f, due); });
                                                                },
-                                                               .icon = tk::Icon(merIcon(kIconClock), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::access_time), {.size = 18}),
                                                                .child = tk::Text(l.fineMarkPaid()),
                                                                .key = QStringLiteral("fine-pay-") + f.id})}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -273,7 +268,7 @@ private:
         }
         const auto& e = widget().args.existing;
         Fine f = e ? *e : Fine{};
-        if (!e) f.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!e) f.id = newUuid();
         f.what = what_;
         f.amount = *a == std::floor(*a) && std::fabs(*a) < 9e15 ? Num(qint64(*a)) : Num(*a);
         f.currency = currency_;
@@ -425,7 +420,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     co_await std::move(store);
     if (!*addCost) co_return;
     Expense e;
-    e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    e.id = newUuid();
     e.vehicleId = vehicleId;
     e.spentOn = day;
     e.category = QStringLiteral("fine");

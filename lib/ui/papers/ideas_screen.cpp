@@ -25,8 +25,6 @@
 namespace mer {
 namespace ideas_page {
 
-constexpr char32_t kIconThumb = glyph::thumb_up;
-
 class IdeasState : public tk::State<IdeasScreen> {
 public:
     void initState() override {
@@ -91,7 +89,7 @@ private:
             const bool open = !busy_ && list_->canVote && idea.status != u"done";
             const qint64 ideaId = idea.id;
             chips.push_back(tk::ChoiceChip({.label = l.ideaVote(fmtNumber(ctx, idea.votes)),
-                                            .avatar = tk::Icon(idea.voted ? merIconFill(kIconThumb) : merIcon(kIconThumb), {.size = 18}),
+                                            .avatar = tk::Icon(idea.voted ? merIconFill(glyph::thumb_up) : merIcon(glyph::thumb_up), {.size = 18}),
                                             .selected = idea.voted,
                                             // A tap turns the vote over: a voted idea is un-voted.
                                             .onSelected = open ? std::function<void(bool)>([this, ideaId, yes = !idea.voted](bool) {

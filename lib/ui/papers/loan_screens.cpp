@@ -1,6 +1,7 @@
 #include "lib/ui/papers/loan_screens.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/blob_names.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
@@ -29,16 +30,11 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <cmath>
 
 namespace mer {
 namespace loan_pages {
 
-constexpr char32_t kIconCar = glyph::directions_car;
-constexpr char32_t kIconKey = glyph::key;
-constexpr char32_t kIconDelete = glyph::delete_;
-constexpr char32_t kIconChevron = glyph::chevron_right;
 constexpr int kPhotos = 6;
 
 QString kmText(tk::BuildContext& ctx, qint64 km) { return L10nX::l(ctx).unitKm(fmtNumber(ctx, km)); }
@@ -113,7 +109,7 @@ public:
         }
         if (!anyOpen)
             items.push_back(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&]() { return push(ref, std::make_shared<LoanOutScreen>()); }); },
-                                              .icon = tk::Icon(merIcon(kIconKey), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::key), {.size = 18}),
                                               .child = tk::Text(l.loanOut()),
                                               .key = QStringLiteral("loan-out")}));
         if (!drivers.empty()) items.push_back(driversCard(ctx, drivers, perKm));
@@ -173,7 +169,7 @@ private:
 class LoanOutState : public tk::State<LoanOutScreen> {
 public:
     void initState() override {
-        id_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = newUuid();
         LogFacade& app = AppScope::read<LogFacade>(context());
         vehicle_ = app.currentVehicle();
         if (vehicle_ && vehicle_->odometerKm) km_->setText(QString::number(*vehicle_->odometerKm));
@@ -365,7 +361,7 @@ public:
             tk::FilledButton({.onPressed = [this, message] { run(share(message)); }, .child = tk::Text(l.techSend()), .key = QStringLiteral("loan-share")}),
         };
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.loanTitle()),
-                                                   .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)),
+                                                   .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                                                .onPressed = [this] { run(remove()); },
                                                                                .tooltip = l.delete_(),
                                                                                .key = QStringLiteral("loan-delete")})}}),
@@ -454,13 +450,13 @@ tk::WidgetPtr OpenLoanCard::build(tk::BuildContext& context) const {
         if (loan.backAt) continue;
         cards.push_back(SectionCard(
             {.child = tk::Row({.spacing = 12,
-                               .children = {LeadingTile({.icon = merIcon(loan_pages::kIconCar)}),
+                               .children = {LeadingTile({.icon = merIcon(glyph::directions_car)}),
                                             tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                      .mainAxisSize = tk::MainAxisSize::min,
                                                                      .spacing = 2,
                                                                      .children = {tk::Text(l.loanWith(loan.who), {.style = text.titleMedium}),
                                                                                   tk::Text(fmtSpan(context, now - loan.outAt), {.style = text.bodySmall})}})),
-                                            tk::Icon(tk::IconData{.codePoint = loan_pages::kIconChevron, .fontFamily = kMerIconsRegular, .matchTextDirection = true})}}),
+                                            tk::Icon(tk::IconData{.codePoint = glyph::chevron_right, .fontFamily = kMerIconsRegular, .matchTextDirection = true})}}),
              .onTap = [ref] { runWhileMounted(ref, [&] { return loan_pages::LoanState::push(ref, std::make_shared<LoanScreen>()); }); },
              .key = QStringLiteral("home-loan")}));
     }

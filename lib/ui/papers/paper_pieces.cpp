@@ -26,8 +26,6 @@
 namespace mer {
 namespace paper_pieces_detail {
 
-constexpr char32_t kChevronEnd = glyph::chevron_right;  // chevron pointing right; mirrored in right-to-left
-
 // `top` at `opacity` laid over `below`.
 tk::Color over(tk::Color top, double opacity, tk::Color below) {
     const auto mix = [opacity](int a, int b) { return int(std::lround(a * opacity + b * (1 - opacity))); };
@@ -113,7 +111,7 @@ tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
                                                   tk::Expanded(tk::Text(l.docBannerSoon(documentName(l, *urgent),
                                                                                         documentStatusText(l, *urgent, today)),
                                                                         {.style = style})),
-                                                  tk::Icon(tk::IconData{.codePoint = paper_pieces_detail::kChevronEnd,
+                                                  tk::Icon(tk::IconData{.codePoint = glyph::chevron_right,
                                                                         .fontFamily = kMerIconsRegular,
                                                                         .matchTextDirection = true},
                                                            {.size = 20, .color = c})}})}),

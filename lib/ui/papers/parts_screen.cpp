@@ -1,6 +1,7 @@
 #include "lib/ui/papers/parts_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -29,18 +30,12 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
 namespace mer {
 namespace parts_page {
 
-constexpr char32_t kIconPart = glyph::inventory_2;
-constexpr char32_t kIconWork = glyph::build;
-constexpr char32_t kIconWarn = glyph::warning;
-constexpr char32_t kIconShare = glyph::share;
-constexpr char32_t kIconDelete = glyph::delete_;
 constexpr tk::Color kGreen = 0xFF2E9E5B;
 constexpr tk::Color kOrange = 0xFFC2410C;
 
@@ -107,7 +102,7 @@ tk::WidgetPtr partCard(tk::BuildContext& ctx, const QString& vehicleId, const Ca
     }
     const tk::ContextRef ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
-                                          .children = {LeadingTile({.icon = merIcon(p.work ? kIconWork : kIconPart), .size = 44}),
+                                          .children = {LeadingTile({.icon = merIcon(p.work ? glyph::build : glyph::inventory_2), .size = 44}),
                                                        tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                 .mainAxisSize = tk::MainAxisSize::min,
                                                                                 .spacing = 4,
@@ -122,7 +117,7 @@ tk::WidgetPtr lifeCard(tk::BuildContext& ctx, std::vector<PartLife> rows, const 
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const QString lang = L10nX::lang(ctx);
-    std::vector<tk::WidgetPtr> lines{CardTitle({.icon = merIcon(kIconPart), .title = l.partsLifeTitle()})};
+    std::vector<tk::WidgetPtr> lines{CardTitle({.icon = merIcon(glyph::inventory_2), .title = l.partsLifeTitle()})};
     if (rows.empty()) {
         lines.push_back(tk::Text(l.partsLifeNone(), {.style = text.bodySmall}));
     } else {
@@ -152,7 +147,7 @@ public:
         GarageFacade& app = AppScope::read<GarageFacade>(context());
         const std::optional<CarPart>& x = a.existing ? a.existing : a.draft;
         work_ = a.existing ? a.existing->work : a.draft ? a.draft->work : a.work;
-        id_ = a.existing ? a.existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = a.existing ? a.existing->id : newUuid();
         category_ = x ? x->category : work_ ? QStringLiteral("engine") : QStringLiteral("battery_12v");
         currency_ = x && x->currency ? *x->currency : QStringLiteral("IQD");
         if (x) origin_ = x->origin;
@@ -230,7 +225,7 @@ public:
         std::vector<tk::WidgetPtr> actions;
         if (widget().args.existing)
             actions.push_back(tk::TextButton({.onPressed = [this] { remove(); },
-                                              .icon = tk::Icon(merIcon(kIconDelete), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                               .child = tk::Text(l.delete_()),
                                               .key = QStringLiteral("part-delete")}));
         actions.push_back(tk::Spacer());
@@ -367,7 +362,7 @@ tk::WidgetPtr ClaimCard::build(tk::BuildContext& ctx) const {
               .mainAxisSize = tk::MainAxisSize::min,
               .spacing = 8,
               .children = {tk::Row({.spacing = 10,
-                                    .children = {tk::Icon(merIcon(parts_page::kIconWarn), {.color = parts_page::kOrange}),
+                                    .children = {tk::Icon(merIcon(glyph::warning), {.color = parts_page::kOrange}),
                                                  tk::Expanded(tk::Text(l.claimTitle(), {.style = text.titleMedium}))}}),
                            tk::Text(body),
                            tk::Text(l.claimNote(), {.style = text.bodySmall}),
@@ -382,7 +377,7 @@ tk::WidgetPtr ClaimCard::build(tk::BuildContext& ctx) const {
                                                                              }(share, message);
                                                                          });
                                                                      },
-                                                                 .icon = tk::Icon(merIcon(parts_page::kIconShare), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                  .child = tk::Text(l.claimShare()),
                                                                  .key = QStringLiteral("claim-share")})})}}),
          .key = QStringLiteral("claim-") + claim.code});
@@ -409,13 +404,13 @@ tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
         {.spacing = 8,
          .runSpacing = 8,
          .children = {tk::FilledButton({.onPressed = [ref, vehicleId] { runWhileMounted(ref, [&] { return showPartSheet(ref, {.vehicleId = vehicleId}); }); },
-                                        .icon = tk::Icon(merIcon(parts_page::kIconPart), {.size = 18}),
+                                        .icon = tk::Icon(merIcon(glyph::inventory_2), {.size = 18}),
                                         .child = tk::Text(l.partsAdd()),
                                         .key = QStringLiteral("part-add")}),
                       tk::OutlinedButton({.onPressed = [ref, vehicleId] {
                                               runWhileMounted(ref, [&] { return showPartSheet(ref, {.vehicleId = vehicleId, .work = true}); });
                                           },
-                                          .icon = tk::Icon(merIcon(parts_page::kIconWork), {.size = 18}),
+                                          .icon = tk::Icon(merIcon(glyph::build), {.size = 18}),
                                           .child = tk::Text(l.partsAddWork()),
                                           .key = QStringLiteral("part-add-work")})}}));
     if (parts.empty()) items.push_back(tk::Text(l.partsEmpty(), {.textAlign = tk::TextAlign::center, .key = QStringLiteral("parts-empty")}));

@@ -37,13 +37,6 @@
 namespace mer {
 namespace tyre_fit_page {
 
-constexpr char32_t kIconSpeed = glyph::speed;
-constexpr char32_t kIconRoad = glyph::navigation;
-constexpr char32_t kIconRpm = glyph::autorenew;
-constexpr char32_t kIconHeight = glyph::swap_vert;
-constexpr char32_t kIconWidth = glyph::swap_horiz;
-constexpr char32_t kIconCalendar = glyph::calendar_today;
-
 // Field names in stored order.
 constexpr std::array<const char*, 5> kFields{"old", "new", "l", "axle", "gear"};
 
@@ -199,13 +192,13 @@ private:
                                                   .height = 132})),
             tk::Text(headline, {.style = text.titleMedium, .key = QStringLiteral("tf-percent")}),
             tk::Text(verdictText(l, verdict), {.style = verdictStyle}),
-            line(ctx, kIconSpeed, l.tfSpeed(ltrIsolate(fixedFigure(change.realSpeed(), 1))), QStringLiteral("tf-speed")),
-            line(ctx, kIconRoad, l.tfMer(ltrIsolate(fmtNumber(ctx, rt::roundToInt(change.realKm()).value_or(0)))), QStringLiteral("tf-mer")),
-            line(ctx, kIconRpm, l.tfRpm(signedFigure(1, change.rpmPercent(), QStringLiteral("%"))), QStringLiteral("tf-rpm")),
-            line(ctx, kIconHeight, l.tfLift(signedFigure(0, (change.newSize.diameterMm - change.oldSize.diameterMm) / 2, {})), QStringLiteral("tf-lift")),
+            line(ctx, glyph::speed, l.tfSpeed(ltrIsolate(fixedFigure(change.realSpeed(), 1))), QStringLiteral("tf-speed")),
+            line(ctx, glyph::navigation, l.tfMer(ltrIsolate(fmtNumber(ctx, rt::roundToInt(change.realKm()).value_or(0)))), QStringLiteral("tf-mer")),
+            line(ctx, glyph::autorenew, l.tfRpm(signedFigure(1, change.rpmPercent(), QStringLiteral("%"))), QStringLiteral("tf-rpm")),
+            line(ctx, glyph::swap_vert, l.tfLift(signedFigure(0, (change.newSize.diameterMm - change.oldSize.diameterMm) / 2, {})), QStringLiteral("tf-lift")),
         };
         const double wider = change.newSize.widthMm - change.oldSize.widthMm;
-        if (std::abs(wider) >= 0.5) main.push_back(line(ctx, kIconWidth, l.tfWide(signedFigure(0, wider, {})), QStringLiteral("tf-wide")));
+        if (std::abs(wider) >= 0.5) main.push_back(line(ctx, glyph::swap_horiz, l.tfWide(signedFigure(0, wider, {})), QStringLiteral("tf-wide")));
 
         return {card(std::move(main), QStringLiteral("tf-") + verdict), fuelCard(ctx, change), axleCard(ctx, change)};
     }
@@ -226,7 +219,7 @@ private:
             const QString fittedText = fitted_ ? fmtCalendarDay(L10nX::lang(ctx), *fitted_) : l.tfFitted();
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::OutlinedButton({.onPressed = [this] { run(pickFitted()); },
-                                                                   .icon = tk::Icon(merIcon(kIconCalendar), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::calendar_today), {.size = 18}),
                                                                    .child = tk::Text(fittedText),
                                                                    .key = QStringLiteral("tf-fitted")})}));
             if (fitted_) {

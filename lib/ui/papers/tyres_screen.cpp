@@ -3,6 +3,7 @@
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/assistant/ai_records.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/notices/usage_meter.h"
@@ -31,17 +32,11 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
-#include <QUuid>
 #include <cmath>
 
 namespace mer {
 namespace tyres_page {
 
-constexpr char32_t kIconCamera = glyph::photo_camera;
-constexpr char32_t kIconWarn = glyph::warning;
-constexpr char32_t kIconSize = glyph::speed;
-constexpr char32_t kIconReset = glyph::autorenew;
-constexpr char32_t kIconCalendar = glyph::calendar_today;
 constexpr tk::Color kRed = 0xFFC2410C;
 constexpr tk::Color kAmber = 0xFFB7791F;
 constexpr tk::Color kGreen = 0xFF2E9E5B;
@@ -68,7 +63,7 @@ public:
         if (vehicle_) kept_ = app.carBook().tyres(vehicle_->id);
         // The set edited in this visit keeps one id: a second save replaces
         // the first rather than adding another set.
-        id_ = kept_ ? kept_->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id_ = kept_ ? kept_->id : newUuid();
         for (const QString& wheel : TyreSet::wheels()) {
             auto c = std::make_shared<tk::TextEditingController>();
             if (kept_) c->setText(kept_->dot(wheel).value_or(QString()));
@@ -100,7 +95,7 @@ public:
         std::vector<tk::WidgetPtr> items{
             tk::Text(l.tyresIntro()),
             SectionCard({.child = tk::Row({.spacing = 12,
-                                           .children = {LeadingTile({.icon = merIcon(kIconSize)}),
+                                           .children = {LeadingTile({.icon = merIcon(glyph::speed)}),
                                                         tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                  .mainAxisSize = tk::MainAxisSize::min,
                                                                                  .children = {tk::Text(l.tfTitle(), {.style = text.titleMedium}),
@@ -113,7 +108,7 @@ public:
         const std::optional<AppControl> control = app.control();
         if (!control || !control->isOff(QStringLiteral("resets")))
             items.push_back(SectionCard({.child = tk::Row({.spacing = 12,
-                                                           .children = {LeadingTile({.icon = merIcon(kIconReset)}),
+                                                           .children = {LeadingTile({.icon = merIcon(glyph::autorenew)}),
                                                                         tk::Expanded(tk::Text(l.prOpen(), {.style = text.titleMedium}))}}),
                                          .onTap = [ref] {
                                              if (ref) openRoute(*ref, ProceduresPage{.kind = QStringLiteral("tpms")});
@@ -129,7 +124,7 @@ public:
             else if (w == u"sold_old") says = l.tyreWarnSoldOld();
             else continue;
             items.push_back(SectionCard({.child = tk::Row({.spacing = 10,
-                                                           .children = {tk::Icon(merIcon(kIconWarn), {.color = kAmber}), tk::Expanded(tk::Text(says))}}),
+                                                           .children = {tk::Icon(merIcon(glyph::warning), {.color = kAmber}), tk::Expanded(tk::Text(says))}}),
                                          .key = QStringLiteral("tyre-warn-") + w}));
         }
         const QString fittedText = fitted_ ? fmtCalendarDay(L10nX::lang(ctx), *fitted_) : l.tyreFittedOn();
@@ -139,7 +134,7 @@ public:
                                                                           .maxLength = 40,
                                                                           .key = QStringLiteral("tyre-brand")})),
                                               tk::OutlinedButton({.onPressed = [this] { run(pickFitted()); },
-                                                                  .icon = tk::Icon(merIcon(kIconCalendar), {.size = 18}),
+                                                                  .icon = tk::Icon(merIcon(glyph::calendar_today), {.size = 18}),
                                                                   .child = tk::Text(fittedText),
                                                                   .key = QStringLiteral("tyre-fitted")})}}));
         items.push_back(tk::FilledButton({.onPressed = set.dots.empty() ? tk::VoidCallback() : [this] { run(save()); },
@@ -189,7 +184,7 @@ private:
         };
         if (canRead) {
             tk::WidgetPtr icon = reading_ == wheel ? tk::WidgetPtr(tk::SizedBox({.width = 18, .height = 18, .child = tk::CircularProgressIndicator()}))
-                                                   : tk::WidgetPtr(tk::Icon(merIcon(kIconCamera)));
+                                                   : tk::WidgetPtr(tk::Icon(merIcon(glyph::photo_camera)));
             row.push_back(tk::IconButton({.icon = icon,
                                           .onPressed = reading_ ? tk::VoidCallback() : [this, wheel] { run(photo(wheel)); },
                                           .tooltip = l.tyrePhoto(),

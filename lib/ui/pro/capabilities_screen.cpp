@@ -22,13 +22,6 @@ namespace mer {
 
 namespace caps_impl {
 
-// The state glyphs: a check mark, a link, a barred circle and a question
-// mark (drawn from the bundled icon font).
-constexpr char32_t kCapsGlyphWorks = glyph::check;
-constexpr char32_t kCapsGlyphNeedsLink = glyph::link;
-constexpr char32_t kCapsGlyphNotAvailable = glyph::block;
-constexpr char32_t kCapsGlyphNotVerified = glyph::help_outline;
-
 struct ChipLook {
     QString text;
     char32_t glyph;
@@ -36,16 +29,16 @@ struct ChipLook {
 };
 
 ChipLook capabilityChip(const AppLocalizations& l, const QString& status) {
-    if (status == u"available") return {l.capStatusAvailable(), kCapsGlyphWorks, true};
-    if (status == u"requires_link") return {l.capStatusRequiresLink(), kCapsGlyphNeedsLink, false};
-    if (status == u"unavailable") return {l.capStatusUnavailable(), kCapsGlyphNotAvailable, false};
-    return {l.capStatusUnverified(), kCapsGlyphNotVerified, false};
+    if (status == u"available") return {l.capStatusAvailable(), glyph::check, true};
+    if (status == u"requires_link") return {l.capStatusRequiresLink(), glyph::link, false};
+    if (status == u"unavailable") return {l.capStatusUnavailable(), glyph::block, false};
+    return {l.capStatusUnverified(), glyph::help_outline, false};
 }
 
 ChipLook screenChip(const AppLocalizations& l, const QString& status) {
-    if (status == u"verified") return {l.screenStatusVerified(), kCapsGlyphWorks, true};
-    if (status == u"not_available") return {l.capStatusUnavailable(), kCapsGlyphNotAvailable, false};
-    return {l.capStatusUnverified(), kCapsGlyphNotVerified, false};
+    if (status == u"verified") return {l.screenStatusVerified(), glyph::check, true};
+    if (status == u"not_available") return {l.capStatusUnavailable(), glyph::block, false};
+    return {l.capStatusUnverified(), glyph::help_outline, false};
 }
 
 // The text of a way to the car screen; an unknown type as it stands.

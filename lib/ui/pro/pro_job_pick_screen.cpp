@@ -21,9 +21,6 @@ namespace mer {
 
 namespace job_pick_impl {
 
-constexpr char32_t kPickIconChevron = glyph::chevron_right;      // towards the end, left to right
-constexpr char32_t kPickIconChevronRtl = glyph::chevron_left;  // towards the end, right to left
-
 class ProJobPickState : public Loads<ProJobPickScreen> {
 public:
     rt::Task<void> load(RunContext) override {
@@ -52,7 +49,7 @@ private:
         std::vector<tk::WidgetPtr> list{tk::Padding(
             {.padding = tk::EdgeInsets::symmetric(4, 8), .child = tk::Text(l.oxJobPick(), {.style = theme.textTheme.titleLarge})})};
         if (jobs_->empty()) list.push_back(SectionCard({.child = tk::Text(l.oxJobNone()), .key = "pro-job-none"}));
-        const char32_t chevron = tk::Directionality::of(ctx) == tk::TextDirection::rtl ? kPickIconChevronRtl : kPickIconChevron;
+        const char32_t chevron = tk::Directionality::of(ctx) == tk::TextDirection::rtl ? glyph::chevron_left : glyph::chevron_right;
         for (const PlaceJob& job : *jobs_) {
             const QString name = job.car ? *job.car : job.no;
             list.push_back(SectionCard(

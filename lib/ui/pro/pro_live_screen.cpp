@@ -43,14 +43,6 @@ namespace pro_live_impl {
 using obd::PidValue;
 using obd::RecInfo;
 
-constexpr char32_t kLiveIconStar = glyph::star;
-constexpr char32_t kLiveIconStarOutline = glyph::star_border;
-constexpr char32_t kLiveIconRecord = glyph::fiber_manual_record;
-constexpr char32_t kLiveIconStop = glyph::stop;
-constexpr char32_t kLiveIconShare = glyph::share;
-constexpr char32_t kLiveIconDelete = glyph::delete_;
-constexpr char32_t kLiveIconSearch = glyph::search;
-
 constexpr int kFastWhenNoneStarred = 6;
 constexpr std::array<int, 14> kPriority{0x0C, 0x0D, 0x05, 0x04, 0x06, 0x07, 0x11, 0x0F, 0x10, 0x0B, 0x0E, 0x14, 0x15, 0x42};
 
@@ -171,7 +163,7 @@ public:
             painter->colour = theme.colorScheme.primary;
             row.push_back(tk::CustomPaint({.painter = painter, .width = 84, .height = 36, .key = "prolive-spark"}));
         }
-        row.push_back(tk::IconButton({.icon = tk::Icon(args.starred ? merIconFill(kLiveIconStar) : merIcon(kLiveIconStarOutline),
+        row.push_back(tk::IconButton({.icon = tk::Icon(args.starred ? merIconFill(glyph::star) : merIcon(glyph::star_border),
                                                        {.color = args.starred ? std::optional<tk::Color>(theme.colorScheme.primary)
                                                                               : std::nullopt}),
                                       .onPressed = args.onStar,
@@ -223,7 +215,7 @@ public:
         } else {
             list.push_back(recordCard(ctx));
             list.push_back(tk::TextField({.controller = filter_,
-                                          .decoration = {.labelText = l.oxLiveSearch(), .prefixIcon = tk::Icon(merIcon(kLiveIconSearch))},
+                                          .decoration = {.labelText = l.oxLiveSearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                           .onChanged = [this](const QString&) { setState([] {}); },
                                           .key = "prolive-search"}));
             if (starred_.isEmpty())
@@ -271,7 +263,7 @@ private:
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = values_.empty() ? tk::VoidCallback()
                                                                                               : tk::VoidCallback([this] { startRec(); }),
-                                                                 .icon = tk::Icon(merIcon(kLiveIconRecord), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::fiber_manual_record), {.size = 18}),
                                                                  .child = tk::Text(l.oxRecStart()),
                                                                  .key = "prolive-rec-start"})}));
         } else {
@@ -280,7 +272,7 @@ private:
                                     {.style = theme.textTheme.titleSmall, .key = "prolive-rec-running"}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::FilledButton({.onPressed = [this] { stopRec(); },
-                                                                 .icon = tk::Icon(merIcon(kLiveIconStop), {.size = 18}),
+                                                                 .icon = tk::Icon(merIcon(glyph::stop), {.size = 18}),
                                                                  .child = tk::Text(l.oxRecStop()),
                                                                  .key = "prolive-rec-stop"})}));
         }
@@ -291,7 +283,7 @@ private:
             rows.push_back(tk::Text(l.oxRecKept(ltrIsolate(kept.file)), {.key = "prolive-rec-kept"}));
             rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                       .child = tk::OutlinedButton({.onPressed = [this, kept] { share(kept); },
-                                                                   .icon = tk::Icon(merIcon(kLiveIconShare), {.size = 18}),
+                                                                   .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                    .child = tk::Text(l.oxRecShare()),
                                                                    .key = "prolive-rec-share"})}));
         }
@@ -310,11 +302,11 @@ private:
                                                                                                /*lines=*/fmtNumber(ctx, qint64(r.rows))),
                                                                                     {.style = theme.textTheme.bodySmall})},
                                                                           2)}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(kLiveIconShare)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::share)),
                                                             .onPressed = [this, r] { share(r); },
                                                             .tooltip = l.oxRecShare(),
                                                             .key = QStringLiteral("prolive-kept-share-") + slot}),
-                                            tk::IconButton({.icon = tk::Icon(merIcon(kLiveIconDelete)),
+                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                             .onPressed = [this, r] { remove(r); },
                                                             .tooltip = l.delete_(),
                                                             .key = QStringLiteral("prolive-kept-del-") + slot})}}),

@@ -59,10 +59,6 @@ using obd::FullScan;
 using obd::ProPart;
 using obd::ProStep;
 
-constexpr char32_t kScanIconPlay = glyph::play_arrow;
-constexpr char32_t kScanIconShare = glyph::share;
-constexpr char32_t kScanIconClear = glyph::delete_;
-
 std::set<ProPart> partsOf(ProKind kind) {
     switch (kind) {
     case ProKind::full: return {ProPart::codes, ProPart::readiness, ProPart::tests, ProPart::info, ProPart::modules};
@@ -248,7 +244,7 @@ public:
             {.alignment = tk::Alignment::centerStart(),
              .child = tk::FilledButton({.onPressed = idle ? tk::VoidCallback([this] { startRun(); }) : tk::VoidCallback(),
                                         .icon = running_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.strokeWidth = 2, .size = 16}))
-                                                         : tk::WidgetPtr(tk::Icon(merIcon(kScanIconPlay), {.size = 18})),
+                                                         : tk::WidgetPtr(tk::Icon(merIcon(glyph::play_arrow), {.size = 18})),
                                         .child = tk::Text(running_ ? l.obdReading() : scan_ ? l.oxAgain() : l.oxStart()),
                                         .key = "pro-start"})}));
         // Progress.
@@ -262,11 +258,11 @@ public:
             list.push_back(tk::Wrap({.spacing = 8,
                                      .runSpacing = 8,
                                      .children = {tk::OutlinedButton({.onPressed = [this] { share(false); },
-                                                                      .icon = tk::Icon(merIcon(kScanIconShare), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                       .child = tk::Text(l.scanShare()),
                                                                       .key = "pro-share"}),
                                                   tk::OutlinedButton({.onPressed = [this] { share(true); },
-                                                                      .icon = tk::Icon(merIcon(kScanIconShare), {.size = 18}),
+                                                                      .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                       .child = tk::Text(l.oxRawShare()),
                                                                       .key = "pro-share-raw"})}}));
             if (permitFor(app, args.job) && scan_->has(ProPart::codes)) {
@@ -278,7 +274,7 @@ public:
                           .icon = clearing_ ? tk::WidgetPtr(tk::CircularProgressIndicator({.color = theme.colorScheme.onError,
                                                                                             .strokeWidth = 2,
                                                                                             .size = 16}))
-                                            : tk::WidgetPtr(tk::Icon(merIcon(kScanIconClear), {.size = 18})),
+                                            : tk::WidgetPtr(tk::Icon(merIcon(glyph::delete_), {.size = 18})),
                           .child = tk::Text(l.oxClearButton()),
                           .style = {.backgroundColor = error, .foregroundColor = theme.colorScheme.onError,
                                     .iconColor = theme.colorScheme.onError},

@@ -113,7 +113,7 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
     const double pictureWidth = banner.imageUrl ? 108 : 76;
     tk::WidgetPtr picture = tk::SizedBox({.width = pictureWidth,
                                           .child = tk::ColoredBox(scheme.secondaryContainer,
-                                                                  tk::Center(tk::Icon(merIcon(MerIcons::sponsor),
+                                                                  tk::Center(tk::Icon(merIcon(glyph::ad_units),
                                                                                       {.size = 28, .color = scheme.onSecondaryContainer}))),
                                           .key = "banner-picture-" + QString::number(banner.id)});
 
@@ -141,7 +141,7 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
                                                            })
                                                                              : tk::VoidCallback(),
                                                            .child = content})});
-    auto close = tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::close), {.size = 18}),
+    auto close = tk::IconButton({.icon = tk::Icon(merIcon(glyph::close), {.size = 18}),
                                  .onPressed = [ref, b] {
                                      if (!ref) return;
                                      // Hidden in every place until the local day ends.

@@ -92,7 +92,7 @@ tk::WidgetPtr PhoneOnlyPage::build(tk::BuildContext& context) const {
               .child = tk::Padding({.padding = tk::EdgeInsets::all(24),
                                     .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
                                                          .spacing = 18,
-                                                         .children = {tk::Icon(merIcon(MerIcons::phoneOnly), {.size = 64, .color = look.muted()}),
+                                                         .children = {tk::Icon(merIcon(glyph::location_off), {.size = 64, .color = look.muted()}),
                                                                       tk::Text(L10nX::l(context).desktopPhoneOnly(),
                                                                                {.style = theme.textTheme.bodyLarge,
                                                                                 .textAlign = tk::TextAlign::center,

@@ -63,7 +63,7 @@ public:
             std::vector<tk::WidgetPtr> sub{tk::Text(vehicleModelLineIn(lang, l, catalog, v), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis})};
             if (shared) sub.push_back(tk::Text(l.shareCarSharedBadge(), {.style = theme.textTheme.bodySmall}));
             std::vector<tk::WidgetPtr> buttons{
-                tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::share)),
+                tk::IconButton({.icon = tk::Icon(merIcon(glyph::share)),
                                 .onPressed = [ref, id] {
                                     if (ref) tk::Navigator::pop(*ref, GarageStep{QStringLiteral("share"), id});
                                 },
@@ -71,13 +71,13 @@ public:
                                 .key = "garage-share-" + id}),
             };
             if (!shared)
-                buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::history)),
+                buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::history_edu)),
                                                   .onPressed = [ref, id] {
                                                       if (ref) tk::Navigator::pop(*ref, GarageStep{QStringLiteral("history"), id});
                                                   },
                                                   .tooltip = l.ahShareTitle(),
                                                   .key = "garage-history-" + id}));
-            buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(shared ? MerIcons::leaveCar : MerIcons::deleteCar)),
+            buttons.push_back(tk::IconButton({.icon = tk::Icon(merIcon(shared ? glyph::logout : glyph::delete_)),
                                               .onPressed = [ref, id, shared] {
                                                   runWhileMounted(ref, [&] { return removeCar(ref, id, shared); });
                                               },
@@ -97,13 +97,13 @@ public:
                  .selected = current && current->id == id,
                  .key = "garage-car-" + id}));
         }
-        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(MerIcons::joinCar)),
+        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::vpn_key)),
                                      .title = tk::Text(l.shareCarJoin()),
                                      .onTap = [ref] {
                                          if (ref) tk::Navigator::pop(*ref, GarageStep{QStringLiteral("join"), {}});
                                      },
                                      .key = "garage-join"}));
-        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(MerIcons::addCar)),
+        rows.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::add_circle)),
                                      .title = tk::Text(l.addVehicle()),
                                      .onTap = [ref] {
                                          if (ref) tk::Navigator::pop(*ref, GarageStep{QStringLiteral("add"), {}});

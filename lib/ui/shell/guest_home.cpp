@@ -49,7 +49,7 @@ public:
                                                            .textAlign = tk::TextAlign::center,
                                                            .maxLines = 2}),
                                   tk::SizedBox({.height = 10}),
-                                  tk::Center(TagChip({.label = l.guestSample(), .icon = merIcon(MerIcons::sample), .selected = false})),
+                                  tk::Center(TagChip({.label = l.guestSample(), .icon = merIcon(glyph::visibility), .selected = false})),
                                   tk::SizedBox({.height = 10}),
                                   tk::SizedBox(
                                       {.height = 220,
@@ -99,7 +99,7 @@ public:
                                                    .unit = l.kmShort(), .size = 112, .key = "guest-gauge-oil"})}})}),
                       tk::SizedBox({.height = 12}),
                       tk::SizedBox({.height = 118, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10,
-                               .children = {tk::Expanded(InfoTile({.icon = merIcon(MerIcons::oil), .label = l.guestStatFuel(),
+                               .children = {tk::Expanded(InfoTile({.icon = merIcon(glyph::oil_barrel), .label = l.guestStatFuel(),
                                                                    .value = l.fuelValue(QStringLiteral("8.9")), .key = "guest-fuel"})),
                                             tk::Expanded(InfoTile({.icon = merIcon(glyph::receipt_long), .label = l.guestStatCost(),
                                                                    .value = ltrIsolate(QStringLiteral("95,000 IQD")), .key = "guest-cost"}))}})}),
@@ -130,7 +130,7 @@ tk::WidgetPtr toolsGrid(tk::BuildContext& ctx) {
         {"faults", l.outAnyTitle(), glyph::report_problem, AnyCarFaultsPage{}},
         {"buyer", l.buyTitle(), glyph::local_offer, BuyerPage{}},
         {"contract", l.ctTitle(), glyph::receipt_long, ContractPage{}},
-        {"emergency", l.emergencyButton(), MerIcons::emergency, EmergencyPage{}},
+        {"emergency", l.emergencyButton(), glyph::car_crash, EmergencyPage{}},
         {"training", l.trnTitle(), glyph::school, TrainingPage{}},
         {"ideas", l.ideaTitle(), glyph::lightbulb, IdeasPage{}},
     };
@@ -184,7 +184,7 @@ tk::WidgetPtr lockedCard(tk::BuildContext& ctx, const Feature& f) {
                                                                                 .spacing = 4,
                                                                                 .children = {tk::Text(f.title, {.style = theme.textTheme.titleMedium}),
                                                                                              tk::Text(f.body, {.style = theme.textTheme.bodyMedium})}})),
-                                                       tk::Icon(merIcon(MerIcons::lock), {.size = 20, .color = look.muted(), .semanticLabel = l.guestLocked()})}}),
+                                                       tk::Icon(merIcon(glyph::lock), {.size = 20, .color = look.muted(), .semanticLabel = l.guestLocked()})}}),
                         .onTap = [ref] {
                             runWhileMounted(ref, [&] { return openVehiclePicker(ref); });
                         },
@@ -204,7 +204,7 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
         tk::FilledButton({.onPressed = [ref] {
                               runWhileMounted(ref, [&] { return openVehiclePicker(ref); });
                           },
-                          .icon = tk::Icon(merIcon(MerIcons::addCar)),
+                          .icon = tk::Icon(merIcon(glyph::add_circle)),
                           .child = tk::Text(l.guestCta()),
                           .key = "guest-cta"}),
         tk::TextButton({.onPressed = [ref] {
@@ -223,7 +223,7 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
     const std::vector<Feature> features{
         {"stats", l.guestF1(), l.guestF1Body(), merIcon(glyph::bar_chart)},
         {"service", l.guestF2(), l.guestF2Body(), MerIcons::generalService()},
-        {"papers", l.guestF3(), l.guestF3Body(), merIcon(MerIcons::papers)},
+        {"papers", l.guestF3(), l.guestF3Body(), merIcon(glyph::description)},
         {"screen", l.guestF4(), l.guestF4Body(), merIcon(glyph::qr_code)},
         {"family", l.guestF5(), l.guestF5Body(), merIcon(glyph::family_restroom)},
     };

@@ -86,7 +86,7 @@ public:
         tk::WidgetPtr leading;
         if (tab_ == HomeShell::home && !shellControl(ctx).isOff(QStringLiteral("emergency"))) {
             const auto ref = ctx.ref();
-            leading = guideSpot("emergency", tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::emergency)),
+            leading = guideSpot("emergency", tk::IconButton({.icon = tk::Icon(merIcon(glyph::car_crash)),
                                       .onPressed = [this, ref] {
                                           if (ref) run(openEmergency(ref));
                                       },
@@ -99,7 +99,7 @@ public:
             actions.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(14, 0),
                                            .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 20, .key = "sync-running"})}));
         } else {
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(MerIcons::sync)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::sync)),
                                               .onPressed = [this, &app] { run(app.syncAll()); },
                                               .tooltip = l.syncNow(),
                                               .key = "sync-now"}));
@@ -148,16 +148,16 @@ private:
         auto item = [](const char* id, QString label, char32_t glyph) {
             return MerNavItem{QString::fromLatin1(id), std::move(label), merIcon(glyph), merIconFill(glyph)};
         };
-        return {item("home", l.navHome(), MerIcons::home), item("log", l.navLog(), MerIcons::log),
-                item("centers", l.navCenters(), MerIcons::centers), item("code", l.navCode(), MerIcons::engine),
-                item("settings", l.navSettings(), MerIcons::settings)};
+        return {item("home", l.navHome(), glyph::home), item("log", l.navLog(), glyph::history),
+                item("centers", l.navCenters(), glyph::storefront), item("code", l.navCode(), glyph::settings_suggest),
+                item("settings", l.navSettings(), glyph::settings)};
     }
 
     tk::WidgetPtr offlineStrip(tk::BuildContext& ctx) const {
         const MerLook look = MerLook::of(ctx);
         return tk::Container({.padding = tk::EdgeInsets::symmetric(16, 8),
                               .color = look.loud().withAlpha(28),
-                              .child = tk::Row({.children = {tk::Icon(merIcon(MerIcons::offline), {.size = 18, .color = look.loud()}),
+                              .child = tk::Row({.children = {tk::Icon(merIcon(glyph::cloud_off), {.size = 18, .color = look.loud()}),
                                                              tk::SizedBox({.width = 10}),
                                                              tk::Expanded(tk::Text(L10nX::l(ctx).offlineBanner(),
                                                                                    {.style = {.fontSize = 13, .color = look.title()}}))}}),
@@ -188,7 +188,7 @@ private:
         std::vector<tk::WidgetPtr> lines{tk::Row(
             {.mainAxisSize = tk::MainAxisSize::min,
              .children = {tk::Flexible({.child = tk::Text(name, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "switcher-title"})}),
-                          tk::Icon(merIcon(MerIcons::arrowDown), {.size = 22})}})};
+                          tk::Icon(merIcon(glyph::arrow_drop_down), {.size = 22})}})};
         if (modelLine != name)
             lines.push_back(tk::Text(modelLine, {.style = theme.textTheme.bodySmall,
                                                  .maxLines = 1,

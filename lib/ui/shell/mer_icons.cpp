@@ -14,7 +14,7 @@ tk::IconData MerIcons::service(const QString& key) {
     // In the order the categories are listed; each has a glyph of its own.
     static constexpr std::array<std::pair<const char16_t*, char32_t>, 17> kGlyphs{{
         {u"diagnostics", glyph::search},
-        {u"engine", engine},
+        {u"engine", glyph::settings_suggest},
         {u"transmission", glyph::swap_horiz},
         {u"electrical", glyph::electrical_services},
         {u"ac", glyph::ac_unit},
@@ -22,7 +22,7 @@ tk::IconData MerIcons::service(const QString& key) {
         {u"suspension", glyph::speed},
         {u"tires", glyph::tire_repair},
         {u"battery", glyph::battery_full},
-        {u"oil", oil},
+        {u"oil", glyph::oil_barrel},
         {u"body", glyph::format_paint},
         {u"glass", glyph::window},
         {u"hybrid_ev", glyph::electric_car},

@@ -42,7 +42,7 @@ tk::WidgetPtr nudgeSheet(tk::BuildContext& ctx, bool blocked) {
     const auto& theme = tk::Theme::of(ctx);
     const MerLook look = MerLook::of(ctx);
     std::vector<tk::WidgetPtr> rows{
-        tk::Row({.children = {RingIcon({.icon = merIcon(MerIcons::notice), .size = 44}), tk::SizedBox({.width = 12}),
+        tk::Row({.children = {RingIcon({.icon = merIcon(glyph::notifications), .size = 44}), tk::SizedBox({.width = 12}),
                               tk::Expanded(tk::Text(l.pushNudgeTitle(), {.style = theme.textTheme.titleLarge, .key = "push-nudge"}))}}),
         tk::SizedBox({.height = 14}),
     };
@@ -51,17 +51,17 @@ tk::WidgetPtr nudgeSheet(tk::BuildContext& ctx, bool blocked) {
     } else {
         rows.push_back(tk::Text(l.pushNudgeBody()));
         rows.push_back(tk::SizedBox({.height = 8}));
-        rows.push_back(point(look, MerIcons::papers, l.pushNudgeDocs()));
-        rows.push_back(point(look, MerIcons::oil, l.pushNudgeService()));
-        rows.push_back(point(look, MerIcons::shopReply, l.pushNudgeShops()));
-        rows.push_back(point(look, MerIcons::news, l.pushNudgeNews()));
+        rows.push_back(point(look, glyph::description, l.pushNudgeDocs()));
+        rows.push_back(point(look, glyph::oil_barrel, l.pushNudgeService()));
+        rows.push_back(point(look, glyph::forum, l.pushNudgeShops()));
+        rows.push_back(point(look, glyph::campaign, l.pushNudgeNews()));
     }
     rows.push_back(tk::SizedBox({.height = 18}));
     const auto ref = ctx.ref();
     rows.push_back(tk::FilledButton({.onPressed = [ref] {
                                          if (ref) tk::Navigator::pop(*ref, true);
                                      },
-                                     .icon = blocked ? tk::WidgetPtr() : tk::WidgetPtr(tk::Icon(merIcon(MerIcons::notice))),
+                                     .icon = blocked ? tk::WidgetPtr() : tk::WidgetPtr(tk::Icon(merIcon(glyph::notifications))),
                                      .child = tk::Text(blocked ? l.phoneRemindersOpenSettings() : l.pushNudgeOn()),
                                      .key = "push-nudge-on"}));
     rows.push_back(tk::TextButton({.onPressed = [ref] {

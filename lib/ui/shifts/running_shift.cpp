@@ -85,7 +85,7 @@ public:
         status << l.shSinceStart(ltrIsolate(hhmm(shift.startAt)));
         panel.push_back(tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                  .spacing = 6,
-                                 .children = {tk::Icon(merIcon(paused ? kGlyphBreak : shiftModeIcon(shift.mode)), {.size = 18}),
+                                 .children = {tk::Icon(merIcon(paused ? glyph::free_breakfast : shiftModeIcon(shift.mode)), {.size = 18}),
                                               tk::Flexible({.child = tk::Text(status.join(QStringLiteral(" · ")), {.style = theme.textTheme.labelLarge, .key = "shift-status"})})}}));
         panel.push_back(tk::Text(l.shPocket(), {.style = small, .textAlign = tk::TextAlign::center}));
         tk::TextStyle big = theme.textTheme.displaySmall.merge({.fontWeight = 700});
@@ -120,7 +120,7 @@ public:
         const std::vector<Shift> shifts = desk ? desk->shifts(vehicleId) : std::vector<Shift>{};
         for (const Num& n : usualFares(shifts))
             quick.push_back(tk::ChoiceChip({.label = fmtPlain(n.toDouble()),
-                                            .avatar = tk::Icon(merIcon(kGlyphMoneyIn), {.size = 18}),
+                                            .avatar = tk::Icon(merIcon(glyph::add_circle), {.size = 18}),
                                             .onSelected = [this, n](bool) { quickFare(n); },
                                             .showCheckmark = false,
                                             .key = "quick-" + amountText(n)}));
@@ -134,24 +134,24 @@ public:
             };
         };
         const bool bev = app.currentPowertrain() == QStringLiteral("bev");
-        col.push_back(tk::Row({.children = {big2(ctx, true, kGlyphTaxi, l.shKFare(), sheet(true, std::nullopt), "shift-fare"),
-                                            big2(ctx, false, bev ? kGlyphCharging : kGlyphFuel, bev ? l.shKCharging() : l.shKFuel(),
+        col.push_back(tk::Row({.children = {big2(ctx, true, glyph::local_taxi, l.shKFare(), sheet(true, std::nullopt), "shift-fare"),
+                                            big2(ctx, false, bev ? glyph::ev_station : glyph::local_gas_station, bev ? l.shKCharging() : l.shKFuel(),
                                                  sheet(false, bev ? QStringLiteral("charging") : QStringLiteral("fuel")), "shift-fuel")}}));
-        col.push_back(tk::Row({.children = {big2(ctx, false, kGlyphRepair, l.shKRepair(), sheet(false, QStringLiteral("repair")), "shift-repair"),
-                                            big2(ctx, false, kGlyphOther, l.shMoneyOut(), sheet(false, QStringLiteral("other")), "shift-spend")}}));
+        col.push_back(tk::Row({.children = {big2(ctx, false, glyph::build, l.shKRepair(), sheet(false, QStringLiteral("repair")), "shift-repair"),
+                                            big2(ctx, false, glyph::more_horiz, l.shMoneyOut(), sheet(false, QStringLiteral("other")), "shift-spend")}}));
         col.push_back(tk::Row({.spacing = 8,
                                .children = {tk::Expanded({.child = tk::OutlinedButton({.onPressed = [this] { breakOrResume(); },
-                                                                                        .icon = tk::Icon(merIcon(paused ? kGlyphResume : kGlyphBreak)),
+                                                                                        .icon = tk::Icon(merIcon(paused ? glyph::play_arrow : glyph::free_breakfast)),
                                                                                         .child = tk::Text(paused ? l.shResume() : l.shPause()),
                                                                                         .key = "shift-pause"})}),
                                             tk::Expanded({.child = tk::FilledButton::tonal({.onPressed = [ref, vehicleId, shift] {
                                                                                          runWhileMounted(ref, [&] { return showShiftEndSheet(ref, vehicleId, shift); });
                                                                                      },
-                                                                                     .icon = tk::Icon(merIcon(kGlyphEnd)),
+                                                                                     .icon = tk::Icon(merIcon(glyph::flag)),
                                                                                      .child = tk::Text(l.shEnd()),
                                                                                      .key = "shift-end"})})}}));
         col.push_back(ShiftSplit(report, "shift-split"));
-        col.push_back(CardTitle({.icon = merIcon(kGlyphLines), .title = l.shLines()}));
+        col.push_back(CardTitle({.icon = merIcon(glyph::list), .title = l.shLines()}));
         if (shift.items.empty()) col.push_back(tk::Text(l.shEmpty(), {.style = small, .key = "shift-empty"}));
         for (const WorkItem& item : shift.items) col.push_back(WorkItemRow(vehicleId, shift, item));
         return tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
@@ -264,7 +264,7 @@ public:
                                                               .inputFormatters = {tk::formatters::lengthLimit(kEndNoteMax)},
                                                               .key = "end-note"}),
                                                tk::FilledButton({.onPressed = [this] { save(); },
-                                                                 .icon = tk::Icon(merIcon(kGlyphEnd)),
+                                                                 .icon = tk::Icon(merIcon(glyph::flag)),
                                                                  .child = tk::Text(l.shEnd()),
                                                                  .key = "end-save"})}})});
     }

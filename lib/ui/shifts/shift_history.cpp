@@ -124,16 +124,16 @@ tk::WidgetPtr ShiftDetail::build(tk::BuildContext& ctx) const {
                                                                     .key = "detail-figures"})}})}));
     col.push_back(ShiftSplit(r, "detail-split"));
     if (s.note) col.push_back(tk::Text(*s.note, {.key = "detail-note"}));
-    col.push_back(CardTitle({.icon = merIcon(kGlyphLines), .title = l.shLines()}));
+    col.push_back(CardTitle({.icon = merIcon(glyph::list), .title = l.shLines()}));
     for (const WorkItem& item : s.items) col.push_back(WorkItemRow(vehicleId, s, item));
     auto sheet = [ref, v = vehicleId, s](bool income) {
         return [ref, v, s, income] { runWhileMounted(ref, [&] { return showWorkItemSheet(ref, {.vehicleId = v, .shift = s, .income = income}); }); };
     };
     col.push_back(tk::Row({.spacing = 8,
-                           .children = {tk::Expanded({.child = tk::FilledButton({.onPressed = sheet(true), .icon = tk::Icon(merIcon(kGlyphMoneyIn)), .child = tk::Text(l.shMoneyIn()), .key = "detail-in"})}),
-                                        tk::Expanded({.child = tk::OutlinedButton({.onPressed = sheet(false), .icon = tk::Icon(merIcon(kGlyphMoneyOut)), .child = tk::Text(l.shMoneyOut())})})}}));
+                           .children = {tk::Expanded({.child = tk::FilledButton({.onPressed = sheet(true), .icon = tk::Icon(merIcon(glyph::add_circle)), .child = tk::Text(l.shMoneyIn()), .key = "detail-in"})}),
+                                        tk::Expanded({.child = tk::OutlinedButton({.onPressed = sheet(false), .icon = tk::Icon(merIcon(glyph::remove_circle)), .child = tk::Text(l.shMoneyOut())})})}}));
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(fmtDateTime(ctx, s.startAt)),
-                                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kGlyphDelete)),
+                                               .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                                            .onPressed = [ref, v = vehicleId, s] { runWhileMounted(ref, [&] { return deleteShift(ref, v, s); }); },
                                                                            .tooltip = l.shDelete(),
                                                                            .key = "shift-delete"})}}),

@@ -117,7 +117,7 @@ public:
 
         if (a.income) {
             const std::vector<std::pair<QString, std::pair<QString, char32_t>>> pays{
-                {QStringLiteral("cash"), {l.shPayCash(), glyph::payments}}, {QStringLiteral("app"), {l.shPayApp(), kGlyphApp}}, {QStringLiteral("debt"), {l.shPayDebt(), glyph::hourglass_empty}}};
+                {QStringLiteral("cash"), {l.shPayCash(), glyph::payments}}, {QStringLiteral("app"), {l.shPayApp(), glyph::smartphone}}, {QStringLiteral("debt"), {l.shPayDebt(), glyph::hourglass_empty}}};
             std::vector<tk::ButtonSegment<QString>> segments;
             for (const auto& [value, look] : pays)
                 segments.push_back({.value = value, .label = look.first, .icon = tk::Icon(merIcon(look.second), {.size = 18})});
@@ -169,7 +169,7 @@ public:
         Rows buttons;
         if (a.existing)
             buttons.push_back(tk::TextButton({.onPressed = [this] { remove(); },
-                                              .icon = tk::Icon(merIcon(kGlyphDelete)),
+                                              .icon = tk::Icon(merIcon(glyph::delete_)),
                                               .child = tk::Text(l.delete_()),
                                               .key = "item-delete"}));
         buttons.push_back(tk::Spacer());
@@ -303,11 +303,11 @@ QString workKindLabel(const AppLocalizations& l, const QString& kind) {
 
 char32_t workKindIcon(const QString& kind) {
     static const QHash<QString, char32_t> glyphs{
-        {QStringLiteral("fare"), kGlyphTaxi},  {QStringLiteral("tip"), glyph::volunteer_activism},     {QStringLiteral("bonus"), glyph::card_giftcard},
-        {QStringLiteral("fuel"), kGlyphFuel},  {QStringLiteral("charging"), kGlyphCharging}, {QStringLiteral("repair"), kGlyphRepair},
+        {QStringLiteral("fare"), glyph::local_taxi},  {QStringLiteral("tip"), glyph::volunteer_activism},     {QStringLiteral("bonus"), glyph::card_giftcard},
+        {QStringLiteral("fuel"), glyph::local_gas_station},  {QStringLiteral("charging"), glyph::ev_station}, {QStringLiteral("repair"), glyph::build},
         {QStringLiteral("wash"), glyph::local_car_wash},      {QStringLiteral("tires"), glyph::tire_repair},   {QStringLiteral("parking"), glyph::local_parking},
-        {QStringLiteral("fine"), glyph::gavel},      {QStringLiteral("fee"), kGlyphApp},  {QStringLiteral("food"), glyph::restaurant}};
-    return glyphs.value(kind, kGlyphOther);
+        {QStringLiteral("fine"), glyph::gavel},      {QStringLiteral("fee"), glyph::smartphone},  {QStringLiteral("food"), glyph::restaurant}};
+    return glyphs.value(kind, glyph::more_horiz);
 }
 
 QString fmtWorked(const AppLocalizations& l, rt::Micros duration) {
@@ -315,7 +315,7 @@ QString fmtWorked(const AppLocalizations& l, rt::Micros duration) {
     return l.shHours(QString::number(minutes / 60), QString::number(minutes % 60));
 }
 
-char32_t shiftModeIcon(const QString& mode) { return mode == u"delivery" ? kGlyphDelivery : kGlyphTaxi; }
+char32_t shiftModeIcon(const QString& mode) { return mode == u"delivery" ? glyph::delivery_dining : glyph::local_taxi; }
 
 QString averageLabel(const AppLocalizations& l, const WorkReport& report) {
     QString label = l.shAverage();

@@ -21,22 +21,6 @@ namespace mer {
 class AppLocalizations;
 class WorkDesk;
 
-// Glyphs of the app's icon font shared by the shift screens.
-inline constexpr char32_t kGlyphTaxi = glyph::local_taxi;
-inline constexpr char32_t kGlyphDelivery = glyph::delivery_dining;
-inline constexpr char32_t kGlyphFuel = glyph::local_gas_station;
-inline constexpr char32_t kGlyphCharging = glyph::ev_station;
-inline constexpr char32_t kGlyphRepair = glyph::build;
-inline constexpr char32_t kGlyphOther = glyph::more_horiz;
-inline constexpr char32_t kGlyphApp = glyph::smartphone;
-inline constexpr char32_t kGlyphDelete = glyph::delete_;
-inline constexpr char32_t kGlyphMoneyIn = glyph::add_circle;
-inline constexpr char32_t kGlyphMoneyOut = glyph::remove_circle;
-inline constexpr char32_t kGlyphBreak = glyph::free_breakfast;
-inline constexpr char32_t kGlyphResume = glyph::play_arrow;
-inline constexpr char32_t kGlyphEnd = glyph::flag;
-inline constexpr char32_t kGlyphLines = glyph::list;
-
 // Money below zero and owed lines are drawn in this colour.
 inline constexpr quint32 kShiftUrgent = 0xFFC2410C;
 

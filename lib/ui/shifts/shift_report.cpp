@@ -169,7 +169,7 @@ private:
             std::vector<StatRow> rows;
             for (const auto& [name, amount] : apps)
                 rows.push_back({name.isEmpty() ? l.shNoApp() : name, ltrIsolate(cur.isEmpty() ? fmtPlain(amount) : fmtPlain(amount) + u' ' + cur)});
-            col.push_back(CardTitle({.icon = merIcon(kGlyphApp), .title = l.shByApp()}));
+            col.push_back(CardTitle({.icon = merIcon(glyph::smartphone), .title = l.shByApp()}));
             col.push_back(StatCard({.rows = std::move(rows), .key = "report-apps-" + cur}));
         }
         Rows buttons{tk::OutlinedButton({.onPressed = [this, r] { shareText(r); },

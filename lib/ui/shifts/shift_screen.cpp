@@ -129,8 +129,8 @@ public:
         Rows col;
         col.push_back(tk::Center(Orb({.icon = merIcon(shiftModeIcon(mode_)), .label = l.shGo(), .onTap = [this] { go(); }, .size = 148, .key = "shift-go"})));
         col.push_back(tk::Text(l.shGo(), {.style = theme.textTheme.titleLarge.merge({.fontWeight = 700}), .textAlign = tk::TextAlign::center}));
-        col.push_back(tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("taxi"), .label = l.shTaxi(), .icon = tk::Icon(merIcon(kGlyphTaxi), {.size = 18})},
-                                                                 {.value = QStringLiteral("delivery"), .label = l.shDelivery(), .icon = tk::Icon(merIcon(kGlyphDelivery), {.size = 18})},
+        col.push_back(tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("taxi"), .label = l.shTaxi(), .icon = tk::Icon(merIcon(glyph::local_taxi), {.size = 18})},
+                                                                 {.value = QStringLiteral("delivery"), .label = l.shDelivery(), .icon = tk::Icon(merIcon(glyph::delivery_dining), {.size = 18})},
                                                                  {.value = QStringLiteral("other"), .label = l.shOther()}},
                                                     .selected = {mode_},
                                                     .onSelectionChanged = [this](const std::set<QString>& s) {

@@ -25,11 +25,6 @@
 namespace mer {
 namespace ask_part_detail {
 
-constexpr char32_t kCamera = glyph::camera;
-constexpr char32_t kPicture = glyph::photo_library;
-constexpr char32_t kClose = glyph::close;
-constexpr char32_t kSend = glyph::send;
-
 class AskState : public tk::State<AskPartScreen> {
 public:
     void initState() override { what_->setText(widget().query); }
@@ -63,11 +58,11 @@ public:
             col.push_back(tk::Wrap({.spacing = 8,
                                     .runSpacing = 8,
                                     .children = {tk::OutlinedButton({.onPressed = [this] { run(pick(tk::PictureSource::camera)); },
-                                                                     .icon = tk::Icon(merIcon(kCamera), {.size = 18}),
+                                                                     .icon = tk::Icon(merIcon(glyph::camera), {.size = 18}),
                                                                      .child = tk::Text(l.photoCamera()),
                                                                      .key = QStringLiteral("ask-camera")}),
                                                  tk::OutlinedButton({.onPressed = [this] { run(pick(tk::PictureSource::gallery)); },
-                                                                     .icon = tk::Icon(merIcon(kPicture), {.size = 18}),
+                                                                     .icon = tk::Icon(merIcon(glyph::photo_library), {.size = 18}),
                                                                      .child = tk::Text(l.photoGallery()),
                                                                      .key = QStringLiteral("ask-gallery")})}}));
         } else {
@@ -78,7 +73,7 @@ public:
                                                                                         .child = tk::Image::memory(*image_, {.fit = tk::BoxFit::cover})}),
                                                                          tk::Positioned({.top = 6,
                                                                                          .end = 6,
-                                                                                         .child = tk::IconButton({.icon = tk::Icon(merIcon(kClose)),
+                                                                                         .child = tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                                                                                                   .onPressed = [this] { setState([&] { image_.reset(); }); },
                                                                                                                   .tooltip = l.delete_(),
                                                                                                                   .filled = true,
@@ -94,7 +89,7 @@ public:
         tk::VoidCallback send;
         if (!busy_) send = [this] { this->send(); };
         col.push_back(tk::FilledButton({.onPressed = std::move(send),
-                                        .icon = tk::Icon(merIcon(kSend), {.size = 18}),
+                                        .icon = tk::Icon(merIcon(glyph::send), {.size = 18}),
                                         .child = tk::Text(l.stAskSend()),
                                         .key = QStringLiteral("ask-send")}));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stAskTitle())}),

@@ -24,9 +24,6 @@
 namespace mer {
 namespace cart_page_detail {
 
-constexpr char32_t kCart = glyph::shopping_cart;
-constexpr char32_t kDelete = glyph::delete_;
-constexpr char32_t kParts = glyph::build;
 
 rt::Task<void> checkOut(tk::ContextRef ref) {
     auto ok = needAccount(ref);
@@ -69,7 +66,7 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
                            .children = {tk::OutlinedButton({.onPressed = [ref, item] {
                                                                 runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).shop().removeLine(item); });
                                                             },
-                                                            .child = tk::Icon(merIcon(kDelete), {.size = 18}),
+                                                            .child = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                                             .key = key + QStringLiteral("-remove")}),
                                         tk::Text(QStringLiteral("× ") + fmtNumberIn(QStringLiteral("en"), qint64(item.qty)), {.style = text.titleMedium})}});
     }
@@ -83,7 +80,7 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
                                                                                .height = 64,
                                                                                .child = std::make_shared<ShopPhoto>(
                                                                                    ShopPhotoArgs{.url = photo,
-                                                                                                 .icon = merIcon(item.product ? shopIcon(QStringLiteral("box")) : kParts),
+                                                                                                 .icon = merIcon(item.product ? shopIcon(QStringLiteral("box")) : glyph::build),
                                                                                                  .shape = tk::ShapeBorder::rounded(14)})}),
                                                                  tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                           .mainAxisSize = tk::MainAxisSize::min,
@@ -111,7 +108,7 @@ tk::WidgetPtr CartScreen::build(tk::BuildContext& ctx) const {
         return tk::Scaffold({.appBar = appBar,
                              .body = tk::Center(tk::Column({.mainAxisSize = tk::MainAxisSize::min,
                                                             .spacing = 16,
-                                                            .children = {RingIcon({.icon = merIcon(cart_page_detail::kCart), .size = 88}),
+                                                            .children = {RingIcon({.icon = merIcon(glyph::shopping_cart), .size = 88}),
                                                                          tk::Text(l.stCartEmpty(), {.style = text.titleMedium, .key = QStringLiteral("cart-empty")}),
                                                                          tk::TextButton({.onPressed = [ref = ctx.ref()] { if (ref) tk::Navigator::maybePop(*ref); },
                                                                                          .child = tk::Text(l.stBrowse()),

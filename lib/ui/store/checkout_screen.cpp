@@ -24,7 +24,6 @@
 namespace mer {
 namespace checkout_page_detail {
 
-constexpr char32_t kCash = glyph::attach_money;
 using Controller = std::shared_ptr<tk::TextEditingController>;
 
 QString money(qint64 v) { return fmtMoney(double(v), QStringLiteral("IQD")); }
@@ -146,7 +145,7 @@ public:
         strong.fontWeight = 700;
         const qint64 total = goods + fee.value_or(0);
         bill.push_back(row(tk::Text(l.stTotal(), {.style = strong}), money(total), strong, QStringLiteral("co-total")));
-        bill.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(kCash), {.size = 20}), tk::Expanded(tk::Text(l.stCash()))}}));
+        bill.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(glyph::attach_money), {.size = 20}), tk::Expanded(tk::Text(l.stCash()))}}));
         col.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                         .mainAxisSize = tk::MainAxisSize::min,
                                                         .spacing = 6,

@@ -25,12 +25,6 @@
 namespace mer {
 namespace market_page_detail {
 
-constexpr char32_t kMarket = glyph::trending_up;
-constexpr char32_t kPrices = glyph::sell;
-constexpr char32_t kStation = glyph::local_gas_station;
-constexpr char32_t kGood = glyph::thumb_up;
-constexpr char32_t kBad = glyph::thumb_down;
-
 QString isolate(const QString& s) { return QChar(0x2066) + s + QChar(0x2069); }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
@@ -83,7 +77,7 @@ public:
         std::vector<tk::WidgetPtr> list;
         if (offline_) list.push_back(SectionCard({.child = tk::Text(l.shareCarNeedsOnline()), .key = QStringLiteral("market-offline")}));
 
-        std::vector<tk::WidgetPtr> s{CardTitle({.icon = merIcon(kMarket), .title = l.marketSimilar()})};
+        std::vector<tk::WidgetPtr> s{CardTitle({.icon = merIcon(glyph::trending_up), .title = l.marketSimilar()})};
         if (similar.isEmpty()) {
             s.push_back(tk::Text(l.marketSimilarNone(), {.key = QStringLiteral("market-similar-none")}));
         } else {
@@ -102,7 +96,7 @@ public:
         }
         list.push_back(SectionCard({.child = column(std::move(s)), .key = QStringLiteral("market-similar")}));
 
-        std::vector<tk::WidgetPtr> p{CardTitle({.icon = merIcon(kPrices), .title = l.marketPrices()})};
+        std::vector<tk::WidgetPtr> p{CardTitle({.icon = merIcon(glyph::sell), .title = l.marketPrices()})};
         if (prices.isEmpty()) {
             p.push_back(tk::Text(l.marketPricesNone(), {.key = QStringLiteral("market-prices-none")}));
         } else {
@@ -129,13 +123,13 @@ public:
         }
         list.push_back(SectionCard({.child = column(std::move(p), 8), .key = QStringLiteral("market-prices")}));
 
-        std::vector<tk::WidgetPtr> st{CardTitle({.icon = merIcon(kStation), .title = l.stationsOthersTitle()})};
+        std::vector<tk::WidgetPtr> st{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.stationsOthersTitle()})};
         if (stations.empty()) {
             st.push_back(tk::Text(l.stationsOthersNone(), {.key = QStringLiteral("market-stations-none")}));
         } else {
             for (size_t i = 0; i < std::min<size_t>(15, stations.size()); ++i) {
                 const StationFigure& f = stations[i];
-                const char32_t icon = f.good > f.bad ? kGood : f.bad > f.good ? kBad : kStation;
+                const char32_t icon = f.good > f.bad ? glyph::thumb_up : f.bad > f.good ? glyph::thumb_down : glyph::local_gas_station;
                 st.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                       .spacing = 10,
                                       .children = {tk::Icon(merIcon(icon), {.size = 18}),

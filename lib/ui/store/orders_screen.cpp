@@ -28,16 +28,6 @@
 namespace mer {
 namespace orders_page_detail {
 
-constexpr char32_t kParts = glyph::build;
-constexpr char32_t kCart = glyph::shopping_cart;
-constexpr char32_t kCheck = glyph::check_circle;
-constexpr char32_t kCancel = glyph::cancel;
-constexpr char32_t kBox = glyph::inventory_2;
-constexpr char32_t kTrack = glyph::pin_drop;
-constexpr char32_t kCash = glyph::attach_money;
-constexpr char32_t kChat = glyph::chat;
-constexpr char32_t kPhone = glyph::phone;
-
 QString money(qint64 v) { return fmtMoney(double(v), QStringLiteral("IQD")); }
 
 QString requestWord(const AppLocalizations& l, const QString& status) {
@@ -113,7 +103,7 @@ public:
                  .onTap = [ref, number] { runWhileMounted(ref, [&] { return pushRoute(ref, OrderPage{.number = number}); }); },
                  .key = QStringLiteral("order-") + o.number}));
         }
-        if (!repo.asked().empty()) list.push_back(CardTitle({.icon = merIcon(kParts), .title = l.stAskedList()}));
+        if (!repo.asked().empty()) list.push_back(CardTitle({.icon = merIcon(glyph::build), .title = l.stAskedList()}));
         for (const PartRequest& r : repo.asked()) list.push_back(requestCard(ctx, r, repo.shop().open));
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrders())}),
                              .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
@@ -152,7 +142,7 @@ private:
             std::vector<tk::WidgetPtr> actions;
             if (r.status == u"priced" && r.price && open)
                 actions.push_back(tk::FilledButton::tonal({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return addToCart(ref, r); }); },
-                                                           .icon = tk::Icon(merIcon(kCart), {.size = 18}),
+                                                           .icon = tk::Icon(merIcon(glyph::shopping_cart), {.size = 18}),
                                                            .child = tk::Text(l.stReqAdd()),
                                                            .key = QStringLiteral("asked-add-") + id}));
             actions.push_back(tk::TextButton({.onPressed = [ref, r] { runWhileMounted(ref, [&] { return drop(ref, r); }); },
@@ -194,7 +184,7 @@ public:
 
         const auto gap = [](double height) { return tk::SizedBox({.height = height}); };
         std::vector<tk::WidgetPtr> panel{
-            tk::Center(RingIcon({.icon = merIcon(o.status.kind == u"done" ? kCheck : o.status.kind == u"cancelled" ? kCancel : kBox),
+            tk::Center(RingIcon({.icon = merIcon(o.status.kind == u"done" ? glyph::check_circle : o.status.kind == u"cancelled" ? glyph::cancel : glyph::inventory_2),
                                  .size = 72,
                                  .color = colour,
                                  .key = QStringLiteral("order-ring")})),
@@ -223,7 +213,7 @@ public:
         }
         // The gaps between the blocks are the ones written here, nothing more.
         std::vector<tk::WidgetPtr> list{Panel({.child = column(std::move(panel), 0), .padding = tk::EdgeInsets::all(18), .key = QStringLiteral("order-panel")}),
-                                        gap(12), CardTitle({.icon = merIcon(kTrack), .title = l.stTrack()})};
+                                        gap(12), CardTitle({.icon = merIcon(glyph::pin_drop), .title = l.stTrack()})};
         for (int i = int(o.events.size()) - 1, shown = 0; i >= 0; --i, ++shown) {
             const OrderEvent& e = o.events[size_t(i)];
             std::vector<tk::WidgetPtr> lines{tk::Text(e.names.of(lang), {.style = text.titleSmall})};
@@ -249,7 +239,7 @@ public:
                                     .children = {tk::SizedBox({.width = 46,
                                                                .height = 46,
                                                                .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{.url = line.photo,
-                                                                                                                  .icon = merIcon(line.requestId ? kParts : kBox),
+                                                                                                                  .icon = merIcon(line.requestId ? glyph::build : glyph::inventory_2),
                                                                                                                   .shape = tk::ShapeBorder::rounded(12)})}),
                                                  tk::Expanded(tk::Text(line.names.of(lang) + QStringLiteral("  ×") + fmtNumberIn(lang, qint64(line.qty)))),
                                                  tk::Text(money(line.qty * line.price))}}));
@@ -260,7 +250,7 @@ public:
         tk::TextStyle strong = text.titleLarge;
         strong.fontWeight = 700;
         bill.push_back(row(tk::Text(l.stTotal(), {.style = strong}), money(o.total), strong, QStringLiteral("order-total")));
-        bill.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(kCash), {.size = 18}), tk::Expanded(tk::Text(l.stCash(), {.style = text.bodySmall}))}}));
+        bill.push_back(tk::Row({.spacing = 8, .children = {tk::Icon(merIcon(glyph::attach_money), {.size = 18}), tk::Expanded(tk::Text(l.stCash(), {.style = text.bodySmall}))}}));
         list.push_back(gap(8));
         list.push_back(SectionCard({.child = column(std::move(bill), 6), .key = QStringLiteral("order-bill")}));
         // Where it goes.
@@ -287,20 +277,20 @@ public:
         if (shop.whatsapp) {
             const QUrl chat = whatsappTextUri(*shop.whatsapp, l.stHelpText(o.number));
             buttons.push_back(tk::OutlinedButton({.onPressed = [ref, chat] { runWhileMounted(ref, [&] { return openLink(*ref, chat); }); },
-                                                  .icon = tk::Icon(merIcon(kChat), {.size = 18}),
+                                                  .icon = tk::Icon(merIcon(glyph::chat), {.size = 18}),
                                                   .child = tk::Text(l.stHelp()),
                                                   .key = QStringLiteral("order-help")}));
         }
         if (shop.phone) {
             const QString phone = *shop.phone;
             buttons.push_back(tk::OutlinedButton({.onPressed = [ref, phone] { runWhileMounted(ref, [&] { return openLink(*ref, phoneUri(phone)); }); },
-                                                  .icon = tk::Icon(merIcon(kPhone), {.size = 18}),
+                                                  .icon = tk::Icon(merIcon(glyph::phone), {.size = 18}),
                                                   .child = tk::Text(l.stCall()),
                                                   .key = QStringLiteral("order-call")}));
         }
         if (o.mayCancel)
             buttons.push_back(tk::TextButton({.onPressed = [this, o] { run(cancel(o)); },
-                                              .icon = tk::Icon(merIcon(kCancel), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::cancel), {.size = 18}),
                                               .child = tk::Text(l.stCancel()),
                                               .key = QStringLiteral("order-cancel")}));
         if (!buttons.empty()) {

@@ -23,11 +23,6 @@
 namespace mer {
 namespace product_page_detail {
 
-constexpr char32_t kBrand = glyph::local_offer;
-constexpr char32_t kCheck = glyph::check_circle;
-constexpr char32_t kCross = glyph::cancel;
-constexpr char32_t kCart = glyph::shopping_cart;
-
 class ProductState : public tk::State<ProductScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -91,7 +86,7 @@ public:
         col.push_back(PriceLine(ctx, p, true));
         // The facts.
         std::vector<tk::WidgetPtr> facts;
-        if (p.brand) facts.push_back(TagChip({.label = *p.brand, .icon = merIcon(kBrand)}));
+        if (p.brand) facts.push_back(TagChip({.label = *p.brand, .icon = merIcon(glyph::local_offer)}));
         if (p.origin) facts.push_back(TagChip({.label = shopOriginLabel(l, p.origin)}));
         if (p.warrantyDays) facts.push_back(TagChip({.label = l.stWarranty(ltrIsolate(fmtNumber(ctx, qint64(*p.warrantyDays))))}));
         if (p.left) facts.push_back(TagChip({.label = l.stLeft(ltrIsolate(fmtNumber(ctx, qint64(*p.left))))}));
@@ -104,7 +99,7 @@ public:
             tk::TextStyle style = text.bodyMedium;
             style.color = colour;
             col.push_back(tk::Row({.spacing = 8,
-                                   .children = {tk::Icon(merIcon(*fits ? kCheck : kCross), {.size = 20, .color = colour}),
+                                   .children = {tk::Icon(merIcon(*fits ? glyph::check_circle : glyph::cancel), {.size = 20, .color = colour}),
                                                 tk::Expanded(tk::Text(*fits ? l.stFitsMine() : l.stFitsNot(), {.style = style}))},
                                    .key = QStringLiteral("product-fits")}));
         }
@@ -128,7 +123,7 @@ public:
                                                             },
                                                             .keyPrefix = QStringLiteral("product")}),
                                            tk::Expanded(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, CartPage{}); }); },
-                                                                          .icon = tk::Icon(merIcon(kCart), {.size = 20}),
+                                                                          .icon = tk::Icon(merIcon(glyph::shopping_cart), {.size = 20}),
                                                                           .child = tk::Text(l.stCart()),
                                                                           .key = QStringLiteral("product-cart")}))}});
         } else {
@@ -136,7 +131,7 @@ public:
                                            run(AppScope::read<HomeFacade>(context()).shop().setQty(id, 1));
                                            showSnack(context(), L10nX::l(context()).stAdded());
                                        },
-                                       .icon = tk::Icon(merIcon(kCart), {.size = 20}),
+                                       .icon = tk::Icon(merIcon(glyph::shopping_cart), {.size = 20}),
                                        .child = tk::Text(l.stAdd()),
                                        .key = QStringLiteral("product-add")});
         }

@@ -29,8 +29,6 @@
 namespace mer {
 namespace sale_page_detail {
 
-constexpr char32_t kSale = glyph::sell;
-constexpr char32_t kShare = glyph::share;
 constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
 class SaleState : public tk::State<SaleScreen> {
@@ -78,7 +76,7 @@ public:
         tk::VoidCallback make;
         if (!busy_) make = [this] { run(create()); };
         col.push_back(tk::FilledButton({.onPressed = std::move(make),
-                                        .icon = tk::Icon(merIcon(kSale), {.size = 18}),
+                                        .icon = tk::Icon(merIcon(glyph::sell), {.size = 18}),
                                         .child = tk::Text(l.saleCreate()),
                                         .key = QStringLiteral("sale-create")}));
         if (error_) col.push_back(tk::Text(ownerErrorText(ctx, error_), {.style = text.bodyMedium, .key = QStringLiteral("sale-error")}));
@@ -95,7 +93,7 @@ public:
                                                    tk::Text(url, {.style = text.bodySmall, .textAlign = tk::TextAlign::center, .textDirection = tk::TextDirection::ltr,
                                                                   .selectable = true, .key = QStringLiteral("sale-url")}),
                                                    tk::FilledButton({.onPressed = [this, title, url] { share(title + u'\n' + url); },
-                                                                     .icon = tk::Icon(merIcon(kShare), {.size = 18}),
+                                                                     .icon = tk::Icon(merIcon(glyph::share), {.size = 18}),
                                                                      .child = tk::Text(l.saleShare()),
                                                                      .key = QStringLiteral("sale-share")}),
                                                    tk::Text(l.saleCancel(), {.style = text.bodySmall, .textAlign = tk::TextAlign::center})}}),

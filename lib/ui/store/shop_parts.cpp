@@ -31,13 +31,6 @@
 namespace mer {
 namespace shop_parts_detail {
 
-constexpr char32_t kParcel = glyph::inventory_2;
-constexpr char32_t kCart = glyph::shopping_cart;
-constexpr char32_t kMinus = glyph::remove;
-constexpr char32_t kDelete = glyph::delete_;
-constexpr char32_t kAdd = glyph::add;
-constexpr char32_t kShipping = glyph::local_shipping;
-constexpr char32_t kChevron = glyph::chevron_right;
 
 // The placeholder's glyph: this share of the photo box's shorter side, within these sizes.
 constexpr double kGlyphShare = 0.4, kGlyphMin = 18, kGlyphMax = 72;
@@ -107,7 +100,7 @@ char32_t shopIcon(const QString& key) {
         {QStringLiteral("care"), glyph::local_car_wash},    {QStringLiteral("tool"), glyph::build},   {QStringLiteral("ac"), glyph::ac_unit},
         {QStringLiteral("charger"), glyph::battery_charging_full}, {QStringLiteral("gift"), glyph::card_giftcard},
     };
-    return glyphs.value(key, shop_parts_detail::kParcel);
+    return glyphs.value(key, glyph::inventory_2);
 }
 
 tk::IconData shopIconData(const QString& key) { return merIcon(shopIcon(key)); }
@@ -192,14 +185,14 @@ tk::WidgetPtr QtyStepper(tk::BuildContext& context, QtyStepperArgs a) {
     tk::VoidCallback more;
     if (qty < a.max) more = [changed, qty] { changed(qty + 1); };
     return tk::Row({.mainAxisSize = tk::MainAxisSize::min,
-                    .children = {ring(tk::IconButton({.icon = tk::Icon(merIcon(qty > 1 ? shop_parts_detail::kMinus : shop_parts_detail::kDelete), {.size = 18}),
+                    .children = {ring(tk::IconButton({.icon = tk::Icon(merIcon(qty > 1 ? glyph::remove : glyph::delete_), {.size = 18}),
                                                       .onPressed = [changed, qty] { changed(qty - 1); },
                                                       .key = a.keyPrefix + QStringLiteral("-less")})),
                                  tk::SizedBox({.width = 40,
                                                .child = tk::Text(fmtNumberIn(QStringLiteral("en"), qint64(qty)), {.style = text.titleMedium,
                                                                                         .textAlign = tk::TextAlign::center,
                                                                                         .key = a.keyPrefix + QStringLiteral("-qty")})}),
-                                 ring(tk::IconButton({.icon = tk::Icon(merIcon(shop_parts_detail::kAdd), {.size = 18}),
+                                 ring(tk::IconButton({.icon = tk::Icon(merIcon(glyph::add), {.size = 18}),
                                                       .onPressed = std::move(more),
                                                       .key = a.keyPrefix + QStringLiteral("-more")}))}});
 }
@@ -220,7 +213,7 @@ tk::WidgetPtr StatusChip(tk::BuildContext& context, const OrderStatus& status, t
 tk::WidgetPtr CartButton(tk::BuildContext& context, tk::VoidCallback onPressed) {
     const AppLocalizations& l = L10nX::l(context);
     const qint64 count = AppScope::of<HomeFacade>(context).shop().cartCount();
-    return tk::IconButton({.icon = tk::Badge({.label = QString::number(count), .isLabelVisible = count > 0, .child = tk::Icon(merIcon(shop_parts_detail::kCart))}),
+    return tk::IconButton({.icon = tk::Badge({.label = QString::number(count), .isLabelVisible = count > 0, .child = tk::Icon(merIcon(glyph::shopping_cart))}),
                            .onPressed = std::move(onPressed),
                            .tooltip = l.stCart(),
                            .key = QStringLiteral("shop-cart")});
@@ -296,7 +289,7 @@ tk::WidgetPtr ShopCard::build(tk::BuildContext& context) const {
     const tk::ContextRef ref = context.ref();
     const QString number = first ? first->number : QString();
     return TintCard({.child = tk::Row({.spacing = 12,
-                                       .children = {RingIcon({.icon = merIcon(first ? shop_parts_detail::kShipping : shop_parts_detail::kCart), .size = 40}),
+                                       .children = {RingIcon({.icon = merIcon(first ? glyph::local_shipping : glyph::shopping_cart), .size = 40}),
                                                     tk::Expanded(tk::Column(
                                                         {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                          .mainAxisSize = tk::MainAxisSize::min,
@@ -304,7 +297,7 @@ tk::WidgetPtr ShopCard::build(tk::BuildContext& context) const {
                                                          .children = {tk::Text(first ? l.stOrder(ltrIsolate(first->number)) : l.stTitle(), {.style = text.titleMedium}),
                                                                       tk::Text(first ? first->status.names.of(L10nX::lang(context)) : l.stHome(),
                                                                                {.style = text.bodySmall})}})),
-                                                    tk::Icon(merIcon(shop_parts_detail::kChevron), {.size = 20})}}),
+                                                    tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}}),
                      .onTap = [ref, number] {
                          runWhileMounted(ref, [&] {
                              return number.isEmpty() ? pushRoute(ref, ShopPage{}) : pushRoute(ref, OrderPage{.number = number});

@@ -31,12 +31,6 @@
 namespace mer {
 namespace shop_front_detail {
 
-constexpr char32_t kReceipt = glyph::receipt;
-constexpr char32_t kInfo = glyph::info;
-constexpr char32_t kCar = glyph::directions_car;
-constexpr char32_t kShipping = glyph::local_shipping;
-constexpr char32_t kHelp = glyph::help_outline;
-constexpr char32_t kChevron = glyph::chevron_right;
 constexpr double kCardMaxWidth = 240, kCardHeight = 244, kGap = 10;
 
 // The part request page, once the user has an account, with the search as its first text.
@@ -155,7 +149,7 @@ private:
             if (r.buyable()) ++badge;
         return tk::AppBar(
             {.title = tk::Text(l.stTitle()),
-             .actions = {tk::IconButton({.icon = tk::Badge({.label = QString::number(badge), .isLabelVisible = badge > 0, .child = tk::Icon(merIcon(kReceipt))}),
+             .actions = {tk::IconButton({.icon = tk::Badge({.label = QString::number(badge), .isLabelVisible = badge > 0, .child = tk::Icon(merIcon(glyph::receipt))}),
                                          .onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, OrdersPage{}); }); },
                                          .tooltip = l.stOrders(),
                                          .key = QStringLiteral("shop-orders")}),
@@ -170,7 +164,7 @@ private:
         std::vector<tk::WidgetPtr> out;
         if (!shop.notice.isEmpty())
             out.push_back(TintCard({.child = tk::Row({.spacing = 10,
-                                                      .children = {tk::Icon(merIcon(kInfo), {.size = 20}),
+                                                      .children = {tk::Icon(merIcon(glyph::info), {.size = 20}),
                                                                    tk::Expanded(tk::Text(shop.notice.of(lang)))}}),
                                     .key = QStringLiteral("shop-notice")}));
         out.push_back(tk::SearchField({.controller = search_,
@@ -180,7 +174,7 @@ private:
         std::vector<tk::WidgetPtr> chips;
         if (car && car->makeId)
             chips.push_back(tk::FilterChip({.label = l.stMyCar(),
-                                            .avatar = tk::Icon(merIcon(kCar), {.size = 18}),
+                                            .avatar = tk::Icon(merIcon(glyph::directions_car), {.size = 18}),
                                             .selected = mine_,
                                             .onSelected = [this](bool on) {
                                                 setState([&] {
@@ -215,7 +209,7 @@ private:
         out.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}));
         if (shop.freeOver > 0)
             out.push_back(tk::Row({.spacing = 8,
-                                   .children = {tk::Icon(merIcon(kShipping), {.size = 18}),
+                                   .children = {tk::Icon(merIcon(glyph::local_shipping), {.size = 18}),
                                                 tk::Expanded(tk::Text(l.stFreeOver(fmtMoney(double(shop.freeOver), QStringLiteral("IQD"))),
                                                                       {.style = text.bodySmall}))}}));
         if (!picked.empty()) {
@@ -239,13 +233,13 @@ private:
         return tk::Padding(
             {.padding = tk::EdgeInsets{.top = 14},
              .child = TintCard({.child = tk::Row({.spacing = 12,
-                                                  .children = {RingIcon({.icon = merIcon(kHelp), .size = 40}),
+                                                  .children = {RingIcon({.icon = merIcon(glyph::help_outline), .size = 40}),
                                                                tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                         .mainAxisSize = tk::MainAxisSize::min,
                                                                                         .spacing = 2,
                                                                                         .children = {tk::Text(l.stAsk(), {.style = text.titleMedium}),
                                                                                                      tk::Text(l.stAskSub(), {.style = text.bodySmall})}})),
-                                                               tk::Icon(merIcon(kChevron), {.size = 20})}}),
+                                                               tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}}),
                                 .onTap = [ref] {
                                     if (!ref) return;
                                     const ShopState* self = (*ref).findAncestorState<ShopState>();

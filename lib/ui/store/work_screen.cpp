@@ -1,6 +1,7 @@
 #include "lib/ui/store/work_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
@@ -25,16 +26,12 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
 namespace mer {
 namespace work_log_detail {
 
-constexpr char32_t kAdd = glyph::add;
-constexpr char32_t kCalendar = glyph::date_range;
-constexpr char32_t kBin = glyph::delete_;
 constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
 QString money(double v, const QString& currency) { return fmtMoney(double(std::llround(v)), currency); }
@@ -119,7 +116,7 @@ public:
         return tk::Scaffold({.appBar = appBar,
                              .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 96}, .children = {column(std::move(list), 10)}}),
                              .floatingActionButton = tk::FilledButton({.onPressed = [ref, vehicleId] { runWhileMounted(ref, [&] { return showWorkSheet(ref, vehicleId); }); },
-                                                                       .icon = tk::Icon(merIcon(kAdd), {.size = 20}),
+                                                                       .icon = tk::Icon(merIcon(glyph::add), {.size = 20}),
                                                                        .child = tk::Text(l.workAdd()),
                                                                        .key = QStringLiteral("work-add")})});
     }
@@ -190,7 +187,7 @@ public:
         std::vector<tk::WidgetPtr> actions;
         if (widget().args.existing)
             actions.push_back(tk::TextButton({.onPressed = [this] { remove(); },
-                                              .icon = tk::Icon(merIcon(kBin), {.size = 18}),
+                                              .icon = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                               .child = tk::Text(l.delete_()),
                                               .key = QStringLiteral("work-delete")}));
         actions.push_back(tk::Spacer());
@@ -207,7 +204,7 @@ public:
                                                     tk::Expanded(NumberField({.controller = spent_, .label = l.workSpent(), .money = true, .key = QStringLiteral("work-spent")}))}}),
                               tk::TextField({.controller = app_, .decoration = {.labelText = l.workApp()}, .maxLength = 30, .key = QStringLiteral("work-app")}),
                               tk::OutlinedButton({.onPressed = [this] { run(pickDay()); },
-                                                  .icon = tk::Icon(merIcon(kCalendar), {.size = 18}),
+                                                  .icon = tk::Icon(merIcon(glyph::date_range), {.size = 18}),
                                                   .child = tk::Text(fmtCalendarDay(L10nX::lang(ctx), {day_.year(), day_.month(), day_.day()})),
                                                   .key = QStringLiteral("work-day")}),
                               tk::Row({.spacing = 8, .children = std::move(actions)})},
@@ -240,7 +237,7 @@ private:
         if (incomeError_ || kmError_) return;
         const auto& e = widget().args.existing;
         WorkDay d;
-        d.id = e ? e->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        d.id = e ? e->id : newUuid();
         d.day = QStringLiteral("%1-%2-%3").arg(day_.year(), 4, 10, QChar(u'0')).arg(day_.month(), 2, 10, QChar(u'0')).arg(day_.day(), 2, 10, QChar(u'0'));
         d.income = *income == std::floor(*income) && std::fabs(*income) < 9e15 ? Num(qint64(*income)) : Num(*income);
         d.currency = currency_;

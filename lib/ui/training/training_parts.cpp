@@ -109,9 +109,6 @@ bool readyWithoutCar(const QString& id) {
 
 // ---- the film card
 
-constexpr char32_t kFilmGlyph = glyph::movie;   // movie
-constexpr char32_t kPlayGlyph = glyph::play_arrow;   // play_arrow
-constexpr char32_t kCheckGlyph = glyph::check_circle;  // check_circle
 constexpr double kLargeMost = 640;       // widest large film card
 
 bool webAddress(const QString& text) {
@@ -150,7 +147,7 @@ public:
                             .child = tk::Container({.decoration = tk::BoxDecoration{.color = look.vivid(), .shape = tk::BoxShape::circle},
                                                     .width = play, .height = play,
                                                     .alignment = tk::Alignment::center(),
-                                                    .child = tk::Icon(merIcon(kPlayGlyph), {.size = play * 0.6, .color = look.onVivid()})})}),
+                                                    .child = tk::Icon(merIcon(glyph::play_arrow), {.size = play * 0.6, .color = look.onVivid()})})}),
         };
         if (!clock.isEmpty())
             layers.push_back(tk::Positioned({.left = 10, .bottom = 10,
@@ -161,7 +158,7 @@ public:
                                                                      .key = tk::Key(QStringLiteral("film-clock-") + a.film.key)})}));
         if (a.watched)
             layers.push_back(tk::Positioned({.top = 8, .start = 8,
-                                             .child = tk::Icon(merIcon(kCheckGlyph), {.size = large ? 28 : 22, .color = look.accent()}),
+                                             .child = tk::Icon(merIcon(glyph::check_circle), {.size = large ? 28 : 22, .color = look.accent()}),
                                              .key = tk::Key(QStringLiteral("film-watched-") + a.film.key)}));
 
         const tk::WidgetPtr frame = tk::LayoutBuilder([layers](tk::BuildContext&, const tk::BoxConstraints& c) -> tk::WidgetPtr {
@@ -185,7 +182,7 @@ public:
     }
 
 private:
-    static tk::WidgetPtr filmIcon() { return tk::Center(tk::Icon(merIcon(kFilmGlyph), {.size = 40, .color = tk::Color(0xB3FFFFFFu)})); }
+    static tk::WidgetPtr filmIcon() { return tk::Center(tk::Icon(merIcon(glyph::movie), {.size = 40, .color = tk::Color(0xB3FFFFFFu)})); }
 
     void loadPoster() {
         poster_.reset();

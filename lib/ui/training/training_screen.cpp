@@ -18,14 +18,9 @@ namespace mer {
 namespace training_screen_detail {
 
 constexpr int kMostResults = 40;
-constexpr char32_t kFilmsGlyph = glyph::video_library;    // video_library
-constexpr char32_t kBookGlyph = glyph::book;     // book
-constexpr char32_t kSearchGlyph = glyph::search;   // search
-constexpr char32_t kTourGlyph = glyph::map;     // map
-constexpr char32_t kChevronGlyph = glyph::chevron_right;  // chevron_right
 
 tk::IconData chevron() {
-    tk::IconData c = merIcon(kChevronGlyph);
+    tk::IconData c = merIcon(glyph::chevron_right);
     c.matchTextDirection = true;
     return c;
 }
@@ -85,7 +80,7 @@ public:
         col.push_back(tk::Text(l.trnSub(), {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
         if (HomeShell::live())
             col.push_back(TintCard({.child = tk::Row({.spacing = 12,
-                                                      .children = {RingIcon({.icon = merIcon(kTourGlyph)}),
+                                                      .children = {RingIcon({.icon = merIcon(glyph::map)}),
                                                                    tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                                                       .spacing = 2,
                                                                                                       .children = {tk::Text(l.trnGuide(), {.style = theme.textTheme.titleMedium}),
@@ -95,7 +90,7 @@ public:
                                     .key = "training-guide"}));
 
         // Films
-        col.push_back(CardTitle({.icon = merIcon(kFilmsGlyph), .title = l.trnFilms()}));
+        col.push_back(CardTitle({.icon = merIcon(glyph::video_library), .title = l.trnFilms()}));
         const std::optional<TrainingFilm> full = desk ? desk->full() : std::nullopt;
         const std::vector<TrainingFilm> parts = desk ? desk->parts() : std::vector<TrainingFilm>{};
         if (full || !parts.empty()) {
@@ -117,13 +112,13 @@ public:
         }
 
         // The book
-        col.push_back(CardTitle({.icon = merIcon(kBookGlyph),
+        col.push_back(CardTitle({.icon = merIcon(glyph::book),
                                  .title = l.trnBook(),
                                  .trailing = book_ ? tk::WidgetPtr(tk::Text(l.trnCount(fmtNumber(ctx, book_->count())),
                                                                             {.style = theme.textTheme.bodySmall.merge({.color = look.muted()}), .key = "training-count"}))
                                                    : tk::WidgetPtr()}));
         col.push_back(tk::TextField({.controller = search_,
-                                     .decoration = {.hintText = l.trnSearch(), .prefixIcon = tk::Icon(merIcon(kSearchGlyph))},
+                                     .decoration = {.hintText = l.trnSearch(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                      .textInputAction = tk::TextInputAction::search,
                                      .key = "training-search"}));
         const QString query = search_->text().trimmed();

@@ -1,6 +1,7 @@
 #include "lib/ui/transfer/transfer_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/record_repo.h"
@@ -14,7 +15,6 @@
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/owner/forms/expense_labels.h"
 
-#include <QUuid>
 #include <cmath>
 
 namespace mer {
@@ -188,7 +188,7 @@ private:
         QStringList ids;
         for (const ImportRow& r : rows) {
             Expense e;
-            e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            e.id = newUuid();
             e.vehicleId = car->id;
             e.spentOn = r.day;
             e.category = r.category;

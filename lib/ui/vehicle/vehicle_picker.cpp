@@ -35,9 +35,6 @@ constexpr int kModelResults = 60;
 constexpr int kModelSearchFrom = 13;  // the model step searches from this many models on
 constexpr int kYearsPerVariant = 60;
 
-constexpr char32_t kIconSearch = glyph::search;
-constexpr char32_t kIconChevron = glyph::chevron_right;
-
 const QStringList& usageCountries() {
     static const QStringList codes{"IQ", "JO", "SA", "AE", "KW", "TR", "IR", "SY"};
     return codes;
@@ -197,7 +194,7 @@ private:
     tk::WidgetPtr searchField(tk::BuildContext& context) {
         const AppLocalizations& l = L10nX::l(context);
         return tk::TextField({.controller = search_,
-                              .decoration = {.hintText = l.pickSearchHint(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                              .decoration = {.hintText = l.pickSearchHint(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                               .textInputAction = tk::TextInputAction::search,
                               .onChanged = [this](const QString& text) { setState([&] { query_ = text; }); },
                               .key = QStringLiteral("picker-search")});
@@ -338,7 +335,7 @@ private:
             if (t != name && !others.contains(t)) others << t;
         }
         sub += others;
-        auto chevron = merIcon(kIconChevron);
+        auto chevron = merIcon(glyph::chevron_right);
         chevron.matchTextDirection = true;
         const CarModel picked = m;
         return tk::ListTile({.leading = CarArt({.bodyStyle = m.bodyStyle, .color = carBody(MerLook::of(context)), .width = 62, .height = 28}),

@@ -21,17 +21,12 @@ tk::FormatterPtr capitalsFormatter() {
 
 namespace {
 
-constexpr char32_t kIconVin = glyph::search;      // search
-constexpr char32_t kIconInfo = glyph::info;     // info
-constexpr char32_t kIconWarning = glyph::warning;  // warning
-constexpr char32_t kIconCar = glyph::directions_car;      // car
-
 class VinFieldState : public tk::State<VinField> {
 public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const AppLocalizations& l = L10nX::l(context);
         if (!open_) {
-            return tk::ListTile({.leading = tk::Icon(merIcon(kIconCar)),
+            return tk::ListTile({.leading = tk::Icon(merIcon(glyph::directions_car)),
                                  .title = tk::Text(l.vnTitle()),
                                  .onTap = [this] { setState([this] { open_ = true; }); },
                                  .contentPadding = tk::EdgeInsets::all(0),
@@ -67,7 +62,7 @@ public:
         // 3. The buttons.
         std::vector<tk::WidgetPtr> buttons;
         buttons.push_back(tk::FilledButton::tonal({.onPressed = busy_ ? tk::VoidCallback() : [this] { read(); },
-                                                   .icon = tk::Icon(merIcon(kIconVin)),
+                                                   .icon = tk::Icon(merIcon(glyph::search)),
                                                    .child = tk::Text(l.vnRead()),
                                                    .key = QStringLiteral("vin-go")}));
         const std::optional<Vehicle> car = AppScope::read<GarageFacade>(context).currentVehicle();
@@ -88,7 +83,7 @@ public:
             for (const QString& said : held_->said) {
                 lines.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                          .spacing = 8,
-                                         .children = {tk::Icon(merIcon(held_->ok ? kIconInfo : kIconWarning),
+                                         .children = {tk::Icon(merIcon(held_->ok ? glyph::info : glyph::warning),
                                                                {.size = 18, .color = look.muted()}),
                                                       tk::Expanded(tk::Text(said, {.style = theme.textTheme.bodyMedium}))}}));
             }

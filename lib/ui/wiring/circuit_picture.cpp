@@ -1,5 +1,6 @@
 #include "lib/ui/wiring/circuit_picture.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/wiring/book_text.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/format.h"
@@ -17,7 +18,7 @@ namespace circuit_picture_detail {
 using wiring::CircuitBook;
 using wiring::CircuitRole;
 
-double num(const rt::Json& v) { return v.is_number() ? v.get<double>() : 0; }
+double num(const rt::Json& v) { return jReal(v).value_or(0); }
 QString text(const rt::Json& v) { return wiring::asText(v); }
 
 QColor qc(tk::Color c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }

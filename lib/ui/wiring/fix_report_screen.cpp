@@ -27,11 +27,6 @@
 namespace mer {
 namespace wiring_fix_screen_detail {
 
-constexpr char32_t kCamera = glyph::photo_camera;   // photo camera
-constexpr char32_t kGallery = glyph::photo_library;  // photo library
-constexpr char32_t kDelete = glyph::delete_;   // delete
-constexpr char32_t kSend = glyph::send;     // send
-
 std::optional<qint64> wholeYear(const QString& text) { return yearOf(text); }
 
 class FixState : public tk::State<WiringFixScreen> {
@@ -105,11 +100,11 @@ public:
             col.push_back(tk::Wrap({.spacing = 8,
                                     .runSpacing = 8,
                                     .children = {tk::FilledButton::tonal({.onPressed = [this] { run(pick(tk::PictureSource::camera)); },
-                                                                          .icon = tk::Icon(merIcon(kCamera), {.size = 18}),
+                                                                          .icon = tk::Icon(merIcon(glyph::photo_camera), {.size = 18}),
                                                                           .child = tk::Text(l.wcTakePhoto()),
                                                                           .key = QStringLiteral("wc-camera")}),
                                                  tk::OutlinedButton({.onPressed = [this] { run(pick(tk::PictureSource::gallery)); },
-                                                                     .icon = tk::Icon(merIcon(kGallery), {.size = 18}),
+                                                                     .icon = tk::Icon(merIcon(glyph::photo_library), {.size = 18}),
                                                                      .child = tk::Text(l.wcPickPhoto()),
                                                                      .key = QStringLiteral("wc-gallery")})}}));
         } else {
@@ -121,7 +116,7 @@ public:
                                                                                       .child = tk::Image::memory(*photo_, {.fit = tk::BoxFit::cover})}),
                                                               .key = QStringLiteral("wc-photo")}),
                                                 tk::TextButton({.onPressed = [this] { setState([&] { photo_.reset(); }); },
-                                                                .icon = tk::Icon(merIcon(kDelete), {.size = 18}),
+                                                                .icon = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                                                 .child = tk::Text(l.wcDropPhoto()),
                                                                 .key = QStringLiteral("wc-drop")})}}));
         }
@@ -132,7 +127,7 @@ public:
         tk::WidgetPtr icon = sending_ ? tk::WidgetPtr(tk::SizedBox({.width = 18,
                                                                     .height = 18,
                                                                     .child = tk::CircularProgressIndicator({.strokeWidth = 2, .size = 18})}))
-                                      : tk::WidgetPtr(tk::Icon(merIcon(kSend), {.size = 18}));
+                                      : tk::WidgetPtr(tk::Icon(merIcon(glyph::send), {.size = 18}));
         col.push_back(tk::FilledButton({.onPressed = std::move(send), .icon = icon, .child = tk::Text(ui("fix_send")), .key = QStringLiteral("wc-send")}));
 
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(ui("fix_title"))}),

@@ -28,11 +28,6 @@ using wiring::WiringBook;
 using wiring::WiringCar;
 using wiring::WiringMap;
 
-constexpr char32_t kMapIcon = glyph::map;     // map: show on the map
-constexpr char32_t kSharedIcon = glyph::device_hub;  // device hub: a shared circuit
-constexpr char32_t kPartIcon = glyph::settings_input_component;    // a part on the drawing
-constexpr char32_t kWatchIcon = glyph::warning;   // warning: a weak point
-
 std::function<void(const WiringOpen&)>& watcher() {
     static std::function<void(const WiringOpen&)> w;
     return w;
@@ -142,7 +137,7 @@ tk::WidgetPtr groupRow(tk::BuildContext& ctx, const WiringMap& map, const wiring
         for (const auto& p : g.parts) ids << p.id;
         id = ids.join(u'+');
     }
-    const tk::IconData icon = merIcon(g.kind == u"part" ? kPartIcon : g.kind == u"watch" ? kWatchIcon : kSharedIcon);
+    const tk::IconData icon = merIcon(g.kind == u"part" ? glyph::settings_input_component : g.kind == u"watch" ? glyph::warning : glyph::device_hub);
     std::optional<tk::Color> tint;
     if (g.kind == u"watch") tint = look.accent();
 
@@ -168,7 +163,7 @@ tk::WidgetPtr groupRow(tk::BuildContext& ctx, const WiringMap& map, const wiring
                                  .child = tk::TextButton({.onPressed = [ref = ctx.ref(), open] {
                                                               if (ref) openWiringScreen(*ref, open);
                                                           },
-                                                          .icon = tk::Icon(merIcon(kMapIcon), {.size = 18}),
+                                                          .icon = tk::Icon(merIcon(glyph::map), {.size = 18}),
                                                           .child = tk::Text(map.book->ui(QStringLiteral("show"))),
                                                           .key = QStringLiteral("wire-map-") + QString::number(i)})}));
     }
@@ -212,7 +207,7 @@ tk::WidgetPtr wiringCodeButton(tk::BuildContext& ctx, const wiring::WiringMap& m
     return tk::OutlinedButton({.onPressed = [ref = ctx.ref(), open] {
                                    if (ref) openWiringScreen(*ref, open);
                                },
-                               .icon = tk::Icon(merIcon(kMapIcon), {.size = 18}),
+                               .icon = tk::Icon(merIcon(glyph::map), {.size = 18}),
                                .child = tk::Text(label),
                                .style = codeActionStyle(ctx),
                                .key = std::move(key)});
@@ -246,7 +241,7 @@ tk::WidgetPtr WiringTogetherCard::build(tk::BuildContext&) const {
              const MerLook look = MerLook::of(ctx);
              const auto& text = tk::Theme::of(ctx).textTheme;
              std::vector<tk::WidgetPtr> col;
-             col.push_back(CardTitle({.icon = merIcon(kSharedIcon), .title = l.wireTogetherTitle()}));
+             col.push_back(CardTitle({.icon = merIcon(glyph::device_hub), .title = l.wireTogetherTitle()}));
              for (std::size_t i = 0; i < groups.size(); ++i) col.push_back(groupRow(ctx, *map, groups[i], int(i), a.variant));
              col.push_back(tk::Text(map->book->ui(QStringLiteral("not_factory")),
                                     {.style = text.bodySmall.merge({.color = look.muted()})}));

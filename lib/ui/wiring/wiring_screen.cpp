@@ -52,12 +52,6 @@ using wiring::WiringPart;
 using wiring::WiringSymptom;
 using wiring::WiringSystem;
 
-// Glyphs of the icon font.
-constexpr char32_t kCar = glyph::directions_car, kRecent = glyph::history, kSearch = glyph::search, kBack = glyph::arrow_back, kChevron = glyph::chevron_right, kCaret = glyph::arrow_drop_down,
-                   kInfo = glyph::info, kWarn = glyph::warning, kPin = glyph::place, kPinOutline = glyph::location_on, kShield = glyph::health_and_safety, kClose = glyph::close,
-                   kLess = glyph::expand_less, kMore = glyph::expand_more, kMap = glyph::map, kTip = glyph::lightbulb, kCode = glyph::code, kPath = glyph::timeline, kDrawing = glyph::schema,
-                   kReport = glyph::flag, kCircuit = glyph::cable;
-
 char32_t groupGlyph(const QString& group) {
     static const std::map<QString, char32_t> glyphs = {
         {QStringLiteral("power"), glyph::battery_full},  {QStringLiteral("security"), glyph::security}, {QStringLiteral("engine"), glyph::speed},
@@ -171,7 +165,7 @@ public:
         return tk::ListTile({.leading = icon.codePoint ? tk::WidgetPtr(tk::Icon(icon)) : tk::WidgetPtr(),
                              .title = tk::Text(title),
                              .subtitle = sub.isEmpty() ? tk::WidgetPtr() : tk::WidgetPtr(tk::Text(sub)),
-                             .trailing = chevron ? tk::WidgetPtr(tk::Icon(tk::IconData{kChevron, kMerIconsRegular, true})) : tk::WidgetPtr(),
+                             .trailing = chevron ? tk::WidgetPtr(tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true})) : tk::WidgetPtr(),
                              .onTap = std::move(onTap),
                              .key = key.isEmpty() ? tk::Key() : tk::Key(key)});
     }
@@ -187,7 +181,7 @@ public:
 
         if (model_) {
             const CarModel* m = c.model(*model_);
-            items.push_back(row(tk::IconData{kBack, kMerIconsRegular, true}, m ? fullName(*m) : QString(), {}, [this] { setState([this] { model_.reset(); }); }, QStringLiteral("wir-model-back")));
+            items.push_back(row(tk::IconData{glyph::arrow_back, kMerIconsRegular, true}, m ? fullName(*m) : QString(), {}, [this] { setState([this] { model_.reset(); }); }, QStringLiteral("wir-model-back")));
             for (const Variant* v : c.variantsOf(*model_)) {
                 const QString years = wiringYears(*v, a.year);
                 const QString power = powertrainLabel(l, v->powertrain);
@@ -199,7 +193,7 @@ public:
         } else if (make_) {
             const Make* mk = c.make(*make_);
             std::vector<tk::WidgetPtr> models;
-            models.push_back(tk::ListTile({.leading = tk::Icon(tk::IconData{kBack, kMerIconsRegular, true}),
+            models.push_back(tk::ListTile({.leading = tk::Icon(tk::IconData{glyph::arrow_back, kMerIconsRegular, true}),
                                            .title = tk::Row({.spacing = 12,
                                                              .children = {mk ? tk::WidgetPtr(MakeLogo({.makeId = mk->id, .name = mk->names.of(a.lang), .size = 40})) : tk::SizedBox({}),
                                                                           tk::Text(mk ? mk->names.of(a.lang) : QString(), {.style = theme.textTheme.titleMedium})}}),
@@ -212,17 +206,17 @@ public:
             std::set<QString> garageIds;
             for (const CarRow& r : a.garage) {
                 garageIds.insert(r.variant.id);
-                items.push_back(row(merIcon(kCar), r.title, {}, close(r.variant), QStringLiteral("wir-garage-") + r.variant.id));
+                items.push_back(row(merIcon(glyph::directions_car), r.title, {}, close(r.variant), QStringLiteral("wir-garage-") + r.variant.id));
             }
             int recentShown = 0;
             for (const CarRow& r : a.recent) {
                 if (garageIds.count(r.variant.id)) continue;
                 ++recentShown;
-                items.push_back(row(merIcon(kRecent), r.title, {}, close(r.variant), QStringLiteral("wir-recent-") + r.variant.id));
+                items.push_back(row(merIcon(glyph::history), r.title, {}, close(r.variant), QStringLiteral("wir-recent-") + r.variant.id));
             }
             items.push_back(VinField({.onRead = [this](const VinRead& read) { vinRead(read); }}));
             items.push_back(tk::TextField({.controller = search_,
-                                           .decoration = {.hintText = a.hint, .prefixIcon = tk::Icon(merIcon(kSearch))},
+                                           .decoration = {.hintText = a.hint, .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                            .textInputAction = tk::TextInputAction::search,
                                            .onChanged = [this](const QString& t) { setState([this, t] { query_ = t; }); },
                                            .key = "wir-search"}));
@@ -383,7 +377,7 @@ public:
         if (widget().args.symptom)
             col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::OutlinedButton({.onPressed = widget().args.onFault,
-                                                                  .icon = tk::Icon(merIcon(kCircuit)),
+                                                                  .icon = tk::Icon(merIcon(glyph::cable)),
                                                                   .child = tk::Text(*widget().args.symptom),
                                                                   .key = "wir-obd-fault"})}));
         for (const auto& [n, label] : pins) {
@@ -614,7 +608,7 @@ public:
         if (!sub.isEmpty()) text.push_back(tk::Text(sub, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})}));
         std::vector<tk::WidgetPtr> cells{tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .spacing = 2, .children = std::move(text)}))};
         if (trailing) cells.push_back(trailing);
-        cells.push_back(tk::Icon(tk::IconData{kChevron, kMerIconsRegular, true}, {.size = 18, .color = look.muted()}));
+        cells.push_back(tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true}, {.size = 18, .color = look.muted()}));
         return tk::GestureDetector({.onTap = std::move(onTap),
                                     .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(16, 12), .child = tk::Row({.spacing = 8, .children = std::move(cells)})}),
                                     .key = tk::Key(key)});
@@ -647,7 +641,7 @@ public:
                                                                                     .spacing = 2,
                                                                                     .children = {tk::Text(s.name, {.style = theme.textTheme.titleSmall}),
                                                                                                  tk::Text(s.what, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})})}})),
-                                                           tk::Icon(tk::IconData{kChevron, kMerIconsRegular, true}, {.size = 18, .color = look.muted()})}}),
+                                                           tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true}, {.size = 18, .color = look.muted()})}}),
                             .onTap = [this, id = s.id] { pick(Pick{.kind = PickKind::system, .id = id}); },
                             .padding = tk::EdgeInsets::all(14),
                             .key = tk::Key(QStringLiteral("wir-%1-%2").arg(at, s.id))});
@@ -664,9 +658,9 @@ public:
         const WiringBook& book = *books_.book;
         tk::WidgetPtr mark;
         if (part.watch)
-            mark = tk::Icon(merIcon(kWarn), {.size = 18, .color = look.accent(), .semanticLabel = book.ui(QStringLiteral("watch"))});
+            mark = tk::Icon(merIcon(glyph::warning), {.size = 18, .color = look.accent(), .semanticLabel = book.ui(QStringLiteral("watch"))});
         else if (part.known())
-            mark = tk::Icon(merIcon(kPin), {.size = 18, .color = look.accent(), .semanticLabel = book.how(QStringLiteral("known"))});
+            mark = tk::Icon(merIcon(glyph::place), {.size = 18, .color = look.accent(), .semanticLabel = book.how(QStringLiteral("known"))});
         return row(ctx, QStringLiteral("wir-part-") + part.id, [this, id = part.id] { pick(Pick{.kind = PickKind::part, .id = id}); }, part.name,
                    zoneNames(map, part.places), mark);
     }
@@ -729,7 +723,7 @@ public:
                 if (!part) continue;
                 items.push_back(tk::ListTile({.title = tk::Text(part->name),
                                               .subtitle = tk::Text(places(*map, part->places)),
-                                              .trailing = part->watch ? tk::WidgetPtr(tk::Icon(merIcon(kWarn), {.color = look.accent(), .semanticLabel = book.ui(QStringLiteral("watch"))}))
+                                              .trailing = part->watch ? tk::WidgetPtr(tk::Icon(merIcon(glyph::warning), {.color = look.accent(), .semanticLabel = book.ui(QStringLiteral("watch"))}))
                                                                       : tk::WidgetPtr(),
                                               .onTap = [&c, id] { tk::Navigator::pop<Pick>(c, Pick{.kind = PickKind::part, .id = id}); },
                                               .key = tk::Key(QStringLiteral("wir-near-") + id)}));
@@ -819,9 +813,9 @@ public:
                 items.push_back(sample(tk::Container({.color = tk::Color(colour).withAlpha(255), .width = 26, .height = 4}), book.lineName(kind),
                                        QStringLiteral("wir-legend-line-") + kind));
             }
-            items.push_back(sample(tk::Icon(merIcon(kWarn), {.color = look.accent()}), book.ui(QStringLiteral("watch"))));
-            items.push_back(sample(tk::Icon(merIcon(kPin), {.color = look.accent()}), book.how(QStringLiteral("known"))));
-            items.push_back(sample(tk::Icon(merIcon(kShield), {.color = look.accent()}), book.ui(QStringLiteral("safety"))));
+            items.push_back(sample(tk::Icon(merIcon(glyph::warning), {.color = look.accent()}), book.ui(QStringLiteral("watch"))));
+            items.push_back(sample(tk::Icon(merIcon(glyph::place), {.color = look.accent()}), book.how(QStringLiteral("known"))));
+            items.push_back(sample(tk::Icon(merIcon(glyph::health_and_safety), {.color = look.accent()}), book.ui(QStringLiteral("safety"))));
             items.push_back(tk::Text(book.ui(QStringLiteral("not_factory")), {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})}));
             return tk::ConstrainedBox({.maxHeight = tk::MediaQuery::of(c).height * 0.85,
                                        .child = tk::ListView({.padding = tk::EdgeInsets{.left = 20, .right = 20, .bottom = 20},
@@ -880,10 +874,10 @@ public:
         const tk::TextStyle muted = small.merge({.color = look.muted()});
 
         // The car card.
-        std::vector<tk::WidgetPtr> carCells{LeadingTile({.icon = merIcon(kCar), .size = 32}),
+        std::vector<tk::WidgetPtr> carCells{LeadingTile({.icon = merIcon(glyph::directions_car), .size = 32}),
                                             tk::Expanded(tk::Text(carName ? book.ui(QStringLiteral("for_car"), {{QStringLiteral("car"), *carName}}) : book.ui(QStringLiteral("no_car"))))};
         if (carName)
-            carCells.push_back(tk::Icon(merIcon(kCaret), {.size = 18, .color = look.accent(), .semanticLabel = book.ui(QStringLiteral("pick_car"))}));
+            carCells.push_back(tk::Icon(merIcon(glyph::arrow_drop_down), {.size = 18, .color = look.accent(), .semanticLabel = book.ui(QStringLiteral("pick_car"))}));
         else
             carCells.push_back(tk::Text(book.ui(QStringLiteral("pick_car")), {.style = theme.textTheme.labelLarge.merge({.color = look.accent()})}));
         tk::WidgetPtr carCard = SectionCard({.child = tk::Row({.spacing = 12, .children = std::move(carCells)}),
@@ -893,10 +887,10 @@ public:
 
         tk::WidgetPtr find = tk::TextField({.controller = search_,
                                             .decoration = {.hintText = book.ui(QStringLiteral("search")),
-                                                           .prefixIcon = tk::Icon(merIcon(kSearch)),
+                                                           .prefixIcon = tk::Icon(merIcon(glyph::search)),
                                                            .suffixIcon = search_->text().isEmpty()
                                                                              ? tk::WidgetPtr()
-                                                                             : tk::IconButton({.icon = tk::Icon(merIcon(kClose)),
+                                                                             : tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                                                                                .onPressed = [this] {
                                                                                                    setState([this] {
                                                                                                        search_->setText(QString());
@@ -919,7 +913,7 @@ public:
                 const bool general = map.honest && map.honest->general;
                 mapTab.add(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                     .spacing = 8,
-                                    .children = {tk::Icon(merIcon(general ? kInfo : kPin), {.size = 18, .color = general ? look.muted() : look.accent()}),
+                                    .children = {tk::Icon(merIcon(general ? glyph::info : glyph::place), {.size = 18, .color = general ? look.muted() : look.accent()}),
                                                  tk::Expanded(tk::Text(*honest, {.style = small.merge({.color = general ? look.muted() : look.ink()})}))},
                                     .key = "wir-honest"}));
             }
@@ -939,7 +933,7 @@ public:
                                             if (auto c = choices()) run(c->setRightHand(on));
                                         },
                                         .key = "wir-rhd"}));
-        chips.push_back(actionChip(l.wirLegend(), tk::Icon(merIcon(kInfo), {.size = 18}), [this, mapPtr] { legend(mapPtr); }, QStringLiteral("wir-legend")));
+        chips.push_back(actionChip(l.wirLegend(), tk::Icon(merIcon(glyph::info), {.size = 18}), [this, mapPtr] { legend(mapPtr); }, QStringLiteral("wir-legend")));
         if (car_.powertrain == u"ice")
             chips.push_back(tk::FilterChip({.label = book.ui(QStringLiteral("diesel")),
                                             .selected = car_.diesel,
@@ -950,7 +944,7 @@ public:
         mapTab.add(tk::Text(book.ui(QStringLiteral("not_factory")), {.style = muted, .textAlign = tk::TextAlign::center}));
         mapTab.add(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                   .spacing = 10,
-                                                  .children = {tk::Icon(merIcon(kShield), {.color = look.accent()}), tk::Expanded(tk::Text(book.ui(QStringLiteral("safety"))))}}),
+                                                  .children = {tk::Icon(merIcon(glyph::health_and_safety), {.color = look.accent()}), tk::Expanded(tk::Text(book.ui(QStringLiteral("safety"))))}}),
                                 .key = "wir-safety"}));
 
         const std::shared_ptr<const Groups> groups = groupsOf(mapPtr);
@@ -1000,7 +994,7 @@ public:
                                                                                 .spacing = 4,
                                                                                 .children = {tk::Text(QChar(0x2066) + QString::number(parts->size()) + QChar(0x2069),
                                                                                                       {.style = theme.textTheme.labelLarge.merge({.color = look.muted()})}),
-                                                                                             tk::Icon(merIcon(open ? kLess : kMore), {.color = look.muted()})}})})}),
+                                                                                             tk::Icon(merIcon(open ? glyph::expand_less : glyph::expand_more), {.color = look.muted()})}})})}),
                  .key = tk::Key(QStringLiteral("wir-group-") + g)});
             listCard(partsTab, open ? int(parts->size()) : 0,
                      [this, mapPtr, groups, parts](tk::BuildContext& c, int i) {
@@ -1146,7 +1140,7 @@ public:
                                                        [this, circuit, circuits] {
                                                            pushPage(context(), tk::pageRoute(CircuitScreen(circuit, circuits), QStringLiteral("CircuitScreen")));
                                                        },
-                                                   .icon = tk::Icon(merIcon(kDrawing)),
+                                                   .icon = tk::Icon(merIcon(glyph::schema)),
                                                    .child = tk::Text(book.ui(QStringLiteral("test_drawing")) + QStringLiteral(": ") + circuit->name),
                                                    .key = tk::Key(key.isEmpty() ? QStringLiteral("wir-draw-") + circuit->key : key)})});
     }
@@ -1168,7 +1162,7 @@ public:
             return {tk::Text(book.ui(QStringLiteral("fix_need_car")), {.style = theme.textTheme.bodySmall.merge({.color = look.muted()}), .key = "wir-fix-need-car"})};
         return {tk::Align({.alignment = tk::Alignment::centerStart(),
                            .child = tk::OutlinedButton({.onPressed = [this, map, part, name = *carName] { run(reportFix(token(), map, part, name)); },
-                                                        .icon = tk::Icon(merIcon(kReport)),
+                                                        .icon = tk::Icon(merIcon(glyph::flag)),
                                                         .child = tk::Text(book.ui(member ? QStringLiteral("fix_title") : QStringLiteral("fix_sign_in"))),
                                                         .key = "wir-fix"})})};
     }
@@ -1195,7 +1189,7 @@ public:
         if (part.source) out.push_back(tk::Text(book.ui(QStringLiteral("source")) + QStringLiteral(": ") + hostOf(*part.source), {.style = muted, .key = "wir-source"}));
         if (part.watch) {
             std::vector<tk::WidgetPtr> lines{tk::Row({.spacing = 8,
-                                                      .children = {tk::Icon(merIcon(kWarn), {.color = look.accent()}),
+                                                      .children = {tk::Icon(merIcon(glyph::warning), {.color = look.accent()}),
                                                                    tk::Expanded(tk::Text(book.ui(QStringLiteral("watch")), {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 700})}))},
                                                       .key = "wir-watch"})};
             QStringList seen;
@@ -1229,7 +1223,7 @@ public:
         if (code && m.codes.contains(*code))
             out.push_back(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                          .spacing = 10,
-                                                         .children = {tk::Icon(merIcon(kTip), {.color = look.accent()}),
+                                                         .children = {tk::Icon(merIcon(glyph::lightbulb), {.color = look.accent()}),
                                                                       tk::Expanded(tk::Text(book.ui(QStringLiteral("silent_first"), {{QStringLiteral("code"), ltrIsolate(*code)}})))}}),
                                        .key = "wir-silent"}));
         out.push_back(tk::Text(places(map, m.places), {.style = theme.textTheme.bodyLarge.merge({.fontWeight = 700}), .key = "wir-places"}));
@@ -1239,7 +1233,7 @@ public:
             std::vector<tk::WidgetPtr> chips;
             for (const QString& c : m.codes)
                 chips.push_back(tk::Tooltip({.message = l.codeTitle(),
-                                             .child = actionChip(ltrIsolate(c), tk::Icon(merIcon(kCode), {.size = 18}), [this, c] { openCode(c); }, QStringLiteral("wir-code-") + c)}));
+                                             .child = actionChip(ltrIsolate(c), tk::Icon(merIcon(glyph::code), {.size = 18}), [this, c] { openCode(c); }, QStringLiteral("wir-code-") + c)}));
             out.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(chips)}));
         }
         std::vector<WiringSystem> systems;
@@ -1279,7 +1273,7 @@ public:
         std::vector<tk::WidgetPtr> out;
         out.push_back(SectionCard({.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                      .spacing = 10,
-                                                     .children = {tk::Icon(merIcon(kTip), {.color = look.accent()}), tk::Expanded(tk::Text(s.what))}}),
+                                                     .children = {tk::Icon(merIcon(glyph::lightbulb), {.color = look.accent()}), tk::Expanded(tk::Text(s.what))}}),
                                    .key = "wir-tip"}));
         const bool several = s.systems.size() > 1;
         for (const WiringSystem& sys : s.systems) {
@@ -1288,7 +1282,7 @@ public:
                                                                       .spacing = 2,
                                                                       .children = {tk::Text(sys.name, {.style = theme.textTheme.titleSmall}),
                                                                                    tk::Text(sys.what, {.style = theme.textTheme.bodySmall.merge({.color = look.muted()})})}}))};
-            if (several) cells.push_back(tk::Icon(merIcon(isOpen ? kLess : kMore), {.color = look.muted()}));
+            if (several) cells.push_back(tk::Icon(merIcon(isOpen ? glyph::expand_less : glyph::expand_more), {.color = look.muted()}));
             out.push_back(SectionCard({.child = tk::Row({.spacing = 8, .children = std::move(cells)}),
                                        .onTap = isOpen ? tk::VoidCallback() : [this, id = sys.id] { openCircuit(id); },
                                        .padding = tk::EdgeInsets::all(14),
@@ -1322,7 +1316,7 @@ public:
         const auto tickIt = ticks_.find(s.id);
         const std::size_t done = tickIt == ticks_.end() ? 0 : tickIt->second.size();
         out.push_back(tk::Row({.spacing = 8,
-                               .children = {tk::Icon(merIcon(kPath), {.color = look.accent()}),
+                               .children = {tk::Icon(merIcon(glyph::timeline), {.color = look.accent()}),
                                             tk::Expanded(tk::Text(book.ui(QStringLiteral("path")), {.style = theme.textTheme.titleSmall})),
                                             tk::Text(ltrIsolate(QStringLiteral("%1/%2").arg(done).arg(s.steps.size())),
                                                      {.style = theme.textTheme.labelLarge.merge({.color = look.accent()}), .key = tk::Key(QStringLiteral("wir-done-") + s.id)})}}));
@@ -1332,7 +1326,7 @@ public:
             if (part.watch) weak << part.name;
         if (!weak.isEmpty())
             out.push_back(tk::Row({.spacing = 8,
-                                   .children = {tk::Icon(merIcon(kWarn), {.color = look.accent()}),
+                                   .children = {tk::Icon(merIcon(glyph::warning), {.color = look.accent()}),
                                                 tk::Expanded(tk::Text(book.ui(QStringLiteral("watch")) + QStringLiteral(": ") + weak.join(listSeparator()),
                                                                       {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 700})}))},
                                    .key = tk::Key(QStringLiteral("wir-weak-") + s.id)}));
@@ -1364,12 +1358,12 @@ public:
         col.push_back(tk::Text(step.check, {.style = theme.textTheme.bodyLarge}));
         if (step.part.watch)
             col.push_back(tk::Row({.spacing = 6,
-                                   .children = {tk::Icon(merIcon(kWarn), {.size = 18, .color = look.accent()}),
+                                   .children = {tk::Icon(merIcon(glyph::warning), {.size = 18, .color = look.accent()}),
                                                 tk::Text(book.ui(QStringLiteral("watch")), {.style = theme.textTheme.bodySmall.merge({.fontWeight = 700})})},
                                    .key = tk::Key(QStringLiteral("wir-step-watch-%1-%2").arg(sysId).arg(i))}));
         const WiringPart* part = map.part(step.part.id);
         col.push_back(tk::Row({.spacing = 6,
-                               .children = {tk::Icon(merIcon(focused ? kPin : kPinOutline), {.size = 18, .color = focused ? look.accent() : look.muted()}),
+                               .children = {tk::Icon(merIcon(focused ? glyph::place : glyph::location_on), {.size = 18, .color = focused ? look.accent() : look.muted()}),
                                             tk::Expanded(tk::Text(places(map, part ? part->places : step.part.places),
                                                                   {.style = theme.textTheme.bodySmall.merge(focused ? tk::TextStyle{.fontWeight = 700} : tk::TextStyle{.color = look.muted()})}))}}));
         col.push_back(tk::Row({.spacing = 8,
@@ -1486,7 +1480,7 @@ public:
         if (!title) {
             std::vector<tk::WidgetPtr> actions;
             if (variant)
-                actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kDrawing)),
+                actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::schema)),
                                                   .onPressed = [this, name = *carName, id = variant->id] {
                                                       pushPage(context(), tk::pageRoute(CarDiagramsScreen({.carLabel = name, .variantId = id}), QStringLiteral("CarDiagramsScreen")));
                                                   },
@@ -1536,11 +1530,11 @@ public:
         const bool mapShown = any && (mapShown_ ? *mapShown_ : tk::MediaQuery::of(ctx).height >= 560);
         std::vector<tk::WidgetPtr> actions;
         if (any)
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(mapShown ? kLess : kMap)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(mapShown ? glyph::expand_less : glyph::map)),
                                               .onPressed = [this, mapShown] { setState([this, mapShown] { mapShown_ = !mapShown; }); },
                                               .tooltip = mapShown ? l.wirMapHide() : book.ui(QStringLiteral("show")),
                                               .key = "wir-fold"}));
-        actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kCar)), .onPressed = [this] { wholeCar(); }, .tooltip = book.ui(QStringLiteral("back_map")), .key = "wir-home"}));
+        actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::directions_car)), .onPressed = [this] { wholeCar(); }, .tooltip = book.ui(QStringLiteral("back_map")), .key = "wir-home"}));
 
         if (!detailScroll_ || detailSerial_ != top.serial) {
             detailScroll_ = std::make_shared<tk::ScrollController>();
@@ -1573,7 +1567,7 @@ public:
                                                      .key = tk::Key(QStringLiteral("wir-pick-%1").arg(detailSerial_))})));
             return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(col)});
         });
-        return tk::Scaffold({.appBar = tk::AppBar({.leading = tk::IconButton({.icon = tk::Icon(tk::IconData{kBack, kMerIconsRegular, true}),
+        return tk::Scaffold({.appBar = tk::AppBar({.leading = tk::IconButton({.icon = tk::Icon(tk::IconData{glyph::arrow_back, kMerIconsRegular, true}),
                                                                               .onPressed = [this] { tk::Navigator::maybePop(context()); },
                                                                               .tooltip = tk::ToolkitLabels::of(ctx).backButtonTooltip,
                                                                               .key = "wir-back"}),

@@ -1,5 +1,7 @@
 #include "lib/ui/wiring/zone_picker.h"
 
+#include "lib/core/base/json_read.h"
+
 #include <algorithm>
 #include <utility>
 #include <cmath>
@@ -8,7 +10,7 @@
 namespace mer {
 namespace wiring_zone_picker_detail {
 
-double num(const rt::Json& v) { return v.is_number() ? v.get<double>() : 0; }
+double num(const rt::Json& v) { return jReal(v).value_or(0); }
 
 // A press that moves less than this is a tap.
 constexpr double kTapSlop = 6;

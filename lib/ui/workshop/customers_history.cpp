@@ -27,8 +27,6 @@
 namespace mer {
 namespace shop_customers_history {
 
-constexpr char32_t kIconSearch = glyph::search;
-
 class PastRepairsState : public tk::State<PastRepairsScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -38,7 +36,7 @@ public:
         out.add({tk::Text(l.gwHistoryHint(), {.style = text.bodyMedium, .key = "history-hint"}), tk::SizedBox({.height = 10})});
         out.add(tk::TextField({.controller = query_,
                                .decoration = {.labelText = l.gwHistorySearch(),
-                                              .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                              .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                                             .onPressed = busy_ ? tk::VoidCallback{} : [this] { run(find()); },
                                                                             .tooltip = l.gwFind(),
                                                                             .key = "history-find"})},

@@ -28,8 +28,6 @@
 namespace mer {
 namespace shop_customers_detail {
 
-constexpr char32_t kIconTie = glyph::link;  // a link
-constexpr char32_t kIconSearch = glyph::search;
 const QString kDot = QStringLiteral(" · ");
 
 // The phone kept left to right and each car's name, joined by " · ".
@@ -82,7 +80,7 @@ private:
         PageRows out;
         out.add(tk::TextField({.controller = query_,
                                      .decoration = {.labelText = l.gwFindPerson(),
-                                                    .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                                    .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                                                   .onPressed = [this] { find(); },
                                                                                   .tooltip = l.gwFind(),
                                                                                   .key = "people-find"})},
@@ -120,7 +118,7 @@ private:
                                                                 .spacing = 4,
                                                                 .children = std::move(column)}))};
         if (p.linked)
-            row.push_back(tk::Icon(merIcon(kIconTie), {.size = 20,
+            row.push_back(tk::Icon(merIcon(glyph::link), {.size = 20,
                                                        .color = tk::Theme::of(ctx).colorScheme.primary,
                                                        .semanticLabel = l.gwLinked(),
                                                        .key = QStringLiteral("person-tied-") + QString::number(p.id)}));
@@ -211,7 +209,7 @@ private:
         column.push_back(CallRow({.phone = p.phone, .key = "person-call"}));
         if (p.linked) {
             column.push_back(tk::Row({.spacing = 8,
-                                      .children = {tk::Icon(merIcon(kIconTie), {.size = 20, .color = theme.colorScheme.primary}),
+                                      .children = {tk::Icon(merIcon(glyph::link), {.size = 20, .color = theme.colorScheme.primary}),
                                                    tk::Flexible({.child = tk::Text(l.gwLinked(), {.style = text.bodyMedium, .key = "person-linked"})})}}));
         } else {
             column.push_back(tk::Text(l.gwInviteHint(), {.style = text.bodySmall, .key = "person-invite-hint"}));

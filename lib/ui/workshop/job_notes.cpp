@@ -19,8 +19,6 @@
 namespace mer {
 namespace job_notes_impl {
 
-constexpr char32_t kIconEdit = glyph::edit;
-
 // The sheet's form; closes with the notes body.
 class NotesForm : public tk::StatefulWidget {
 public:
@@ -84,11 +82,6 @@ rt::Task<void> edit(tk::ContextRef ref, DeskJob job, JobPress press) {
     press([calls, id, body = *body] { return sendNotes(calls, id, body); }, std::nullopt);
 }
 
-constexpr char32_t kIconCamera = glyph::photo_camera;
-constexpr char32_t kIconGallery = glyph::collections;
-constexpr char32_t kIconChosen = glyph::check_circle;
-constexpr char32_t kIconOther = glyph::radio_button_unchecked;
-
 rt::Task<std::optional<DeskJob>> uploadPhoto(DeskJobsCalls calls, qint64 id, QByteArray bytes, QString stage) {
     auto t = calls.addJobPhoto(id, std::move(bytes), std::move(stage));
     DeskJob job = co_await std::move(t);
@@ -100,7 +93,7 @@ tk::WidgetPtr stageSheet(tk::BuildContext& context, const QString& suggested) {
     const tk::ContextRef ref = context.ref();
     auto tile = [&](const char* stage, const QString& label) {
         const QString s = QString::fromLatin1(stage);
-        return tk::ListTile({.leading = tk::Icon(merIcon(s == suggested ? kIconChosen : kIconOther)),
+        return tk::ListTile({.leading = tk::Icon(merIcon(s == suggested ? glyph::check_circle : glyph::radio_button_unchecked)),
                              .title = tk::Text(label),
                              .onTap = [ref, s] { if (ref) tk::Navigator::pop<QString>(*ref, s); },
                              .key = tk::Key(QStringLiteral("dj-stage-") + s)});
@@ -147,11 +140,11 @@ tk::WidgetPtr JobPhotoAdd::build(tk::BuildContext& context) const {
                         .child = tk::Wrap({.spacing = 8,
                                            .runSpacing = 6,
                                            .children = {tk::FilledButton::tonal({.onPressed = add(tk::PictureSource::camera),
-                                                                                 .icon = tk::Icon(merIcon(job_notes_impl::kIconCamera)),
+                                                                                 .icon = tk::Icon(merIcon(glyph::photo_camera)),
                                                                                  .child = tk::Text(l.djTakePhoto()),
                                                                                  .key = "dj-photo-camera"}),
                                                         tk::OutlinedButton({.onPressed = add(tk::PictureSource::gallery),
-                                                                            .icon = tk::Icon(merIcon(job_notes_impl::kIconGallery)),
+                                                                            .icon = tk::Icon(merIcon(glyph::collections)),
                                                                             .child = tk::Text(l.jsGallery()),
                                                                             .key = "dj-photo-gallery"})}})});
 }
@@ -176,7 +169,7 @@ tk::WidgetPtr JobNotesCard::build(tk::BuildContext& context) const {
     const tk::ContextRef ref = context.ref();
     tk::WidgetPtr editButton;
     if (job.open)
-        editButton = tk::IconButton({.icon = tk::Icon(merIcon(job_notes_impl::kIconEdit)),
+        editButton = tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                      .onPressed = [ref, job, press = args.press] { runWhileMounted(ref, [&] { return job_notes_impl::edit(ref, job, press); }); },
                                      .tooltip = l.djEdit(),
                                      .key = "dj-notes-edit"});

@@ -15,9 +15,6 @@
 namespace mer {
 namespace place_bits_impl {
 
-constexpr char32_t kIconFault = glyph::warning;
-constexpr char32_t kIconTalk = glyph::chat;
-
 bool holds(const MyPlace& place, const char* right) { return place.may.contains(QString::fromLatin1(right)); }
 
 }  // namespace place_bits_impl
@@ -119,7 +116,7 @@ tk::WidgetPtr CaseTile::build(tk::BuildContext& context) const {
     return SectionCard(
         {.child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                            .spacing = 12,
-                           .children = {LeadingTile({.icon = merIcon(c.kind == u"fault" ? place_bits_impl::kIconFault : place_bits_impl::kIconTalk)}),
+                           .children = {LeadingTile({.icon = merIcon(c.kind == u"fault" ? glyph::warning : glyph::chat)}),
                                         tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                  .mainAxisSize = tk::MainAxisSize::min,
                                                                  .spacing = 4,

@@ -28,12 +28,6 @@
 namespace mer {
 namespace place_shell_impl {
 
-constexpr char32_t kIconCases = glyph::warning;
-constexpr char32_t kIconPeople = glyph::group;
-constexpr char32_t kIconJobs = glyph::build;
-constexpr char32_t kIconMore = glyph::more_horiz;
-constexpr char32_t kIconMyCar = glyph::directions_car;
-
 class PlaceShellState;
 PlaceShellState* liveShell = nullptr;
 
@@ -91,7 +85,7 @@ public:
         const QString title = index_ == 0 ? place->name : items[std::size_t(index_)].label;
         const tk::WidgetPtr appBar = tk::AppBar({.automaticallyImplyLeading = false,
                                         .title = tk::Text(title, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "place-title"}),
-                                        .actions = {tk::IconButton({.icon = tk::Icon(merIcon(kIconMyCar)),
+                                        .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::directions_car)),
                                                                     .onPressed = [this] { backToMyCar(); },
                                                                     .tooltip = l.gwToMyCar(),
                                                                     .key = "place-switch"})}});
@@ -112,11 +106,11 @@ public:
 private:
     static MerNavItem item(const AppLocalizations& l, const QString& id) {
         auto make = [](QString label, char32_t glyph) { return MerNavItem{QString(), std::move(label), merIcon(glyph), merIconFill(glyph)}; };
-        MerNavItem out = id == u"place-home"    ? make(l.navHome(), MerIcons::home)
-                         : id == u"place-cases" ? make(l.gwCasesTab(), kIconCases)
-                         : id == u"place-people" ? make(l.gwPeople(), kIconPeople)
-                         : id == u"place-jobs"  ? make(l.gwJobs(), kIconJobs)
-                                                : make(l.gwMoreTab(), kIconMore);
+        MerNavItem out = id == u"place-home"    ? make(l.navHome(), glyph::home)
+                         : id == u"place-cases" ? make(l.gwCasesTab(), glyph::warning)
+                         : id == u"place-people" ? make(l.gwPeople(), glyph::group)
+                         : id == u"place-jobs"  ? make(l.gwJobs(), glyph::build)
+                                                : make(l.gwMoreTab(), glyph::more_horiz);
         out.id = id;
         return out;
     }

@@ -25,9 +25,6 @@
 namespace mer {
 namespace register_place_impl {
 
-constexpr char32_t kIconShop = glyph::build;
-constexpr char32_t kIconParts = glyph::shopping_cart;
-
 std::optional<QString> given(const QString& text) {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
@@ -51,8 +48,8 @@ private:
         const auto& text = tk::Theme::of(ctx).textTheme;
         return {tk::Text(l.gwIRunHint(), {.style = text.bodyLarge}),
                 tk::SizedBox({.height = 14}),
-                tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("workshop"), .label = l.gwTypeShop(), .icon = tk::Icon(merIcon(kIconShop))},
-                                                           {.value = QStringLiteral("parts"), .label = l.gwTypeParts(), .icon = tk::Icon(merIcon(kIconParts))}},
+                tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("workshop"), .label = l.gwTypeShop(), .icon = tk::Icon(merIcon(glyph::build))},
+                                                           {.value = QStringLiteral("parts"), .label = l.gwTypeParts(), .icon = tk::Icon(merIcon(glyph::shopping_cart))}},
                                               .selected = {kind_},
                                               .onSelectionChanged = [this](const std::set<QString>& picked) {
                                                   if (!picked.empty()) setState([&] { kind_ = *picked.begin(); });
@@ -87,7 +84,7 @@ private:
                                                     .key = "place-card"})};
         if (open)
             out.push_back(tk::FilledButton({.onPressed = [this] { goToShop(); },
-                                            .icon = tk::Icon(merIcon(kIconShop)),
+                                            .icon = tk::Icon(merIcon(glyph::build)),
                                             .child = tk::Text(l.gwToShop()),
                                             .key = "place-go"}));
         else

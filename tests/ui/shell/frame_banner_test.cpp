@@ -92,7 +92,7 @@ TEST_F(GuestHomeTest, AccountEntriesOpenTheAccountStepAndAGuestGetsNoPicker) {
 std::vector<mer::MerNavItem> items() {
     std::vector<mer::MerNavItem> out;
     for (const char* id : {"jobs", "till", "stock"})
-        out.push_back({QString::fromLatin1(id), QString::fromLatin1(id), mer::merIcon(mer::MerIcons::home), mer::merIconFill(mer::MerIcons::home)});
+        out.push_back({QString::fromLatin1(id), QString::fromLatin1(id), mer::merIcon(mer::glyph::home), mer::merIconFill(mer::glyph::home)});
     return out;
 }
 

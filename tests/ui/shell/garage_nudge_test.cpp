@@ -271,7 +271,7 @@ TEST(MerIconsTest, EachCategoryHasItsOwnGlyphAndOthersTheGeneralOne) {
     EXPECT_EQ(glyphs.size(), keys.size());
     for (const char* other : {"Engine", "", " oil", "laser_alignment"})
         EXPECT_EQ(mer::MerIcons::service(QString::fromLatin1(other)).codePoint, general) << other;
-    EXPECT_EQ(mer::MerIcons::service(QStringLiteral("engine")).codePoint, mer::merIcon(mer::MerIcons::engine).codePoint);
+    EXPECT_EQ(mer::MerIcons::service(QStringLiteral("engine")).codePoint, mer::merIcon(mer::glyph::settings_suggest).codePoint);
 }
 
 }  // namespace

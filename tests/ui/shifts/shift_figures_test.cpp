@@ -116,7 +116,7 @@ TEST(ShiftKindWords, LabelsGlyphsAndWorkedTime) {
     EXPECT_EQ(mer::workKindLabel(l, QStringLiteral("fee")), QStringLiteral("App fee or balance"));
     EXPECT_EQ(mer::workKindLabel(l, QStringLiteral("toll")), l.shOther());
     EXPECT_EQ(mer::workKindIcon(QStringLiteral("tires")), mer::glyph::tire_repair);
-    EXPECT_EQ(mer::workKindIcon(QStringLiteral("toll")), mer::kGlyphOther);
+    EXPECT_EQ(mer::workKindIcon(QStringLiteral("toll")), mer::glyph::more_horiz);
     EXPECT_EQ(mer::fmtWorked(l, rt::minutes(125) + rt::Micros(59'000'000)), l.shHours(QStringLiteral("2"), QStringLiteral("5")));
 }
 

@@ -28,7 +28,7 @@ TEST(ShiftStartScreen, OpensWithTheRememberedChoicesAndStartsOneShift) {
     r.showScreen();
     EXPECT_TRUE(r.t.exists(find::byKey("start-v1")));
     EXPECT_EQ(r.t.selected(find::byKey("shift-mode-1")), std::optional<bool>(true));
-    EXPECT_TRUE(r.t.exists(descendantOf(find::byKey("shift-go"), find::byIcon(mer::kGlyphDelivery))));
+    EXPECT_TRUE(r.t.exists(descendantOf(find::byKey("shift-go"), find::byIcon(mer::glyph::delivery_dining))));
     EXPECT_EQ(r.t.controller(find::byKey("shift-app"))->text(), "X");
     EXPECT_EQ(r.t.controller(find::byKey("shift-target"))->text(), "20000");
     EXPECT_EQ(r.t.controller(find::byKey("shift-km"))->text(), "");

@@ -57,7 +57,7 @@ std::optional<ParkedSpot> ParkedSpot::of(const QString& vehicleId, const rt::Jso
     s.vehicleId = vehicleId;
     s.point = GeoPoint{lat.get<double>(), lng.get<double>()};
     const rt::Json& acc = jField(json, "acc");
-    s.accuracy = acc.is_number() ? acc.get<double>() : 0;
+    s.accuracy = jReal(acc).value_or(0);
     s.at = *at;
     s.by = parkedByOf(jStr(jField(json, "by")).value_or(QString()));
     s.note = jText(jField(json, "note")).value_or(QString());

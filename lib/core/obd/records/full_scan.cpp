@@ -530,7 +530,7 @@ std::optional<FullScan> FullScan::tryParse(const rt::Json& json) {
     s.answered = jFlag(jField(json, "answered"));
     s.lampOn = jBool(jField(json, "lampOn"));
     s.lampCodes = jIntAs<int>(jField(json, "lampCodes"), RealAs::absent);
-    if (const rt::Json& v = jField(json, "voltage"); v.is_number()) s.voltage = v.get<double>();
+    if (auto read = jReal(jField(json, "voltage"))) s.voltage = *read;
     s.freeze = ProFreeze::tryParse(jField(json, "freeze"));
     s.readiness = ProReadiness::tryParse(jField(json, "readiness"));
     s.tests = jList(jField(json, "tests"), &MonitorTest::tryParse);

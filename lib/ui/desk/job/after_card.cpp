@@ -21,11 +21,6 @@
 namespace mer {
 namespace after_card_impl {
 
-constexpr char32_t kIconHistory = glyph::history;  // history
-constexpr char32_t kIconBill = glyph::receipt;     // receipt
-constexpr char32_t kIconPerson = glyph::person;   // person
-constexpr char32_t kIconBack = glyph::undo;     // undo
-constexpr char32_t kIconCancel = glyph::cancel;   // cancel
 const QString kDot = QStringLiteral(" · ");
 
 // The page reads the job card again.
@@ -81,7 +76,7 @@ tk::WidgetPtr earlierCards(tk::BuildContext& context, const DeskJob& job) {
     const auto& text = tk::Theme::of(context).textTheme;
     const QString lang = L10nX::lang(context);
     const tk::ContextRef ref = context.ref();
-    std::vector<tk::WidgetPtr> rows{heading(context, kIconHistory, l.djBeforeCards())};
+    std::vector<tk::WidgetPtr> rows{heading(context, glyph::history, l.djBeforeCards())};
     for (const DeskBefore& b : job.before) {
         tk::WidgetPtr sub;
         if (b.complaint)
@@ -104,7 +99,7 @@ tk::WidgetPtr laterBills(tk::BuildContext& context, const DeskJob& job) {
     const auto& text = tk::Theme::of(context).textTheme;
     const tk::ContextRef ref = context.ref();
     const std::optional<QString> currency = job.currency.isEmpty() ? std::nullopt : std::optional<QString>(job.currency);
-    std::vector<tk::WidgetPtr> rows{heading(context, kIconBill, l.djCameBack())};
+    std::vector<tk::WidgetPtr> rows{heading(context, glyph::receipt, l.djCameBack())};
     for (const DeskAfter& a : job.money->after) {
         const qint64 id = a.id;
         rows.push_back(tk::ListTile({.title = tk::Text(djKind(l, a.kind) + u' ' + ltrIsolate(a.no), {.style = text.bodyMedium}),
@@ -147,12 +142,12 @@ tk::WidgetPtr JobAfterCard::build(tk::BuildContext& context) const {
         buttons.push_back(tk::OutlinedButton({.onPressed = [ref, person] {
                                                   if (ref) openRoute(*ref, DeskPersonPage{.id = person});
                                               },
-                                              .icon = tk::Icon(merIcon(impl::kIconPerson)),
+                                              .icon = tk::Icon(merIcon(glyph::person)),
                                               .child = tk::Text(l.djCustomerCard()),
                                               .key = "dj-person"}));
     }
     if (may.giveBack) {
-        tk::IconData back = merIcon(impl::kIconBack);
+        tk::IconData back = merIcon(glyph::undo);
         back.matchTextDirection = true;
         buttons.push_back(tk::OutlinedButton({.onPressed =
                                                   [ref, id = job.id, lines = job.lines, accounts = job.money->accounts, press] {
@@ -164,7 +159,7 @@ tk::WidgetPtr JobAfterCard::build(tk::BuildContext& context) const {
     }
     if (may.cancel) {
         buttons.push_back(tk::TextButton({.onPressed = [ref, id = job.id, press] { runWhileMounted(ref, [&] { return impl::cancelFlow(ref, id, press); }); },
-                                          .icon = tk::Icon(merIcon(impl::kIconCancel)),
+                                          .icon = tk::Icon(merIcon(glyph::cancel)),
                                           .child = tk::Text(l.djCancelJob()),
                                           .style = {.foregroundColor = theme.colorScheme.error},
                                           .key = "dj-cancel"}));

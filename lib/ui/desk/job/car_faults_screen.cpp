@@ -19,8 +19,6 @@
 namespace mer {
 namespace car_faults_impl {
 
-constexpr char32_t kIconHistory = glyph::history;  // history
-
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6, tk::Key key = {}) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                        .mainAxisSize = tk::MainAxisSize::min,
@@ -110,7 +108,7 @@ private:
         std::vector<tk::WidgetPtr> out{SectionCard({.child = column(std::move(car)), .key = "fh-head"})};
 
         if (h.codes.empty()) {
-            out.push_back(EmptyNote(merIcon(kIconHistory), l.fgHistoryNone(), "fh-none"));
+            out.push_back(EmptyNote(merIcon(glyph::history), l.fgHistoryNone(), "fh-none"));
         } else {
             std::vector<tk::WidgetPtr> codes;
             for (const FaultEarlier& c : h.codes) {

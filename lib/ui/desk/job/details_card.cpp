@@ -23,8 +23,6 @@
 namespace mer {
 namespace details_card_impl {
 
-constexpr char32_t kIconEdit = glyph::edit;   // edit
-constexpr char32_t kIconNotify = glyph::notifications;  // notifications
 constexpr qint64 kKmSteps[] = {5000, 10000};
 constexpr int kMonthSteps[] = {3, 6};
 
@@ -193,7 +191,7 @@ tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
 
     std::vector<tk::WidgetPtr> out{tk::Row({.spacing = 8,
                                             .children = {tk::Expanded(tk::Text(l.logFieldBody(), {.style = text.titleMedium})),
-                                                         tk::IconButton({.icon = tk::Icon(merIcon(kIconEdit)),
+                                                         tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                                                          .onPressed = [ref, job, press] {
                                                                              runWhileMounted(ref, [&] { return editJobDetails(ref, job, press); });
                                                                          },
@@ -216,7 +214,7 @@ tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
             out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::OutlinedButton(
                                          {.onPressed = [press, calls, id] { press([calls, id] { return answeredJob(calls.markReminded({}, id)); }, std::nullopt); },
-                                          .icon = tk::Icon(merIcon(kIconNotify)),
+                                          .icon = tk::Icon(merIcon(glyph::notifications)),
                                           .child = tk::Text(l.djMarkReminded()),
                                           .key = "dj-reminded"})}));
         } else {

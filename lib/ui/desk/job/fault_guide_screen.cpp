@@ -25,16 +25,6 @@
 namespace mer {
 namespace fault_guide_impl {
 
-constexpr char32_t kIconAi = glyph::auto_awesome;        // auto_awesome
-constexpr char32_t kIconReviewed = glyph::verified_user;  // verified
-constexpr char32_t kIconNote = glyph::description;      // description
-constexpr char32_t kIconOk = glyph::check_circle;        // check circle
-constexpr char32_t kIconFault = glyph::error;     // error
-constexpr char32_t kIconSkipped = glyph::skip_next;   // skip_next
-constexpr char32_t kIconOpen = glyph::radio_button_unchecked;      // an empty circle
-constexpr char32_t kIconEdit = glyph::edit;      // edit
-constexpr char32_t kIconCodes = glyph::settings;     // no codes yet
-
 const QStringList& results() {
     static const QStringList r{QStringLiteral("ok"), QStringLiteral("fault"), QStringLiteral("skipped")};
     return r;
@@ -153,7 +143,7 @@ private:
                                               .title = tk::Text(l.fgPrint()),
                                               .key = "fg-print"}));
         else
-            out.push_back(EmptyNote(merIcon(kIconCodes), l.fgNoCodes(), "fg-none"));
+            out.push_back(EmptyNote(merIcon(glyph::settings), l.fgNoCodes(), "fg-none"));
         const std::optional<QString>& first = widget().args.code;
         for (const FaultCode& c : g.codes) {
             const bool expanded = first ? *first == c.code : g.codes.size() == 1;
@@ -176,7 +166,7 @@ private:
         const tk::TextStyle muted = small.merge({.color = theme.colorScheme.onSurfaceVariant});
 
         std::vector<tk::WidgetPtr> chips;
-        const char32_t srcIcon = c.source == u"ai" ? kIconAi : c.source == u"reviewed" ? kIconReviewed : kIconNote;
+        const char32_t srcIcon = c.source == u"ai" ? glyph::auto_awesome : c.source == u"reviewed" ? glyph::verified_user : glyph::description;
         chips.push_back(TagChip({.label = fgSourceText(l, c),
                                  .icon = merIcon(srcIcon),
                                  .selected = c.source == u"reviewed",
@@ -255,13 +245,13 @@ private:
 
         tk::WidgetPtr mark;
         if (k.result == u"ok")
-            mark = tk::Icon(merIcon(kIconOk), {.color = tk::Color(0xFF2E7D32)});
+            mark = tk::Icon(merIcon(glyph::check_circle), {.color = tk::Color(0xFF2E7D32)});
         else if (k.result == u"fault")
-            mark = tk::Icon(merIcon(kIconFault), {.color = scheme.error});
+            mark = tk::Icon(merIcon(glyph::error), {.color = scheme.error});
         else if (k.result)
-            mark = tk::Icon(merIcon(kIconSkipped), {.color = scheme.onSurfaceVariant});
+            mark = tk::Icon(merIcon(glyph::skip_next), {.color = scheme.onSurfaceVariant});
         else
-            mark = tk::Icon(merIcon(kIconOpen), {.color = scheme.onSurfaceVariant});
+            mark = tk::Icon(merIcon(glyph::radio_button_unchecked), {.color = scheme.onSurfaceVariant});
 
         std::vector<tk::WidgetPtr> lines{
             tk::Text(fmtNumber(context, position) + QStringLiteral(". ") + autoIsolate(k.todo), {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 600})}),
@@ -282,7 +272,7 @@ private:
                                                     tick(code, k.key, k.result == r ? std::nullopt : std::optional<QString>(r), k.note);
                                                 },
                                                 .key = tk::Key(QStringLiteral("fg-tick-") + id + u'-' + r)}));
-            chips.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconEdit)),
+            chips.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                             .onPressed = [this, code = c.code, k] { noteSheet(code, k); },
                                             .tooltip = l.fgNoteLabel(),
                                             .key = tk::Key(QStringLiteral("fg-note-") + id)}));

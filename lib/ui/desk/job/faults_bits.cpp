@@ -9,20 +9,13 @@
 #include <algorithm>
 
 namespace mer {
-namespace faults_bits_impl {
-
-constexpr char32_t kIconBack = glyph::refresh;  // refresh: the code came back
-constexpr char32_t kIconTick = glyph::check;  // check
-
-}  // namespace faults_bits_impl
 
 tk::WidgetPtr fgBackChip(tk::BuildContext& context, FgBackChipArgs a) {
-    using namespace faults_bits_impl;
     const auto& l = L10nX::l(context);
-    if (a.now) return TagChip({.label = l.fgBackNow(), .icon = merIcon(kIconBack), .selected = true, .key = a.key});
-    if (a.back) return TagChip({.label = a.when.value_or(l.fgBack()), .icon = merIcon(kIconBack), .selected = true, .key = a.key});
+    if (a.now) return TagChip({.label = l.fgBackNow(), .icon = merIcon(glyph::refresh), .selected = true, .key = a.key});
+    if (a.back) return TagChip({.label = a.when.value_or(l.fgBack()), .icon = merIcon(glyph::refresh), .selected = true, .key = a.key});
     if (a.noLater) return TagChip({.label = l.fgNoLater(), .icon = std::nullopt, .selected = false, .key = a.key});
-    return TagChip({.label = l.fgNotBack(), .icon = merIcon(kIconTick), .selected = false, .key = a.key});
+    return TagChip({.label = l.fgNotBack(), .icon = merIcon(glyph::check), .selected = false, .key = a.key});
 }
 
 QString fgEarlierLine(tk::BuildContext& context, const FaultEarlier& code) {

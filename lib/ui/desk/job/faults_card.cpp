@@ -18,9 +18,6 @@
 namespace mer {
 namespace job_faults_impl {
 
-constexpr char32_t kIconGuide = glyph::build;    // build
-constexpr char32_t kIconForward = glyph::chevron_right;  // chevron, mirrored right to left
-
 class JobFaultsState : public tk::State<JobFaultsCard> {
 public:
     void initState() override {
@@ -37,7 +34,7 @@ public:
         const tk::TextStyle muted = small.merge({.color = theme.colorScheme.onSurfaceVariant});
 
         std::vector<tk::WidgetPtr> list{
-            CardTitle({.icon = merIcon(kIconGuide), .title = l.fgTitle(), .trailing = guide_ && guide_->simulated && !error_ ? std::make_shared<SimBadge>() : nullptr})};
+            CardTitle({.icon = merIcon(glyph::build), .title = l.fgTitle(), .trailing = guide_ && guide_->simulated && !error_ ? std::make_shared<SimBadge>() : nullptr})};
         if (error_) {
             list.push_back(tk::Text(shopErrorText(l, error_), {.style = small, .key = "jf-error"}));
             list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
@@ -53,7 +50,7 @@ public:
                 list.push_back(tk::ListTile({.leading = CodeLabel(c.code),
                                              .title = tk::Text(c.title.value_or(l.fgSrcNone())),
                                              .subtitle = tk::Text(under, {.style = muted}),
-                                             .trailing = tk::Icon(tk::IconData{kIconForward, kMerIconsRegular, true}),
+                                             .trailing = tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true}),
                                              .onTap = [this, code = c.code] { open(code); },
                                              .contentPadding = tk::EdgeInsets::symmetric(0, 0),
                                              .key = tk::Key(QStringLiteral("jf-code-") + c.code)}));

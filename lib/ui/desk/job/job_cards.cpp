@@ -17,11 +17,6 @@
 namespace mer {
 namespace job_cards_impl {
 
-constexpr char32_t kIconForward = glyph::arrow_forward;   // arrow_forward
-constexpr char32_t kIconHandOver = glyph::key;  // car-and-key hand-over
-constexpr char32_t kIconPerson = glyph::person;    // person
-constexpr char32_t kIconAdd = glyph::person_add;       // person_add
-
 // The action that ties the job to a contact, or names a new customer.
 JobAction nameCustomer(DeskJobsCalls calls, qint64 jobId, rt::Json body) {
     return [calls, jobId, body] { return answeredJob(calls.nameCustomer({}, jobId, body)); };
@@ -69,13 +64,13 @@ tk::WidgetPtr JobWhoseCard::build(tk::BuildContext& context) const {
                                                      .children = {tk::OutlinedButton({.onPressed = [ref, press, id] {
                                                                                           runWhileMounted(ref, [&] { return pickWho(ref, press, id); });
                                                                                       },
-                                                                                      .icon = tk::Icon(merIcon(kIconPerson)),
+                                                                                      .icon = tk::Icon(merIcon(glyph::person)),
                                                                                       .child = tk::Text(l.djPickCustomer()),
                                                                                       .key = "dj-whose-pick"}),
                                                                   tk::OutlinedButton({.onPressed = [ref, press, id] {
                                                                                           runWhileMounted(ref, [&] { return newWho(ref, press, id); });
                                                                                       },
-                                                                                      .icon = tk::Icon(merIcon(kIconAdd)),
+                                                                                      .icon = tk::Icon(merIcon(glyph::person_add)),
                                                                                       .child = tk::Text(l.djNewCustomer()),
                                                                                       .key = "dj-whose-new"})}})}}),
          .key = "dj-whose"});
@@ -127,7 +122,7 @@ tk::WidgetPtr JobNextStep::build(tk::BuildContext& context) const {
         onPressed = [ref, move = args.move, to = *next] { runWhileMounted(ref, [&] { return move(to); }); };
     }
     return tk::FilledButton({.onPressed = std::move(onPressed),
-                             .icon = tk::Icon(*next == u"delivered" ? merIcon(kIconHandOver) : tk::IconData{kIconForward, kMerIconsRegular, true}),
+                             .icon = tk::Icon(*next == u"delivered" ? merIcon(glyph::key) : tk::IconData{glyph::arrow_forward, kMerIconsRegular, true}),
                              .child = tk::Text(label),
                              .key = "dj-next"});
 }

@@ -27,8 +27,6 @@
 namespace mer {
 namespace jobs_bits_impl {
 
-constexpr char32_t kIconClear = glyph::close;   // close
-constexpr char32_t kIconSearch = glyph::search;  // search
 constexpr int kNumberChars = 14;
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children) {
@@ -57,7 +55,7 @@ public:
                                                                 .overflow = tk::TextOverflow::ellipsis})}}),
              .key = tk::Key(a.key.value() + QStringLiteral("-open"))}))};
         if (a.value)
-            row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconClear)),
+            row.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                           .onPressed = [this] {
                                               if (widget().args.onChanged) widget().args.onChanged(std::nullopt);
                                           },
@@ -113,7 +111,7 @@ public:
             tk::Text(l.djPickCustomer(), {.style = theme.textTheme.titleMedium}),
             tk::TextField({.controller = q_,
                            .decoration = {.labelText = l.djNameOrPhone(),
-                                          .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                          .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                                         .onPressed = busy_ ? tk::VoidCallback() : [this] { search(); },
                                                                         .tooltip = l.gwFind(),
                                                                         .key = tk::Key(QStringLiteral("dj-contact-find"))})},

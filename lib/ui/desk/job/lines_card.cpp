@@ -20,10 +20,6 @@
 namespace mer {
 namespace lines_card_impl {
 
-constexpr char32_t kIconSearch = glyph::search;  // search
-constexpr char32_t kIconPart = glyph::settings;    // settings (a part)
-constexpr char32_t kIconLabor = glyph::build;   // build (labour)
-
 const QString kDrop = QStringLiteral("drop");
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, tk::Key key = {}) {
@@ -54,7 +50,7 @@ public:
             tk::Text(l.djPickItem(), {.style = theme.textTheme.titleMedium}),
             tk::TextField({.controller = q_,
                            .decoration = {.labelText = l.djItemFind(),
-                                          .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                          .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                                         .onPressed = busy_ ? tk::VoidCallback() : [this] { search(); },
                                                                         .tooltip = l.gwFind(),
                                                                         .key = "dj-item-find"})},
@@ -313,13 +309,13 @@ tk::WidgetPtr JobLinesCard::build(tk::BuildContext& context) const {
                                  .children = {tk::OutlinedButton({.onPressed = [ref, job, press = args.press] {
                                                                       runWhileMounted(ref, [&] { return addLine(ref, job, press, QStringLiteral("part")); });
                                                                   },
-                                                                  .icon = tk::Icon(merIcon(kIconPart)),
+                                                                  .icon = tk::Icon(merIcon(glyph::settings)),
                                                                   .child = tk::Text(l.djAddPart()),
                                                                   .key = "dj-add-part"}),
                                               tk::OutlinedButton({.onPressed = [ref, job, press = args.press] {
                                                                       runWhileMounted(ref, [&] { return addLine(ref, job, press, QStringLiteral("labor")); });
                                                                   },
-                                                                  .icon = tk::Icon(merIcon(kIconLabor)),
+                                                                  .icon = tk::Icon(merIcon(glyph::build)),
                                                                   .child = tk::Text(l.djAddLabor()),
                                                                   .key = "dj-add-labor"})}}));
     return SectionCard({.child = column(std::move(list)), .key = args.key});

@@ -28,10 +28,6 @@
 namespace mer {
 namespace job_live_card_impl {
 
-constexpr char32_t kIconLive = glyph::timeline;  // the live-data mark
-constexpr char32_t kIconMenu = glyph::more_vert;  // more_vert
-constexpr char32_t kIconTick = glyph::check;  // check
-
 // Local hours, minutes and seconds, each two digits.
 QString hms(rt::Instant t) {
     const rt::DateTimeParts p = rt::localParts(t);
@@ -90,7 +86,7 @@ public:
         tk::WidgetPtr pill;
         if (now_ && now_->session)
             pill = live ? Pill({.text = l.lvLive(), .strong = true, .key = "lv-live"}) : Pill({.text = l.lvStopped(), .key = "lv-stopped"});
-        std::vector<tk::WidgetPtr> list{CardTitle({.icon = merIcon(kIconLive), .title = l.lvTitle(), .trailing = pill})};
+        std::vector<tk::WidgetPtr> list{CardTitle({.icon = merIcon(glyph::timeline), .title = l.lvTitle(), .trailing = pill})};
 
         if (error_ && !card_) {
             list.push_back(tk::Text(shopErrorText(l, error_), {.style = small, .key = "lv-error"}));
@@ -180,7 +176,7 @@ private:
             if (s.endedWhy) sub << lvWhy(l, s.endedWhy);
             tk::WidgetPtr menu;
             if (mayChange)
-                menu = tk::IconButton({.icon = tk::Icon(merIcon(kIconMenu)),
+                menu = tk::IconButton({.icon = tk::Icon(merIcon(glyph::more_vert)),
                                        .onPressed = [this, s] { run(marking(s)); },
                                        .tooltip = l.lvMarkAs(),
                                        .key = tk::Key(QStringLiteral("lv-menu-") + id)});
@@ -291,7 +287,7 @@ private:
             std::vector<tk::WidgetPtr> items;
             for (const QString& word : {QStringLiteral("watch"), QStringLiteral("before"), QStringLiteral("after")})
                 items.push_back(tk::ListTile({.title = tk::Text(lvMoment(t, word)),
-                                              .trailing = s.moment == word ? tk::WidgetPtr(tk::Icon(merIcon(kIconTick))) : tk::WidgetPtr(),
+                                              .trailing = s.moment == word ? tk::WidgetPtr(tk::Icon(merIcon(glyph::check))) : tk::WidgetPtr(),
                                               .onTap = [ref, word] {
                                                   if (ref) tk::Navigator::pop<QString>(*ref, word);
                                               },

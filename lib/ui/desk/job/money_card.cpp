@@ -24,13 +24,6 @@
 namespace mer {
 namespace money_card_impl {
 
-constexpr char32_t kIconPay = glyph::attach_money;    // payments
-constexpr char32_t kIconBill = glyph::print;   // receipt
-constexpr char32_t kIconShare = glyph::share;  // share
-constexpr char32_t kIconCopy = glyph::content_copy;   // content_copy
-constexpr char32_t kIconPrint = glyph::print;  // print
-constexpr char32_t kIconChat = glyph::chat;   // chat
-
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, tk::Key key = {}) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                        .mainAxisSize = tk::MainAxisSize::min,
@@ -179,21 +172,21 @@ rt::Task<void> djShareBill(tk::ContextRef ref, qint64 docId, std::optional<DeskM
         std::vector<tk::WidgetPtr> list{tk::Text(l.djBill(), {.style = text.titleMedium}), tk::Text(l.djBillHint(), {.style = text.bodySmall})};
         if (chat)
             list.push_back(tk::FilledButton({.onPressed = close(BillStep::whatsapp),
-                                             .icon = tk::Icon(merIcon(money_card_impl::kIconChat)),
+                                             .icon = tk::Icon(merIcon(glyph::chat)),
                                              .child = tk::Text(l.gwTellWa()),
                                              .key = "dj-bill-wa"}));
         if (link) {
             list.push_back(tk::OutlinedButton({.onPressed = close(BillStep::share),
-                                               .icon = tk::Icon(merIcon(money_card_impl::kIconShare)),
+                                               .icon = tk::Icon(merIcon(glyph::share)),
                                                .child = tk::Text(l.djShareLink()),
                                                .key = "dj-bill-share"}));
             list.push_back(tk::OutlinedButton({.onPressed = close(BillStep::copy),
-                                               .icon = tk::Icon(merIcon(money_card_impl::kIconCopy)),
+                                               .icon = tk::Icon(merIcon(glyph::content_copy)),
                                                .child = tk::Text(l.djCopyLink()),
                                                .key = "dj-bill-copy"}));
         }
         list.push_back(tk::OutlinedButton({.onPressed = close(BillStep::print),
-                                           .icon = tk::Icon(merIcon(money_card_impl::kIconPrint)),
+                                           .icon = tk::Icon(merIcon(glyph::print)),
                                            .child = tk::Text(l.djPrintA5()),
                                            .key = "dj-bill-print"}));
         return money_card_impl::column(std::move(list), tk::Key(QStringLiteral("dj-bill-sheet")));
@@ -269,7 +262,7 @@ tk::WidgetPtr JobMoneyCard::build(tk::BuildContext& context) const {
     std::vector<tk::WidgetPtr> buttons;
     if (!job.cancelled())
         buttons.push_back(tk::FilledButton({.onPressed = [ref, job, press] { runWhileMounted(ref, [&] { return takeMoney(ref, job, press); }); },
-                                            .icon = tk::Icon(merIcon(kIconPay)),
+                                            .icon = tk::Icon(merIcon(glyph::attach_money)),
                                             .child = tk::Text(l.djTakeMoney()),
                                             .key = "dj-pay"}));
     if (job.open)
@@ -289,7 +282,7 @@ tk::WidgetPtr JobMoneyCard::build(tk::BuildContext& context) const {
         buttons.push_back(tk::OutlinedButton({.onPressed = [ref, id = job.id, message = job.message, link = job.billUrl] {
                                                   runWhileMounted(ref, [&] { return djShareBill(ref, id, message, link); });
                                               },
-                                              .icon = tk::Icon(merIcon(kIconBill)),
+                                              .icon = tk::Icon(merIcon(glyph::print)),
                                               .child = tk::Text(l.djBill()),
                                               .key = "dj-bill"}));
     list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)}));

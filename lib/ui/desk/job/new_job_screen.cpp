@@ -28,13 +28,6 @@
 namespace mer {
 namespace new_job_impl {
 
-constexpr char32_t kIconSearch = glyph::search;  // search
-constexpr char32_t kIconClear = glyph::close;   // close
-constexpr char32_t kIconDelete = glyph::delete_;  // delete
-constexpr char32_t kIconImage = glyph::image;   // image
-constexpr char32_t kIconCamera = glyph::photo_camera;  // photo_camera
-constexpr char32_t kIconCar = glyph::directions_car;     // directions_car
-
 struct FieldSpec {
     const char* name;
     int max;
@@ -142,7 +135,7 @@ private:
         const auto& l = L10nX::l(context);
         return tk::Row({.spacing = 8,
                         .children = {tk::Expanded(tk::Text(whoLine(*customer_), {.key = "dj-new-who"})),
-                                     tk::IconButton({.icon = tk::Icon(merIcon(kIconClear)),
+                                     tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                                      .onPressed = [this] { setState([&] { customer_.reset(); }); },
                                                      .tooltip = l.djClear(),
                                                      .key = "dj-new-who-clear"})}});
@@ -154,7 +147,7 @@ private:
         std::vector<tk::WidgetPtr> out{tk::Text(l.gwCarName(), {.style = text.titleMedium})};
         if (car_) {
             out.push_back(tk::Row({.spacing = 8,
-                                   .children = {tk::Icon(merIcon(kIconCar)),
+                                   .children = {tk::Icon(merIcon(glyph::directions_car)),
                                                 tk::Expanded(tk::Text(autoIsolate(car_->label), {.style = text.titleSmall, .key = "dj-new-picked"}))}}));
             if (customer_) out.push_back(tk::Text(whoLine(*customer_), {.key = "dj-new-who"}));
             if (car_->km) out.push_back(tk::Text(l.djKmLast(fmtNumber(context, *car_->km)), {.style = text.bodySmall}));
@@ -171,7 +164,7 @@ private:
         }
         out.push_back(tk::TextField({.controller = find_,
                                      .decoration = {.labelText = l.djFindCar(),
-                                                    .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                                    .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                                                   .onPressed = busy ? tk::VoidCallback() : [this] { search(); },
                                                                                   .tooltip = l.gwFind(),
                                                                                   .key = "dj-new-find-go"})},
@@ -186,7 +179,7 @@ private:
                     sub = autoIsolate(car.contact->name);
                     if (car.contact->phone) sub += QStringLiteral(" · ") + ltrIsolate(*car.contact->phone);
                 }
-                out.push_back(tk::ListTile({.leading = tk::Icon(merIcon(kIconCar)),
+                out.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::directions_car)),
                                             .title = tk::Text(autoIsolate(car.label)),
                                             .subtitle = sub.isEmpty() ? tk::WidgetPtr() : tk::WidgetPtr(tk::Text(sub)),
                                             .onTap = [this, car] { pickCar(car); },
@@ -262,11 +255,11 @@ private:
                                                                                      .height = 80,
                                                                                      .fit = tk::BoxFit::cover,
                                                                                      .errorBuilder = [fallback](tk::BuildContext&) -> tk::WidgetPtr {
-                                                                                         return tk::Center(tk::Icon(merIcon(kIconImage), {.color = fallback}));
+                                                                                         return tk::Center(tk::Icon(merIcon(glyph::image), {.color = fallback}));
                                                                                      }})}),
                               tk::Positioned({.top = 0,
                                               .end = 0,
-                                              .child = tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)),
+                                              .child = tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                                        .onPressed = [this, i] { setState([&] { photos_.erase(photos_.begin() + qsizetype(i)); }); },
                                                                        .tooltip = l.delete_(),
                                                                        .key = tk::Key(QStringLiteral("dj-new-photo-drop-") + QString::number(i))})})},
@@ -278,11 +271,11 @@ private:
         out.push_back(tk::Wrap({.spacing = 8,
                                 .runSpacing = 8,
                                 .children = {tk::OutlinedButton({.onPressed = [this] { run(addPhoto(tk::PictureSource::camera)); },
-                                                                 .icon = tk::Icon(merIcon(kIconCamera)),
+                                                                 .icon = tk::Icon(merIcon(glyph::photo_camera)),
                                                                  .child = tk::Text(l.djTakePhoto()),
                                                                  .key = "dj-new-camera"}),
                                              tk::OutlinedButton({.onPressed = [this] { run(addPhoto(tk::PictureSource::gallery)); },
-                                                                 .icon = tk::Icon(merIcon(kIconImage)),
+                                                                 .icon = tk::Icon(merIcon(glyph::image)),
                                                                  .child = tk::Text(l.jsGallery()),
                                                                  .key = "dj-new-gallery"})}}));
         return out;

@@ -23,10 +23,6 @@
 namespace mer {
 namespace job_photos_impl {
 
-constexpr char32_t kIconPicture = glyph::image;  // image
-constexpr char32_t kIconBroken = glyph::broken_image;   // broken_image
-constexpr char32_t kIconDelete = glyph::delete_;   // delete
-
 // Every photo downloaded in this run, by id.
 QHash<qint64, QByteArray>& kept() {
     static QHash<qint64, QByteArray> photos;
@@ -56,12 +52,12 @@ public:
                                   .child = tk::Icon(merIcon(icon), {.color = scheme.onSurfaceVariant}),
                                   .key = tk::Key(QString::fromLatin1(key))});
         };
-        if (failed_) return box(kIconBroken, "dj-photo-broken");
-        if (!bytes_) return box(kIconPicture, "dj-photo-wait");
+        if (failed_) return box(glyph::broken_image, "dj-photo-broken");
+        if (!bytes_) return box(glyph::image, "dj-photo-wait");
         return tk::Image::memory(*bytes_, {.width = side,
                                            .height = side,
                                            .fit = a.fit,
-                                           .errorBuilder = [box](tk::BuildContext&) { return box(kIconBroken, "dj-photo-broken"); }});
+                                           .errorBuilder = [box](tk::BuildContext&) { return box(glyph::broken_image, "dj-photo-broken"); }});
     }
 
 private:
@@ -144,7 +140,7 @@ tk::WidgetPtr JobPhotoScreen::build(tk::BuildContext& context) const {
     std::vector<tk::WidgetPtr> actions;
     const tk::ContextRef ref = context.ref();
     if (mayDrop)
-        actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconDelete)),
+        actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                           .onPressed = [ref, id = args.photo.id, press = args.press] {
                                               runWhileMounted(ref, [&] { return dropPhoto(ref, id, press); });
                                           },

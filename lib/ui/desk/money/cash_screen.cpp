@@ -31,11 +31,6 @@
 namespace mer {
 namespace cash_screen_impl {
 
-constexpr char32_t kIconCalendar = glyph::calendar_today;
-constexpr char32_t kIconHistory = glyph::history;
-constexpr char32_t kIconAdd = glyph::add;
-constexpr char32_t kIconStrike = glyph::block;
-
 const QString kSep = QStringLiteral(" · ");
 
 class CashState : public Loads<CashScreen> {
@@ -56,11 +51,11 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> actions{
-            tk::IconButton({.icon = tk::Icon(merIcon(kIconCalendar)),
+            tk::IconButton({.icon = tk::Icon(merIcon(glyph::calendar_today)),
                             .onPressed = busy ? tk::VoidCallback{} : [this] { run(pickDay()); },
                             .tooltip = l.doPickDay(),
                             .key = "cash-day"}),
-            tk::IconButton({.icon = tk::Icon(merIcon(kIconHistory)),
+            tk::IconButton({.icon = tk::Icon(merIcon(glyph::history)),
                             .onPressed = [this] { run(pastDays()); },
                             .tooltip = l.doPastDays(),
                             .key = "cash-days"}),
@@ -68,7 +63,7 @@ public:
         tk::WidgetPtr fab;
         if (day_)
             fab = tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(write()); },
-                                    .icon = tk::Icon(merIcon(kIconAdd)),
+                                    .icon = tk::Icon(merIcon(glyph::add)),
                                     .child = tk::Text(l.doWriteMoney()),
                                     .key = "cash-write"});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doCash()), .actions = std::move(actions)}),
@@ -200,7 +195,7 @@ private:
         };
         if (mayVoid && !r.voided) {
             const qint64 id = r.id;
-            line.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconStrike)),
+            line.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::block)),
                                            .onPressed = busy ? tk::VoidCallback{} : [this, id] { run(strike(id)); },
                                            .tooltip = l.doVoid(),
                                            .key = QStringLiteral("cash-void-") + QString::number(id)}));

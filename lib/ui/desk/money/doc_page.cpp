@@ -28,11 +28,6 @@
 namespace mer {
 namespace doc_page_impl {
 
-constexpr char32_t kIconPerson = glyph::person;
-constexpr char32_t kIconPay = glyph::attach_money;
-constexpr char32_t kIconBill = glyph::print;
-constexpr char32_t kIconBack = glyph::undo;  // undo
-
 const QString kDot = QStringLiteral(" · ");
 
 using DocCall = std::function<rt::Task<DeskDoc>(RunContext)>;
@@ -115,7 +110,7 @@ private:
                                      .child = tk::TextButton({.onPressed = [this, person] {
                                                                   openRoute(context(), DeskPersonPage{.id = person});
                                                               },
-                                                              .icon = tk::Icon(merIcon(kIconPerson)),
+                                                              .icon = tk::Icon(merIcon(glyph::person)),
                                                               .child = tk::Text(who),
                                                               .key = "dj-doc-contact"})}));
         }
@@ -192,17 +187,17 @@ private:
         std::vector<tk::WidgetPtr> buttons;
         if (d.row.left.value_or(0) > 0 && !cancelled && !d.job)
             buttons.push_back(tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(pay()); },
-                                                .icon = tk::Icon(merIcon(kIconPay)),
+                                                .icon = tk::Icon(merIcon(glyph::attach_money)),
                                                 .child = tk::Text(d.moneyOut ? l.djGiveMoney() : l.djTakeMoney()),
                                                 .key = "dj-doc-pay"}));
         if (!cancelled && !d.job)
             buttons.push_back(tk::OutlinedButton({.onPressed = [this] { run(djShareBill(context().ref(), doc_->row.id, doc_->message, doc_->billUrl)); },
-                                                  .icon = tk::Icon(merIcon(kIconBill)),
+                                                  .icon = tk::Icon(merIcon(glyph::print)),
                                                   .child = tk::Text(l.djBill()),
                                                   .key = "dj-doc-bill"}));
         if (d.mayReturn && !d.job)
             buttons.push_back(tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(back()); },
-                                                  .icon = tk::Icon(merIcon(kIconBack)),
+                                                  .icon = tk::Icon(merIcon(glyph::undo)),
                                                   .child = tk::Text(l.djGiveBack()),
                                                   .key = "dj-doc-back"}));
         if (d.mayCancel)

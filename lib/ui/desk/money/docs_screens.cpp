@@ -23,8 +23,6 @@
 namespace mer {
 namespace docs_screens_impl {
 
-constexpr char32_t kIconSearch = glyph::search;
-
 const QString kDot = QStringLiteral(" · ");
 
 // The kinds of the chips, in order; none stands for every kind.
@@ -72,7 +70,7 @@ private:
         PageRows list;
         list.add(tk::TextField({.controller = search_,
                                       .decoration = {.labelText = l.djFindDoc(),
-                                                     .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(kIconSearch)),
+                                                     .suffixIcon = tk::IconButton({.icon = tk::Icon(merIcon(glyph::search)),
                                                                                    .onPressed = [this] { start(loadWork()); },
                                                                                    .tooltip = l.gwFind(),
                                                                                    .key = "dj-docs-find"})},

@@ -20,10 +20,6 @@
 namespace mer {
 namespace due_impl {
 
-constexpr char32_t kIconEvent = glyph::event;
-constexpr char32_t kIconHistory = glyph::history;
-constexpr char32_t kIconChat = glyph::chat;
-
 class DueState : public Loads<DueScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
@@ -61,7 +57,7 @@ private:
         const auto& theme = tk::Theme::of(ctx);
         const QString key = old ? QStringLiteral("old") : QStringLiteral("dated");
         list.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.top = 12},
-                              .child = CardTitle({.icon = merIcon(old ? kIconHistory : kIconEvent),
+                              .child = CardTitle({.icon = merIcon(old ? glyph::history : glyph::event),
                                                         .title = title,
                                                         .trailing = Pill({.text = fmtNumber(ctx, g.total), .key = "due-" + key + "-total"}),
                                                         .key = "due-" + key})}));
@@ -90,7 +86,7 @@ private:
         std::vector<tk::WidgetPtr> actions;
         if (r.whatsapp)
             actions.push_back(tk::OutlinedButton({.onPressed = busy ? tk::VoidCallback{} : [this, r] { run(write(r)); },
-                                                  .icon = tk::Icon(merIcon(kIconChat)),
+                                                  .icon = tk::Icon(merIcon(glyph::chat)),
                                                   .child = tk::Text(l.kitWhatsapp()),
                                                   .key = "due-wa-" + id}));
         else

@@ -1,6 +1,7 @@
 #include "lib/ui/desk/stock/buy_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/desk/buy_form.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
@@ -21,20 +22,13 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <QUuid>
 #include <vector>
 
 namespace mer {
 namespace buy_screen_impl {
 
-constexpr char32_t kIconSearch = glyph::search;
-constexpr char32_t kIconDrop = glyph::delete_;
-constexpr char32_t kIconAdd = glyph::add;
-constexpr char32_t kIconDone = glyph::check_circle;
-
 using Field = std::shared_ptr<tk::TextEditingController>;
 Field field() { return std::make_shared<tk::TextEditingController>(); }
-QString newClientKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // A line with the fields the user types in.
 struct UiLine {
@@ -51,7 +45,7 @@ public:
             body = tk::Center(tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                                     .mainAxisSize = tk::MainAxisSize::min,
                                                     .spacing = 12,
-                                                    .children = {EmptyState({.icon = merIcon(kIconDone),
+                                                    .children = {EmptyState({.icon = merIcon(glyph::check_circle),
                                                                              .message = l.dsBought(ltrIsolate(saved_->no)),
                                                                              .messageKey = "ds-bought"}),
                                                                  tk::FilledButton({.onPressed = [this] { next(); },
@@ -78,7 +72,7 @@ private:
         list.push_back(tk::TextField({.controller = find_,
                                       .decoration = {.labelText = l.dsScanOrWrite(),
                                                      .helperText = l.dsScanHint(),
-                                                     .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                                                     .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                       .textInputAction = tk::TextInputAction::search,
                                       .onSubmitted = [this](const QString&) { run(look()); },
                                       .key = "ds-buy-find"}));
@@ -94,7 +88,7 @@ private:
         }
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::OutlinedButton({.onPressed = [this] { addFree(); },
-                                                               .icon = tk::Icon(merIcon(kIconAdd)),
+                                                               .icon = tk::Icon(merIcon(glyph::add)),
                                                                .child = tk::Text(l.dsFreePart()),
                                                                .key = "ds-buy-free"})}));
         for (size_t i = 0; i < lines_.size(); ++i) list.push_back(lineCard(i));
@@ -167,7 +161,7 @@ private:
                                                                  .maxLength = 160,
                                                                  .key = "ds-buy-name-" + n})}));
         }
-        head.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconDrop)),
+        head.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                        .onPressed = [this, i] { drop(i); },
                                        .tooltip = l.dsDrop(),
                                        .key = "ds-buy-drop-" + n}));
@@ -425,7 +419,7 @@ private:
             found_.clear();
             searched_ = false;
             saved_.reset();
-            clientKey_ = newClientKey();
+            clientKey_ = newUuid();
         });
     }
 
@@ -437,7 +431,7 @@ private:
     QString currency_ = QStringLiteral("IQD");
     QString account_ = QStringLiteral("cash");
     double rate_ = 1320;
-    QString clientKey_ = newClientKey();
+    QString clientKey_ = newUuid();
     bool saving_ = false;
     bool searched_ = false;
     std::optional<BuyDone> saved_;

@@ -23,10 +23,6 @@
 namespace mer {
 namespace reorder_impl {
 
-constexpr char32_t kIconCopy = glyph::content_copy;
-constexpr char32_t kIconShare = glyph::share;
-constexpr char32_t kIconCart = glyph::shopping_cart;
-
 class ReorderState : public Loads<ReorderScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
@@ -42,11 +38,11 @@ public:
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> actions;
         if (list_ && !list_->data.empty()) {
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconCopy)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::content_copy)),
                                               .onPressed = [this] { copy(); },
                                               .tooltip = l.dsCopyList(),
                                               .key = "ds-reorder-copy"}));
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconShare)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::share)),
                                               .onPressed = [this] { run(share()); },
                                               .tooltip = l.dsShareList(),
                                               .key = "ds-reorder-share"}));
@@ -62,7 +58,7 @@ private:
         const tk::TextStyle small = tk::Theme::of(ctx).textTheme.bodySmall;
         PageRows list;
         list.add(tk::Text(l.dsReorderSub(), {.style = small}));
-        if (list_->data.empty()) list.add(EmptyState({.icon = merIcon(kIconCart), .message = l.dsReorderNone(), .messageKey = "ds-reorder-none"}));
+        if (list_->data.empty()) list.add(EmptyState({.icon = merIcon(glyph::shopping_cart), .message = l.dsReorderNone(), .messageKey = "ds-reorder-none"}));
         list.each(int(list_->data.size()), [this](tk::BuildContext& c, int i) { return row(c, list_->data[std::size_t(i)]); });
         if (!list_->data.empty()) list.add(tk::Text(l.dsReorderNote(), {.style = small}));
         return list;

@@ -24,10 +24,6 @@
 namespace mer {
 namespace stock_count_impl {
 
-constexpr char32_t kIconSearch = glyph::search;
-constexpr char32_t kIconSave = glyph::save;
-constexpr char32_t kIconBox = glyph::inventory_2;
-
 using Field = std::shared_ptr<tk::TextEditingController>;
 
 class StockCountState : public Loads<StockCountScreen> {
@@ -50,7 +46,7 @@ public:
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dsStocktake())}),
                              .body = page_ ? lazyBody(rows(), true) : body({}, false),
                              .floatingActionButton = tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(save()); },
-                                                                       .icon = tk::Icon(merIcon(kIconSave)),
+                                                                       .icon = tk::Icon(merIcon(glyph::save)),
                                                                        .child = tk::Text(l.save()),
                                                                        .key = "ds-take-save"})});
     }
@@ -85,14 +81,14 @@ private:
         PageRows list;
         list.add(tk::Text(l.dsStocktakeHint(), {.style = theme.textTheme.bodySmall}));
         list.add(tk::TextField({.controller = search_,
-                                      .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                                      .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                       .textInputAction = tk::TextInputAction::search,
                                       .onSubmitted =
                                           [this](const QString&) {
                                               if (written() == 0) start(loadWork());
                                           },
                                       .key = "ds-take-q"}));
-        if (items_.empty()) list.add(EmptyNote(merIcon(kIconBox), l.dsNoItems(), "ds-take-none"));
+        if (items_.empty()) list.add(EmptyNote(merIcon(glyph::inventory_2), l.dsNoItems(), "ds-take-none"));
         list.each(int(items_.size()), [this](tk::BuildContext& c, int i) { return itemRow(c, items_[std::size_t(i)]); });
         if (page_->more)
             list.add(tk::Center(tk::TextButton({.onPressed = busy ? tk::VoidCallback{} : [this] { start([this](RunContext r) { return more(r); }, true); },

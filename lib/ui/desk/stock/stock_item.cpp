@@ -41,12 +41,6 @@ QString moveReason(const AppLocalizations& l, const QString& reason) {
 
 namespace stock_item_impl {
 
-constexpr char32_t kIconEdit = glyph::edit;
-constexpr char32_t kIconLabel = glyph::label;
-constexpr char32_t kIconTune = glyph::tune;
-constexpr char32_t kIconPart = glyph::settings;
-constexpr char32_t kIconLabour = glyph::build;
-
 using Field = std::shared_ptr<tk::TextEditingController>;
 
 const QString kLri = QStringLiteral("\u2066");
@@ -77,7 +71,7 @@ public:
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> actions;
         if (i_)
-            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(kIconEdit)),
+            actions.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
                                               .onPressed = busy ? tk::VoidCallback{} : [this] { run(edit()); },
                                               .tooltip = l.dsEdit(),
                                               .key = "ds-item-edit"}));
@@ -97,7 +91,7 @@ private:
         list.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                          .mainAxisSize = tk::MainAxisSize::min,
                                                          .spacing = 10,
-                                                         .children = {CardTitle({.icon = merIcon(kIconTune), .title = l.dsCorrect()}),
+                                                         .children = {CardTitle({.icon = merIcon(glyph::tune), .title = l.dsCorrect()}),
                                                                       NumberField({.controller = now_, .label = l.dsReally(), .money = true, .key = "ds-count-now"}),
                                                                       tk::TextField({.controller = why_,
                                                                                      .decoration = {.labelText = l.dsWhy()},
@@ -159,7 +153,7 @@ private:
         if (i.part())
             col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::OutlinedButton({.onPressed = [this] { run(labels()); },
-                                                                  .icon = tk::Icon(merIcon(kIconLabel)),
+                                                                  .icon = tk::Icon(merIcon(glyph::label)),
                                                                   .child = tk::Text(l.dsLabels()),
                                                                   .key = "ds-item-labels"})}));
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -275,8 +269,8 @@ public:
         const auto& item = widget().args.item;
         const bool part = kind_ == u"part";
         std::vector<tk::WidgetPtr> list;
-        list.push_back(tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("part"), .label = l.dsKindPart(), .icon = tk::Icon(merIcon(kIconPart))},
-                                                                  {.value = QStringLiteral("labor"), .label = l.dsKindLabor(), .icon = tk::Icon(merIcon(kIconLabour))}},
+        list.push_back(tk::SegmentedButton<QString>({.segments = {{.value = QStringLiteral("part"), .label = l.dsKindPart(), .icon = tk::Icon(merIcon(glyph::settings))},
+                                                                  {.value = QStringLiteral("labor"), .label = l.dsKindLabor(), .icon = tk::Icon(merIcon(glyph::build))}},
                                                      .selected = {kind_},
                                                      .onSelectionChanged =
                                                          [this](const std::set<QString>& s) {

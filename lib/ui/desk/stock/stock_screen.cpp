@@ -1,6 +1,7 @@
 #include "lib/ui/desk/stock/stock_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_file.h"
 #include "lib/core/desk/stock_numbers.h"
@@ -29,20 +30,10 @@
 #include "toolkit/widgets.h"
 
 #include <QStringDecoder>
-#include <QUuid>
 #include <algorithm>
 
 namespace mer {
 namespace stock_screen_impl {
-
-constexpr char32_t kIconSearch = glyph::search;
-constexpr char32_t kIconMenu = glyph::more_vert;
-constexpr char32_t kIconClose = glyph::close;
-constexpr char32_t kIconAdd = glyph::add;
-constexpr char32_t kIconBox = glyph::inventory_2;
-constexpr char32_t kIconChecked = glyph::check_box;
-constexpr char32_t kIconUnchecked = glyph::check_box_outline_blank;
-constexpr char32_t kIconLabel = glyph::label;
 
 struct Filter {
     std::optional<QString> value;
@@ -119,20 +110,20 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         tk::WidgetPtr action =
-            choosing_ ? tk::IconButton({.icon = tk::Icon(merIcon(kIconClose)),
+            choosing_ ? tk::IconButton({.icon = tk::Icon(merIcon(glyph::close)),
                                         .onPressed = [this] { setState([&] { leaveChoosing(); }); },
                                         .tooltip = l.cancel(),
                                         .key = "ds-choose-cancel"})
-                      : tk::IconButton({.icon = tk::Icon(merIcon(kIconMenu)), .onPressed = [this] { run(menu()); }, .key = "ds-stock-menu"});
+                      : tk::IconButton({.icon = tk::Icon(merIcon(glyph::more_vert)), .onPressed = [this] { run(menu()); }, .key = "ds-stock-menu"});
         tk::WidgetPtr fab;
         if (!choosing_)
             fab = tk::FilledButton({.onPressed = [this] { run(newItem()); },
-                                    .icon = tk::Icon(merIcon(kIconAdd)),
+                                    .icon = tk::Icon(merIcon(glyph::add)),
                                     .child = tk::Text(l.dsNewItem()),
                                     .key = "ds-item-new"});
         else if (!chosen_.empty())
             fab = tk::FilledButton({.onPressed = [this] { run(labels()); },
-                                    .icon = tk::Icon(merIcon(kIconLabel)),
+                                    .icon = tk::Icon(merIcon(glyph::label)),
                                     .child = tk::Text(l.dsLabelsN(qint64(chosen_.size()))),
                                     .key = "ds-labels-go"});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(choosing_ ? l.dsChooseLabels() : l.dsStock()), .actions = {action}}),
@@ -159,7 +150,7 @@ private:
         const QString lang = L10nX::lang(ctx);
         std::vector<tk::WidgetPtr> list;
         list.push_back(tk::TextField({.controller = search_,
-                                      .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(kIconSearch))},
+                                      .decoration = {.hintText = l.dsFindItem(), .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                       .textInputAction = tk::TextInputAction::search,
                                       .onSubmitted = [this](const QString&) { start(loadWork()); },
                                       .key = "ds-stock-q"}));
@@ -187,7 +178,7 @@ private:
         }
         if (choosing_) list.push_back(tk::Text(l.dsChooseHint(), {.style = theme.textTheme.bodyMedium, .key = "ds-choose-hint"}));
         if (shown_.empty())
-            list.push_back(EmptyState({.icon = merIcon(kIconBox),
+            list.push_back(EmptyState({.icon = merIcon(glyph::inventory_2),
                                        .message = l.dsNoItems(),
                                        .actionLabel = l.dsNewItem(),
                                        .onAction = [this] { run(newItem()); },
@@ -332,7 +323,7 @@ private:
         // answer is answered by the desk's first import, never imported twice.
         if (text != importText_) {
             importText_ = text;
-            importKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            importKey_ = newUuid();
         }
         const QString key = importKey_;
         std::optional<StockImport> done;
@@ -426,7 +417,7 @@ tk::WidgetPtr ItemTile::build(tk::BuildContext& context) const {
     const MerLook look = MerLook::of(context);
     const ShopItem& item = args.item;
     std::vector<tk::WidgetPtr> row;
-    if (args.chosen) row.push_back(tk::Icon(merIcon(*args.chosen ? kIconChecked : kIconUnchecked), {.size = 22}));
+    if (args.chosen) row.push_back(tk::Icon(merIcon(*args.chosen ? glyph::check_box : glyph::check_box_outline_blank), {.size = 22}));
     std::vector<tk::WidgetPtr> col{tk::Text(autoIsolate(item.name), {.style = theme.textTheme.titleSmall})};
     const QString sub = item.sub();
     if (!sub.isEmpty())

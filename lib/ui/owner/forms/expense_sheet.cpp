@@ -1,6 +1,7 @@
 #include "lib/ui/owner/forms/expense_sheet.h"
 
 #include "lib/controller/facades/log_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/log_forms.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/l10n/app_localizations.h"
@@ -19,7 +20,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace mer {
 namespace expense_sheet_impl {
@@ -303,7 +303,7 @@ private:
         if (amountError_ || litersError_ || kwhError_) return;
         const ExpenseFormArgs& a = widget().args;
         Expense e;
-        e.id = a.existing ? a.existing->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        e.id = a.existing ? a.existing->id : newUuid();
         e.vehicleId = a.vehicleId;
         e.spentOn = rt::dayText(day_);
         e.category = category_;

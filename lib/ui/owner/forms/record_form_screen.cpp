@@ -1,6 +1,7 @@
 #include "lib/ui/owner/forms/record_form_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/base/uuid.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/carlog/warranty.h"
@@ -19,7 +20,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QUuid>
 #include <algorithm>
 
 namespace mer {
@@ -29,7 +29,6 @@ using Controller = std::shared_ptr<tk::TextEditingController>;
 
 Controller textOf(const QString& text = {}) { return std::make_shared<tk::TextEditingController>(text); }
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 
 
@@ -56,7 +55,7 @@ public:
         day_ = today_;
         // One id for every attempt: a save tried again after a failure
         // stores the same record, never a second one.
-        id_ = a.existing ? a.existing->id : newId();
+        id_ = a.existing ? a.existing->id : newUuid();
         if (a.initialCategory && recordFormCategories().contains(*a.initialCategory)) category_ = *a.initialCategory;
         if (a.initialTitle) title_->setText(*a.initialTitle);
         if (a.existing) {

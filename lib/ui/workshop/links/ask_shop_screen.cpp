@@ -27,7 +27,6 @@
 namespace mer {
 namespace ask_shop_impl {
 
-constexpr char32_t kIconSend = glyph::send;
 constexpr int kMaxQuestion = 1500;
 const QString kNoCar;
 
@@ -81,7 +80,7 @@ public:
                                         .key = "ask-text"}));
         column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                     .child = tk::FilledButton({.onPressed = sending_ || !link_ ? tk::VoidCallback{} : [this] { run(send()); },
-                                                               .icon = tk::Icon(merIcon(kIconSend), {.size = 18}),
+                                                               .icon = tk::Icon(merIcon(glyph::send), {.size = 18}),
                                                                .child = tk::Text(l.gwSend()),
                                                                .key = "ask-send"})}));
         column.push_back(tk::Text(l.gwAskNote(), {.style = text.bodySmall}));

@@ -16,11 +16,8 @@
 namespace mer {
 namespace link_bits_impl {
 
-constexpr char32_t kIconJob = glyph::build;  // build
-constexpr char32_t kIconChevron = glyph::chevron_right;
-
 tk::IconData chevron() {
-    tk::IconData icon = merIcon(kIconChevron);
+    tk::IconData icon = merIcon(glyph::chevron_right);
     icon.matchTextDirection = true;
     return icon;
 }
@@ -96,7 +93,7 @@ tk::WidgetPtr CarInShopTile::build(tk::BuildContext& context) const {
     const bool strong = r.asked || r.status == u"ready";
     return SectionCard(
         {.child = tk::Row({.spacing = 12,
-                           .children = {LeadingTile({.icon = merIcon(link_bits_impl::kIconJob)}),
+                           .children = {LeadingTile({.icon = merIcon(glyph::build)}),
                                         tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                  .mainAxisSize = tk::MainAxisSize::min,
                                                                  .spacing = 6,

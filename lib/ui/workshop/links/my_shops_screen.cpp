@@ -30,10 +30,6 @@
 namespace mer {
 namespace my_shops_impl {
 
-constexpr char32_t kIconShop = glyph::construction;   // construction
-constexpr char32_t kIconChat = glyph::chat;   // chat
-constexpr char32_t kIconVerified = glyph::verified_user;  // verified
-constexpr char32_t kIconNone = glyph::build;   // build
 constexpr int kShownLooks = 5;
 
 class MyShopsState : public Loads<MyShopsScreen> {
@@ -99,7 +95,7 @@ private:
 
         for (const ShopLink& link : shops.shops) out.push_back(linkCard(ctx, link));
         if (shops.shops.empty())
-            out.push_back(EmptyState({.icon = merIcon(kIconNone), .message = l.gwNone(), .key = "gw-none"}));
+            out.push_back(EmptyState({.icon = merIcon(glyph::build), .message = l.gwNone(), .key = "gw-none"}));
         else
             out.push_back(tk::Padding(
                 {.padding = tk::EdgeInsets::symmetric(0, 8),
@@ -130,13 +126,13 @@ private:
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> name{tk::Flexible({.child = tk::Text(autoIsolate(link.shop.name), {.style = text.titleSmall})})};
         if (link.shop.verified)
-            name.push_back(tk::Icon(merIcon(kIconVerified), {.size = 18, .color = tk::Theme::of(ctx).colorScheme.primary, .semanticLabel = l.sbVerified()}));
+            name.push_back(tk::Icon(merIcon(glyph::verified_user), {.size = 18, .color = tk::Theme::of(ctx).colorScheme.primary, .semanticLabel = l.sbVerified()}));
         QStringList line;
         if (link.shop.city && !link.shop.city->isEmpty()) line << autoIsolate(*link.shop.city);
         line << (link.faults ? l.gwFaultsOn() : l.gwFaultsOff());
         return SectionCard(
             {.child = tk::Row({.spacing = 12,
-                               .children = {LeadingTile({.icon = merIcon(kIconShop)}),
+                               .children = {LeadingTile({.icon = merIcon(glyph::construction)}),
                                             tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                                                      .mainAxisSize = tk::MainAxisSize::min,
                                                                      .spacing = 4,
@@ -276,7 +272,7 @@ tk::WidgetPtr ShopNewsStrip::build(tk::BuildContext& context) const {
     if (unread > 0) {
         const auto& l = L10nX::l(context);
         column.push_back(SectionCard({.child = tk::Row({.spacing = 12,
-                                                        .children = {LeadingTile({.icon = merIcon(my_shops_impl::kIconChat)}),
+                                                        .children = {LeadingTile({.icon = merIcon(glyph::chat)}),
                                                                      tk::Expanded(tk::Text(l.gwNews(), {.style = tk::Theme::of(context).textTheme.titleSmall})),
                                                                      tk::Icon(linkChevron())}}),
                                       .onTap = [ref = context.ref()] {
