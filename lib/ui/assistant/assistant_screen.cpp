@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/passport.h"
@@ -144,7 +144,7 @@ private:
         const QString question = text.trimmed();
         AppFacade* app = &AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
-        OwnerFeatures* owner = &app->owner();
+        OwnerLogOps* owner = &app->ownerLog();
         if (question.isEmpty() || !car || busy_) co_return;
         const rt::LiveToken alive = token();
         const std::size_t at = turns_.size();
@@ -191,14 +191,14 @@ private:
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const auto& l = L10nX::l(context());
-        OwnerFeatures* owner = &app->owner();
+        OwnerLogOps* owner = &app->ownerLog();
         if (cite.type == u"record" || cite.type == u"invoice") {
             {
-                auto read = owner->records().whenLoaded(car->id);
+                auto read = owner->recordsView().whenLoaded(car->id);
                 co_await std::move(read);
                 if (!mounted()) co_return;
             }
-            if (cite.id && owner->records().byId(car->id, *cite.id)) {
+            if (cite.id && owner->recordsView().byId(car->id, *cite.id)) {
                 auto page = push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
                 co_await std::move(page);
                 co_return;

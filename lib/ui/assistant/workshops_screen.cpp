@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
@@ -143,7 +143,7 @@ private:
         if (tk::WidgetPtr loading = carLogLoading(app, car.id, {CarLogPart::records})) {
             col.push_back(std::move(loading));
         } else {
-            std::vector<ServiceRecord> records = app.owner().records().entries(car.id);
+            std::vector<ServiceRecord> records = app.ownerLog().recordsView().entries(car.id);
             if (records.size() > std::size_t(kRecentCount)) records.resize(kRecentCount);
             for (const ServiceRecord& r : records) {
                 const QString id = r.id;

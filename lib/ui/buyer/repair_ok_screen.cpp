@@ -63,8 +63,8 @@ public:
         std::optional<PriceFigure> figure;
         std::vector<PartLife> lives;
         if (car) {
-            figure = app.figures().prices(car->id).of(category_, currency_);
-            lives = partsLifeFor(app.figures().partsLife(car->id), category_);
+            figure = app.sharedFigures().prices(car->id).of(category_, currency_);
+            lives = partsLifeFor(app.sharedFigures().partsLife(car->id), category_);
         }
         if (figure) rows.push_back(PriceHint({.category = category_, .currency = currency_, .price = total, .key = QStringLiteral("ok-hint")}));
         else rows.push_back(tk::Text(l.okNoPrices(), {.style = text.bodySmall, .key = QStringLiteral("ok-no-prices")}));

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/documents.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/l10n/app_localizations.h"
@@ -80,7 +80,7 @@ rt::Json alerts(AppFacade& app, const AppLocalizations& l, const QString& vehicl
     return out;
 }
 
-rt::Json service(OwnerFeatures* owner, const AppLocalizations& l, const QString& vehicleId) {
+rt::Json service(OwnerLogOps* owner, const AppLocalizations& l, const QString& vehicleId) {
     rt::Json out = rt::Json::array();
     const std::optional<RemindersInfo> kept = owner ? owner->reminders(vehicleId) : std::nullopt;
     if (!kept) return out;
@@ -99,14 +99,14 @@ rt::Json service(OwnerFeatures* owner, const AppLocalizations& l, const QString&
     return out;
 }
 
-rt::Json papers(OwnerFeatures* owner, const AppLocalizations& l, const QString& vehicleId, rt::Instant now) {
+rt::Json papers(OwnerLogOps* owner, const AppLocalizations& l, const QString& vehicleId, rt::Instant now) {
     struct Paper {
         qint64 days;
         rt::Json json;
     };
     std::vector<Paper> kept;
     if (owner)
-        for (const CarDocument& d : owner->documents().entries(vehicleId)) {
+        for (const CarDocument& d : owner->documentsView().entries(vehicleId)) {
             const std::optional<qint64> days = d.daysLeft(now);
             if (!days) continue;
             rt::Json p = rt::Json::object();
@@ -169,7 +169,7 @@ rt::Json carScreenSnapshot(AppFacade& app) {
         return out;
     }
     const rt::Instant now = app.clock().now();
-    OwnerFeatures* owner = &app.owner();
+    OwnerLogOps* owner = &app.ownerLog();
     rt::Json carJson = rt::Json::object();
     carJson["name"] = text(vehicleTitleIn(lang, l, app.catalog().bundle(), *car));
     carJson["km"] = car->odometerKm ? text(l.unitKm(ltrIsolate(snapshotThousands(*car->odometerKm)))) : rt::Json(nullptr);

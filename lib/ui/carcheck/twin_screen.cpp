@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/records/car_twin.h"
 #include "lib/l10n/app_localizations.h"
@@ -277,7 +277,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.toolTwin())});
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         if (!car || !owner) return tk::Scaffold({.appBar = appBar, .body = tk::Center(tk::Text(l.homeNoVehicle(), {.key = "twin-no-car"}))});
         const QString id = car->id;
         const std::optional<VehicleHealth> view = owner->health(id);
@@ -299,7 +299,7 @@ public:
     }
 
 private:
-    rt::Task<void> refresh(OwnerFeatures* owner, QString id) {
+    rt::Task<void> refresh(OwnerLogOps* owner, QString id) {
         const rt::LiveToken alive = token();
         auto fetching = owner->refreshHealth(std::move(id));
         co_await std::move(fetching);
@@ -312,8 +312,8 @@ private:
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || !e.id) return;
-        OwnerFeatures* owner = &app.owner();
-        if (e.type == u"record" && owner && app.carLogLoaded(car->id, {CarLogPart::records}) && owner->records().byId(car->id, *e.id)) {
+        OwnerLogOps* owner = &app.ownerLog();
+        if (e.type == u"record" && owner && app.carLogLoaded(car->id, {CarLogPart::records}) && owner->recordsView().byId(car->id, *e.id)) {
             run(push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*e.id), QStringLiteral("RecordDetailScreen"))));
             return;
         }

@@ -105,7 +105,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                     runWhileMounted(ref, [&] { return openRecords(ref); });
                                 },
                                 .key = "log-open-records"}));
-    const qsizetype pending = app.log().pendingCount(car->id);
+    const qsizetype pending = app.logView().pendingCount(car->id);
     if (pending > 0)
         list.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 6, .top = 4, .bottom = 4},
                                     .child = tk::Row({.children = {tk::Icon(merIcon(glyph::sync), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),

@@ -4,7 +4,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/gas_kit.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/loads.h"
@@ -156,7 +156,7 @@ tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses, CarLogPart::book})) return loading;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    const std::vector<Expense> expenses = app.owner().currentExpenses();
+    const std::vector<Expense> expenses = app.ownerLog().currentExpenses();
     const GasResult result = gasSavings(expenses, app.carBook().profile(car->id));
 
     Rows c{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.gasTitle()})};

@@ -1,7 +1,7 @@
 #include "lib/ui/owner/season_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/season.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -50,7 +50,7 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(season == u"summer" ? l.seasonSummer() : l.seasonWinter())}),
                                  .body = std::move(loading)});
-        records = app.owner().currentRecords();
+        records = app.ownerLog().currentRecords();
     }
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
     const auto ref = ctx.ref();

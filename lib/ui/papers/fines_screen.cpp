@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/carlog/car_book_view.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/notices/usage_meter.h"
@@ -432,7 +432,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     e.amount = *fine.paidAmount;
     e.currency = fine.currency;
     e.note = note;
-    auto cost = app->owner().saveExpense(e);
+    auto cost = app->ownerLog().saveExpense(e);
     co_await std::move(cost);
 }
 

@@ -396,7 +396,7 @@ tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
     if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::book}, l.partsTitle())) return loading;
     const QString vehicleId = car->id;
     std::vector<CarPart> parts = app.carBook().parts(vehicleId);
-    std::vector<PartLife> life = app.figures().partsLife(vehicleId);
+    std::vector<PartLife> life = app.sharedFigures().partsLife(vehicleId);
     std::vector<CarPart> ordered = parts;
     std::stable_sort(ordered.begin(), ordered.end(), [](const CarPart& a, const CarPart& b) {
         if (parts_page::onCar(a) != parts_page::onCar(b)) return parts_page::onCar(a);

@@ -1,7 +1,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/shifts/report_figures.h"
 #include "lib/core/shifts/work_csv.h"
 #include "lib/core/shifts/work_desk.h"
@@ -52,8 +52,8 @@ Period gather(AppFacade& app, WorkDesk& desk, const QString& vehicleId, int span
     }
     std::vector<Expense> expenses;
     std::vector<ServiceRecord> records;
-    expenses = app.owner().currentExpenses();
-    records = app.owner().currentRecords();
+    expenses = app.ownerLog().currentExpenses();
+    records = app.ownerLog().currentRecords();
     const CarProfile profile = app.carBook().profile(vehicleId);
     const std::optional<Vehicle> car = app.currentVehicle();
     const std::optional<qint64> odometer = car ? car->odometerKm : std::nullopt;

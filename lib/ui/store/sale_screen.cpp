@@ -1,7 +1,7 @@
 #include "lib/ui/store/sale_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/diagnosis/odometer_verdict.h"
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"
@@ -46,7 +46,7 @@ public:
             return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         std::vector<tk::WidgetPtr> col{tk::Text(l.saleIntro())};
         {
-            const qint64 n = qint64(odometerProblems(app.owner().odometerPoints(car->id)).size());
+            const qint64 n = qint64(odometerProblems(app.ownerLog().odometerPoints(car->id)).size());
             if (n >= 1) {
                 tk::TextStyle warn = text.bodyMedium;
                 warn.color = tk::Color(kWarn);
@@ -114,7 +114,7 @@ private:
         const rt::LiveToken alive = token();
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         if (!car) co_return;
         setState([&] {
             busy_ = true;

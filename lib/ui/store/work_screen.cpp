@@ -4,7 +4,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -74,8 +74,8 @@ public:
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records}))
             return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         const std::vector<WorkDay> shown = workShownDays(app.carBook().workDays(car->id), period_, app.clock().now());
-        const std::vector<Expense> expenses = app.owner().currentExpenses();
-        const std::vector<ServiceRecord> records = app.owner().currentRecords();
+        const std::vector<Expense> expenses = app.ownerLog().currentExpenses();
+        const std::vector<ServiceRecord> records = app.ownerLog().currentRecords();
         const CarProfile profile = app.carBook().profile(car->id);
 
         std::vector<tk::WidgetPtr> list{tk::SegmentedButton<int>({.segments = {{.value = 1, .label = l.workToday()},

@@ -44,7 +44,7 @@ public:
         if (desk_ && !owner_.expired()) desk_->removeListener(id_);
         desk_ = nullptr;
     }
-    TrainingDesk* desk() const { return owner_.expired() ? nullptr : desk_; }
+    TrainingDesk* trainingDesk() const { return owner_.expired() ? nullptr : desk_; }
 
 private:
     TrainingDesk* desk_ = nullptr;
@@ -61,7 +61,7 @@ class TrainingScreenState : public tk::State<TrainingScreen> {
 public:
     void initState() override {
         listener_.attach(context(), *this);
-        if (TrainingDesk* desk = listener_.desk()) run(desk->refresh());
+        if (TrainingDesk* desk = listener_.trainingDesk()) run(desk->refresh());
         usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.training"));
         // Every change of the search text redraws the list, typed or set.
         searchListener_ = search_->addListener([this] {
@@ -79,7 +79,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
-        TrainingDesk* desk = listener_.desk();
+        TrainingDesk* desk = listener_.trainingDesk();
 
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(l.trnSub(), {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
@@ -171,7 +171,7 @@ private:
     }
 
     void readBook() {
-        TrainingDesk* desk = listener_.desk();
+        TrainingDesk* desk = listener_.trainingDesk();
         if (!desk) {
             failed_ = true;
             return;
@@ -218,7 +218,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
         const TrainingChapter& chapter = widget().chapter;
-        TrainingDesk* desk = listener_.desk();
+        TrainingDesk* desk = listener_.trainingDesk();
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(chapter.subtitle, {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
         if (desk)

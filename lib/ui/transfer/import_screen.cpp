@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/log_forms.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/l10n/app_localizations.h"
@@ -155,7 +155,7 @@ private:
         const tk::ContextRef ref = ctx.ref();
         AppFacade& app = AppScope::read<AppFacade>(ctx);
         const QString vehicleId = app.currentVehicle() ? app.currentVehicle()->id : QString();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::TextButton({.onPressed = [ref, vehicleId, id = a.id, owner] {
                                                                AttachmentLink link;
@@ -311,7 +311,7 @@ private:
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) co_return;
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         const bool ai = ai_ && app.aiAccess().available;
         setState([&] {
             busy_ = true;
@@ -348,7 +348,7 @@ private:
         AppFacade& app = AppScope::read<AppFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!attachment_ || !car) co_return;
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         const AppLocalizations* l = &L10nX::l(context());
         setState([&] {
             busy_ = true;

@@ -61,8 +61,7 @@ public:
     // follows a change of them: the desk takes the provisional word of the
     // language, and the tab shown is counted.
     void didChangeDependencies() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        app.desk().provisionalWord = L10nX::l(context()).syncProvisional();
+        AppScope::read<ShopFacade>(context()).deskOps().setProvisionalWord(L10nX::l(context()).syncProvisional());
         countShownTab();
     }
 
@@ -179,7 +178,7 @@ private:
 
     void pokeDeskSync() {
         if (!mounted()) return;
-        DeskSync& desk = AppScope::read<ShopFacade>(context()).desk();
+        const DeskOps desk = AppScope::read<ShopFacade>(context()).deskOps();
         if (desk.waiting() > 0 || desk.offline()) run(flushing(desk.flush()));
     }
 
@@ -197,7 +196,7 @@ private:
         ShopFacade& app = AppScope::read<ShopFacade>(context());
         const std::optional<MyPlace> place = app.place();
         if (!place) co_return;
-        DeskSync& desk = app.desk();
+        const DeskOps desk = app.deskOps();
         try {
             auto flush = desk.flush();
             co_await flush;
