@@ -269,12 +269,8 @@ STORE_ACCESSORS_LEFT = (
     "lib/controller/facades/home_facade.h:shop",
 )
 WHOLE_APP_ALLOWED = (
-    "lib/ui/account/", "lib/ui/assistant/", "lib/ui/buyer/", "lib/ui/carcheck/", "lib/ui/carhistory/",
-    "lib/ui/carlog/", "lib/ui/centers/", "lib/ui/dashcam/", "lib/ui/desk/", "lib/ui/diagnosis/",
-    "lib/ui/drive/", "lib/ui/guides/", "lib/ui/jobscan/", "lib/ui/kit/", "lib/ui/looks/", "lib/ui/obd/",
-    "lib/ui/owner/", "lib/ui/papers/", "lib/ui/pro/", "lib/ui/settings/", "lib/ui/shell/", "lib/ui/shifts/",
-    "lib/ui/start/", "lib/ui/store/", "lib/ui/training/", "lib/ui/transfer/", "lib/ui/vehicle/",
-    "lib/ui/wiring/", "lib/ui/workshop/",
+    "lib/ui/assistant/", "lib/ui/carcheck/", "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/drive/", "lib/ui/obd/",
+    "lib/ui/owner/", "lib/ui/pro/", "lib/ui/settings/", "lib/ui/training/", "lib/ui/wiring/",
 )
 
 

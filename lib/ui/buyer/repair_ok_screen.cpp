@@ -38,7 +38,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppFacade& app = AppScope::of<AppFacade>(ctx);  // redrawn whenever the controller changes
+        LogFacade& app = AppScope::of<LogFacade>(ctx);  // redrawn whenever the controller changes
         const std::optional<Vehicle> car = app.currentVehicle();
         const RepairQuote q = quote();
         const std::optional<double> total = q.total();
@@ -136,7 +136,7 @@ private:
 
     QString agreement(tk::BuildContext& ctx, const std::optional<Vehicle>& car) {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        GarageFacade& app = AppScope::read<GarageFacade>(ctx);
         const RepairQuote q = quote();
         const std::optional<double> total = q.total();
         const QString part = partQualityLabel(l, quality_).value_or(l.okNone());
@@ -149,13 +149,13 @@ private:
     void send() {
         const auto share = tk::PlatformScope::of(context()).share;
         if (!share || !quote().total()) return;
-        run<bool>(share->shareText(agreement(context(), AppScope::read<AppFacade>(context()).currentVehicle())), [](bool) {});
+        run<bool>(share->shareText(agreement(context(), AppScope::read<GarageFacade>(context()).currentVehicle())), [](bool) {});
     }
 
     // The fitted-part sheet, prefilled with the agreed work and the codes of
     // the car's last real scan; the sheet saves it.
     void save(const QString& vehicleId) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         CarPart draft = repairOkDraft(quote(), rt::localDate(context().clock().now()), lastRealCodes(app.scans().scans(vehicleId)));
         PartSheetArgs sheet{.vehicleId = vehicleId, .draft = std::move(draft), .work = true};
         run(showPartSheet(context().ref(), std::move(sheet)));

@@ -215,9 +215,8 @@ private:
             say(documentProblemText(l, *picked->problem));
             co_return;
         }
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        const bool ai = ai_ && app.aiAccess().available;
-        const JobScansApi api = app.jobScans();
+        const bool ai = ai_ && AppScope::read<DiagnosisFacade>(context()).aiAccess().available;
+        const JobScansApi api = AppScope::read<ShopFacade>(context()).jobScans();
         const qint64 job = widget().args.job;
         auto read = run_([api, job, bytes = picked->bytes, name = picked->name, ai, moment = moment_]() {
             return api.readScanFile(job, bytes, name, ai, moment);
@@ -232,8 +231,7 @@ private:
             say(L10nX::l(context()).jsEmpty());
             return;
         }
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        const JobScansApi api = app.jobScans();
+        const JobScansApi api = AppScope::read<ShopFacade>(context()).jobScans();
         const qint64 job = widget().args.job;
         run(run_([api, job, text, moment = moment_]() { return api.readScanText(job, text, moment); }));
     }
@@ -250,8 +248,7 @@ private:
             say(l.jsEmpty());
             return;
         }
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        const JobScansApi api = app.jobScans();
+        const JobScansApi api = AppScope::read<ShopFacade>(context()).jobScans();
         const qint64 job = widget().args.job;
         const QString tool = tool_->text().trimmed();
         const std::optional<QString> toolName = tool.isEmpty() ? std::nullopt : std::optional<QString>(tool);

@@ -70,7 +70,7 @@ tk::WidgetPtr expenseCard(tk::BuildContext& ctx, const ExpensesView& repo, const
 
 tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_expenses_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();

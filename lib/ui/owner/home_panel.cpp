@@ -51,7 +51,7 @@ QString compactNumber(double value) {
 
 tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     using namespace owner_home_panel;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const MerLook look = MerLook::of(ctx);
     const StateColours colours = coloursOf(look);
@@ -207,7 +207,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();

@@ -32,7 +32,7 @@ QString pageTitle(tk::BuildContext& ctx) {
     return lang == u"ar" || lang == u"ckb" ? l.capMaintenanceLog() : l.toolRecords();
 }
 
-OwnerLogOps* ownerOf(AppFacade& app) { return &app.ownerLog(); }
+OwnerLogOps* ownerOf(LogFacade& app) { return &app.ownerLog(); }
 
 tk::WidgetPtr sourceChips(tk::BuildContext& ctx, const ServiceRecord& r, bool withCategory) {
     const auto& l = L10nX::l(ctx);
@@ -85,7 +85,7 @@ tk::WidgetPtr centred(tk::BuildContext& ctx, const QString& title, const QString
 
 tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_records_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
@@ -121,7 +121,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     page.each(int(records->size()), [owner, records](tk::BuildContext& c, int i) { return recordCard(c, *owner, (*records)[std::size_t(i)]); });
     page.add(tk::SizedBox({.height = 72}));
 
-    AppFacade* a = &app;
+    LogFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx)),
                                .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::receipt_long)),
@@ -145,7 +145,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
 
 tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_records_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
@@ -203,7 +203,7 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                            .icon = tk::Icon(merIcon(glyph::receipt_long), {.size = 18}),
                                            .child = tk::Text(l.recOpenAttachment()),
                                            .key = "record-attachment"}));
-    AppFacade* a = &app;
+    LogFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(l.recDetail()),
                                .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
@@ -213,7 +213,7 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                            .onPressed = [ref, a, r] {
                                                                runWhileMounted(ref, [&]() -> rt::Task<void> {
-                                                                   return [](tk::ContextRef c, AppFacade* app, QString vehicleId, QString id) -> rt::Task<void> {
+                                                                   return [](tk::ContextRef c, LogFacade* app, QString vehicleId, QString id) -> rt::Task<void> {
                                                                        if (!c) co_return;
                                                                        const auto& l = L10nX::l(*c);
                                                                        auto ask = confirmDialog(*c, l.delete_(), l.logDeleteConfirm());

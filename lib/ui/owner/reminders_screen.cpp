@@ -102,7 +102,7 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerLogOps& owner, const QStr
 
 tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_reminders_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}), .body = std::move(body)}); };

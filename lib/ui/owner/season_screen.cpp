@@ -41,7 +41,7 @@ char32_t glyphOf(const QString& id) {
 
 tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_season_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString season = seasonFor(rt::localDate(app.clock().now()));

@@ -43,7 +43,7 @@ struct Figures {
     const OwnerLogOps::TankFigures* tank = nullptr;
 };
 
-Figures figuresOf(AppFacade& app) {
+Figures figuresOf(LogFacade& app) {
     Figures f;
     f.car = app.currentVehicle();
     if (!f.car) return f;
@@ -68,7 +68,7 @@ tk::WidgetPtr card(Rows children, tk::Key key) {
 
 tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_tank_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -192,7 +192,7 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
 
 tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     using namespace owner_tank_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     if (app.currentPowertrain() == QStringLiteral("bev")) return tk::SizedBox::shrink();
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();

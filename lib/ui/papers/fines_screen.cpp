@@ -81,7 +81,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto title = tk::AppBar({.title = tk::Text(l.finesTitle())});
         const std::optional<Vehicle> vehicle = app.currentVehicle();
@@ -92,7 +92,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         const rt::Instant now = app.clock().now();
-        const FineRules& rules = app.guide().fines;
+        const FineRules& rules = AppScope::read<DiagnosisFacade>(ctx).guide().fines;
         std::vector<Shown> list;
         for (Fine& f : app.carBook().fines(vehicle->id)) {
             const FineState s = fineState(f, rules, now);

@@ -389,7 +389,7 @@ tk::WidgetPtr ClaimCard::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.partsTitle())}), .body = tk::SizedBox({})});
@@ -403,7 +403,7 @@ tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
         return a.fittedOn > b.fittedOn;
     });
     std::vector<tk::WidgetPtr> items;
-    for (const auto& claim : app.claimsFor(vehicleId)) items.push_back(std::make_shared<ClaimCard>(claim));
+    for (const auto& claim : AppScope::read<DiagnosisFacade>(ctx).claimsFor(vehicleId)) items.push_back(std::make_shared<ClaimCard>(claim));
     const tk::ContextRef ref = ctx.ref();
     items.push_back(tk::Wrap(
         {.spacing = 8,

@@ -34,7 +34,7 @@ struct Period {
     std::vector<std::pair<Shift, WorkItem>> owed;
 };
 
-Period gather(AppFacade& app, WorkDesk& desk, const QString& vehicleId, int span, rt::Instant now) {
+Period gather(LogFacade& app, WorkDesk& desk, const QString& vehicleId, int span, rt::Instant now) {
     const rt::Instant from = span > 0 ? rt::localStartOfDay(rt::addDays(rt::localDate(now), -(span - 1))) : rt::localTime(2000, 1, 1);
     const rt::LocalDate fromDay = rt::localDate(from);
     Period p;
@@ -77,7 +77,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         WorkDesk* desk = workDeskOf(ctx);
         const QString vehicleId = widget().vehicleId;
         if (!desk) return tk::SizedBox::shrink();

@@ -36,7 +36,7 @@ constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 class SaleState : public tk::State<SaleScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const auto appBar = tk::AppBar({.title = tk::Text(l.saleTitle())});
@@ -112,7 +112,7 @@ public:
 private:
     rt::Task<void> create() {
         const rt::LiveToken alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         OwnerLogOps* owner = &app.ownerLog();
         if (!car) co_return;

@@ -61,10 +61,10 @@ tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 4) {
 
 class WorkState : public tk::State<WorkScreen> {
 public:
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.work")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<LogFacade>(context()).usage(), QStringLiteral("owner.work")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const QString lang = L10nX::lang(ctx);
@@ -163,7 +163,7 @@ class WorkSheetState : public tk::State<WorkSheet> {
 public:
     void initState() override {
         const auto& e = widget().args.existing;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         if (e) {
             income_->setText(formText(e->income));
             start_->setText(formText(e->startKm));
@@ -215,14 +215,14 @@ public:
     }
 
 private:
-    static QDate today(AppFacade& app) {
+    static QDate today(LogFacade& app) {
         const rt::LocalDate t = rt::localDate(app.clock().now());
         return QDate(t.year, t.month, t.day);
     }
 
     rt::Task<void> pickDay() {
         const rt::LiveToken alive = token();
-        const WorkDayRange range = workDayRange(day_, today(AppScope::read<AppFacade>(context())));
+        const WorkDayRange range = workDayRange(day_, today(AppScope::read<LogFacade>(context())));
         auto ask = tk::showDatePicker(context(), tk::DatePickerArgs{.initialDate = range.initial, .firstDate = range.first, .lastDate = range.last});
         const std::optional<QDate> picked = co_await std::move(ask);
         if (!alive || !mounted() || !picked) co_return;
@@ -255,7 +255,7 @@ private:
         const QString appName = app_->text().trimmed();
         if (!appName.isEmpty()) d.app = appName;
         if (e) d.note = e->note;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const QString vehicleId = widget().args.vehicleId;
         // The car book owns the write: it runs on after the sheet has gone.
         run(app.saveEntry(vehicleId, QStringLiteral("workday"), d.toData(), d.id));
@@ -263,7 +263,7 @@ private:
     }
 
     void remove() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const QString vehicleId = widget().args.vehicleId;
         const QString id = widget().args.existing->id;
         run(app.deleteEntry(vehicleId, id));

@@ -37,7 +37,7 @@ public:
     template <typename S>
     void attach(tk::BuildContext& context, S& state) {
         desk_ = trainingDeskOf(context);
-        owner_ = AppScope::read<AppFacade>(context).appLifetime();
+        owner_ = AppScope::read<GarageFacade>(context).appLifetime();
         if (desk_) id_ = desk_->addListener([&state] { state.setState([] {}); });
     }
     void detach() {
@@ -62,7 +62,7 @@ public:
     void initState() override {
         listener_.attach(context(), *this);
         if (TrainingDesk* desk = listener_.trainingDesk()) run(desk->refresh());
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.training"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.training"));
         // Every change of the search text redraws the list, typed or set.
         searchListener_ = search_->addListener([this] {
             if (search_->text() == shownSearch_) return;

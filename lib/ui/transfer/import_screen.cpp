@@ -68,7 +68,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const bool hasCar = app.currentVehicle().has_value();
         const tk::TextStyle small = theme.textTheme.bodySmall;
         const AiAccess& access = app.aiAccess();
@@ -153,7 +153,7 @@ private:
         if (a.simulated || outcome == OcrOutcome::sample) rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
         if (a.originalName) rows.push_back(LtrText(*a.originalName));
         const tk::ContextRef ref = ctx.ref();
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        LogFacade& app = AppScope::read<LogFacade>(ctx);
         const QString vehicleId = app.currentVehicle() ? app.currentVehicle()->id : QString();
         OwnerLogOps* owner = &app.ownerLog();
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
@@ -308,11 +308,11 @@ private:
 
     rt::Task<void> uploading(QByteArray bytes, QString name) {
         auto alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) co_return;
         OwnerLogOps* owner = &app.ownerLog();
-        const bool ai = ai_ && app.aiAccess().available;
+        const bool ai = ai_ && AppScope::read<DiagnosisFacade>(context()).aiAccess().available;
         setState([&] {
             busy_ = true;
             error_ = nullptr;
@@ -345,7 +345,7 @@ private:
 
     rt::Task<void> confirming() {
         auto alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!attachment_ || !car) co_return;
         OwnerLogOps* owner = &app.ownerLog();

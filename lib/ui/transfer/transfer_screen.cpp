@@ -59,7 +59,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const std::optional<Vehicle> car = app.currentVehicle();
         OwnerLogOps* owner = &app.ownerLog();
         auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.trTitle())}), .body = std::move(body)}); };
@@ -181,7 +181,7 @@ private:
     }
 
     void save(std::vector<ImportRow> rows) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || saving_) return;
         std::vector<Expense> list;
@@ -225,7 +225,7 @@ private:
     }
 
     void undo() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || savedIds_.isEmpty()) return;
         const QStringList ids = savedIds_;
@@ -235,7 +235,7 @@ private:
 
     void exportAll() {
         const auto& l = L10nX::l(context());
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return;
         OwnerLogOps& owner = app.ownerLog();

@@ -73,7 +73,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<MyPlace> place = app.place();
         if (!place) return tk::Scaffold({.body = tk::SizedBox({})});
@@ -145,7 +145,7 @@ private:
 
     // Counts the tab the shell shows ("desk." and its name), once per change.
     void countShownTab() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
         const std::optional<MyPlace> place = app.place();
         if (!place) return;
         const QStringList ids = placeTabIds(*place);

@@ -63,8 +63,8 @@ struct LiveRun {
 class JobLiveState : public tk::State<JobLiveScreen> {
 public:
     void initState() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        favourites_.emplace(app.liveFavourites());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        favourites_.emplace(AppScope::read<ObdFacade>(context()).liveFavourites());
         clock_ = &context().clock();
         const qint64 job = widget().args.job;
         const DeskLiveCalls calls{deskCalls(context())};
