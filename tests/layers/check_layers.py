@@ -269,8 +269,8 @@ STORE_ACCESSORS_LEFT = (
     "lib/controller/facades/home_facade.h:shop",
 )
 WHOLE_APP_ALLOWED = (
-    "lib/ui/assistant/", "lib/ui/carcheck/", "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/drive/", "lib/ui/obd/",
-    "lib/ui/owner/", "lib/ui/pro/", "lib/ui/settings/", "lib/ui/training/", "lib/ui/wiring/",
+    "lib/ui/assistant/", "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/", "lib/ui/pro/",
+    "lib/ui/training/", "lib/ui/wiring/",
 )
 
 

@@ -273,7 +273,7 @@ namespace twin_screen_detail {
 class TwinState : public tk::State<TwinScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.toolTwin())});
         const std::optional<Vehicle> car = app.currentVehicle();
@@ -309,7 +309,7 @@ private:
     // The record, the alert or the attachment behind a piece of evidence;
     // anything else opens nothing.
     void open(const Evidence& e) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || !e.id) return;
         OwnerLogOps* owner = &app.ownerLog();
@@ -318,7 +318,7 @@ private:
             return;
         }
         if (e.type == u"event" || e.type == u"reading") {
-            const VehicleFeed& feed = app.feed(car->id);
+            const VehicleFeed& feed = AppScope::read<HomeFacade>(context()).feed(car->id);
             const auto it = std::find_if(feed.events.begin(), feed.events.end(), [&](const CarEvent& ev) { return ev.id == *e.id; });
             if (it != feed.events.end()) {
                 if (it->isAlert()) run(pushRoute(context().ref(), EventDetailPage{.eventId = *e.id}));
