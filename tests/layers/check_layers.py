@@ -270,7 +270,7 @@ STORE_ACCESSORS_LEFT = (
 )
 WHOLE_APP_ALLOWED = (
     "lib/ui/assistant/", "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
-    "lib/ui/training/", "lib/ui/wiring/",
+    "lib/ui/wiring/",
 )
 
 
