@@ -269,7 +269,7 @@ STORE_ACCESSORS_LEFT = (
     "lib/controller/facades/home_facade.h:shop",
 )
 WHOLE_APP_ALLOWED = (
-    "lib/ui/assistant/", "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
+    "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
     "lib/ui/wiring/",
 )
 

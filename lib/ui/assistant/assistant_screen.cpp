@@ -50,11 +50,11 @@ class CarMemoryState : public tk::TickerState<AssistantScreen> {
 public:
     void didChangeDependencies() override {
         tk::TickerStateBase::didChangeDependencies();
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.assistant"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.assistant"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         std::vector<tk::WidgetPtr> items{tk::Text(l.asIntro(), {.key = "assistant-intro"})};
@@ -142,7 +142,7 @@ private:
 
     rt::Task<void> askTask(QString text) {
         const QString question = text.trimmed();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        LogFacade* app = &AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         OwnerLogOps* owner = &app->ownerLog();
         if (question.isEmpty() || !car || busy_) co_return;
@@ -187,7 +187,8 @@ private:
     void dispose() override { toEnd_.reset(); }
 
     rt::Task<void> openCitation(Citation cite) {
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        LogFacade* app = &AppScope::read<LogFacade>(context());
+        HomeFacade* home = &AppScope::read<HomeFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const auto& l = L10nX::l(context());
@@ -211,7 +212,7 @@ private:
             }
         } else if (cite.type == u"event") {
             if (cite.id) {
-                for (const CarEvent& e : app->feed(car->id).events)
+                for (const CarEvent& e : home->feed(car->id).events)
                     if (e.id == *cite.id) {
                         auto page = pushRoute(context().ref(), EventDetailPage{.eventId = *cite.id});
                         co_await std::move(page);
