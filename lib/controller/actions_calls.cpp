@@ -110,9 +110,18 @@ std::optional<rt::Json> AppController::deskIndex(const QString& name) {
     return key ? d_.kv->getJson(*key) : std::nullopt;
 }
 
-std::shared_ptr<LiveRecording> AppController::liveRecording(LiveRecording::Deps deps) {
-    deps.kv = d_.kv;
-    return LiveRecording::make(std::move(deps));
+std::shared_ptr<LiveRecording> AppController::liveRecording(qint64 job, rt::Clock& clock, LiveRecording::StartFn start,
+                                                           LiveRecording::SendFn send) {
+    DeskSync* desk = desk_.get();
+    return LiveRecording::make({
+        .clock = &clock,
+        .kv = d_.kv,
+        .start = std::move(start),
+        .send = std::move(send),
+        .key = [desk, job](qint64 session) { return desk->liveKey(job, session); },
+        .hold = [desk](QString key, bool held) { held ? desk->holdLive(key) : desk->releaseLive(key); },
+        .flushLive = [desk] { return desk->flushLive(); },
+    });
 }
 
 }  // namespace mer

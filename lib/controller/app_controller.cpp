@@ -174,6 +174,8 @@ const AiAccess& AppController::aiAccess() { return assistant().access(); }
 
 LogRepo& AppController::log() { return carlog_->log; }
 
+EntriesView<LogRepo> AppController::logView() { return EntriesView<LogRepo>(carlog_->log); }
+
 CarBook& AppController::book() { return carlog_->book; }
 
 CarBookView& AppController::carBook() { return carlog_->book; }
@@ -181,6 +183,11 @@ CarBookView& AppController::carBook() { return carlog_->book; }
 // ---- the parts of the features that screens reach ----
 
 OwnerFeatures& AppController::owner() { return features_->owner(); }
+
+OwnerLogOps& AppController::ownerLog() {
+    if (!ownerLog_) ownerLog_ = std::make_unique<OwnerLogOps>([this]() -> OwnerFeatures& { return owner(); });
+    return *ownerLog_;
+}
 
 const DiagGuide& AppController::guide() { return features_->guide(); }
 

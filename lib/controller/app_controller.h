@@ -134,9 +134,11 @@ public:
     ApiClient& api() { return *api_; }
     Session& session() { return *session_; }
     CatalogSync& catalog() override { return *catalog_; }
-    DeskSync& desk() override { return *desk_; }
+    DeskSync& desk() { return *desk_; }
+    DeskOps deskOps() override { return DeskOps(*desk_); }
     DashCam& dashcam() override { return *dashcam_; }
-    LogRepo& log() override;
+    LogRepo& log();
+    EntriesView<LogRepo> logView() override;
     DirectoryRepo& directory() override;
     ShopRepo& shop() override;
     DirectoryImages& images() override;
@@ -151,7 +153,8 @@ public:
     CarLogStores& carlog() { return *carlog_; }
     MerUnits& units() override;
     ScanHistory& scans() override;
-    SharedFiguresRepo& figures() override;
+    SharedFiguresRepo& figures();
+    const SharedFiguresRepo& sharedFigures() override { return figures(); }
     FaultOutlookRepo& outlook() override;
     KvStore& kv() { return *d_.kv; }
     BlobStore& blobs() { return *d_.blobs; }
@@ -519,7 +522,8 @@ public:
     rt::Task<std::optional<QByteArray>> sidePictureBytes(SidePicture picture, bool fetch) override;
     CarHistoryApi carHistory() override;
     rt::Task<VinRead> readVin(QString vin) override;
-    OwnerFeatures& owner() override;
+    OwnerFeatures& owner();
+    OwnerLogOps& ownerLog() override;
     bool photoReadingAgreed(PhotoReading reading) const override;
     rt::Task<void> agreeToPhotoReading(PhotoReading reading) override;
     const DiagGuide& guide() override;
@@ -570,7 +574,8 @@ public:
     ScanMail scanMail() override;
     JobScansApi jobScans() override;
     std::optional<rt::Json> deskIndex(const QString& name) override;
-    std::shared_ptr<LiveRecording> liveRecording(LiveRecording::Deps deps) override;
+    std::shared_ptr<LiveRecording> liveRecording(qint64 job, rt::Clock& clock, LiveRecording::StartFn start,
+                                                 LiveRecording::SendFn send) override;
 
 private:
     // The actions' own helpers and state.
@@ -647,6 +652,7 @@ private:
     std::unique_ptr<FaultOutlookRepo> outlook_;
     std::unique_ptr<OwnThemes> ownThemes_;
     std::unique_ptr<FormDrafts> drafts_;
+    std::unique_ptr<OwnerLogOps> ownerLog_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;

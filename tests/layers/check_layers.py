@@ -15,7 +15,10 @@ of the controller outside RAW_ALLOWED, that screens take numbers only
 through the kit's number field and readers (NUMBER_*), that no page title is
 worked out where the page is pushed, that a widget's build has no side
 effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
-as the kit's glyph:: constant (GLYPH_ALIAS), and (check_json_ints.py) that lib/ reads integers from
+as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
+store and screens neither take the whole AppFacade nor reach a store
+(FACADES, STORE_*, WHOLE_APP_*), and (check_json_ints.py) that lib/ reads
+integers from
 JSON only through the checked readers. Prints each offence as "file:line:
 rule" and exits 1 when there is one.
 """
@@ -267,6 +270,97 @@ def build_side_effects(code):
         if in_build(blocks, m.start()):
             yield code.count("\n", 0, m.start()) + 1, m.group(0).rstrip("(<. ")
 
+# Screens get operations and read-only views of their own area, never a store.
+# The store types are the repository, store and sync classes of lib/core
+# (STORE_CLASS) and the classes of lib/core that hand one out by reference
+# (the owner features hand out the records, expenses and documents). A facade
+# of lib/controller/facades hands out none of them by a reference or pointer
+# that may write (a const view is a read-only view); the accessors not yet
+# replaced are listed in STORE_ACCESSORS_LEFT ("file:name"; it only shrinks).
+# A screen (lib/ui outside the root, lib/ui/app) calls no accessor that hands
+# out a store type (as lib/core and lib/controller declare them), except those
+# still left, so no method of such a name; nor does it name the whole AppFacade:
+# the root builds the areas' facades and a screen takes the ones it uses. The
+# folders in WHOLE_APP_ALLOWED still take the whole AppFacade (it only shrinks).
+FACADES = "lib/controller/facades/"
+ROOT_UI = "lib/ui/app/"
+STORE_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*(?:Repo|Store|Stores|Sync))\b(?![ \t]*;)", re.M)
+CLASS_HEAD = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*)\b(?![ \t]*;)[^;{]*\{", re.M)
+WHOLE_APP = re.compile(r"\bAppFacade\b")
+STORE_ACCESSORS_LEFT = (
+    "lib/controller/facades/app_basics.h:catalog",
+    "lib/controller/facades/assistant_facade.h:assistant",
+    "lib/controller/facades/diagnosis_facade.h:carScans",
+    "lib/controller/facades/diagnosis_facade.h:outlook",
+    "lib/controller/facades/diagnosis_facade.h:directory",
+    "lib/controller/facades/home_facade.h:shop",
+)
+WHOLE_APP_ALLOWED = (
+    "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
+    "lib/ui/wiring/",
+)
+
+
+def store_accessors(code, types):
+    """(type, name, offset) of each function declared to hand out one of
+    `types` by a reference or pointer that may write."""
+    if not types:
+        return
+    pattern = r"(?<![\w:])(%s)\s*[&*]\s*(\w+)\s*\(" % "|".join(sorted(types, key=len, reverse=True))
+    for m in re.finditer(pattern, code):
+        if re.search(r"\bconst\s*$", code[max(0, m.start() - 12):m.start()]):
+            continue
+        yield m.group(1), m.group(2), m.start()
+
+
+def store_types(codes):
+    """The store types of lib/core: its repository, store and sync classes
+    and the classes that hand one out by reference."""
+    core = {rel: code for rel, code in codes.items() if rel.startswith(CORE) and rel.endswith((".h", ".hpp"))}
+    types = {name for code in core.values() for name in STORE_CLASS.findall(code)}
+    grown = True
+    while grown:
+        grown = False
+        for code in core.values():
+            heads = [(m.start(), m.group(1)) for m in CLASS_HEAD.finditer(code)]
+            for _, _, at in list(store_accessors(code, types)):
+                owner = [name for start, name in heads if start < at]
+                if owner and owner[-1] not in types:
+                    types.add(owner[-1])
+                    grown = True
+    return types
+
+
+def store_offences(codes, whole_allowed, left):
+    """Facades that hand out a store, screens that reach one or take the
+    whole AppFacade."""
+    types = store_types(codes)
+    names, kept = set(), {entry.split(":", 1)[1] for entry in left}
+    for rel, code in codes.items():
+        if rel.startswith((CORE, "lib/controller/")) and rel.endswith((".h", ".hpp")):
+            for kind, name, at in store_accessors(code, types):
+                if rel.startswith(FACADES) and f"{rel}:{name}" not in left:
+                    yield (f"{rel}:{code.count(chr(10), 0, at) + 1}: {name}() hands out the store {kind}; a facade "
+                           "hands out operations and read-only views")
+                if name not in kept:
+                    names.add(name)
+    reach = None
+    if names:
+        alt = "|".join(sorted(names))
+        reach = re.compile(r"(?:\.|->)\s*(%s)\s*\(\s*\)" % alt)
+    for rel, code in codes.items():
+        if not rel.startswith("lib/ui/") or rel.startswith(ROOT_UI):
+            continue
+        if not rel.startswith(whole_allowed):
+            for m in WHOLE_APP.finditer(code):
+                yield (f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: a screen takes the areas it uses, not the "
+                       "whole AppFacade (the root builds them)")
+        if reach:
+            for m in reach.finditer(code):
+                yield (f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: {m.group(1)}() reaches a "
+                       "store; a screen calls an operation of its area's facade")
+
+
 # Only these may use Qt Widgets.
 WIDGETS_ALLOWED = ("toolkit/qt/", "macos/Runner/")
 
@@ -316,11 +410,14 @@ def core_offence(including, path):
     return None
 
 
-def check(root, widgets):
+def check(root, widgets, whole_allowed=WHOLE_APP_ALLOWED, left=STORE_ACCESSORS_LEFT):
     offences = []
+    codes = {}
     for rel in sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
+        if rel.startswith(("lib/core/", "lib/controller/", "lib/ui/")):
+            codes[rel] = code_only(text)
         lines = text.splitlines()
         if rel.startswith("lib/ui/") and BUILD_SIDE.search(text):
             for number, call in build_side_effects(code_only(text)):
@@ -374,6 +471,7 @@ def check(root, widgets):
             core = core_offence(rel, path)
             if core:
                 offences.append(f"{where}: {target}: {core}")
+    offences.extend(store_offences(codes, whole_allowed, left))
     return offences
 
 
@@ -474,7 +572,7 @@ def self_test(widgets):
                                           "int lifetime(); auto x = q.runtime(nullptr); auto y = a.time();"),
         "lib/ui/app/startup.cpp": "into.kv_ = open();\nd.kv = &into.kv();\nfeatures->parking();",
         "lib/ui/owner/y.cpp": ("// not app.kv() but an operation\nconst CarBookView& b = app.carBook();\n"
-                               "auto p = app.owner().kvHint(); auto q = desk->book();"),
+                               "auto p = app.ops().kvHint(); auto q = desk->book();"),
         "lib/core/carlog/z.cpp": "CarBook& b = host.book(); auto v = host.kv();",
         "lib/ui/app/w.cpp": '#include "lib/controller/feature_wiring.h"',
         "lib/ui/kit/n8.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number}); bool ok; s.toInt(&ok);",
@@ -506,8 +604,36 @@ def self_test(widgets):
                                 "        tk::Builder([](tk::BuildContext& c) { return tk::GestureDetector({.onTap = [&c] { showMerSheet(c); }}); })}});\n}\n"
                                 "void tapped() { setState([] {}); run(app.directory().viewed(b)); draft_->save(); }"),
     }
-    found = check_json_ints.found_in_tree({**cases, **allowed},
-                                          lambda root: check(root, widgets | {"QWidget", "QApplication"}))
+    stores = {
+        "lib/core/carlog/expense_repo.h": "class ExpenseRepo {\npublic:\n    void save(Expense e);\n};",
+        "lib/core/desk/desk_sync.h": "class DeskSync;\nclass DeskSync : public Api {\n};",
+        "lib/core/carlog/owner_features.h": ("class OwnerFeatures {\npublic:\n    ExpenseRepo& expenses();\n"
+                                             "    const ExpenseRepo& shown() const;\n};"),
+        "lib/controller/facades/owner_ops.h": ("class OwnerOps {\npublic:\n    const ExpenseRepo& expensesView() const;\n"
+                                               "    std::vector<Expense> expenses(const QString& car);\n};"),
+    }
+    cases.update({
+        "lib/controller/facades/log_facade.h": "class LogFacade {\n    virtual OwnerFeatures& owner() = 0;\n};",
+        "lib/controller/facades/shop_facade.h": "class ShopFacade {\n    virtual DeskSync* desk() = 0;\n};",
+        "lib/ui/owner/probe.cpp": "void f(LogFacade& log, Expense e) { log.owner().expenses().save(e); }",
+        "lib/ui/desk/held.cpp": "void f(ShopFacade& shop) { auto* d = &shop.desk(); d->flush(); }",
+        "lib/ui/owner/whole.cpp": "void f(tk::BuildContext& c) { auto& app = AppScope::of<AppFacade>(c); }",
+        "lib/ui/kit/whole.h": "class AppFacade;\nvoid g(AppFacade& app);",
+    })
+    allowed.update({
+        "lib/controller/facades/later_facade.h": "class LaterFacade {\n    virtual ExpenseRepo& later() = 0;\n};",
+        "lib/controller/facades/view_facade.h": ("class ViewFacade {\n    virtual const DeskSync& deskView() const = 0;\n"
+                                                 "    virtual OwnerOps ownerOps() = 0;\n};"),
+        "lib/ui/app/root.cpp": "AppFacade& app = AppScope::of<AppFacade>(c); auto* d = &app.desk(); app.owner().expenses();",
+        "lib/ui/later/old.cpp": "AppFacade& app = AppScope::of<AppFacade>(c); app.later().save(e);",
+        "lib/ui/owner/narrow.cpp": ("// not the whole AppFacade: the log's operations\nvoid f(LogFacade& log, Expense e) {\n"
+                                    "    log.ownerOps().saveExpense(e); auto n = log.ownerOps().expenses(car).size();\n"
+                                    "    TrainingDesk* t = listener_.trainingDesk(); auto s = log.deskView().waiting();\n}"),
+    })
+    found = check_json_ints.found_in_tree(
+        {**cases, **allowed, **stores},
+        lambda root: check(root, widgets | {"QWidget", "QApplication"}, ("lib/ui/later/",),
+                           ("lib/controller/facades/later_facade.h:later",)))
     missed = sorted(set(cases) - found)
     wrong = sorted(found - set(cases))
     for rel in missed:

@@ -1,7 +1,9 @@
 #pragma once
 // The car log: its entries, the latest services, the shared figures and the
 // reading of an odometer photo.
+#include "lib/controller/facades/entries_view.h"
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/carlog_part.h"
 #include "lib/core/records/car_events.h"
 #include "runtime/instant.h"
@@ -18,7 +20,6 @@
 namespace mer {
 
 class LogRepo;
-class OwnerFeatures;
 class SharedFiguresRepo;
 struct MeterReading;
 struct TyreReading;
@@ -35,7 +36,9 @@ inline std::optional<QString> givenEntryId(const QString& id) {
 
 class LogFacade : public virtual GarageFacade {
 public:
-    virtual LogRepo& log() = 0;
+    // The log's entries, read-only; they change through addLogEntry and
+    // deleteLogEntry.
+    virtual EntriesView<LogRepo> logView() = 0;
     // The current car's live entries, newest first, as the log keeps them:
     // shared and never changed, so reading it copies nothing; the same list
     // while the entries stand still (empty without a car).
@@ -55,7 +58,9 @@ public:
                  QString title) = 0;
     virtual rt::Task<void> deleteLogEntry(QString entryId) = 0;
     virtual std::vector<ServicePoint> lastServices(const QString& vehicleId) = 0;
-    virtual SharedFiguresRepo& figures() = 0;
+    // The shared figures of the cars (prices, similar cars, stations, parts'
+    // lives), read-only.
+    virtual const SharedFiguresRepo& sharedFigures() = 0;
     // Fetches the current car's shared figures anew (nothing without a car or
     // while it has changes not yet sent), then notifies.
     virtual rt::Task<void> refreshFigures() = 0;
@@ -64,9 +69,10 @@ public:
     virtual rt::Task<void> saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) = 0;
     // Removes the entry, notifies, then plans the notices and sends the book.
     virtual rt::Task<void> deleteEntry(QString vehicleId, QString entryId) = 0;
-    // The owner features: service records, expenses, papers and their
-    // photos, reminders, the server views and the figures of the log.
-    virtual OwnerFeatures& owner() = 0;
+    // The owner's operations: service records, expenses, papers and their
+    // photos, reminders, the server views and the figures of the log, with
+    // read-only views of the stores.
+    virtual OwnerLogOps& ownerLog() = 0;
     // Whether the owner agreed to send such photos to be read, and the agreement.
     virtual bool photoReadingAgreed(PhotoReading reading) const = 0;
     virtual rt::Task<void> agreeToPhotoReading(PhotoReading reading) = 0;

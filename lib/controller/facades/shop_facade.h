@@ -1,5 +1,6 @@
 #pragma once
 // The workshop side: the user's own workshop, shop mode and its jobs.
+#include "lib/controller/facades/desk_ops.h"
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/desk/live_send.h"
 #include "runtime/json.h"
@@ -14,7 +15,6 @@
 namespace mer {
 
 class DeskJobsCalls;
-class DeskSync;
 class JobScansApi;
 class Office;
 class ScanMail;
@@ -45,8 +45,8 @@ public:
     virtual rt::Task<PlaceJob> moveJob(qint64 jobId, QString to) = 0;
     // A one-time link into the web desk at `to` ("desk/docs/5/print").
     virtual rt::Task<QString> deskUrl(QString to) = 0;
-    // The desk's offline layer: its queue, its counts and its change signal.
-    virtual DeskSync& desk() = 0;
+    // The desk's offline queue: its counts, its writes, its change signal.
+    virtual DeskOps deskOps() = 0;
     // Asks the service for the invite of a workshop contact (its text and links).
     virtual rt::Task<PersonInvite> invitePerson(qint64 personId) = 0;
     // The desk's calls, each signed: the office (till, money owed, reports,
@@ -59,9 +59,12 @@ public:
     // One of the desk's kept search indexes ("idx.people", "idx.cars",
     // "idx.items") of the chosen workshop; none when none is kept.
     virtual std::optional<rt::Json> deskIndex(const QString& name) = 0;
-    // A job's live-data recording, keeping its rows in the device's store
-    // (`deps.kv` is the controller's, whatever was given).
-    virtual std::shared_ptr<LiveRecording> liveRecording(LiveRecording::Deps deps) = 0;
+    // A job's live-data recording on `clock`, starting and sending through
+    // `start` and `send`; its rows are kept in the device's store under the
+    // desk's key of the session, and the desk's live flush leaves them alone
+    // while the recording holds them.
+    virtual std::shared_ptr<LiveRecording> liveRecording(qint64 job, rt::Clock& clock, LiveRecording::StartFn start,
+                                                         LiveRecording::SendFn send) = 0;
 
 protected:
     ~ShopFacade() = default;

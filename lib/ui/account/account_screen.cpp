@@ -19,10 +19,10 @@ public:
     void initState() override { register_ = widget().args.registerMode; }
 
     // Counted once per screen, not per build.
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.account")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.account")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AccountFacade& app = AppScope::of<AccountFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
@@ -165,7 +165,8 @@ private:
     }
 
     rt::Task<void> send(tk::ContextRef ref, rt::LiveToken alive, bool reg, QString id, QString password, QString name) {
-        AppFacade& app = AppScope::read<AppFacade>(*ref);
+        AccountFacade& app = AppScope::read<AccountFacade>(*ref);
+        ShopFacade& shop = AppScope::read<ShopFacade>(*ref);
         std::exception_ptr failure;
         try {
             if (reg) {
@@ -179,9 +180,9 @@ private:
                 auto call = app.login(signInId(id), password);
                 co_await std::move(call);
                 if (!alive) co_return;
-                if (app.place().has_value() && app.vehicles().empty()) {
-                    auto shop = app.setShopMode(true);
-                    co_await std::move(shop);
+                if (shop.place().has_value() && app.vehicles().empty()) {
+                    auto mode = shop.setShopMode(true);
+                    co_await std::move(mode);
                 }
             }
         } catch (...) {

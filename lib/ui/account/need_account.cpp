@@ -7,12 +7,12 @@
 namespace mer {
 
 namespace {
-bool signedInMember(const AppFacade& app) { return app.user().has_value() && !app.user()->isGuest; }
+bool signedInMember(const GarageFacade& app) { return app.user().has_value() && !app.user()->isGuest; }
 }  // namespace
 
 rt::Task<bool> needAccount(tk::ContextRef context, NeedAccountOptions options) {
     if (!context) co_return false;
-    AppFacade* app = &AppScope::read<AppFacade>(*context);
+    GarageFacade* app = &AppScope::read<GarageFacade>(*context);
     if (signedInMember(*app)) co_return true;
     const std::weak_ptr<const void> appAlive = app->appLifetime();
     // Whatever the page answers, what counts is the sign-in it leaves behind.

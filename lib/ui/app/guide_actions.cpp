@@ -6,7 +6,7 @@
 namespace mer {
 namespace guide_actions_detail {
 
-AppController& controllerOf(AppFacade& app) {
+AppController& controllerOf(GarageFacade& app) {
     auto* controller = dynamic_cast<AppController*>(&app);
     if (!controller) throw ApiException(501, QStringLiteral("server_error"), QStringLiteral("no controller"));
     return *controller;
@@ -14,13 +14,13 @@ AppController& controllerOf(AppFacade& app) {
 
 }  // namespace guide_actions_detail
 
-rt::Task<LampReading> sendLampPhoto(AppFacade& app, QByteArray photo) {
+rt::Task<LampReading> sendLampPhoto(GarageFacade& app, QByteArray photo) {
     AppController& c = guide_actions_detail::controllerOf(app);
     auto sending = c.lampPhoto(std::move(photo));
     co_return co_await std::move(sending);
 }
 
-rt::Task<GuideAnswer> fetchGuideWalk(AppFacade& app, QString symptom) {
+rt::Task<GuideAnswer> fetchGuideWalk(GarageFacade& app, QString symptom) {
     AppController& c = guide_actions_detail::controllerOf(app);
     auto asking = c.guideWalk(std::move(symptom));
     co_return co_await std::move(asking);

@@ -9,12 +9,12 @@
 
 namespace mer {
 
-class AppFacade;
+class GarageFacade;
 
 // Sends the cluster photo for the current car (ApiException "not_found"
 // without one); the lamps the assistant names.
-rt::Task<LampReading> sendLampPhoto(AppFacade& app, QByteArray photo);
+rt::Task<LampReading> sendLampPhoto(GarageFacade& app, QByteArray photo);
 // The walk of a symptom, from the kept answer pack or the service.
-rt::Task<GuideAnswer> fetchGuideWalk(AppFacade& app, QString symptom);
+rt::Task<GuideAnswer> fetchGuideWalk(GarageFacade& app, QString symptom);
 
 }  // namespace mer

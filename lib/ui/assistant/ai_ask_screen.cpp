@@ -42,8 +42,8 @@ public:
         });
     }
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.ai_ask"));
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.ai_ask"));
+        AssistantFacade& app = AppScope::read<AssistantFacade>(context());
         if (!consentRead_) {
             consented_ = app.aiConsented();
             consentRead_ = true;
@@ -51,7 +51,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppScope::of<AppFacade>(ctx);  // the allowance and votes follow the controller
+        AppScope::of<AssistantFacade>(ctx);  // the allowance and votes follow the controller
         const auto& l = L10nX::l(ctx);
         tk::WidgetPtr body;
         if (!consented_)
@@ -184,7 +184,8 @@ private:
         const QString question = given.value_or(field_->text()).trimmed();
         if (question.size() < 2 || busy_) co_return;
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
+        DiagnosisFacade* diagnosis = &AppScope::read<DiagnosisFacade>(context());
         setState([this] {
             busy_ = true;
             problem_.reset();
@@ -202,7 +203,7 @@ private:
                 });
         } catch (const NetworkException&) {
             if (alive && mounted()) {
-                std::optional<AiAnswer> kept = offlineAnswer(*app, question);
+                std::optional<AiAnswer> kept = offlineAnswer(*diagnosis, question);
                 setState([&] {
                     if (kept) {
                         asked_.push_back({std::move(*kept), question});
@@ -221,7 +222,7 @@ private:
         if (other) std::rethrow_exception(other);
     }
 
-    std::optional<AiAnswer> offlineAnswer(AppFacade& app, const QString& question) const {
+    std::optional<AiAnswer> offlineAnswer(DiagnosisFacade& app, const QString& question) const {
         QStringList codes = codesInQuestion(question);
         if (codes.isEmpty()) {
             const auto& scan = widget().args.scan;
@@ -247,7 +248,7 @@ private:
 
     rt::Task<void> loadQuota() {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         try {
             auto q = app->aiQuota();
             const AiQuota quota = co_await std::move(q);

@@ -63,7 +63,7 @@ std::optional<ActionLook> actionOf(const AppLocalizations& l, const AiFinding& f
 class AiVoteState : public tk::State<AiVote> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<bool> stored = app.assistant().voted(widget().caseId);
         const QString id = QString::number(widget().caseId);
@@ -84,7 +84,7 @@ public:
 private:
     rt::Task<void> vote(bool helpful) {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const auto& l = L10nX::l(context());
         setState([this] { busy_ = true; });
         std::optional<QString> note;
@@ -113,13 +113,13 @@ private:
 class AiConsentState : public tk::State<AiConsentPage> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         std::optional<QString> provider = app.assistant().access().provider;
         if (!provider)
-            provider = app.guide().provider;
+            provider = AppScope::read<DiagnosisFacade>(ctx).guide().provider;
         const QString who = provider ? *provider : l.aiProviderUnknown();
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
         const tk::ContextRef ref = ctx.ref();
@@ -150,7 +150,7 @@ public:
 private:
     rt::Task<void> agree() {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         setState([this] { busy_ = true; });
         std::exception_ptr failed;
         try {
@@ -183,7 +183,7 @@ tk::Color priorityColor(const QString& priority) {
 }
 
 tk::WidgetPtr SmartAssistantCard::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
     if (const std::optional<AppControl> control = app.control(); control && control->isOff(QStringLiteral("smart"))) return tk::SizedBox::shrink();

@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/passport.h"
@@ -46,11 +46,11 @@ class CarMemoryState : public tk::TickerState<AssistantScreen> {
 public:
     void didChangeDependencies() override {
         tk::TickerStateBase::didChangeDependencies();
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.assistant"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.assistant"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         std::vector<tk::WidgetPtr> items{tk::Text(l.asIntro(), {.key = "assistant-intro"})};
@@ -138,9 +138,9 @@ private:
 
     rt::Task<void> askTask(QString text) {
         const QString question = text.trimmed();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        LogFacade* app = &AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
-        OwnerFeatures* owner = &app->owner();
+        OwnerLogOps* owner = &app->ownerLog();
         if (question.isEmpty() || !car || busy_) co_return;
         const rt::LiveToken alive = token();
         const std::size_t at = turns_.size();
@@ -183,18 +183,19 @@ private:
     void dispose() override { toEnd_.reset(); }
 
     rt::Task<void> openCitation(Citation cite) {
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        LogFacade* app = &AppScope::read<LogFacade>(context());
+        HomeFacade* home = &AppScope::read<HomeFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const auto& l = L10nX::l(context());
-        OwnerFeatures* owner = &app->owner();
+        OwnerLogOps* owner = &app->ownerLog();
         if (cite.type == u"record" || cite.type == u"invoice") {
             {
-                auto read = owner->records().whenLoaded(car->id);
+                auto read = owner->recordsView().whenLoaded(car->id);
                 co_await std::move(read);
                 if (!mounted()) co_return;
             }
-            if (cite.id && owner->records().byId(car->id, *cite.id)) {
+            if (cite.id && owner->recordsView().byId(car->id, *cite.id)) {
                 auto page = push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
                 co_await std::move(page);
                 co_return;
@@ -207,7 +208,7 @@ private:
             }
         } else if (cite.type == u"event") {
             if (cite.id) {
-                for (const CarEvent& e : app->feed(car->id).events)
+                for (const CarEvent& e : home->feed(car->id).events)
                     if (e.id == *cite.id) {
                         auto page = pushRoute(context().ref(), EventDetailPage{.eventId = *cite.id});
                         co_await std::move(page);

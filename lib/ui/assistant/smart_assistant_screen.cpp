@@ -27,7 +27,7 @@ public:
     void initState() override {
         addPostFrameCallback([this] {
             if (!mounted()) return;
-            AppFacade& app = AppScope::read<AppFacade>(context());
+            AssistantFacade& app = AppScope::read<AssistantFacade>(context());
             const std::optional<Vehicle> car = app.currentVehicle();
             if (!car) return;
             if (app.assistant().access().available && !app.aiConsented()) return;
@@ -36,7 +36,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const AiAccess& access = app.assistant().access();
         tk::WidgetPtr body;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    tk::WidgetPtr list(tk::BuildContext& ctx, AppFacade& app) {
+    tk::WidgetPtr list(tk::BuildContext& ctx, AssistantFacade& app) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
@@ -114,7 +114,7 @@ private:
 
     rt::Task<void> lookTask(bool force, bool deep) {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         setState([this] {
             busy_ = true;
             error_ = nullptr;

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
@@ -57,11 +57,11 @@ public:
     }
 
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.workshops"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.workshops"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<Vehicle> car = app.currentVehicle();
         tk::WidgetPtr body = tk::SizedBox({});
@@ -103,7 +103,7 @@ private:
                               .key = "ws-error"});
     }
 
-    tk::WidgetPtr newRequestCard(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car) {
+    tk::WidgetPtr newRequestCard(tk::BuildContext& ctx, LogFacade& app, const Vehicle& car) {
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
@@ -124,7 +124,7 @@ private:
                                   .key = "ws-share-odometer"}),
         };
         std::vector<CarEvent> faults;
-        for (const CarEvent& e : app.feed(car.id).events)
+        for (const CarEvent& e : AppScope::read<HomeFacade>(ctx).feed(car.id).events)
             if (e.type == u"dtc" || e.type == u"alert") faults.push_back(e);
         std::stable_sort(faults.begin(), faults.end(), [](const CarEvent& a, const CarEvent& b) { return a.seq > b.seq; });
         if (faults.size() > std::size_t(kRecentCount)) faults.resize(kRecentCount);
@@ -141,7 +141,7 @@ private:
         if (tk::WidgetPtr loading = carLogLoading(app, car.id, {CarLogPart::records})) {
             col.push_back(std::move(loading));
         } else {
-            std::vector<ServiceRecord> records = app.owner().records().entries(car.id);
+            std::vector<ServiceRecord> records = app.ownerLog().recordsView().entries(car.id);
             if (records.size() > std::size_t(kRecentCount)) records.resize(kRecentCount);
             for (const ServiceRecord& r : records) {
                 const QString id = r.id;
@@ -269,7 +269,7 @@ private:
     }
 
     rt::Task<void> load() {
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const rt::LiveToken alive = token();
@@ -293,7 +293,7 @@ private:
     }
 
     void send() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         const QString title = title_->text().trimmed();
         if (!car || title.isEmpty()) return;
@@ -314,7 +314,7 @@ private:
 
     rt::Task<void> actTask(std::function<rt::Task<rt::Json>(MarketApi)> action, std::function<void()> done) {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const auto& l = L10nX::l(context());
         setState([this] { busy_ = true; });
         std::optional<QString> note;

@@ -56,7 +56,7 @@ int currentYear(rt::Clock& clock) { return rt::localParts(clock.now()).year; }
 class BuyerState : public tk::State<BuyerScreen> {
 public:
     void initState() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         b_ = BuyerCheck::fromJson(app.drafts().read(FormDraft::buyer).value_or(rt::Json()));
         car_->setText(b_.car);
         year_->setText(b_.year ? QString::number(*b_.year) : QString());
@@ -65,7 +65,7 @@ public:
         notes_->setText(b_.notes);
     }
 
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.buyer")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<DiagnosisFacade>(context()).usage(), QStringLiteral("owner.buyer")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -162,7 +162,7 @@ private:
 
     std::vector<tk::WidgetPtr> papersStep(tk::BuildContext& ctx) {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         std::vector<tk::WidgetPtr> out = items(ctx, buyerPapersItems());
         const bool vehicleData = app.guide().vehicleData;
         if (vehicleData && app.currentVehicle())
@@ -383,7 +383,7 @@ private:
         b_.price = price_->text();
         b_.odometer = km_->text();
         b_.notes = notes_->text();
-        return AppScope::read<AppFacade>(context()).drafts().keep(FormDraft::buyer, b_.toJson());
+        return AppScope::read<DiagnosisFacade>(context()).drafts().keep(FormDraft::buyer, b_.toJson());
     }
 
     // Stores the draft (not waited for), shows the step from its top.
@@ -463,7 +463,7 @@ private:
         auto asking = confirmDialog(context(), l.buyReset(), l.buyResetConfirm());
         const bool sure = co_await std::move(asking);
         if (!alive || !sure) co_return;
-        auto removing = AppScope::read<AppFacade>(context()).photoSlots().removeAll(QStringLiteral("buyer-"));
+        auto removing = AppScope::read<DiagnosisFacade>(context()).photoSlots().removeAll(QStringLiteral("buyer-"));
         co_await std::move(removing);
         if (!alive) co_return;
         for (const auto& field : {car_, year_, price_, km_, notes_}) field->clear();
@@ -479,7 +479,7 @@ private:
         co_await saving;
         if (!alive) co_return;
         setState([this] { busy_ = true; });
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         const auto& l = L10nX::l(context());
         const QString currency = b_.currency;
         const rt::Json report = buyerReport(b_, buyerRisk(b_, currentYear(context().clock())), l, app.localeCode(),

@@ -92,7 +92,7 @@ private:
     rt::Task<void> fetch() {
         const rt::LiveToken alive = token();
         const int asked = ++asked_;
-        auto loading = AppScope::read<AppFacade>(context()).shopCase(widget().args.caseId, widget().args.asPlace);
+        auto loading = AppScope::read<ShopFacade>(context()).shopCase(widget().args.caseId, widget().args.asPlace);
         ShopCase got = co_await std::move(loading);
         if (!alive || !mounted()) co_return;
         show(asked, std::move(got));
@@ -108,7 +108,7 @@ private:
     // The workshop's view of the car: the catalog's variant, an explanation
     // of each open code for that variant, and once per variant its outlook.
     void readCar() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         const CatalogBundle& bundle = app.catalog().bundle();
         std::optional<Variant> variant;
         if (case_->variantId)
@@ -136,7 +136,7 @@ private:
     // faults away and is not repeated by the poll.
     rt::Task<void> readOutlook(QString variantId) {
         const rt::LiveToken alive = token();
-        FaultOutlookRepo& repo = AppScope::read<AppFacade>(context()).outlook();
+        FaultOutlookRepo& repo = AppScope::read<DiagnosisFacade>(context()).outlook();
         std::optional<FaultOutlook> got;
         try {
             auto asking = repo.forVariant(variantId);
@@ -165,7 +165,7 @@ private:
     rt::Task<void> doAction(QString action, rt::Json body, std::function<void()> done) {
         const rt::LiveToken alive = token();
         const int asked = ++asked_;
-        auto doing = AppScope::read<AppFacade>(context()).caseDo(widget().args.caseId, action, std::move(body), widget().args.asPlace);
+        auto doing = AppScope::read<ShopFacade>(context()).caseDo(widget().args.caseId, action, std::move(body), widget().args.asPlace);
         ShopCase got = co_await std::move(doing);
         if (!alive || !mounted()) co_return;
         show(asked, std::move(got));

@@ -148,7 +148,7 @@ private:
         std::exception_ptr failure;
         std::optional<ShopCase> answered;
         try {
-            auto sending = AppScope::read<AppFacade>(context()).caseDo(widget().args.caseId, QStringLiteral("offers"), std::move(body), true);
+            auto sending = AppScope::read<ShopFacade>(context()).caseDo(widget().args.caseId, QStringLiteral("offers"), std::move(body), true);
             answered = co_await std::move(sending);
         } catch (...) {
             failure = std::current_exception();

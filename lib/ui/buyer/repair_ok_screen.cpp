@@ -35,7 +35,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppFacade& app = AppScope::of<AppFacade>(ctx);  // redrawn whenever the controller changes
+        LogFacade& app = AppScope::of<LogFacade>(ctx);  // redrawn whenever the controller changes
         const std::optional<Vehicle> car = app.currentVehicle();
         const RepairQuote q = quote();
         const std::optional<double> total = q.total();
@@ -60,8 +60,8 @@ public:
         std::optional<PriceFigure> figure;
         std::vector<PartLife> lives;
         if (car) {
-            figure = app.figures().prices(car->id).of(category_, currency_);
-            lives = partsLifeFor(app.figures().partsLife(car->id), category_);
+            figure = app.sharedFigures().prices(car->id).of(category_, currency_);
+            lives = partsLifeFor(app.sharedFigures().partsLife(car->id), category_);
         }
         if (figure) rows.push_back(PriceHint({.category = category_, .currency = currency_, .price = total, .key = QStringLiteral("ok-hint")}));
         else rows.push_back(tk::Text(l.okNoPrices(), {.style = text.bodySmall, .key = QStringLiteral("ok-no-prices")}));
@@ -133,7 +133,7 @@ private:
 
     QString agreement(tk::BuildContext& ctx, const std::optional<Vehicle>& car) {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        GarageFacade& app = AppScope::read<GarageFacade>(ctx);
         const RepairQuote q = quote();
         const std::optional<double> total = q.total();
         const QString part = partQualityLabel(l, quality_).value_or(l.okNone());
@@ -146,13 +146,13 @@ private:
     void send() {
         const auto share = tk::PlatformScope::of(context()).share;
         if (!share || !quote().total()) return;
-        run<bool>(share->shareText(agreement(context(), AppScope::read<AppFacade>(context()).currentVehicle())), [](bool) {});
+        run<bool>(share->shareText(agreement(context(), AppScope::read<GarageFacade>(context()).currentVehicle())), [](bool) {});
     }
 
     // The fitted-part sheet, prefilled with the agreed work and the codes of
     // the car's last real scan; the sheet saves it.
     void save(const QString& vehicleId) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         CarPart draft = repairOkDraft(quote(), rt::localDate(context().clock().now()), lastRealCodes(app.scans().scans(vehicleId)));
         PartSheetArgs sheet{.vehicleId = vehicleId, .draft = std::move(draft), .work = true};
         run(showPartSheet(context().ref(), std::move(sheet)));

@@ -48,7 +48,7 @@ public:
         if (mine_) vin_->setText(currentVin());
     }
 
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.vin")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<DiagnosisFacade>(context()).usage(), QStringLiteral("owner.vin")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -124,7 +124,7 @@ public:
 
 private:
     QString currentVin() const {
-        const std::optional<Vehicle> car = AppScope::read<AppFacade>(context()).currentVehicle();
+        const std::optional<Vehicle> car = AppScope::read<DiagnosisFacade>(context()).currentVehicle();
         return car && car->vin ? *car->vin : QString();
     }
 
@@ -269,7 +269,7 @@ private:
 
     rt::Task<void> checkNumber(QString number, bool compare) {
         const rt::LiveToken alive = token();
-        auto checking = AppScope::read<AppFacade>(context()).checkVin(number, compare);
+        auto checking = AppScope::read<DiagnosisFacade>(context()).checkVin(number, compare);
         const VinFacts facts = co_await std::move(checking);
         if (!alive || !mounted()) co_return;
         setState([&] {
@@ -284,7 +284,7 @@ private:
 
     rt::Task<void> loadList(std::optional<QString> make, std::optional<QString> model, std::optional<qint64> year) {
         const rt::LiveToken alive = token();
-        auto loading = AppScope::read<AppFacade>(context()).recalls(make, model, year);
+        auto loading = AppScope::read<DiagnosisFacade>(context()).recalls(make, model, year);
         const RecallList list = co_await std::move(loading);
         if (!alive || !mounted()) co_return;
         setState([&] { recalls_ = list; });

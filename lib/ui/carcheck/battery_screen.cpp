@@ -1,7 +1,7 @@
 #include "lib/ui/carcheck/battery_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -35,7 +35,7 @@ std::optional<QString> sohDisplay(const BatteryInfo& info) {
 
 namespace battery_page {
 
-OwnerFeatures* ownerOf(LogFacade& app) { return &app.owner(); }
+OwnerLogOps* ownerOf(LogFacade& app) { return &app.ownerLog(); }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 8) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -163,7 +163,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.liveVoltage())});
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = ownerOf(app);
+        OwnerLogOps* owner = ownerOf(app);
         if (!car || !owner)
             return tk::Scaffold({.appBar = appBar, .body = tk::Center(tk::Text(l.homeNoVehicle(), {.key = "battery-no-car"}))});
         const QString id = car->id;
@@ -189,7 +189,7 @@ public:
 private:
     // The view is kept by the owner features; the page shows the new copy
     // even when the answer came before it could listen for the change.
-    rt::Task<void> refresh(OwnerFeatures* owner, QString id) {
+    rt::Task<void> refresh(OwnerLogOps* owner, QString id) {
         const rt::LiveToken alive = token();
         auto fetching = owner->refreshBattery(std::move(id));
         co_await std::move(fetching);
@@ -278,7 +278,7 @@ private:
         }
         LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = ownerOf(app);
+        OwnerLogOps* owner = ownerOf(app);
         if (!car || !owner) return;
         setState([&] {
             saving_ = true;
@@ -287,7 +287,7 @@ private:
         run(send(owner, car->id, app.clock().now(), input));
     }
 
-    rt::Task<void> send(OwnerFeatures* owner, QString id, rt::Instant at, BatteryReadingInput input) {
+    rt::Task<void> send(OwnerLogOps* owner, QString id, rt::Instant at, BatteryReadingInput input) {
         const rt::LiveToken alive = token();
         try {
             auto adding = owner->addBatteryReading(id, at, input);

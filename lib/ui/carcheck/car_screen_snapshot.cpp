@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/documents.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/l10n/app_localizations.h"
@@ -59,7 +59,7 @@ rt::Json words(const AppLocalizations& l) {
 
 QString distance(const AppLocalizations& l, qint64 km) { return l.unitKm(ltrIsolate(QString::number(km < 0 ? -km : km))); }
 
-rt::Json alerts(AppFacade& app, const AppLocalizations& l, const QString& vehicleId) {
+rt::Json alerts(HomeFacade& app, const AppLocalizations& l, const QString& vehicleId) {
     rt::Json out = rt::Json::array();
     QSet<QString> codes;
     for (const CarEvent& e : app.feed(vehicleId).activeAlerts()) {
@@ -80,7 +80,7 @@ rt::Json alerts(AppFacade& app, const AppLocalizations& l, const QString& vehicl
     return out;
 }
 
-rt::Json service(OwnerFeatures* owner, const AppLocalizations& l, const QString& vehicleId) {
+rt::Json service(OwnerLogOps* owner, const AppLocalizations& l, const QString& vehicleId) {
     rt::Json out = rt::Json::array();
     const std::optional<RemindersInfo> kept = owner ? owner->reminders(vehicleId) : std::nullopt;
     if (!kept) return out;
@@ -99,14 +99,14 @@ rt::Json service(OwnerFeatures* owner, const AppLocalizations& l, const QString&
     return out;
 }
 
-rt::Json papers(OwnerFeatures* owner, const AppLocalizations& l, const QString& vehicleId, rt::Instant now) {
+rt::Json papers(OwnerLogOps* owner, const AppLocalizations& l, const QString& vehicleId, rt::Instant now) {
     struct Paper {
         qint64 days;
         rt::Json json;
     };
     std::vector<Paper> kept;
     if (owner)
-        for (const CarDocument& d : owner->documents().entries(vehicleId)) {
+        for (const CarDocument& d : owner->documentsView().entries(vehicleId)) {
             const std::optional<qint64> days = d.daysLeft(now);
             if (!days) continue;
             rt::Json p = rt::Json::object();
@@ -122,7 +122,7 @@ rt::Json papers(OwnerFeatures* owner, const AppLocalizations& l, const QString& 
     return out;
 }
 
-rt::Json centers(AppFacade& app, const QString& lang) {
+rt::Json centers(DiagnosisFacade& app, const QString& lang) {
     rt::Json out = rt::Json::array();
     for (const ServiceCenter& c : app.directory().directory().centers) {
         if (out.size() == kCentersMax) break;
@@ -150,7 +150,7 @@ QString snapshotThousands(qint64 n) {
     return negative ? u'-' + out : out;
 }
 
-rt::Json carScreenSnapshot(AppFacade& app) {
+rt::Json carScreenSnapshot(LogFacade& app, HomeFacade& home, DiagnosisFacade& diagnosis) {
     using namespace car_screen_snapshot_detail;
     const QString lang = app.localeCode();
     std::unique_ptr<AppLocalizations> table;
@@ -169,17 +169,17 @@ rt::Json carScreenSnapshot(AppFacade& app) {
         return out;
     }
     const rt::Instant now = app.clock().now();
-    OwnerFeatures* owner = &app.owner();
+    OwnerLogOps* owner = &app.ownerLog();
     rt::Json carJson = rt::Json::object();
     carJson["name"] = text(vehicleTitleIn(lang, l, app.catalog().bundle(), *car));
     carJson["km"] = car->odometerKm ? text(l.unitKm(ltrIsolate(snapshotThousands(*car->odometerKm)))) : rt::Json(nullptr);
     out["car"] = std::move(carJson);
-    out["alerts"] = alerts(app, l, car->id);
+    out["alerts"] = alerts(home, l, car->id);
     out["service"] = service(owner, l, car->id);
     // The papers once the car's are read (off the window's thread, whose
     // landing notifies and brings a new snapshot).
     out["papers"] = app.carLogLoaded(car->id, {CarLogPart::documents}) ? papers(owner, l, car->id, now) : rt::Json::array();
-    out["centers"] = centers(app, lang);
+    out["centers"] = centers(diagnosis, lang);
     return out;
 }
 
@@ -221,9 +221,9 @@ tk::WidgetPtr tile(const QString& title, const rt::Json& items, const QString& e
 
 tk::WidgetPtr CarScreenSnapshotScreen::build(tk::BuildContext& context) const {
     using namespace car_screen_snapshot_detail;
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    LogFacade& app = AppScope::of<LogFacade>(context);
     const auto& l = L10nX::l(context);
-    const rt::Json snap = carScreenSnapshot(app);
+    const rt::Json snap = carScreenSnapshot(app, AppScope::read<HomeFacade>(context), AppScope::read<DiagnosisFacade>(context));
     const rt::Json& w = snap["words"];
     std::vector<tk::WidgetPtr> screen;
     if (snap["car"].is_null()) {

@@ -13,10 +13,12 @@
 
 namespace mer {
 
-class AppFacade;
+class DiagnosisFacade;
+class HomeFacade;
+class LogFacade;
 
 // {"words", "car", "alerts", "service", "papers", "centers"}, in that order.
-rt::Json carScreenSnapshot(AppFacade& app);
+rt::Json carScreenSnapshot(LogFacade& log, HomeFacade& home, DiagnosisFacade& diagnosis);
 
 // "1,234,567": a "," before every group of three digits from the right.
 QString snapshotThousands(qint64 n);

@@ -58,7 +58,7 @@ rt::Task<void> shareReportPdf(tk::ContextRef context, rt::LiveToken alive, QStri
                               rt::SharedFuture<void> before) {
     if (!context || !alive) co_return;
     busy(true);
-    AppFacade* app = &AppScope::read<AppFacade>(*context);
+    DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(*context);
     const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(*context).share;
     bool failed = false;
     std::exception_ptr other;
@@ -94,7 +94,7 @@ QString statusName(obd::ObdCodeStatus status) {
 class InspectionState : public tk::State<InspectionScreen> {
 public:
     void initState() override {
-        const std::optional<rt::Json> stored = AppScope::read<AppFacade>(context()).drafts().read(FormDraft::inspection);
+        const std::optional<rt::Json> stored = AppScope::read<DiagnosisFacade>(context()).drafts().read(FormDraft::inspection);
         draft_ = InspectionDraft::fromJson(stored.value_or(rt::Json()));
         car_->setText(draft_.car);
         odometer_->setText(draft_.odometer);
@@ -103,7 +103,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const DiagGuide& guide = app.guide();
         sections_ = guide.inspection;
 
@@ -283,11 +283,11 @@ private:
     }
 
     rt::SharedFuture<void> store() {
-        return AppScope::read<AppFacade>(context()).drafts().keep(FormDraft::inspection, draft_.toJson());
+        return AppScope::read<DiagnosisFacade>(context()).drafts().keep(FormDraft::inspection, draft_.toJson());
     }
 
     rt::Json report() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         return inspectionReport(draft_, sections_, inspectionWords(L10nX::l(context())), app.localeCode());
     }
 

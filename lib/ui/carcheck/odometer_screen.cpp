@@ -1,7 +1,7 @@
 #include "lib/ui/carcheck/odometer_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/odometer_check.h"
@@ -300,7 +300,7 @@ private:
     Figures figures(LogFacade& app) {
         Figures f;
         const std::optional<Vehicle> car = mine_ ? app.currentVehicle() : std::nullopt;
-        if (car) f.points = app.owner().odometerPoints(car->id);
+        if (car) f.points = app.ownerLog().odometerPoints(car->id);
         f.points.insert(f.points.end(), paper_.begin(), paper_.end());
         f.problems = odometerProblems(f.points);
         f.dashKm = merDashboardKm(intOf(*dash_), miles_, car ? car->odometerKm : std::nullopt);

@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/records/car_twin.h"
 #include "lib/l10n/app_localizations.h"
@@ -273,11 +273,11 @@ namespace twin_screen_detail {
 class TwinState : public tk::State<TwinScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.toolTwin())});
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         if (!car || !owner) return tk::Scaffold({.appBar = appBar, .body = tk::Center(tk::Text(l.homeNoVehicle(), {.key = "twin-no-car"}))});
         const QString id = car->id;
         const std::optional<VehicleHealth> view = owner->health(id);
@@ -299,7 +299,7 @@ public:
     }
 
 private:
-    rt::Task<void> refresh(OwnerFeatures* owner, QString id) {
+    rt::Task<void> refresh(OwnerLogOps* owner, QString id) {
         const rt::LiveToken alive = token();
         auto fetching = owner->refreshHealth(std::move(id));
         co_await std::move(fetching);
@@ -309,16 +309,16 @@ private:
     // The record, the alert or the attachment behind a piece of evidence;
     // anything else opens nothing.
     void open(const Evidence& e) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || !e.id) return;
-        OwnerFeatures* owner = &app.owner();
-        if (e.type == u"record" && owner && app.carLogLoaded(car->id, {CarLogPart::records}) && owner->records().byId(car->id, *e.id)) {
+        OwnerLogOps* owner = &app.ownerLog();
+        if (e.type == u"record" && owner && app.carLogLoaded(car->id, {CarLogPart::records}) && owner->recordsView().byId(car->id, *e.id)) {
             run(push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*e.id), QStringLiteral("RecordDetailScreen"))));
             return;
         }
         if (e.type == u"event" || e.type == u"reading") {
-            const VehicleFeed& feed = app.feed(car->id);
+            const VehicleFeed& feed = AppScope::read<HomeFacade>(context()).feed(car->id);
             const auto it = std::find_if(feed.events.begin(), feed.events.end(), [&](const CarEvent& ev) { return ev.id == *e.id; });
             if (it != feed.events.end()) {
                 if (it->isAlert()) run(pushRoute(context().ref(), EventDetailPage{.eventId = *e.id}));

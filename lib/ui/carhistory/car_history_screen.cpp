@@ -166,7 +166,7 @@ private:
 class CarHistoryState : public tk::State<CarHistoryScreen> {
 public:
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.car_history"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.car_history"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

@@ -1,7 +1,7 @@
 #include "lib/ui/carhistory/passport_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/passport.h"
 #include "lib/core/records/passport_choices.h"
@@ -34,7 +34,7 @@ namespace mer {
 
 namespace passport_screen_detail {
 
-OwnerFeatures* ownerOf(LogFacade& app) { return &app.owner(); }
+OwnerLogOps* ownerOf(LogFacade& app) { return &app.ownerLog(); }
 
 class PassportScreenState : public tk::State<PassportScreen> {
 public:
@@ -50,7 +50,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
-        OwnerFeatures* owner = ownerOf(app);
+        OwnerLogOps* owner = ownerOf(app);
 
         std::vector<tk::WidgetPtr> list;
         list.push_back(tk::Text(l.ppIntro()));
@@ -197,13 +197,13 @@ private:
     QStringList recordIds() const { return allRecords_ ? QStringList() : chosen_; }
 
     struct Target {
-        OwnerFeatures* owner = nullptr;
+        OwnerLogOps* owner = nullptr;
         QString vehicleId;
     };
     std::optional<Target> target() {
         LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = ownerOf(app);
+        OwnerLogOps* owner = ownerOf(app);
         if (!car || !owner) return std::nullopt;
         return Target{owner, car->id};
     }

@@ -1,7 +1,7 @@
 #include "lib/ui/carhistory/web_handoff_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -90,10 +90,10 @@ private:
             handoff_.reset();
             failure_.reset();
         });
-        run(fetch(&AppScope::read<LogFacade>(context()).owner()));
+        run(fetch(&AppScope::read<LogFacade>(context()).ownerLog()));
     }
 
-    rt::Task<void> fetch(OwnerFeatures* owner) {
+    rt::Task<void> fetch(OwnerLogOps* owner) {
         const rt::LiveToken alive = token();
         try {
             auto request = owner->webHandoff();

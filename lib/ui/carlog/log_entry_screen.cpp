@@ -39,7 +39,7 @@ tk::WidgetPtr LogEntryScreen::build(tk::BuildContext& ctx) const {
     if (car)
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::log}))
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.logEntryTitle())}), .body = std::move(loading)});
-    const std::optional<LogEntry> entry = car ? app.log().byId(car->id, entryId) : std::nullopt;
+    const std::optional<LogEntry> entry = car ? app.logView().byId(car->id, entryId) : std::nullopt;
     if (!entry)
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.logEntryTitle())}),
                              .body = tk::Center(tk::Text(l.errNotFound(), {.key = "log-not-found"}))});

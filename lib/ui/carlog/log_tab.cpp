@@ -31,7 +31,7 @@ rt::Task<void> openEntry(tk::ContextRef ref, QString id) {
 }
 
 // Without a car: an account first, or a car.
-tk::WidgetPtr noCar(tk::BuildContext& ctx, AppFacade& app) {
+tk::WidgetPtr noCar(tk::BuildContext& ctx, LogFacade& app) {
     const auto& l = L10nX::l(ctx);
     const auto& user = app.user();
     const bool guest = !user || user->isGuest;
@@ -84,7 +84,7 @@ QString entrySignature(const LogEntry& e) {
 }  // namespace
 
 tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return noCar(ctx, app);
     // A long log is read off the window's thread: the tab tells it is
@@ -105,7 +105,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
                                     runWhileMounted(ref, [&] { return openRecords(ref); });
                                 },
                                 .key = "log-open-records"}));
-    const qsizetype pending = app.log().pendingCount(car->id);
+    const qsizetype pending = app.logView().pendingCount(car->id);
     if (pending > 0)
         list.add(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 6, .top = 4, .bottom = 4},
                                     .child = tk::Row({.children = {tk::Icon(merIcon(glyph::sync), {.size = 16, .color = look.muted()}), tk::SizedBox({.width = 6}),
@@ -123,7 +123,7 @@ tk::WidgetPtr LogTab::build(tk::BuildContext& ctx) const {
     // Room for the add button under the last card.
     list.add(tk::SizedBox({.height = 88}));
 
-    AppFacade* controller = &app;
+    LogFacade* controller = &app;
     return tk::Stack({.fit = tk::StackFit::expand,
                       .children = {tk::RefreshIndicator({.onRefresh = [controller] { return controller->syncAll(); },
                                                          .child = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets::symmetric(16, 8)})}),

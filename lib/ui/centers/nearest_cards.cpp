@@ -32,7 +32,7 @@ tk::IconData chevron(tk::BuildContext& context) {
 }  // namespace nearest_cards_detail
 
 tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const Directory& directory = app.directory().directory();
     if (directory.centers.empty()) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(ctx);
@@ -115,7 +115,7 @@ tk::WidgetPtr NearestCenterCard::build(tk::BuildContext& ctx) const {
 
 tk::WidgetPtr NearestForService::build(tk::BuildContext& ctx) const {
     if (args.services.isEmpty()) return tk::SizedBox::shrink();
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const Directory& directory = app.directory().directory();
     if (directory.centers.empty()) return tk::SizedBox::shrink();
     const std::optional<Origin> origin = app.origin();

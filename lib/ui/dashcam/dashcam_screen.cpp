@@ -172,7 +172,7 @@ public:
     }
 
     void didChangeDependencies() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        HomeFacade& app = AppScope::read<HomeFacade>(context());
         usageOpen(usage_, &app.usage(), QStringLiteral("owner.dashcam"));
         DashCam* now = &app.dashcam();
         if (now == dc_) return;

@@ -25,7 +25,7 @@ QString jobStatus(const AppLocalizations& l, const QString& status) {
     return l.gwClosed();
 }
 
-QStringList jobCodes(AppFacade& app, const PlaceJob& row) {
+QStringList jobCodes(GarageFacade& app, const PlaceJob& row) {
     static const QRegularExpression generic(QStringLiteral("^(?:[PBCU]0|P2|P3[4-9])"),
                                             QRegularExpression::CaseInsensitiveOption);
     const CatalogBundle& catalog = app.catalog().bundle();
@@ -50,7 +50,7 @@ tk::WidgetPtr JobCard::build(tk::BuildContext& context) const {
     const AppLocalizations& l = L10nX::l(context);
     const tk::ThemeData& theme = tk::Theme::of(context);
     const PlaceJob& row = args.row;
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    GarageFacade& app = AppScope::of<GarageFacade>(context);
 
     std::vector<tk::WidgetPtr> lines;
     // Title and status.

@@ -11,14 +11,14 @@
 
 namespace mer {
 
-class AppFacade;
+class GarageFacade;
 
 // The text of a job status; any status outside the six known ones reads as
 // closed.
 QString jobStatus(const AppLocalizations& l, const QString& status);
 // The trouble codes named in the row's complaint and findings that are
 // generic or that the controller's catalog knows, in the order found.
-QStringList jobCodes(AppFacade& app, const PlaceJob& row);
+QStringList jobCodes(GarageFacade& app, const PlaceJob& row);
 
 struct JobCardArgs {
     PlaceJob row;

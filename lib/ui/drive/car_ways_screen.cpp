@@ -67,7 +67,7 @@ struct CarFacts {
     std::vector<int> years;
 };
 
-CarFacts factsOf(AppFacade& app, int currentYear) {
+CarFacts factsOf(GarageFacade& app, int currentYear) {
     CarFacts f;
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return f;
@@ -90,7 +90,7 @@ CarFacts factsOf(AppFacade& app, int currentYear) {
 class CarWaysState : public tk::State<CarWaysScreen> {
 public:
     void didChangeDependencies() override {
-        AppScope::of<AppFacade>(context());
+        AppScope::of<GarageFacade>(context());
         loadGuide();
     }
 
@@ -99,7 +99,7 @@ public:
         auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.waysTitle())}), .body = std::move(body)}); };
         const std::shared_ptr<const CarWaysGuide> guide = guide_;
         if (!guide && !failed_) return page(tk::SizedBox::shrink());
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const CarFacts facts = factsOf(app, rt::localParts(app.clock().now()).year);
         std::optional<CarWaysAnswer> answer;

@@ -94,19 +94,19 @@ class DriveModeState : public tk::State<DriveModeScreen> {
 public:
     void didChangeDependencies() override {
         if (timer_.active()) return;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         // Each tick redraws: the time and the snapshot.
         timer_ = rt::Timer(app.clock(), rt::seconds(20), [this] { setState(); }, true);
     }
     void dispose() override { timer_.cancel(); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DriveFacade& app = AppScope::of<DriveFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const tk::MediaQueryData& media = tk::MediaQuery::of(ctx);
         const bool shortScreen = media.height < 560;
         const Sizes s = shortScreen ? Sizes{58, 13, 18, 14, 2} : Sizes{72, 16, 21, 17, 4};
-        const rt::Json snap = carScreenSnapshot(app);
+        const rt::Json snap = carScreenSnapshot(AppScope::read<LogFacade>(ctx), AppScope::read<HomeFacade>(ctx), AppScope::read<DiagnosisFacade>(ctx));
         const rt::Json& words = jField(snap, "words");
         const rt::Json& car = jField(snap, "car");
         const QString name = textOf(car, "name");

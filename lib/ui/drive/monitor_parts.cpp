@@ -38,7 +38,7 @@ tk::WidgetPtr alertIcon(const MonitorAlert& a, double size) {
 class ListenerState : public tk::State<MonitorListener> {
 public:
     void didChangeDependencies() override {
-        AppFacade& app = AppScope::of<AppFacade>(context());
+        DriveFacade& app = AppScope::of<DriveFacade>(context());
         DriveMonitor* now = &app.monitor();
         if (now == monitor_) return;
         stop();

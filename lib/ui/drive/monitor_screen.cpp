@@ -36,13 +36,13 @@ tk::Key key(const char* k) { return tk::Key(QString::fromLatin1(k)); }
 class MonitorState : public tk::State<MonitorScreen> {
 public:
     void didChangeDependencies() override {
-        AppFacade& app = AppScope::of<AppFacade>(context());
+        DriveFacade& app = AppScope::of<DriveFacade>(context());
         usageOpen(usage_, &app.usage(), QStringLiteral("owner.monitor"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DriveFacade& app = AppScope::of<DriveFacade>(ctx);
         const std::optional<QString> vehicleId = app.currentVehicle() ? std::optional<QString>(app.currentVehicle()->id) : std::nullopt;
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.monTitle())}),
                              .body = std::make_shared<MonitorListener>([this, vehicleId](tk::BuildContext& c, DriveMonitor* m) { return body(c, m, vehicleId); })});
@@ -159,7 +159,7 @@ private:
 
     rt::Task<void> start() {
         const rt::LiveToken alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DriveFacade& app = AppScope::read<DriveFacade>(context());
         DriveFacade* drive = &app;
         if (!app.currentVehicle()) co_return;
         if (!drive->monitor().config().hasAdapter()) {

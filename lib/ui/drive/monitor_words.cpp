@@ -61,7 +61,7 @@ std::pair<QString, QString> monitorNoticeWords(const AppLocalizations& l, DriveM
     return {text.join(QStringLiteral(" · ")), title};
 }
 
-DeviceMonitorHost::DeviceMonitorHost(AppFacade& app, NoticeScheduler* notices, std::function<bool()> hidden)
+DeviceMonitorHost::DeviceMonitorHost(DriveFacade& app, NoticeScheduler* notices, std::function<bool()> hidden)
     : app_(app), notices_(notices), hidden_(std::move(hidden)) {}
 
 rt::Task<bool> DeviceMonitorHost::keepAlive(QString, QString) { co_return false; }

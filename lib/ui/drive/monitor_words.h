@@ -11,7 +11,7 @@
 
 namespace mer {
 
-class AppFacade;
+class DriveFacade;
 class AppLocalizations;
 class NoticeScheduler;
 
@@ -31,7 +31,7 @@ class DeviceMonitorHost final : public MonitorHost {
 public:
     // The controller and scheduler must outlive the host; `hidden` tells
     // whether the window is hidden now (none: never).
-    DeviceMonitorHost(AppFacade& app, NoticeScheduler* notices, std::function<bool()> hidden = {});
+    DeviceMonitorHost(DriveFacade& app, NoticeScheduler* notices, std::function<bool()> hidden = {});
 
     // The desktop keeps nothing alive behind a notice.
     rt::Task<bool> keepAlive(QString text, QString title) override;
@@ -46,7 +46,7 @@ public:
     static int noticeId(AlertKind kind);
 
 private:
-    AppFacade& app_;
+    DriveFacade& app_;
     NoticeScheduler* notices_;
     std::function<bool()> hidden_;
 };

@@ -81,7 +81,7 @@ std::vector<Symptom> symptomsOfArea(const std::vector<Symptom>& symptoms, const 
 }
 
 const DiagGuide& heldGuide(tk::BuildContext& context) {
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(context);
     return app.guide();
 }
 

@@ -150,7 +150,7 @@ Enclosing enclosingList(tk::Element* e) {
 class TourState : public tk::State<GuideTour> {
 public:
     void initState() override {
-        car_ = AppScope::read<AppFacade>(context()).currentVehicle().has_value();
+        car_ = AppScope::read<GarageFacade>(context()).currentVehicle().has_value();
         addPostFrameCallback([this] { run(go(0, +1)); });
     }
 

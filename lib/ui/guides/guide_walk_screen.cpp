@@ -32,12 +32,12 @@ class WalkState : public tk::State<GuideWalkScreen> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            if (mounted() && AppScope::read<AppFacade>(context()).aiConsented()) run(load());
+            if (mounted() && AppScope::read<AssistantFacade>(context()).aiConsented()) run(load());
         });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         tk::WidgetPtr body;
@@ -131,7 +131,7 @@ private:
 
     rt::Task<void> load() {
         const auto alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const QString symptom = widget().symptom.id;
         setState([&] {
             busy_ = true;

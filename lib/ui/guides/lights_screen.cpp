@@ -78,7 +78,7 @@ tk::WidgetPtr lightTile(tk::BuildContext& ctx, const DashLight& light, const QSt
 class LightsState : public tk::State<LightsScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -140,7 +140,7 @@ private:
 class LampPanelState : public tk::State<LampPhotoPanel> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -221,7 +221,7 @@ private:
             co_return;
         }
         if (!photo || !alive) co_return;
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         setState([&] {
             busy_ = true;
             error_.reset();
@@ -256,7 +256,7 @@ std::unique_ptr<tk::StateBase> LightsScreen::createState() const { return std::m
 std::unique_ptr<tk::StateBase> LampPhotoPanel::createState() const { return std::make_unique<LampPanelState>(); }
 
 tk::WidgetPtr LightSheet::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);

@@ -27,7 +27,7 @@ namespace guides_symptom_detail {
 class SymptomState : public tk::State<SymptomScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -83,7 +83,7 @@ tk::WidgetPtr heading(tk::BuildContext& ctx, const QString& text) {
 class SymptomCardState : public tk::State<SymptomCard> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);

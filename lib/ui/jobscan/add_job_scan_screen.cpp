@@ -209,9 +209,8 @@ private:
             say(documentProblemText(l, *picked->problem));
             co_return;
         }
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        const bool ai = ai_ && app.aiAccess().available;
-        const JobScansApi api = app.jobScans();
+        const bool ai = ai_ && AppScope::read<DiagnosisFacade>(context()).aiAccess().available;
+        const JobScansApi api = AppScope::read<ShopFacade>(context()).jobScans();
         const qint64 job = widget().args.job;
         auto read = run_([api, job, bytes = picked->bytes, name = picked->name, ai, moment = moment_]() {
             return api.readScanFile(job, bytes, name, ai, moment);
@@ -226,8 +225,7 @@ private:
             say(L10nX::l(context()).jsEmpty());
             return;
         }
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        const JobScansApi api = app.jobScans();
+        const JobScansApi api = AppScope::read<ShopFacade>(context()).jobScans();
         const qint64 job = widget().args.job;
         run(run_([api, job, text, moment = moment_]() { return api.readScanText(job, text, moment); }));
     }
@@ -244,8 +242,7 @@ private:
             say(l.jsEmpty());
             return;
         }
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        const JobScansApi api = app.jobScans();
+        const JobScansApi api = AppScope::read<ShopFacade>(context()).jobScans();
         const qint64 job = widget().args.job;
         const QString tool = tool_->text().trimmed();
         const std::optional<QString> toolName = tool.isEmpty() ? std::nullopt : std::optional<QString>(tool);

@@ -61,7 +61,7 @@ class PhotoStripState : public tk::State<PhotoStrip> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+            GarageFacade* app = AppScope::maybeRead<GarageFacade>(context());
             if (!app) return;
             const PhotoSlots kept = app->photoSlots();
             writer_ = std::make_shared<SlotWriter>(SlotWriter{.store = kept, .key = widget().args.storeKey, .max = widget().args.max});
@@ -159,7 +159,7 @@ QString trimmedText(const tk::TextEditingController& c) { return c.text().trimme
 class MeterPhotoState : public tk::State<MeterPhotoButton> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         if (!app.aiAccess().available) return tk::SizedBox::shrink();
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -179,10 +179,10 @@ private:
     void read() { run(reading(token(), context().ref())); }
 
     rt::Task<void> reading(rt::LiveToken alive, tk::ContextRef ref) {
-        AppFacade* app = &AppScope::read<AppFacade>(*ref);
+        LogFacade* app = &AppScope::read<LogFacade>(*ref);
         if (!app->photoReadingAgreed(PhotoReading::meter)) {
             const auto& l = L10nX::l(*ref);
-            const std::optional<QString> provider = app->aiAccess().provider;
+            const std::optional<QString> provider = AppScope::read<DiagnosisFacade>(*ref).aiAccess().provider;
             auto asking = confirmDialog(*ref, l.meterAgree(), l.meterConsent(provider.value_or(l.aiProviderUnknown())));
             const bool agreed = co_await std::move(asking);
             if (!agreed || !alive) co_return;
@@ -277,7 +277,7 @@ rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::Pic
 QString photoSlot(const QString& key, int index) { return PhotoSlots::slotName(key, index); }
 
 rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max) {
-    return AppScope::read<AppFacade>(context).photoSlots().photos(std::move(key), max);
+    return AppScope::read<GarageFacade>(context).photoSlots().photos(std::move(key), max);
 }
 
 std::optional<qint64> intOf(const QString& text) { return readTypedWhole(text); }

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/ui/app/app_scope.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/glyphs.h"
@@ -131,7 +131,7 @@ tk::WidgetPtr PriceHint::build(tk::BuildContext& context) const {
     LogFacade& app = AppScope::of<LogFacade>(context);
     const auto vehicle = app.currentVehicle();
     if (!vehicle) return tk::SizedBox::shrink();
-    const std::optional<PriceFigure> figure = app.figures().prices(vehicle->id).of(args.category, args.currency);
+    const std::optional<PriceFigure> figure = app.sharedFigures().prices(vehicle->id).of(args.category, args.currency);
     if (!figure) return tk::SizedBox::shrink();
     const QString range = ltrIsolate(fmtNumber(context, figure->low) + QStringLiteral(" \u2013 ") + fmtNumber(context, figure->high));
     const PriceVerdict verdict = priceVerdict(*figure, args.price);
@@ -158,7 +158,7 @@ tk::WidgetPtr NextReminderCard::build(tk::BuildContext& context) const {
     const auto& text = tk::Theme::of(context).textTheme;
     const auto vehicle = app.currentVehicle();
     std::optional<RemindersInfo> view;
-    if (vehicle) view = app.owner().reminders(vehicle->id);
+    if (vehicle) view = app.ownerLog().reminders(vehicle->id);
     const std::optional<Reminder> next = view ? view->next() : std::nullopt;
 
     std::vector<tk::WidgetPtr> rows;

@@ -142,7 +142,7 @@ std::optional<quint32> photoColor(const QByteArray& bytes) {
     return dominantColor(rgba);
 }
 
-rt::Task<std::optional<quint32>> carPhotoColor(AppFacade& app) {
+rt::Task<std::optional<quint32>> carPhotoColor(GarageFacade& app) {
     const auto vehicle = app.currentVehicle();
     if (!vehicle || !vehicle->photoSha) co_return std::nullopt;
     auto load = app.vehiclePhoto(*vehicle);

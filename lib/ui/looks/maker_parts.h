@@ -15,7 +15,7 @@
 
 namespace mer {
 
-class AppFacade;
+class GarageFacade;
 class MerLook;
 
 // Items of one width in rows that wrap at the width the area has, `spacing`
@@ -38,7 +38,7 @@ quint32 withBrightness(quint32 colour, double v);
 std::optional<quint32> photoColor(const QByteArray& bytes);
 // The colour of the current car's photo; none without a car, a photo, or
 // when the photo cannot be had or read.
-rt::Task<std::optional<quint32>> carPhotoColor(AppFacade& app);
+rt::Task<std::optional<quint32>> carPhotoColor(GarageFacade& app);
 
 // Three bars (hue, strength, brightness) over gradient strips; each change
 // hands on the new opaque colour.

@@ -64,7 +64,7 @@ QString motionLabel(const AppLocalizations& l, const QString& w) {
 }
 
 // The body style of the current car's catalog model; none without one.
-std::optional<QString> currentBodyStyle(AppFacade& app) {
+std::optional<QString> currentBodyStyle(SettingsFacade& app) {
     const Variant* variant = app.currentVariant();
     if (!variant) return std::nullopt;
     const CarModel* model = app.catalog().bundle().model(variant->modelId);
@@ -104,7 +104,7 @@ public:
         r_ = widget().args.recipe ? *widget().args.recipe : defaultRecipe();
         name_ = std::make_shared<tk::TextEditingController>(r_.name);
         addPostFrameCallback([this] {
-            AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+            SettingsFacade* app = AppScope::maybeRead<SettingsFacade>(context());
             if (!app) return;
             run<std::optional<quint32>>(carPhotoColor(*app), [this](std::optional<quint32> colour) {
                 if (colour) setState([&] { photoColor_ = colour; });
@@ -113,7 +113,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
@@ -267,7 +267,7 @@ public:
         QString name = name_->text().trimmed();
         if (name.isEmpty()) name = l.themeMakerDefaultName();
         const QString saved = l.themeMakerSaved();
-        auto task = AppScope::read<AppFacade>(context()).saveOwnTheme(r_.copyWith({.name = name}), widget().args.editId);
+        auto task = AppScope::read<SettingsFacade>(context()).saveOwnTheme(r_.copyWith({.name = name}), widget().args.editId);
         run<QString>(std::move(task), [this, saved](QString) {
             showSnack(context(), saved);
             tk::Navigator::pop(context());
@@ -277,7 +277,7 @@ public:
     void remove() {
         if (busy_ || !widget().args.editId) return;
         setState([&] { busy_ = true; });
-        auto task = AppScope::read<AppFacade>(context()).deleteOwnTheme(*widget().args.editId);
+        auto task = AppScope::read<SettingsFacade>(context()).deleteOwnTheme(*widget().args.editId);
         run(std::move(task), [this] { tk::Navigator::pop(context()); });
     }
 

@@ -24,7 +24,7 @@ QString carKey(const std::optional<Vehicle>& v) {
 class SuggestionsState : public tk::State<ThemeSuggestions> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
         const QString key = carKey(app.currentVehicle());
         if (!key_ || *key_ != key) {
             key_ = key;
@@ -46,7 +46,7 @@ private:
 class CardState : public tk::State<ThemeSuggestionCard> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
         const auto vehicle = app.currentVehicle();
         if (!vehicle || app.themeId()) return tk::SizedBox::shrink();
         const QString vehicleId = vehicle->id;
@@ -93,7 +93,7 @@ private:
     }
 
     // Stored first, so the card is gone however the save ends.
-    static rt::Task<void> useIt(AppFacade* app, ThemeRecipe recipe, QString vehicleId) {
+    static rt::Task<void> useIt(SettingsFacade* app, ThemeRecipe recipe, QString vehicleId) {
         auto mark = app->dismissThemeSuggestion(vehicleId);
         co_await std::move(mark);
         auto save = app->saveOwnTheme(std::move(recipe));
@@ -101,7 +101,7 @@ private:
     }
 
     void use(const ThemeRecipe& recipe, const QString& vehicleId) {
-        run(useIt(&AppScope::read<AppFacade>(context()), recipe, vehicleId), [this] { setState([] {}); });
+        run(useIt(&AppScope::read<SettingsFacade>(context()), recipe, vehicleId), [this] { setState([] {}); });
     }
 
     void change(const ThemeRecipe& recipe) {
@@ -109,7 +109,7 @@ private:
     }
 
     void dismiss(const QString& vehicleId) {
-        run(AppScope::read<AppFacade>(context()).dismissThemeSuggestion(vehicleId), [this] { setState([] {}); });
+        run(AppScope::read<SettingsFacade>(context()).dismissThemeSuggestion(vehicleId), [this] { setState([] {}); });
     }
 };
 
@@ -126,7 +126,7 @@ QString suggestionName(tk::BuildContext& context, const ThemeSuggestion& suggest
     if (id == u"power_hybrid") return l.themeSugHybrid();
     if (id == u"power_ice") return l.themeSugIce();
     if (id == u"model") {
-        AppFacade& app = AppScope::read<AppFacade>(context);
+        SettingsFacade& app = AppScope::read<SettingsFacade>(context);
         if (const auto vehicle = app.currentVehicle()) return vehicleModelLine(context, app.catalog().bundle(), *vehicle);
     }
     return l.themeSugSedan();

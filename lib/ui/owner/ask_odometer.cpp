@@ -1,7 +1,7 @@
 #include "lib/ui/owner/ask_odometer.h"
 
 #include "lib/controller/facades/log_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"
@@ -48,7 +48,7 @@ rt::Task<bool> askOdometer(tk::ContextRef ref) {
     const std::optional<qint64> km = co_await std::move(dialog);
     if (!km) co_return false;
     try {
-        auto saving = app->owner().updateOdometer(*km);
+        auto saving = app->ownerLog().updateOdometer(*km);
         co_await std::move(saving);
     } catch (const std::exception& e) {
         // Not saved: told in a snack, and the caller hears no.

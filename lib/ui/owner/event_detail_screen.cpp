@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/explanation_views.h"
@@ -86,7 +86,7 @@ tk::WidgetPtr withoutExplanation(tk::BuildContext& ctx, const CarEvent& e) {
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)});
 }
 
-tk::WidgetPtr originCard(tk::BuildContext& ctx, const CarEvent& e, bool explained, const QString& vehicleId, OwnerFeatures* owner) {
+tk::WidgetPtr originCard(tk::BuildContext& ctx, const CarEvent& e, bool explained, const QString& vehicleId, OwnerLogOps* owner) {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     Rows col{tk::Text(l.explOrigin(), {.style = text.titleSmall.merge({.fontWeight = 600})}),
@@ -137,7 +137,7 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     const std::optional<Explanation> explanation = app.explanationFor(e);
     const bool saved = app.isEventSaved(e);
     const bool cleared = feed->isCleared(e.id);
-    OwnerFeatures* owner = &app.owner();
+    OwnerLogOps* owner = &app.ownerLog();
 
     Rows list;
     Rows chips;

@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/expenses.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
@@ -28,7 +28,7 @@ QString plainAmount(double amount, const QString& currency) {
     return ltrIsolate(currency.isEmpty() ? fmtPlain(amount) : fmtPlain(amount) + u' ' + currency);
 }
 
-tk::WidgetPtr expenseCard(tk::BuildContext& ctx, ExpenseRepo& repo, const Expense& e) {
+tk::WidgetPtr expenseCard(tk::BuildContext& ctx, const ExpensesView& repo, const Expense& e) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -70,11 +70,11 @@ tk::WidgetPtr expenseCard(tk::BuildContext& ctx, ExpenseRepo& repo, const Expens
 
 tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_expenses_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    OwnerFeatures* owner = &app.owner();
+    OwnerLogOps* owner = &app.ownerLog();
     if (car)
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses}))
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}), .body = std::move(loading)});
@@ -117,7 +117,7 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     PageRows page;
     page.add(std::move(rows));
     page.each(int(expenses.size()), [owner, kept](tk::BuildContext& c, int i) {
-        return expenseCard(c, owner->expenses(), (*kept)[std::size_t(i)]);
+        return expenseCard(c, owner->expensesView(), (*kept)[std::size_t(i)]);
     });
     page.add(tk::SizedBox({.height = 72}));
 

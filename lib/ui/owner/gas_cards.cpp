@@ -4,7 +4,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/gas_kit.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/loads.h"
@@ -50,7 +50,7 @@ const QStringList& offeredCurrencies() {
 class GasSheetState : public tk::State<GasSheet> {
 public:
     void initState() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         if (const std::optional<Vehicle> v = app.currentVehicle()) {
             vehicleId_ = v->id;
             kept_ = app.carBook().profile(v->id);
@@ -123,7 +123,7 @@ private:
             return;
         }
         if (vehicleId_.isEmpty()) return;
-        LogFacade* app = &AppScope::read<AppFacade>(context());
+        LogFacade* app = &AppScope::read<LogFacade>(context());
         runWhileMounted(context().ref(), [&] { return storeProfile(app, vehicleId_, check.profile->toData()); });
         tk::Navigator::pop(context());
     }
@@ -150,13 +150,13 @@ QString chargeSourceLabel(const AppLocalizations& l, const QString& source) {
 
 tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     using namespace owner_gas_cards;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
     if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses, CarLogPart::book})) return loading;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    const std::vector<Expense> expenses = app.owner().currentExpenses();
+    const std::vector<Expense> expenses = app.ownerLog().currentExpenses();
     const GasResult result = gasSavings(expenses, app.carBook().profile(car->id));
 
     Rows c{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.gasTitle()})};
@@ -192,7 +192,7 @@ std::unique_ptr<tk::StateBase> GasSheet::createState() const { return std::make_
 
 rt::Task<void> showGasSheet(tk::ContextRef context) {
     if (!context) co_return;
-    if (!AppScope::read<AppFacade>(*context).currentVehicle()) co_return;
+    if (!AppScope::read<LogFacade>(*context).currentVehicle()) co_return;
     auto sheet = tk::showModalBottomSheet(
         *context, [](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<GasSheet>(); },
         {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("GasSheet")});

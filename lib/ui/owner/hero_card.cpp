@@ -90,7 +90,7 @@ std::unique_ptr<tk::StateBase> Photo::createState() const { return std::make_uni
 
 tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
     using namespace owner_hero_card;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    GarageFacade& app = AppScope::of<GarageFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const MerLook look = MerLook::of(ctx);
@@ -118,7 +118,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
     };
     const Builder modelOrDrawing = [&app, imageAssetId, drawing, v, modelLine](tk::BuildContext& c) -> tk::WidgetPtr {
         if (!imageAssetId) return drawing(c);
-        AppFacade* a = &app;
+        GarageFacade* a = &app;
         const QString id = *imageAssetId;
         return Photo({.load = [a, id] { return a->assetBytes(id); },
                       .own = false,
@@ -136,7 +136,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
     };
     const Builder picture = [&app, v, sidePicture, drawing](tk::BuildContext& c) -> tk::WidgetPtr {
         if (!v.photoSha) return sidePicture(c);
-        AppFacade* a = &app;
+        GarageFacade* a = &app;
         return Photo({.load = [a, v] { return a->vehiclePhoto(v); },
                       .own = true,
                       .label = L10nX::l(c).photoYours(),

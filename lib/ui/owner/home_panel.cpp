@@ -5,7 +5,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/energy_gauge.h"
 #include "lib/core/carlog/home_cards.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
@@ -51,16 +51,16 @@ QString compactNumber(double value) {
 
 tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     using namespace owner_home_panel;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const MerLook look = MerLook::of(ctx);
     const StateColours colours = coloursOf(look);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car || !args.feed) return tk::SizedBox::shrink();
-    OwnerFeatures& owner = app.owner();
+    OwnerLogOps& owner = app.ownerLog();
     const rt::Instant now = app.clock().now();
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
-    const OwnerFeatures::HomeFigures& figures = owner.homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now);
+    const OwnerLogOps::HomeFigures& figures = owner.homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now);
     const std::optional<CarEvent> reading = args.feed->lastReading();
     const auto ref = ctx.ref();
 
@@ -137,7 +137,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     std::optional<tk::Color> papersColour;
     {
         std::optional<qint64> soonest;
-        for (const CarDocument& d : owner.documents().live(car->id)) {
+        for (const CarDocument& d : owner.documentsView().live(car->id)) {
             const std::optional<qint64> left = d.daysLeft(now);
             if (left && (!soonest || *left < *soonest)) {
                 soonest = left;
@@ -207,14 +207,14 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
     const rt::Instant now = app.clock().now();
     const std::optional<SpendSummary> summary =
-        app.owner().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now).lastSixMonths;
+        app.ownerLog().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now).lastSixMonths;
     std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(glyph::bar_chart), .title = l.dashSpend()})),
                                                           tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}})};
     if (!summary) {

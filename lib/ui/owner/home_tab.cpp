@@ -6,7 +6,7 @@
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/home_cards.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/themes.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/records/workshop_links.h"
@@ -248,7 +248,7 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
-    last = app.owner().homeFigures(car.id, car.odometerKm, app.carBook().profile(car.id).tankLiters, app.clock().now()).lastService;
+    last = app.ownerLog().homeFigures(car.id, car.odometerKm, app.carBook().profile(car.id).tankLiters, app.clock().now()).lastService;
     Rows body{CardTitle({.icon = merIcon(glyph::build), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
@@ -383,7 +383,7 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
             co_await std::move(on);
         } else {
             // Asks the system, keeps the switch and plans the notices.
-            auto on = app->owner().setPhoneReminders(true);
+            auto on = app->ownerLog().setPhoneReminders(true);
             co_await std::move(on);
         }
         if (!ref) co_return;
@@ -531,7 +531,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     // it is loading until they are in.
     if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}))
         return loading;
-    if (!app.owner().homeFiguresReady(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()))
+    if (!app.ownerLog().homeFiguresReady(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()))
         return loadingBlock(QStringLiteral("carlog-loading"));
 
     const VehicleFeed& feed = app.feed(car->id);

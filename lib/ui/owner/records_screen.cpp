@@ -5,7 +5,7 @@
 #include "lib/ui/owner/forms/record_form_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
@@ -32,7 +32,7 @@ QString pageTitle(tk::BuildContext& ctx) {
     return lang == u"ar" || lang == u"ckb" ? l.capMaintenanceLog() : l.toolRecords();
 }
 
-OwnerFeatures* ownerOf(AppFacade& app) { return &app.owner(); }
+OwnerLogOps* ownerOf(LogFacade& app) { return &app.ownerLog(); }
 
 tk::WidgetPtr sourceChips(tk::BuildContext& ctx, const ServiceRecord& r, bool withCategory) {
     const auto& l = L10nX::l(ctx);
@@ -44,10 +44,10 @@ tk::WidgetPtr sourceChips(tk::BuildContext& ctx, const ServiceRecord& r, bool wi
     return tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(chips)});
 }
 
-tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerFeatures& owner, const ServiceRecord& r) {
+tk::WidgetPtr recordCard(tk::BuildContext& ctx, OwnerLogOps& owner, const ServiceRecord& r) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    const bool waiting = owner.records().duplicateOf(r.vehicleId, r.id).has_value();
+    const bool waiting = owner.recordsView().duplicateOf(r.vehicleId, r.id).has_value();
     Rows heading{LeadingTile({.icon = merIcon(glyph::build), .size = 40}),
                  tk::Expanded(tk::Text(r.title, {.style = theme.textTheme.titleMedium}))};
     if (r.totalAmount) heading.push_back(tk::Text(fmtMoney(r.totalAmount->toDouble(), r.currency), {.style = theme.textTheme.titleMedium}));
@@ -85,18 +85,18 @@ tk::WidgetPtr centred(tk::BuildContext& ctx, const QString& title, const QString
 
 tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_records_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    OwnerFeatures* owner = ownerOf(app);
+    OwnerLogOps* owner = ownerOf(app);
     if (!car || !owner) return centred(ctx, pageTitle(ctx), l.homeNoVehicle());
     if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx))}), .body = std::move(loading)});
 
     // Held by the rows, which are made as they come into view.
-    const auto records = std::make_shared<const std::vector<ServiceRecord>>(owner->records().entries(car->id));
-    const qsizetype pending = owner->records().pendingCount(car->id);
+    const auto records = std::make_shared<const std::vector<ServiceRecord>>(owner->recordsView().entries(car->id));
+    const qsizetype pending = owner->recordsView().pendingCount(car->id);
     const auto totals = totalsByCurrency(*records);
     const auto ref = ctx.ref();
     const auto add = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); };
@@ -121,7 +121,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     page.each(int(records->size()), [owner, records](tk::BuildContext& c, int i) { return recordCard(c, *owner, (*records)[std::size_t(i)]); });
     page.add(tk::SizedBox({.height = 72}));
 
-    AppFacade* a = &app;
+    LogFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx)),
                                .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::receipt_long)),
@@ -145,15 +145,15 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
 
 tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_records_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
-    OwnerFeatures* owner = ownerOf(app);
+    OwnerLogOps* owner = ownerOf(app);
     if (car)
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.recDetail())}), .body = std::move(loading)});
-    const std::optional<ServiceRecord> found = car && owner ? owner->records().byId(car->id, recordId) : std::nullopt;
+    const std::optional<ServiceRecord> found = car && owner ? owner->recordsView().byId(car->id, recordId) : std::nullopt;
     if (!found) return centred(ctx, l.recDetail(), l.errNotFound());
     const ServiceRecord r = *found;
 
@@ -203,7 +203,7 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                            .icon = tk::Icon(merIcon(glyph::receipt_long), {.size = 18}),
                                            .child = tk::Text(l.recOpenAttachment()),
                                            .key = "record-attachment"}));
-    AppFacade* a = &app;
+    LogFacade* a = &app;
     return tk::Scaffold(
         {.appBar = tk::AppBar({.title = tk::Text(l.recDetail()),
                                .actions = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
@@ -213,13 +213,13 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                            tk::IconButton({.icon = tk::Icon(merIcon(glyph::delete_)),
                                                            .onPressed = [ref, a, r] {
                                                                runWhileMounted(ref, [&]() -> rt::Task<void> {
-                                                                   return [](tk::ContextRef c, AppFacade* app, QString vehicleId, QString id) -> rt::Task<void> {
+                                                                   return [](tk::ContextRef c, LogFacade* app, QString vehicleId, QString id) -> rt::Task<void> {
                                                                        if (!c) co_return;
                                                                        const auto& l = L10nX::l(*c);
                                                                        auto ask = confirmDialog(*c, l.delete_(), l.logDeleteConfirm());
                                                                        const bool yes = co_await std::move(ask);
                                                                        if (!yes || !c) co_return;
-                                                                       auto del = app->owner().deleteRecord(vehicleId, id);
+                                                                       auto del = app->ownerLog().deleteRecord(vehicleId, id);
                                                                        co_await std::move(del);
                                                                        if (c) tk::Navigator::pop(*c);
                                                                    }(ref, a, r.vehicleId, r.id);

@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/figures/notice_plan.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/loads.h"
@@ -26,7 +26,7 @@ namespace owner_reminders_screen {
 
 using Rows = std::vector<tk::WidgetPtr>;
 
-std::optional<QString> estimateText(tk::BuildContext& ctx, OwnerFeatures& owner, const QString& vehicleId, const Reminder& r) {
+std::optional<QString> estimateText(tk::BuildContext& ctx, OwnerLogOps& owner, const QString& vehicleId, const Reminder& r) {
     if (!r.dueKm || r.state == u"no_baseline") return std::nullopt;
     const std::optional<DrivingPace> pace = owner.paceFor(vehicleId);
     if (!pace) return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<QString> estimateText(tk::BuildContext& ctx, OwnerFeatures& owner,
     return l.remEstimate(fmtCalendarDay(L10nX::lang(ctx), *day), l.unitKm(fmtNumber(ctx, qint64(std::llround(pace->kmPerDay)))));
 }
 
-rt::Task<void> closeReminder(tk::ContextRef ref, OwnerFeatures* owner, QString vehicleId, QString reminderId, bool done) {
+rt::Task<void> closeReminder(tk::ContextRef ref, OwnerLogOps* owner, QString vehicleId, QString reminderId, bool done) {
     std::exception_ptr failed;
     try {
         auto close = owner->closeReminder(vehicleId, reminderId, done);
@@ -47,7 +47,7 @@ rt::Task<void> closeReminder(tk::ContextRef ref, OwnerFeatures* owner, QString v
     if (failed && ref) showSnack(*ref, ownerErrorText(*ref, failed));
 }
 
-tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QString& vehicleId, const Reminder& r) {
+tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerLogOps& owner, const QString& vehicleId, const Reminder& r) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -79,7 +79,7 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QS
                                                                .child = tk::Text(l.remLogIt()),
                                                                .key = tk::Key(QStringLiteral("reminder-log-") + r.id)})}));
     if (r.id.startsWith(u"custom-")) {
-        OwnerFeatures* o = &owner;
+        OwnerLogOps* o = &owner;
         rows.push_back(tk::Row({.spacing = 8,
                                 .children = {tk::TextButton({.onPressed = [ref, o, vehicleId, id = r.id] {
                                                                  runWhileMounted(ref, [&] { return closeReminder(ref, o, vehicleId, id, true); });
@@ -102,13 +102,13 @@ tk::WidgetPtr reminderCard(tk::BuildContext& ctx, OwnerFeatures& owner, const QS
 
 tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_reminders_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}), .body = std::move(body)}); };
     if (!car)
         return page(tk::Center(tk::Padding({.padding = tk::EdgeInsets::all(24), .child = tk::Text(l.homeNoVehicle(), {.textAlign = tk::TextAlign::center})})));
-    OwnerFeatures* owner = &app.owner();
+    OwnerLogOps* owner = &app.ownerLog();
     const QString vehicleId = car->id;
     // The estimates of the due days come from the car's records and expenses.
     if (tk::WidgetPtr loading = carLogLoading(app, vehicleId, {CarLogPart::records, CarLogPart::expenses})) return page(std::move(loading));
@@ -119,7 +119,7 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
         {.appBar = tk::AppBar({.title = tk::Text(l.remTitle())}),
          .body = OnlineLoader(
         {.load = [owner, vehicleId]() -> rt::Task<void> {
-             return [](OwnerFeatures* o, QString id) -> rt::Task<void> {
+             return [](OwnerLogOps* o, QString id) -> rt::Task<void> {
                  auto refresh = o->refreshReminders(id);
                  co_await std::move(refresh);
              }(owner, vehicleId);

@@ -1,7 +1,7 @@
 #include "lib/ui/owner/season_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/season.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -41,7 +41,7 @@ char32_t glyphOf(const QString& id) {
 
 tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_season_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString season = seasonFor(rt::localDate(app.clock().now()));
@@ -50,7 +50,7 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(season == u"summer" ? l.seasonSummer() : l.seasonWinter())}),
                                  .body = std::move(loading)});
-        records = app.owner().currentRecords();
+        records = app.ownerLog().currentRecords();
     }
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
     const auto ref = ctx.ref();

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
@@ -77,19 +77,19 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
 
 }  // namespace owner_setup_card
 
-std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Vehicle& v) {
+std::vector<SetupStep> setupSteps(AppFacade& app, OwnerLogOps* owner, const Vehicle& v) {
     using namespace owner_setup_card;
     bool first = false;
     bool papers = false;
     if (owner) {
         // The stores' kept lists, not copies: this runs on every change.
-        const std::vector<Expense>& spent = owner->expenses().live(v.id);
+        const std::vector<Expense>& spent = owner->expensesView().live(v.id);
         first = std::any_of(spent.begin(), spent.end(), [](const Expense& e) { return !e.simulated; });
         if (!first) {
-            const std::vector<ServiceRecord>& records = owner->records().live(v.id);
+            const std::vector<ServiceRecord>& records = owner->recordsView().live(v.id);
             first = std::any_of(records.begin(), records.end(), [](const ServiceRecord& r) { return !r.simulated && !r.deletedAt; });
         }
-        papers = !owner->documents().live(v.id).empty();
+        papers = !owner->documentsView().live(v.id).empty();
     }
     return {
         {QStringLiteral("account"), signedInUser(app)},
@@ -110,7 +110,7 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
     // The steps are judged from the car's kept entries, read off the
     // window's thread the first time.
     if (!app.carLogLoaded(car->id, {CarLogPart::expenses, CarLogPart::records, CarLogPart::documents})) return tk::SizedBox::shrink();
-    const std::vector<SetupStep> steps = setupSteps(app, &app.owner(), *car);
+    const std::vector<SetupStep> steps = setupSteps(app, &app.ownerLog(), *car);
     const auto open = std::count_if(steps.begin(), steps.end(), [](const SetupStep& s) { return !s.done; });
     if (open == 0) return tk::SizedBox::shrink();
     const bool signedIn = signedInUser(app);

@@ -9,7 +9,7 @@
 namespace mer {
 
 class AppFacade;
-class OwnerFeatures;
+class OwnerLogOps;
 struct Vehicle;
 
 struct SetupStep {
@@ -19,7 +19,7 @@ struct SetupStep {
 
 // The seven steps, always in that order; `owner` may be null (no owner
 // features wired: the entries and papers read as none).
-std::vector<SetupStep> setupSteps(AppFacade& app, OwnerFeatures* owner, const Vehicle& vehicle);
+std::vector<SetupStep> setupSteps(AppFacade& app, OwnerLogOps* owner, const Vehicle& vehicle);
 
 class SetupCard : public tk::StatelessWidget {
 public:

@@ -4,7 +4,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/tank_log.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
@@ -40,15 +40,15 @@ struct Figures {
     std::optional<Vehicle> car;
     CarProfile profile;
     // The owner's kept figures of the car: worked out once per change of its log.
-    const OwnerFeatures::TankFigures* tank = nullptr;
+    const OwnerLogOps::TankFigures* tank = nullptr;
 };
 
-Figures figuresOf(AppFacade& app) {
+Figures figuresOf(LogFacade& app) {
     Figures f;
     f.car = app.currentVehicle();
     if (!f.car) return f;
     f.profile = app.carBook().profile(f.car->id);
-    f.tank = &app.owner().tankFigures(f.car->id, f.car->odometerKm, f.profile);
+    f.tank = &app.ownerLog().tankFigures(f.car->id, f.car->odometerKm, f.profile);
     return f;
 }
 
@@ -68,7 +68,7 @@ tk::WidgetPtr card(Rows children, tk::Key key) {
 
 tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_tank_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -192,12 +192,12 @@ tk::WidgetPtr TankScreen::build(tk::BuildContext& ctx) const {
 
 tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     using namespace owner_tank_screen;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     if (app.currentPowertrain() == QStringLiteral("bev")) return tk::SizedBox::shrink();
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
     // Read on every notification: the kept figures, not the whole log.
-    const std::optional<RangeLeft> range = app.owner().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()).range;
+    const std::optional<RangeLeft> range = app.ownerLog().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()).range;
     if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,

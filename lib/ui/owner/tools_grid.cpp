@@ -1,7 +1,7 @@
 #include "lib/ui/owner/tools_grid.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/diagnosis/diag_guide.h"
@@ -56,7 +56,7 @@ ToolFacts factsOf(AppFacade& app) {
     f.shopOpen = app.shop().shop().open;
     f.vehicleData = app.guide().vehicleData;
     if (car)
-        if (const std::optional<BatteryInfo> battery = app.owner().battery(car->id)) f.batteryApplicable = battery->applicable;
+        if (const std::optional<BatteryInfo> battery = app.ownerLog().battery(car->id)) f.batteryApplicable = battery->applicable;
     if (car) {
         f.providerKey = car->provider.key;
         f.vehicleShared = car->shared;

@@ -57,7 +57,7 @@ QString stepText(const AppLocalizations& l, const QString& id) {
 class AccidentState : public tk::State<AccidentScreen> {
 public:
     void initState() override {
-        const std::optional<rt::Json> stored = AppScope::read<AppFacade>(context()).drafts().read(FormDraft::accident);
+        const std::optional<rt::Json> stored = AppScope::read<GarageFacade>(context()).drafts().read(FormDraft::accident);
         draft_ = AccidentDraft::fromJson(stored.value_or(rt::Json()));
         for (const char* id : kAccidentFields) {
             auto field = std::make_shared<tk::TextEditingController>();
@@ -67,7 +67,7 @@ public:
         }
     }
 
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.accident")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.accident")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -144,11 +144,11 @@ private:
     rt::SharedFuture<void> save() {
         for (const auto& [id, field] : fields_) draft_.fields[id] = field->text();
         const rt::Instant when = at();
-        return AppScope::read<AppFacade>(context()).drafts().keep(FormDraft::accident, draft_.toJson(when));
+        return AppScope::read<GarageFacade>(context()).drafts().keep(FormDraft::accident, draft_.toJson(when));
     }
 
     rt::Json report() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         for (const auto& [id, field] : fields_) draft_.fields[id] = field->text();
         std::optional<QString> car;
         if (const std::optional<Vehicle> vehicle = app.currentVehicle()) car = vehicleModelLine(context(), app.catalog().bundle(), *vehicle);
@@ -190,7 +190,7 @@ private:
         auto asking = confirmDialog(context(), l.accClear(), l.accClearConfirm());
         const bool sure = co_await std::move(asking);
         if (!alive || !sure || !mounted()) co_return;
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        GarageFacade* app = &AppScope::read<GarageFacade>(context());
         auto removing = app->drafts().drop(FormDraft::accident);
         co_await std::move(removing);
         auto emptying = app->photoSlots().clear(QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);

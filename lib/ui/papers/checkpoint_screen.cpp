@@ -1,7 +1,7 @@
 #include "lib/ui/papers/checkpoint_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -98,7 +98,7 @@ private:
         LogFacade* app = AppScope::maybeRead<LogFacade>(context());
         if (!app) return;
         loading_ = true;
-        run<std::optional<QByteArray>>(app->owner().photos().documentPhoto(widget().args.paper),
+        run<std::optional<QByteArray>>(app->ownerLog().photos().documentPhoto(widget().args.paper),
             [this](std::optional<QByteArray> bytes) {
                 setState([&] {
                     loading_ = false;
@@ -124,7 +124,7 @@ public:
         LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         if (const std::optional<Vehicle> car = app.currentVehicle())
             if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::documents}, l.checkpointTitle())) return loading;
         const std::vector<CarDocument> papers =

@@ -1,8 +1,8 @@
 #include "lib/ui/papers/documents_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/base/uuid.h"
-#include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -40,7 +40,7 @@ const QStringList& formKinds() {
     return kinds;
 }
 
-OwnerFeatures* ownerOf(LogFacade& app) { return &app.owner(); }
+OwnerLogOps* ownerOf(LogFacade& app) { return &app.ownerLog(); }
 
 QString isoDayOf(const QDate& d) {
     return QStringLiteral("%1-%2-%3")
@@ -67,7 +67,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const std::optional<Vehicle> vehicle = app.currentVehicle();
-        OwnerFeatures* owner = ownerOf(app);
+        OwnerLogOps* owner = ownerOf(app);
         if (vehicle)
             if (tk::WidgetPtr loading = carLogLoadingPage(app, vehicle->id, {CarLogPart::documents}, l.toolDocuments())) return loading;
         // Held by the rows, which are made as they come into view.
@@ -101,7 +101,7 @@ public:
     }
 
 private:
-    tk::WidgetPtr paperCard(tk::BuildContext& ctx, OwnerFeatures& owner, const CarDocument& paper) {
+    tk::WidgetPtr paperCard(tk::BuildContext& ctx, OwnerLogOps& owner, const CarDocument& paper) {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> lines{tk::Text(documentName(l, paper), {.style = text.titleMedium})};
@@ -109,7 +109,7 @@ private:
             lines.push_back(tk::Text(l.docExpires() + QStringLiteral(": ") + fmtDay(ctx, paper.expiresOn->left(10)), {.style = text.bodySmall}));
         if (paper.number && !paper.number->isEmpty()) lines.push_back(LtrText(*paper.number, {.style = text.bodySmall}));
         std::vector<tk::WidgetPtr> marks{DocStatusChip(paper)};
-        DocumentRepo& repo = owner.documents();
+        const DocumentsView repo = owner.documentsView();
         if (paper.sha256 || repo.hasQueuedPhoto(paper.vehicleId, paper.id))
             marks.push_back(tk::Icon(merIcon(glyph::image), {.size = 18, .key = QStringLiteral("doc-photo-mark-") + paper.id}));
         if (repo.isPending(paper.vehicleId, paper.id))
@@ -172,7 +172,7 @@ public:
 private:
     void load() {
         LogFacade* app = AppScope::maybeRead<LogFacade>(context());
-        OwnerFeatures* owner = app ? ownerOf(*app) : nullptr;
+        OwnerLogOps* owner = app ? ownerOf(*app) : nullptr;
         if (!owner) return;
         run<std::optional<QByteArray>>(owner->photos().documentPhoto(widget().args.paper), [this](std::optional<QByteArray> bytes) {
             setState([&] { bytes_ = std::move(bytes); });
@@ -200,11 +200,11 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         LogFacade& app = AppScope::of<LogFacade>(ctx);
-        OwnerFeatures* owner = ownerOf(app);
+        OwnerLogOps* owner = ownerOf(app);
         const auto& l = L10nX::l(ctx);
         const auto& args = widget().args;
         std::optional<CarDocument> stored;
-        if (owner && args.existing) stored = owner->documents().byId(args.vehicleId, args.existing->id);
+        if (owner && args.existing) stored = owner->documentsView().byId(args.vehicleId, args.existing->id);
         const bool hasPhoto = stored && owner && owner->photos().documentHasPhoto(*stored);
 
         std::vector<tk::WidgetPtr> kinds;
@@ -244,7 +244,7 @@ public:
         if (hasPhoto)
             body.push_back(PaperPhotoPreview({.paper = *stored,
                                               .stamp = stored->sha256.value_or(QString()) + QLatin1Char('/') +
-                                                       QString::number(owner->documents().hasQueuedPhoto(args.vehicleId, stored->id))}));
+                                                       QString::number(owner->documentsView().hasQueuedPhoto(args.vehicleId, stored->id))}));
 
         const bool busy = busy_;
         std::vector<tk::WidgetPtr> photoButtons{
@@ -302,7 +302,7 @@ private:
 
     void save() {
         LogFacade* app = AppScope::maybeRead<LogFacade>(context());
-        OwnerFeatures* owner = app ? ownerOf(*app) : nullptr;
+        OwnerLogOps* owner = app ? ownerOf(*app) : nullptr;
         const CarDocument paper = paperOfForm();
         // The store owns the write: it runs on after the sheet has gone.
         if (owner) run(owner->saveDocument(paper));
@@ -324,7 +324,7 @@ private:
     rt::Task<void> photo(tk::PictureSource source) {
         const rt::LiveToken alive = token();
         LogFacade* app = &AppScope::read<LogFacade>(context());
-        OwnerFeatures* owner = ownerOf(*app);
+        OwnerLogOps* owner = ownerOf(*app);
         const auto& l = L10nX::l(context());
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(context());
         const auto tell = [messenger](const QString& message) {
@@ -360,7 +360,7 @@ private:
 
     rt::Task<void> removePhoto() {
         const rt::LiveToken alive = token();
-        OwnerFeatures* owner = ownerOf(AppScope::read<LogFacade>(context()));
+        OwnerLogOps* owner = ownerOf(AppScope::read<LogFacade>(context()));
         if (!owner || !widget().args.existing) co_return;
         const QString needsOnline = L10nX::l(context()).docPhotoRemoveNeedsOnline();
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(context());
@@ -384,7 +384,7 @@ private:
         auto ask = confirmDialog(context(), l.expDelete(), l.docDeleteConfirm());
         const bool yes = co_await std::move(ask);
         if (!yes || !alive || !mounted()) co_return;
-        OwnerFeatures* owner = ownerOf(AppScope::read<LogFacade>(context()));
+        OwnerLogOps* owner = ownerOf(AppScope::read<LogFacade>(context()));
         const QString vehicleId = widget().args.vehicleId;
         const QString id = widget().args.existing->id;
         if (owner) run(owner->deleteDocument(vehicleId, id));

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/notices/usage_meter.h"
@@ -76,7 +76,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto title = tk::AppBar({.title = tk::Text(l.finesTitle())});
         const std::optional<Vehicle> vehicle = app.currentVehicle();
@@ -87,7 +87,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         const rt::Instant now = app.clock().now();
-        const FineRules& rules = app.guide().fines;
+        const FineRules& rules = AppScope::read<DiagnosisFacade>(ctx).guide().fines;
         std::vector<Shown> list;
         for (Fine& f : app.carBook().fines(vehicle->id)) {
             const FineState s = fineState(f, rules, now);
@@ -427,7 +427,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     e.amount = *fine.paidAmount;
     e.currency = fine.currency;
     e.note = note;
-    auto cost = app->owner().saveExpense(e);
+    auto cost = app->ownerLog().saveExpense(e);
     co_await std::move(cost);
 }
 

@@ -6,7 +6,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/l10n/app_localizations.h"
@@ -84,7 +84,7 @@ public:
         CarBookView& book = app.carBook();
         const std::vector<Loan> loans = book.loans(vehicle->id);
         const std::vector<DriverTotal> drivers = driverTotals(loans, book.trips(vehicle->id), l.loanMe());
-        const std::optional<PerUnit> perKm = energyPerKm(app.owner().expenses().entries(vehicle->id), book.profile(vehicle->id));
+        const std::optional<PerUnit> perKm = energyPerKm(app.ownerLog().expensesView().entries(vehicle->id), book.profile(vehicle->id));
         const tk::ContextRef ref = ctx.ref();
 
         std::vector<tk::WidgetPtr> items{tk::Text(l.loanIntro(), {.key = QStringLiteral("loan-intro")})};
@@ -406,7 +406,7 @@ QStringList loanLines(tk::BuildContext& ctx, const Loan& loan) {
     std::optional<LoanSummary> s;
     LogFacade& app = AppScope::read<LogFacade>(ctx);
     if (const auto vehicle = app.currentVehicle(); vehicle)
-        s = loanSummary(loan, app.owner().expenses().entries(vehicle->id), app.carBook().profile(vehicle->id).tankLiters);
+        s = loanSummary(loan, app.ownerLog().expensesView().entries(vehicle->id), app.carBook().profile(vehicle->id).tankLiters);
     if (s) {
         lines << l.loanLineKm(fmtNumber(ctx, s->km), fmtSpan(ctx, s->duration));
         if (s->liters) lines << l.loanLineFuel(fmtPlain(std::round(*s->liters * 10) / 10));

@@ -1,7 +1,7 @@
 #include "lib/ui/papers/paper_pieces.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/service/calls/market_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -87,7 +87,7 @@ tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
     const rt::LocalDate today = rt::localDate(app.clock().now());
     if (const std::optional<Vehicle> car = app.currentVehicle())
         if (!app.carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox({});
-    const std::optional<CarDocument> urgent = mostUrgentDocument(app.owner().currentDocuments(), today);
+    const std::optional<CarDocument> urgent = mostUrgentDocument(app.ownerLog().currentDocuments(), today);
     if (!urgent) return tk::SizedBox({});
     const auto& theme = tk::Theme::of(context);
     const auto& l = L10nX::l(context);

@@ -384,21 +384,21 @@ tk::WidgetPtr ClaimCard::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.partsTitle())}), .body = tk::SizedBox({})});
     if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::book}, l.partsTitle())) return loading;
     const QString vehicleId = car->id;
     std::vector<CarPart> parts = app.carBook().parts(vehicleId);
-    std::vector<PartLife> life = app.figures().partsLife(vehicleId);
+    std::vector<PartLife> life = app.sharedFigures().partsLife(vehicleId);
     std::vector<CarPart> ordered = parts;
     std::stable_sort(ordered.begin(), ordered.end(), [](const CarPart& a, const CarPart& b) {
         if (parts_page::onCar(a) != parts_page::onCar(b)) return parts_page::onCar(a);
         return a.fittedOn > b.fittedOn;
     });
     std::vector<tk::WidgetPtr> items;
-    for (const auto& claim : app.claimsFor(vehicleId)) items.push_back(std::make_shared<ClaimCard>(claim));
+    for (const auto& claim : AppScope::read<DiagnosisFacade>(ctx).claimsFor(vehicleId)) items.push_back(std::make_shared<ClaimCard>(claim));
     const tk::ContextRef ref = ctx.ref();
     items.push_back(tk::Wrap(
         {.spacing = 8,

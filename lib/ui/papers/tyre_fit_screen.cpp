@@ -3,7 +3,7 @@
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/figures/tyre_size.h"
 #include "lib/core/carlog/form_drafts.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
@@ -235,7 +235,7 @@ private:
                 LogFacade& app = AppScope::of<LogFacade>(ctx);
                 std::vector<Expense> expenses;
                 const bool read = app.carLogLoaded(vehicle_->id, {CarLogPart::expenses});
-                if (read) expenses = app.owner().expenses().entries(vehicle_->id);
+                if (read) expenses = app.ownerLog().expensesView().entries(vehicle_->id);
                 const std::optional<TyreFuel> fuel = read ? measuredFuel(expenses, change, *fitted_, odometerSet_) : std::nullopt;
                 if (!read) {
                     rows.push_back(loadingBlock(QStringLiteral("carlog-loading")));

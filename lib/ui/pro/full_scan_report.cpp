@@ -93,7 +93,7 @@ QString dtcStatusText(const AppLocalizations& l, const obd::ModuleDtc& dtc) {
     return words.join(fsr::kDot);
 }
 
-std::optional<QString> proCodeTitle(AppFacade& app, const QString& code, bool otherCar) {
+std::optional<QString> proCodeTitle(GarageFacade& app, const QString& code, bool otherCar) {
     const VehicleContext vehicle = otherCar ? VehicleContext{} : app.vehicleContext();
     const ExplainResult result =
         lookupCode(app.catalog().bundle(), code, app.localeCode(), std::nullopt, std::nullopt, vehicle);

@@ -13,7 +13,7 @@
 
 namespace mer {
 
-class AppFacade;
+class GarageFacade;
 
 // The title of a code in the user's language, or none.
 using CodeTitleFn = std::function<std::optional<QString>(const QString& code)>;
@@ -35,7 +35,7 @@ QString adapterKindText(const AppLocalizations& l, const obd::AdapterInfo& adapt
 
 // The title of the code's explanation from the catalog on the device, for
 // the current vehicle (or no vehicle with `otherCar`); none unless matched.
-std::optional<QString> proCodeTitle(AppFacade& app, const QString& code, bool otherCar);
+std::optional<QString> proCodeTitle(GarageFacade& app, const QString& code, bool otherCar);
 
 // The sentence of one clearing of the engine codes.
 QString clearedLineText(const AppLocalizations& l, const QString& lang, const obd::ClearedLine& line);

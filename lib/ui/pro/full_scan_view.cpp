@@ -123,7 +123,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const Styles s = Styles::of(ctx);
         std::optional<QString> title;
-        if (AppFacade* app = AppScope::maybeRead<AppFacade>(ctx)) title = proCodeTitle(*app, args.code, args.otherCar);
+        if (GarageFacade* app = AppScope::maybeRead<GarageFacade>(ctx)) title = proCodeTitle(*app, args.code, args.otherCar);
         std::vector<tk::WidgetPtr> words{title && !title->isEmpty() ? text(*title, s.body) : text(l.oxCodeNoText(), s.small)};
         if (args.detail && !args.detail->isEmpty()) words.push_back(text(*args.detail, s.small));
         const QString code = args.code;

@@ -71,7 +71,7 @@ std::set<ProPart> partsOf(ProKind kind) {
 // The controller as the clearing permit reads it.
 class ControllerShop : public obd::ShopContext {
 public:
-    explicit ControllerShop(const AppFacade& app) : app_(&app) {}
+    explicit ControllerShop(const ShopFacade& app) : app_(&app) {}
     bool atShop() const override { return app_->atShop(); }
     std::optional<obd::ShopPlace> place() const override {
         const auto p = app_->place();
@@ -80,7 +80,7 @@ public:
     }
 
 private:
-    const AppFacade* app_;
+    const ShopFacade* app_;
 };
 
 std::optional<obd::ShopJob> shopJob(const std::optional<PlaceJob>& job) {
@@ -88,19 +88,19 @@ std::optional<obd::ShopJob> shopJob(const std::optional<PlaceJob>& job) {
     return obd::ShopJob{job->id, job->no, job->car, job->status};
 }
 
-std::optional<ClearPermit> permitFor(const AppFacade& app, const std::optional<PlaceJob>& job) {
+std::optional<ClearPermit> permitFor(const ShopFacade& app, const std::optional<PlaceJob>& job) {
     return ClearPermit::forJob(ControllerShop(app), shopJob(job));
 }
 
 // The scan is of the user's own current car: never while at the workshop;
 // otherwise without a job and with a current vehicle.
-bool ownCar(const AppFacade& app, const std::optional<PlaceJob>& job) {
+bool ownCar(const ShopFacade& app, const std::optional<PlaceJob>& job) {
     if (app.shopMode() && app.place()) return false;
     return !job && app.currentVehicle().has_value();
 }
 
 // The make handed to the module search.
-std::optional<QString> makeFor(AppFacade& app, const std::optional<PlaceJob>& job,
+std::optional<QString> makeFor(ShopFacade& app, const std::optional<PlaceJob>& job,
                                const std::optional<QString>& given) {
     if (given) return given;
     if (!ownCar(app, job)) return std::nullopt;
@@ -218,7 +218,7 @@ public:
 class ProScanState : public tk::State<ProScanScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& args = widget().args;
@@ -345,14 +345,14 @@ private:
             if (!args.job->no.isEmpty()) parts << ltrIsolate(args.job->no);
             return parts.join(QStringLiteral(" · "));
         }
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        ShopFacade& app = AppScope::read<ShopFacade>(ctx);
         const auto car = app.currentVehicle();
         if (ownCar(app, args.job) && car) return vehicleTitle(ctx, app.catalog().bundle(), *car);
         return QStringLiteral("Mervane");
     }
 
     QString report(tk::BuildContext& ctx, bool raw) const {
-        AppFacade* app = &AppScope::read<AppFacade>(ctx);
+        ShopFacade* app = &AppScope::read<ShopFacade>(ctx);
         const bool otherCar = !ownCar(*app, widget().args.job);
         return fullScanText(L10nX::l(ctx), L10nX::lang(ctx), *scan_, raw, title(ctx),
                             [app, otherCar](const QString& code) { return proCodeTitle(*app, code, otherCar); });
@@ -373,7 +373,9 @@ private:
     // ---- the run ----
 
     struct RunInput {
-        AppFacade* app;
+        ShopFacade* app;
+        DiagnosisFacade* diagnosis;
+        ObdFacade* obd;
         LinkFactory links;
         ProKind kind;
         std::optional<PlaceJob> job;
@@ -384,7 +386,8 @@ private:
     void startRun() {
         if (running_ || clearing_ || !mounted()) return;
         const auto& args = widget().args;
-        RunInput in{&AppScope::read<AppFacade>(context()), args.links, args.kind, args.job, args.make, search_};
+        RunInput in{&AppScope::read<ShopFacade>(context()), &AppScope::read<DiagnosisFacade>(context()),
+                    &AppScope::read<ObdFacade>(context()), args.links, args.kind, args.job, args.make, search_};
         setState([&] {
             running_ = true;
             step_ = ProStep::adapter;
@@ -419,15 +422,15 @@ private:
                 const auto car = in.app->currentVehicle();
                 if (ownCar(*in.app, in.job) && car) {
                     if (scan.basicScan) {
-                        auto record = in.app->recordScan(*scan.basicScan, car->id);
+                        auto record = in.diagnosis->recordScan(*scan.basicScan, car->id);
                         co_await std::move(record);
                     }
-                    obd::ProScanBook book = in.app->proScans();
+                    obd::ProScanBook book = in.obd->proScans();
                     auto add = book.addForCar(car->id, scan);
                     co_await std::move(add);
                 }
                 if (in.job) {
-                    obd::ProScanBook book = in.app->proScans();
+                    obd::ProScanBook book = in.obd->proScans();
                     auto keep = book.keepForJob(in.job->id, scan);
                     co_await std::move(keep);
                 }
@@ -462,7 +465,7 @@ private:
         const auto& job = self->widget().args.job;
         if (!job) co_return;
         const qint64 jobId = job->id;
-        AppFacade* app = &AppScope::read<AppFacade>(self->context());
+        ShopFacade* app = &AppScope::read<ShopFacade>(self->context());
         const auto body = fullScanJobBody(L10nX::l(self->context()), L10nX::lang(self->context()), scan, jobId);
         if (!body) co_return;
         self->setState([&] { self->sending_ = true; });
@@ -491,13 +494,13 @@ private:
 
     void startClear() {
         if (running_ || clearing_ || !mounted() || !scan_ || !scan_->has(ProPart::codes)) return;
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const auto permit = permitFor(*app, widget().args.job);
         if (!permit) return;
-        tk::StateBase::run(clear(this, token(), app, widget().args.links, *permit, *scan_));
+        tk::StateBase::run(clear(this, token(), &AppScope::read<ObdFacade>(context()), widget().args.links, *permit, *scan_));
     }
 
-    static rt::Task<void> clear(ProScanState* self, rt::LiveToken alive, AppFacade* app, LinkFactory links,
+    static rt::Task<void> clear(ProScanState* self, rt::LiveToken alive, ObdFacade* app, LinkFactory links,
                                 ClearPermit permit, FullScan scan) {
         const auto shown = [&] { return alive && self->mounted(); };
         auto asking = tk::showDialog<bool>(self->context(), [permit](tk::BuildContext&) { return tk::WidgetPtr(ClearDialog(permit)); });

@@ -32,7 +32,7 @@ constexpr int kVinLength = 17;
 class LinkScreenState : public tk::State<LinkScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto appBar = tk::AppBar({.title = tk::Text(l.toolLink())});
         const std::optional<Vehicle> car = app.currentVehicle();
@@ -117,10 +117,10 @@ private:
     tk::VoidCallback enabled(tk::VoidCallback fn) const { return busy_ ? tk::VoidCallback() : std::move(fn); }
 
     // One service action with the busy flag and the message.
-    using Action = std::function<rt::Task<void>(AppFacade* app, QString vehicleId)>;
+    using Action = std::function<rt::Task<void>(AssistantFacade* app, QString vehicleId)>;
     void act(Action action) {
         if (busy_ || !mounted()) return;
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const auto car = app->currentVehicle();
         if (!car) return;
         setState([this] {
@@ -130,7 +130,7 @@ private:
         run(runAction(std::move(action), app, car->id));
     }
 
-    rt::Task<void> runAction(Action action, AppFacade* app, QString vehicleId) {
+    rt::Task<void> runAction(Action action, AssistantFacade* app, QString vehicleId) {
         const rt::LiveToken alive = token();
         std::optional<QString> failure;
         try {
@@ -156,7 +156,7 @@ private:
     void startLinking() {
         const QString vin = vin_->text().trimmed().toUpper();
         const rt::LiveToken alive = token();
-        act([this, vin, alive](AppFacade* app, QString id) -> rt::Task<void> {
+        act([this, vin, alive](AssistantFacade* app, QString id) -> rt::Task<void> {
             auto upload = app->ensureUploaded(id);
             co_await std::move(upload);
             auto call = app->authed<rt::Json>([market = app->market(), id, vin]() { return market.linkStart(id, vin); });
@@ -168,7 +168,7 @@ private:
 
     void readNow() {
         const rt::LiveToken alive = token();
-        act([this, alive](AppFacade* app, QString id) -> rt::Task<void> {
+        act([this, alive](AssistantFacade* app, QString id) -> rt::Task<void> {
             auto call = app->authed<rt::Json>(
                 [market = app->market(), id]() { return market.linkSync(id); });
             const rt::Json answer = co_await std::move(call);
@@ -188,7 +188,7 @@ private:
 
     void revoke() {
         const rt::LiveToken alive = token();
-        act([this, alive](AppFacade* app, QString id) -> rt::Task<void> {
+        act([this, alive](AssistantFacade* app, QString id) -> rt::Task<void> {
             auto call = app->authed<rt::Json>([market = app->market(), id]() { return market.linkRevoke(id); });
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;

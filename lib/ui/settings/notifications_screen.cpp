@@ -57,7 +57,7 @@ tk::IconData noticeIcon(const QString& type) {
 }
 
 // The user's repairs at the linked workshops.
-rt::Task<std::vector<ShopRepair>> fetchRepairs(AppFacade* app) {
+rt::Task<std::vector<ShopRepair>> fetchRepairs(AccountFacade* app) {
     auto call = app->repairsAnswer();
     const rt::Json answer = co_await std::move(call);
     std::vector<ShopRepair> out;
@@ -76,11 +76,11 @@ public:
 
     // Counted once per screen, not per build.
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.notifications"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.notifications"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        ShopFacade& app = AppScope::read<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const bool workshop = app.place().has_value();
@@ -113,7 +113,7 @@ private:
     rt::Task<void> load() {
         const rt::LiveToken alive = token();
         if (!mounted()) co_return;
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        AccountFacade* app = &AppScope::read<AccountFacade>(context());
         std::vector<rt::Json> got;
         std::exception_ptr failed;
         try {
@@ -193,7 +193,7 @@ private:
             openJobPage(*ref, bill, true);
             co_return;
         }
-        AppFacade* app = &AppScope::read<AppFacade>(*ref);
+        AccountFacade* app = &AppScope::read<AccountFacade>(*ref);
         std::optional<QString> url;
         try {
             auto fetch = fetchRepairs(app);

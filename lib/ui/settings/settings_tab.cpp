@@ -40,7 +40,7 @@ tk::IconData tabChevron() {
 // rebuilt on every notification, and each build hands a new snapshot down.
 class SyncSnapshot : public SyncStatusSource {
 public:
-    explicit SyncSnapshot(AppFacade& app)
+    explicit SyncSnapshot(GarageFacade& app)
         : syncing_(app.syncing()),
           at_(app.catalog().lastSyncAt()),
           revision_(app.catalog().bundle().revision()),
@@ -67,13 +67,13 @@ rt::Task<void> signOut(tk::ContextRef ref) {
     const bool yes = co_await std::move(ask);
     if (!yes || !ref) co_return;
     // A failure leaves the user signed in and the card as it was.
-    auto out = AppScope::read<AppFacade>(*ref).logout();
+    auto out = AppScope::read<AccountFacade>(*ref).logout();
     co_await std::move(out);
 }
 
 rt::Task<void> switchShopMode(tk::ContextRef ref, bool on) {
     if (!ref) co_return;
-    AppFacade& app = AppScope::read<AppFacade>(*ref);
+    ShopFacade& app = AppScope::read<ShopFacade>(*ref);
     tk::Navigator::popUntilFirst(*ref);
     auto set = app.setShopMode(on);
     co_await std::move(set);
@@ -82,7 +82,7 @@ rt::Task<void> switchShopMode(tk::ContextRef ref, bool on) {
 class SettingsState : public tk::State<SettingsTab> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         return tk::ListView({.padding = tk::EdgeInsets::symmetric(12, 16),
                              .children = {
@@ -91,10 +91,10 @@ public:
                                                     .title = l.languageTitle(),
                                                     .children = {LanguageChooser()},
                                                     .key = "settings-card-language"}),
-                                 lookCard(ctx, app, l),
+                                 lookCard(ctx, AppScope::read<SettingsFacade>(ctx), l),
                                  remindersCard(ctx, l),
-                                 accountCard(ctx, app, l),
-                                 workshopCard(ctx, app, l),
+                                 accountCard(ctx, AppScope::read<AccountFacade>(ctx), l),
+                                 workshopCard(ctx, AppScope::read<ShopFacade>(ctx), l),
                                  syncCard(ctx, app, l),
                                  aboutCard(ctx, app, l),
                                  deleteCard(ctx, l),
@@ -115,7 +115,7 @@ private:
                                   .key = "settings-card-training"}));
     }
 
-    tk::WidgetPtr lookCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
+    tk::WidgetPtr lookCard(tk::BuildContext& ctx, SettingsFacade& app, const AppLocalizations& l) {
         const QString mode = app.themeMode();
         const QString modeText = mode == u"light"  ? l.themeModeLight()
                                  : mode == u"dark" ? l.themeModeDark()
@@ -138,7 +138,7 @@ private:
         return settingsCard(ctx, {.icon = merIcon(glyph::alarm), .title = l.remTitle(), .children = {PhoneRemindersTile()}, .key = "settings-card-reminders"});
     }
 
-    tk::WidgetPtr accountCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
+    tk::WidgetPtr accountCard(tk::BuildContext& ctx, AccountFacade& app, const AppLocalizations& l) {
         const auto& theme = tk::Theme::of(ctx);
         const std::optional<UserInfo>& user = app.user();
         const bool guest = !user || user->isGuest;
@@ -194,7 +194,7 @@ private:
                                      },
                                      .key = "settings-ways"}));
 
-        const AiAccess& ai = app.aiAccess();
+        const AiAccess& ai = AppScope::read<DiagnosisFacade>(ctx).aiAccess();
         if (ai.available) {
             rows.push_back(tk::Row({.spacing = 8,
                                     .children = {tk::Icon(merIconFill(glyph::auto_awesome), {.size = 16, .color = theme.colorScheme.primary}),
@@ -229,7 +229,7 @@ private:
                                   .key = "settings-card-account"});
     }
 
-    tk::WidgetPtr workshopCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
+    tk::WidgetPtr workshopCard(tk::BuildContext& ctx, ShopFacade& app, const AppLocalizations& l) {
         const std::optional<UserInfo>& user = app.user();
         const bool ownShop = user && user->shop.has_value();
         const bool open = app.place().has_value();
@@ -267,12 +267,12 @@ private:
                                   .key = "settings-card-workshop"});
     }
 
-    tk::WidgetPtr syncCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
+    tk::WidgetPtr syncCard(tk::BuildContext& ctx, GarageFacade& app, const AppLocalizations& l) {
         const bool running = app.syncing();
         tk::VoidCallback syncNow;
         if (!running)
             syncNow = [this, ref = ctx.ref()] {
-                if (ref) run(AppScope::read<AppFacade>(*ref).syncAll());
+                if (ref) run(AppScope::read<GarageFacade>(*ref).syncAll());
             };
         return settingsCard(ctx, {.icon = merIcon(glyph::sync),
                                   .title = l.settingsSync(),
@@ -284,7 +284,7 @@ private:
                                   .key = "settings-card-sync"});
     }
 
-    tk::WidgetPtr aboutCard(tk::BuildContext& ctx, AppFacade& app, const AppLocalizations& l) {
+    tk::WidgetPtr aboutCard(tk::BuildContext& ctx, GarageFacade& app, const AppLocalizations& l) {
         const auto& theme = tk::Theme::of(ctx);
         auto linkTile = [this, &ctx](tk::IconData icon, QString title, QUrl uri, const char* key) -> tk::WidgetPtr {
             return tk::ListTile({.leading = tk::Icon(icon),
@@ -305,7 +305,7 @@ private:
                                                .onChanged =
                                                    [this, ref = ctx.ref()](bool on) {
                                                        if (!ref) return;
-                                                       run(AppScope::read<AppFacade>(*ref).usage().setOn(on));
+                                                       run(AppScope::read<GarageFacade>(*ref).usage().setOn(on));
                                                    },
                                                .title = tk::Text(l.usageShareTitle()),
                                                .subtitle = tk::Text(l.usageShareSub()),
@@ -351,7 +351,7 @@ const std::vector<QString>& languageChoices() {
 }
 
 tk::WidgetPtr LanguageChooser::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     auto label = [&l](const QString& value) -> QString {
         return value == u"system" ? l.languageSystem() : languageOwnName(value);
@@ -363,7 +363,7 @@ tk::WidgetPtr LanguageChooser::build(tk::BuildContext& ctx) const {
                                                    .onChanged =
                                                        [ref = ctx.ref()](const QString& chosen) {
                                                            if (!ref) return;
-                                                           AppFacade& c = AppScope::read<AppFacade>(*ref);
+                                                           SettingsFacade& c = AppScope::read<SettingsFacade>(*ref);
                                                            if (chosen == c.localeChoice()) return;
                                                            runWhileMounted(ref, [&] { return c.setLocaleChoice(chosen); });
                                                        },

@@ -93,7 +93,7 @@ struct NamedSuggestion {
     ThemeRecipe recipe;
 };
 
-std::vector<NamedSuggestion> suggestionsFor(tk::BuildContext& ctx, AppFacade& app) {
+std::vector<NamedSuggestion> suggestionsFor(tk::BuildContext& ctx, SettingsFacade& app) {
     std::vector<NamedSuggestion> out;
     for (ThemeSuggestion& s : app.themeSuggestions(std::nullopt)) {
         s.recipe.name = suggestionName(ctx, s);
@@ -110,7 +110,7 @@ tk::WidgetPtr galleryHeading(tk::BuildContext& ctx, const QString& text) {
 rt::Task<void> pickCarTheme(tk::ContextRef ref);
 
 // The controller outlives every screen.
-rt::Task<void> playPreview(AppFacade* app) {
+rt::Task<void> playPreview(SettingsFacade* app) {
     auto play = app->playTapSound(true);
     co_await std::move(play);
 }
@@ -118,7 +118,7 @@ rt::Task<void> playPreview(AppFacade* app) {
 class CarThemeSheet : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const std::optional<QString> chosen = app.carThemeId();
@@ -133,7 +133,7 @@ public:
                                                      : tk::WidgetPtr(),
                                  .onTap = [ref = ctx.ref(), id] {
                                      if (!ref) return;
-                                     runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setCarTheme(id); });
+                                     runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setCarTheme(id); });
                                      tk::Navigator::pop(*ref);
                                  },
                                  .key = std::move(key)});
@@ -162,14 +162,14 @@ rt::Task<void> pickCarTheme(tk::ContextRef ref) {
 
 }  // namespace
 
-std::vector<ThemeDef> carScreenThemes(AppFacade& app) {
+std::vector<ThemeDef> carScreenThemes(SettingsFacade& app) {
     std::vector<ThemeDef> out = app.ownThemes().list();
     for (ThemeDef& t : app.catalog().bundle().themesFor(app.currentVariant(), QStringLiteral("car_app")))
         out.push_back(std::move(t));
     return out;
 }
 
-QString carScreenThemeName(AppFacade& app, const QString& lang, const QString& defaultName) {
+QString carScreenThemeName(SettingsFacade& app, const QString& lang, const QString& defaultName) {
     const std::optional<QString> chosen = app.carThemeId();
     if (!chosen) return defaultName;
     for (const ThemeDef& t : carScreenThemes(app))
@@ -208,7 +208,7 @@ tk::WidgetPtr ThemePreview::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString lang = L10nX::lang(ctx);
@@ -228,7 +228,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
          .onSelectionChanged =
              [ref = ctx.ref()](const std::set<QString>& chosen) {
                  if (!ref || chosen.empty()) return;
-                 runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setThemeMode(*chosen.begin()); });
+                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemeMode(*chosen.begin()); });
              },
          .keyPrefix = QStringLiteral("theme-mode"),
          .key = "theme-mode"}));
@@ -296,7 +296,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                 .key = "theme-edit-" + id}),
                                                 selectionMark(ctx, id == activeId)}}),
                  .onTap = [ref = ctx.ref(), id] {
-                     runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setTheme(id); });
+                     runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setTheme(id); });
                  },
                  .key = "theme-" + id}));
         }
@@ -306,7 +306,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     list.push_back(tk::SwitchListTile({.value = app.themePerCar(),
                                        .onChanged =
                                            [ref = ctx.ref()](bool on) {
-                                               runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setThemePerCar(on); });
+                                               runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemePerCar(on); });
                                            },
                                        .title = tk::Text(l.themePerCar()),
                                        .subtitle = tk::Text(l.themePerCarSub()),
@@ -346,7 +346,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                                                             tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(marks)})}})}),
                                             selectionMark(ctx, id == activeId)}}),
              .onTap = [ref = ctx.ref(), id] {
-                 runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setTheme(id); });
+                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setTheme(id); });
              },
              .key = "theme-" + id}));
     }
@@ -356,7 +356,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                 .child = tk::Align({.alignment = tk::Alignment::centerStart(),
                                                     .child = tk::OutlinedButton({.onPressed =
                                                                                      [ref = ctx.ref()] {
-                                                                                         runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).restoreDefaultTheme(); });
+                                                                                         runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).restoreDefaultTheme(); });
                                                                                      },
                                                                                  .icon = tk::Icon(merIcon(glyph::replay), {.size = 18}),
                                                                                  .child = tk::Text(l.themeRestoreDefault()),
@@ -367,7 +367,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     list.push_back(tk::SwitchListTile({.value = app.uiSounds(),
                                        .onChanged =
                                            [ref = ctx.ref()](bool on) {
-                                               runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).setUiSounds(on); });
+                                               runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setUiSounds(on); });
                                            },
                                        .title = tk::Text(l.soundsTitle()),
                                        .subtitle = tk::Text(hasSound ? l.soundsHint() : l.soundsNone()),
@@ -377,7 +377,7 @@ tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
                                   .child = tk::TextButton({.onPressed =
                                                                [ref = ctx.ref()] {
                                                                    if (!ref) return;
-                                                                   runWhileMounted(ref, [&] { return playPreview(&AppScope::read<AppFacade>(*ref)); });
+                                                                   runWhileMounted(ref, [&] { return playPreview(&AppScope::read<SettingsFacade>(*ref)); });
                                                                },
                                                            .icon = tk::Icon(merIcon(glyph::volume_up), {.size = 18}),
                                                            .child = tk::Text(l.soundsPreview()),

@@ -12,7 +12,7 @@
 
 namespace mer {
 
-class AppFacade;
+class SettingsFacade;
 
 class ThemesScreen : public tk::StatelessWidget {
 public:
@@ -32,9 +32,9 @@ public:
 // The themes that may be chosen for the car screen: the own themes in their
 // kept order, then the catalog's themes of the current car on the car
 // surface (the catalog default first).
-std::vector<ThemeDef> carScreenThemes(AppFacade& app);
+std::vector<ThemeDef> carScreenThemes(SettingsFacade& app);
 // The name shown for the chosen car-screen theme in `lang`; `defaultName`
 // when none is chosen or the chosen one is no longer offered.
-QString carScreenThemeName(AppFacade& app, const QString& lang, const QString& defaultName);
+QString carScreenThemeName(SettingsFacade& app, const QString& lang, const QString& defaultName);
 
 }  // namespace mer

@@ -22,7 +22,7 @@ namespace {
 class UpdateGateState : public tk::State<UpdateGate> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const std::optional<AppControl> control = app.control();
@@ -68,7 +68,7 @@ private:
         if (busy_) return;
         setState([this] { busy_ = true; });
         // The sync records its own failures; the gate only waits for its end.
-        run(AppScope::read<AppFacade>(context()).syncAll(), [this] { setState([this] { busy_ = false; }); });
+        run(AppScope::read<GarageFacade>(context()).syncAll(), [this] { setState([this] { busy_ = false; }); });
     }
 
     bool busy_ = false;

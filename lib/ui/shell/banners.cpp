@@ -28,7 +28,7 @@ public:
     void didUpdateWidget(const BannerStrip&) override { reportViews(); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         std::vector<BannerAd> banners = app.directory().bannersFor(widget().args.slot);
         if (banners.empty()) return tk::SizedBox::shrink();
         if (banners.size() == 1) return tk::Padding({.padding = widget().args.padding, .child = BannerCard(banners.front())});
@@ -73,7 +73,7 @@ private:
     // after the frame that shows them: once per showing of a set of banners
     // on a day (the directory counts each banner once a day).
     void reportViews() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         std::vector<BannerAd> banners = app.directory().bannersFor(widget().args.slot);
         QString showing;
         if (!banners.empty()) {
@@ -145,8 +145,8 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
                                  .onPressed = [ref, b] {
                                      if (!ref) return;
                                      // Hidden in every place until the local day ends.
-                                     AppFacade& app = AppScope::read<AppFacade>(*ref);
-                                     runWhileMounted(ref, [&] { return [](AppFacade* a, BannerAd banner) -> rt::Task<void> {
+                                     DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(*ref);
+                                     runWhileMounted(ref, [&] { return [](DiagnosisFacade* a, BannerAd banner) -> rt::Task<void> {
                                          auto hide = a->directory().dismiss(std::move(banner));
                                          co_await std::move(hide);
                                          a->touch();
@@ -165,7 +165,7 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
 
 rt::Task<void> BannerCard::open(tk::ContextRef context, BannerAd banner) {
     if (!context) co_return;
-    AppFacade& app = AppScope::read<AppFacade>(*context);
+    DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(*context);
     runWhileMounted(context, [&] { return app.directory().tapped(banner); });
     if (banner.action == u"center") {
         const ServiceCenter* found = nullptr;

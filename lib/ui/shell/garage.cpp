@@ -38,14 +38,14 @@ rt::Task<void> removeCar(tk::ContextRef sheet, QString vehicleId, bool shared) {
     if (!confirmed || !sheet) co_return;
     // Leaving a shared car and deleting an own car are the same action; the
     // sheet stays open and redraws without the car.
-    auto remove = AppScope::read<AppFacade>(*sheet).deleteVehicle(vehicleId);
+    auto remove = AppScope::read<GarageFacade>(*sheet).deleteVehicle(vehicleId);
     co_await std::move(remove);
 }
 
 class GarageSheet : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -116,7 +116,7 @@ public:
     }
 };
 
-std::optional<Vehicle> vehicleById(AppFacade& app, const QString& id) {
+std::optional<Vehicle> vehicleById(GarageFacade& app, const QString& id) {
     for (const Vehicle& v : app.vehicles())
         if (v.id == id) return v;
     return std::nullopt;
@@ -133,7 +133,7 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
     if (!step || !context) co_return;
     if (step->kind == u"share" || step->kind == u"history") {
         // The pages are given the car; it must still be in the garage.
-        if (!vehicleById(AppScope::read<AppFacade>(*context), step->vehicleId)) co_return;
+        if (!vehicleById(AppScope::read<GarageFacade>(*context), step->vehicleId)) co_return;
         const AnyPage page = step->kind == u"share" ? AnyPage(ShareCarPage{.vehicleId = step->vehicleId})
                                                     : AnyPage(CarHistorySharePage{.vehicleId = step->vehicleId});
         auto shown = pushRoute(context, page);
@@ -149,7 +149,7 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
 
 rt::Task<void> openVehiclePicker(tk::ContextRef context, VehiclePickerOptions options) {
     if (!context) co_return;
-    AppFacade& app = AppScope::read<AppFacade>(*context);
+    GarageFacade& app = AppScope::read<GarageFacade>(*context);
     const bool signedInBefore = app.user() && !app.user()->isGuest;
     // Signing in can replace the screen that asked (the guest home gives way
     // to the owner's home): the picker then opens on the same navigator.
@@ -159,7 +159,7 @@ rt::Task<void> openVehiclePicker(tk::ContextRef context, VehiclePickerOptions op
     const bool hasAccount = co_await std::move(guard);
     const tk::ContextRef at = context ? context : navigator;
     if (!hasAccount || !at) co_return;
-    if (!signedInBefore && !AppScope::read<AppFacade>(*at).vehicles().empty()) co_return;
+    if (!signedInBefore && !AppScope::read<GarageFacade>(*at).vehicles().empty()) co_return;
     auto picker = tk::Navigator::push<bool>(*at, tk::pageRoute<bool>(VehiclePickerScreen{}));
     co_await std::move(picker);
 }

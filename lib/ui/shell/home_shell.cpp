@@ -80,7 +80,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        HomeFacade& app = AppScope::of<HomeFacade>(ctx);
         const auto& l = L10nX::l(ctx);
 
         tk::WidgetPtr leading;
@@ -135,7 +135,7 @@ private:
     // One opening of the shown tab's section: when the shell opens and when
     // another tab is chosen, never on a rebuild.
     void countTab() {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QString::fromLatin1(usageSection(tab_)));
+        usageOpen(usage_, &AppScope::read<HomeFacade>(context()).usage(), QString::fromLatin1(usageSection(tab_)));
     }
 
     static rt::Task<void> openEmergency(tk::ContextRef ref) {
@@ -164,7 +164,7 @@ private:
                               .key = "offline-strip"});
     }
 
-    tk::WidgetPtr title(tk::BuildContext& ctx, AppFacade& app) const {
+    tk::WidgetPtr title(tk::BuildContext& ctx, HomeFacade& app) const {
         const auto& l = L10nX::l(ctx);
         switch (tab_) {
             case HomeShell::log: return tk::Text(l.logTitle());
@@ -213,7 +213,7 @@ private:
         auto alive = token();
         if (!mounted()) co_return;
         {
-            AppFacade& app = AppScope::read<AppFacade>(context());
+            HomeFacade& app = AppScope::read<HomeFacade>(context());
             const auto& user = app.user();
             if (user && !user->isGuest && app.vehicles().empty() && !app.syncing() && !user->shop) {
                 auto picker = openVehiclePicker(context().ref());
@@ -234,7 +234,7 @@ private:
     rt::Task<bool> offer() {
         auto alive = token();
         if (!mounted()) co_return false;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        HomeFacade& app = AppScope::read<HomeFacade>(context());
         const ShellServices& services = ShellScope::of(context());
         if (!services.trainingOfferAllowed || app.trainingOffered() || !onTop()) co_return false;
         // Marked before it is shown, so it is never shown twice.

@@ -17,10 +17,10 @@
 namespace mer {
 namespace {
 
-bool remindersOn(AppFacade& app) { return app.remindersStoredOn(); }
+bool remindersOn(HomeFacade& app) { return app.remindersStoredOn(); }
 
 // Without a provided form: ask the system, and keep reminders on when allowed.
-rt::Task<bool> standardTurnOn(std::shared_ptr<NoticeScheduler> scheduler, AppFacade* app) {
+rt::Task<bool> standardTurnOn(std::shared_ptr<NoticeScheduler> scheduler, HomeFacade* app) {
     auto ask = scheduler->askPermission();
     const bool granted = co_await std::move(ask);
     if (!granted) co_return false;
@@ -82,7 +82,7 @@ rt::Task<bool> NotificationsNudge::due(tk::ContextRef context) {
     const ShellServices& services = ShellScope::of(*context);
     if (!services.phoneNotices) co_return false;
     if (shellControl(*context).isOff(QStringLiteral("notify"))) co_return false;
-    AppFacade& app = AppScope::read<AppFacade>(*context);
+    HomeFacade& app = AppScope::read<HomeFacade>(*context);
     if (!remindersOn(app)) co_return true;
     std::shared_ptr<NoticeScheduler> scheduler = shellScheduler(*context);
     auto asked = scheduler->allowed();
@@ -92,7 +92,7 @@ rt::Task<bool> NotificationsNudge::due(tk::ContextRef context) {
 
 rt::Task<bool> NotificationsNudge::show(tk::ContextRef context) {
     if (!context) co_return false;
-    AppFacade* app = &AppScope::read<AppFacade>(*context);
+    HomeFacade* app = &AppScope::read<HomeFacade>(*context);
     const bool blocked = remindersOn(*app);
     auto sheet = tk::showModalBottomSheet<bool>(
         *context, [blocked](tk::BuildContext& ctx) { return nudgeSheet(ctx, blocked); },

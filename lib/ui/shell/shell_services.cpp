@@ -13,8 +13,8 @@ const ShellServices& ShellScope::of(tk::BuildContext& context) {
 
 AppControl shellControl(tk::BuildContext& context) {
     const ShellServices& s = ShellScope::of(context);
-    if (s.control) return s.control(AppScope::read<AppFacade>(context));
-    return AppScope::read<AppFacade>(context).control().value_or(AppControl{});
+    if (s.control) return s.control(AppScope::read<GarageFacade>(context));
+    return AppScope::read<GarageFacade>(context).control().value_or(AppControl{});
 }
 
 std::shared_ptr<NoticeScheduler> shellScheduler(tk::BuildContext& context) {

@@ -14,13 +14,13 @@
 
 namespace mer {
 
-class AppFacade;
+class GarageFacade;
 class NoticeScheduler;
 
 struct ShellServices {
     // The remote app control. Absent: the controller's (carried by the kept
     // diagnosis guide).
-    std::function<AppControl(AppFacade&)> control;
+    std::function<AppControl(GarageFacade&)> control;
     // The notice scheduler. Absent: the desktop scheduler over the
     // controller's key-value store (it keeps its permission there).
     std::shared_ptr<NoticeScheduler> scheduler;

@@ -40,7 +40,7 @@ public:
         auto& binding = tk::detail::elementOf(context()).binding();
         visibility_ = &binding.visibilityNotifier();
         visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DriveFacade& app = AppScope::read<DriveFacade>(context());
         appAlive_ = app.appLifetime();
         tracker_ = &app.tracker();
         trackerListener_ = tracker_->addListener([this] {
@@ -65,7 +65,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DriveFacade& app = AppScope::of<DriveFacade>(ctx);
         WorkDesk* desk = workDeskOf(ctx);
         const QString vehicleId = widget().vehicleId;
         const Shift& shift = widget().shift;
@@ -280,7 +280,7 @@ private:
         }
         tk::BuildContext& ctx = context();
         WorkDesk* desk = workDeskOf(ctx);
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        DriveFacade& app = AppScope::read<DriveFacade>(ctx);
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(ctx);
         rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();
         const QString saved = L10nX::l(ctx).shSaved();

@@ -50,7 +50,7 @@ rt::Task<void> openDetail(tk::ContextRef ref, QString vehicleId, QString shiftId
 tk::WidgetPtr ShiftHistory::build(tk::BuildContext& ctx) const {
     using namespace shift_history_detail;
     const auto& l = L10nX::l(ctx);
-    AppScope::of<AppFacade>(ctx);
+    AppScope::of<GarageFacade>(ctx);
     WorkDesk* desk = workDeskOf(ctx);
     std::vector<Shift> ended;
     if (desk)
@@ -95,7 +95,7 @@ tk::WidgetPtr ShiftDetail::build(tk::BuildContext& ctx) const {
     using namespace shift_history_detail;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    AppScope::of<AppFacade>(ctx);
+    AppScope::of<GarageFacade>(ctx);
     WorkDesk* desk = workDeskOf(ctx);
     std::optional<Shift> found;
     if (desk)

@@ -61,7 +61,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const WorkItemSheetArgs& a = widget().args;
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         WorkDesk* desk = workDeskOf(ctx);
         const std::vector<Shift> shifts = desk ? desk->shifts(a.vehicleId) : std::vector<Shift>{};
         const bool fixedKind = a.existing && a.existing->expenseId;
@@ -480,7 +480,7 @@ bool WorkBarsPainter::shouldRepaint(const tk::CustomPainter& old) const {
 // ----------------------------------------------------------- home strip
 
 tk::WidgetPtr ShiftStrip::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    GarageFacade& app = AppScope::of<GarageFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     WorkDesk* desk = workDeskOf(ctx);
     if (!car || !desk) return tk::SizedBox::shrink();

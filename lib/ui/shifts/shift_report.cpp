@@ -1,7 +1,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/shifts/report_figures.h"
 #include "lib/core/shifts/work_csv.h"
 #include "lib/core/shifts/work_desk.h"
@@ -34,7 +34,7 @@ struct Period {
     std::vector<std::pair<Shift, WorkItem>> owed;
 };
 
-Period gather(AppFacade& app, WorkDesk& desk, const QString& vehicleId, int span, rt::Instant now) {
+Period gather(LogFacade& app, WorkDesk& desk, const QString& vehicleId, int span, rt::Instant now) {
     const rt::Instant from = span > 0 ? rt::localStartOfDay(rt::addDays(rt::localDate(now), -(span - 1))) : rt::localTime(2000, 1, 1);
     const rt::LocalDate fromDay = rt::localDate(from);
     Period p;
@@ -52,8 +52,8 @@ Period gather(AppFacade& app, WorkDesk& desk, const QString& vehicleId, int span
     }
     std::vector<Expense> expenses;
     std::vector<ServiceRecord> records;
-    expenses = app.owner().currentExpenses();
-    records = app.owner().currentRecords();
+    expenses = app.ownerLog().currentExpenses();
+    records = app.ownerLog().currentRecords();
     const CarProfile profile = app.carBook().profile(vehicleId);
     const std::optional<Vehicle> car = app.currentVehicle();
     const std::optional<qint64> odometer = car ? car->odometerKm : std::nullopt;
@@ -77,7 +77,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         WorkDesk* desk = workDeskOf(ctx);
         const QString vehicleId = widget().vehicleId;
         if (!desk) return tk::SizedBox::shrink();

@@ -26,7 +26,7 @@ using Controller = std::shared_ptr<tk::TextEditingController>;
 
 constexpr int kAppMax = 30;
 
-MonitorConfig monitorConfig(AppFacade& app) {
+MonitorConfig monitorConfig(DriveFacade& app) {
     return app.monitor().config();
 }
 
@@ -45,7 +45,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DriveFacade& app = AppScope::of<DriveFacade>(ctx);
         const std::optional<Vehicle> car = app.currentVehicle();
         auto page = [&](tk::WidgetPtr body) {
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.shTitle())}), .body = std::move(body)});
@@ -78,7 +78,7 @@ public:
                                                          .children = {LeadingTile({.icon = merIcon(shiftModeIcon(elsewhere->first.mode))}),
                                                                       tk::Expanded({.child = tk::Text(l.shAnother(title))})}}),
                                        .onTap = [ref, id = elsewhere->second] {
-                                           if (ref) runWhileMounted(ref, [&] { return AppScope::read<AppFacade>(*ref).selectVehicle(id); });
+                                           if (ref) runWhileMounted(ref, [&] { return AppScope::read<DriveFacade>(*ref).selectVehicle(id); });
                                        },
                                        .key = "shift-another"}));
         }
@@ -107,7 +107,7 @@ private:
 class StartFormState : public tk::State<ShiftStartForm> {
 public:
     void initState() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DriveFacade& app = AppScope::read<DriveFacade>(context());
         if (WorkDesk* desk = workDeskOf(context())) {
             mode_ = desk->mode();
             track_ = desk->track();
@@ -122,7 +122,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DriveFacade& app = AppScope::of<DriveFacade>(ctx);
         WorkDesk* desk = workDeskOf(ctx);
         const QString vehicleId = widget().vehicleId;
         const tk::TextStyle small = theme.textTheme.bodySmall;

@@ -14,16 +14,16 @@ namespace mer {
 
 namespace {
 
-bool member(const AppFacade& app) { return app.user().has_value() && !app.user()->isGuest; }
+bool member(const GarageFacade& app) { return app.user().has_value() && !app.user()->isGuest; }
 
 // Finishes onboarding for a signed-in user: workshop mode when the user runs
 // an open workshop, then onboarding complete.
-rt::Task<void> finishIn(AppFacade* app) {
+rt::Task<void> finishIn(ShopFacade* app, AccountFacade* account) {
     if (app->place().has_value()) {
         auto shop = app->setShopMode(true);
         co_await std::move(shop);
     }
-    auto done = app->completeOnboarding();
+    auto done = account->completeOnboarding();
     co_await std::move(done);
 }
 
@@ -74,7 +74,8 @@ private:
     }
 
     rt::Task<void> signInFlow(tk::ContextRef ref, rt::LiveToken alive) {
-        AppFacade* app = &AppScope::read<AppFacade>(*ref);
+        ShopFacade* app = &AppScope::read<ShopFacade>(*ref);
+        AccountFacade* account = &AppScope::read<AccountFacade>(*ref);
         const QString noShop = L10nX::l(*ref).desktopNoShop();
         std::exception_ptr failure;
         try {
@@ -91,7 +92,7 @@ private:
                 co_await std::move(page);
                 if (!alive) co_return;
             }
-            auto in = finishIn(app);
+            auto in = finishIn(app, account);
             co_await std::move(in);
         } catch (...) {
             failure = std::current_exception();
@@ -104,11 +105,12 @@ private:
     void registerPlace() { run(registerFlow(context().ref(), token())); }
 
     rt::Task<void> registerFlow(tk::ContextRef ref, rt::LiveToken alive) {
-        AppFacade* app = &AppScope::read<AppFacade>(*ref);
+        ShopFacade* app = &AppScope::read<ShopFacade>(*ref);
+        AccountFacade* account = &AppScope::read<AccountFacade>(*ref);
         auto page = pushRoute(ref, RegisterPlacePage{});
         co_await std::move(page);
         if (!alive || !member(*app)) co_return;
-        auto in = finishIn(app);
+        auto in = finishIn(app, account);
         co_await std::move(in);
     }
 

@@ -69,9 +69,9 @@ public:
         MarketPrices prices;
         std::vector<StationFigure> stations;
         if (car) {
-            similar = app.figures().similar(car->id);
-            prices = app.figures().prices(car->id);
-            stations = app.figures().stations(car->id);
+            similar = app.sharedFigures().similar(car->id);
+            prices = app.sharedFigures().prices(car->id);
+            stations = app.sharedFigures().stations(car->id);
         }
 
         std::vector<tk::WidgetPtr> list;

@@ -1,7 +1,7 @@
 #include "lib/ui/store/sale_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/diagnosis/odometer_verdict.h"
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"
@@ -34,7 +34,7 @@ constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 class SaleState : public tk::State<SaleScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const auto appBar = tk::AppBar({.title = tk::Text(l.saleTitle())});
@@ -44,7 +44,7 @@ public:
             return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         std::vector<tk::WidgetPtr> col{tk::Text(l.saleIntro())};
         {
-            const qint64 n = qint64(odometerProblems(app.owner().odometerPoints(car->id)).size());
+            const qint64 n = qint64(odometerProblems(app.ownerLog().odometerPoints(car->id)).size());
             if (n >= 1) {
                 tk::TextStyle warn = text.bodyMedium;
                 warn.color = tk::Color(kWarn);
@@ -110,9 +110,9 @@ public:
 private:
     rt::Task<void> create() {
         const rt::LiveToken alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         if (!car) co_return;
         setState([&] {
             busy_ = true;

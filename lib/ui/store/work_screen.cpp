@@ -5,7 +5,7 @@
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/driver_totals.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -58,10 +58,10 @@ tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 4) {
 
 class WorkState : public tk::State<WorkScreen> {
 public:
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.work")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<LogFacade>(context()).usage(), QStringLiteral("owner.work")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const QString lang = L10nX::lang(ctx);
@@ -71,8 +71,8 @@ public:
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records}))
             return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         const std::vector<WorkDay> shown = workShownDays(app.carBook().workDays(car->id), period_, app.clock().now());
-        const std::vector<Expense> expenses = app.owner().currentExpenses();
-        const std::vector<ServiceRecord> records = app.owner().currentRecords();
+        const std::vector<Expense> expenses = app.ownerLog().currentExpenses();
+        const std::vector<ServiceRecord> records = app.ownerLog().currentRecords();
         const CarProfile profile = app.carBook().profile(car->id);
 
         std::vector<tk::WidgetPtr> list{tk::SegmentedButton<int>({.segments = {{.value = 1, .label = l.workToday()},
@@ -160,7 +160,7 @@ class WorkSheetState : public tk::State<WorkSheet> {
 public:
     void initState() override {
         const auto& e = widget().args.existing;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         if (e) {
             income_->setText(formText(e->income));
             start_->setText(formText(e->startKm));
@@ -212,14 +212,14 @@ public:
     }
 
 private:
-    static QDate today(AppFacade& app) {
+    static QDate today(LogFacade& app) {
         const rt::LocalDate t = rt::localDate(app.clock().now());
         return QDate(t.year, t.month, t.day);
     }
 
     rt::Task<void> pickDay() {
         const rt::LiveToken alive = token();
-        const WorkDayRange range = workDayRange(day_, today(AppScope::read<AppFacade>(context())));
+        const WorkDayRange range = workDayRange(day_, today(AppScope::read<LogFacade>(context())));
         auto ask = tk::showDatePicker(context(), tk::DatePickerArgs{.initialDate = range.initial, .firstDate = range.first, .lastDate = range.last});
         const std::optional<QDate> picked = co_await std::move(ask);
         if (!alive || !mounted() || !picked) co_return;
@@ -252,7 +252,7 @@ private:
         const QString appName = app_->text().trimmed();
         if (!appName.isEmpty()) d.app = appName;
         if (e) d.note = e->note;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const QString vehicleId = widget().args.vehicleId;
         // The car book owns the write: it runs on after the sheet has gone.
         run(app.saveEntry(vehicleId, QStringLiteral("workday"), d.toData(), d.id));
@@ -260,7 +260,7 @@ private:
     }
 
     void remove() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const QString vehicleId = widget().args.vehicleId;
         const QString id = widget().args.existing->id;
         run(app.deleteEntry(vehicleId, id));

@@ -188,7 +188,7 @@ private:
         poster_.reset();
         const QString address = widget().args.film.poster;
         if (!webAddress(address)) return;
-        DirectoryImages& images = AppScope::read<AppFacade>(context()).images();
+        DirectoryImages& images = AppScope::read<HomeFacade>(context()).images();
         if (std::optional<QByteArray> held = images.cached(address)) {
             poster_ = std::move(held);
             return;
@@ -253,7 +253,7 @@ std::optional<TrainingTarget> trainingTarget(const TrainingFacts& facts, const Q
     return t;
 }
 
-TrainingFacts trainingFactsOf(AppFacade& app) {
+TrainingFacts trainingFactsOf(AccountFacade& app, HomeFacade& home, DiagnosisFacade& diagnosis) {
     TrainingFacts f;
     f.control = app.control().value_or(AppControl{});
     f.shellLive = HomeShell::live();
@@ -262,15 +262,16 @@ TrainingFacts trainingFactsOf(AppFacade& app) {
         f.vehicleId = car->id;
         f.vehicleShared = car->shared;
     }
-    const Shop& shop = app.shop().shop();
+    const Shop& shop = home.shop().shop();
     f.shopOpen = shop.open;
     f.shopRequests = shop.requests;
-    f.vehicleData = app.guide().vehicleData;
+    f.vehicleData = diagnosis.guide().vehicleData;
     return f;
 }
 
-std::optional<TrainingOpening> trainingPage(AppFacade& app, const QString& id) {
-    const std::optional<TrainingTarget> target = trainingTarget(trainingFactsOf(app), id);
+std::optional<TrainingOpening> trainingPage(AccountFacade& app, HomeFacade& home, DiagnosisFacade& diagnosis,
+                                            const QString& id) {
+    const std::optional<TrainingTarget> target = trainingTarget(trainingFactsOf(app, home, diagnosis), id);
     if (!target) return std::nullopt;
     TrainingOpening page;
     page.ready = target->ready;
@@ -317,7 +318,7 @@ rt::Task<void> watchFilm(tk::ContextRef context, TrainingFilm film) {
     auto* messenger = tk::ScaffoldMessenger::maybeOf(*context);
     const rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();
     const QString failed = L10nX::l(*context).centerOpenFailed();
-    const std::weak_ptr<const void> appAlive = AppScope::read<AppFacade>(*context).appLifetime();
+    const std::weak_ptr<const void> appAlive = AppScope::read<GarageFacade>(*context).appLifetime();
 
     bool opened = false;
     const QUrl address = filmAddress(film.watch);
@@ -352,14 +353,14 @@ tk::WidgetPtr TrainingTile::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const MerLook look = MerLook::of(ctx);
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    AccountFacade& app = AppScope::of<AccountFacade>(ctx);
 
     std::vector<tk::WidgetPtr> open;
     open.push_back(tk::Text(item.words, {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
     for (int i = 0; i < item.steps.size(); ++i) open.push_back(stepLine(ctx, i + 1, item.steps[i]));
     if (item.extra) open.push_back(tk::Text(*item.extra, {.style = theme.textTheme.bodyMedium.merge({.color = tk::Color(0xFFC2410Cu)}),
                                                           .key = tk::Key(QStringLiteral("training-note-") + item.id)}));
-    if (const std::optional<TrainingOpening> page = trainingPage(app, item.id)) {
+    if (const std::optional<TrainingOpening> page = trainingPage(app, AppScope::read<HomeFacade>(ctx), AppScope::read<DiagnosisFacade>(ctx), item.id)) {
         if (page->ready) {
             const auto go = page->open;
             const tk::ContextRef ref = ctx.ref();

@@ -14,7 +14,9 @@
 
 namespace mer {
 
-class AppFacade;
+class AccountFacade;
+class DiagnosisFacade;
+class HomeFacade;
 
 // The controller's training desk; none before start-up wired the features.
 TrainingDesk* trainingDeskOf(tk::BuildContext& context);
@@ -45,13 +47,14 @@ struct TrainingTarget {
 
 // None when the feature is switched off, unknown, or its condition fails.
 std::optional<TrainingTarget> trainingTarget(const TrainingFacts& facts, const QString& id);
-TrainingFacts trainingFactsOf(AppFacade& app);
+TrainingFacts trainingFactsOf(AccountFacade& account, HomeFacade& home, DiagnosisFacade& diagnosis);
 
 struct TrainingOpening {
     bool ready = false;
     std::function<void(tk::BuildContext&)> open;
 };
-std::optional<TrainingOpening> trainingPage(AppFacade& app, const QString& id);
+std::optional<TrainingOpening> trainingPage(AccountFacade& account, HomeFacade& home, DiagnosisFacade& diagnosis,
+                                            const QString& id);
 
 // ---- films
 

@@ -32,14 +32,14 @@ public:
     template <typename S>
     void attach(tk::BuildContext& context, S& state) {
         desk_ = trainingDeskOf(context);
-        owner_ = AppScope::read<AppFacade>(context).appLifetime();
+        owner_ = AppScope::read<GarageFacade>(context).appLifetime();
         if (desk_) id_ = desk_->addListener([&state] { state.setState([] {}); });
     }
     void detach() {
         if (desk_ && !owner_.expired()) desk_->removeListener(id_);
         desk_ = nullptr;
     }
-    TrainingDesk* desk() const { return owner_.expired() ? nullptr : desk_; }
+    TrainingDesk* trainingDesk() const { return owner_.expired() ? nullptr : desk_; }
 
 private:
     TrainingDesk* desk_ = nullptr;
@@ -56,8 +56,8 @@ class TrainingScreenState : public tk::State<TrainingScreen> {
 public:
     void initState() override {
         listener_.attach(context(), *this);
-        if (TrainingDesk* desk = listener_.desk()) run(desk->refresh());
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.training"));
+        if (TrainingDesk* desk = listener_.trainingDesk()) run(desk->refresh());
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("owner.training"));
         // Every change of the search text redraws the list, typed or set.
         searchListener_ = search_->addListener([this] {
             if (search_->text() == shownSearch_) return;
@@ -74,7 +74,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
-        TrainingDesk* desk = listener_.desk();
+        TrainingDesk* desk = listener_.trainingDesk();
 
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(l.trnSub(), {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
@@ -166,7 +166,7 @@ private:
     }
 
     void readBook() {
-        TrainingDesk* desk = listener_.desk();
+        TrainingDesk* desk = listener_.trainingDesk();
         if (!desk) {
             failed_ = true;
             return;
@@ -213,7 +213,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const MerLook look = MerLook::of(ctx);
         const TrainingChapter& chapter = widget().chapter;
-        TrainingDesk* desk = listener_.desk();
+        TrainingDesk* desk = listener_.trainingDesk();
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(chapter.subtitle, {.style = theme.textTheme.bodyMedium.merge({.color = look.muted()})}));
         if (desk)

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/log_forms.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/l10n/app_localizations.h"
@@ -68,7 +68,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const bool hasCar = app.currentVehicle().has_value();
         const tk::TextStyle small = theme.textTheme.bodySmall;
         const AiAccess& access = app.aiAccess();
@@ -153,9 +153,9 @@ private:
         if (a.simulated || outcome == OcrOutcome::sample) rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
         if (a.originalName) rows.push_back(LtrText(*a.originalName));
         const tk::ContextRef ref = ctx.ref();
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        LogFacade& app = AppScope::read<LogFacade>(ctx);
         const QString vehicleId = app.currentVehicle() ? app.currentVehicle()->id : QString();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::TextButton({.onPressed = [ref, vehicleId, id = a.id, owner] {
                                                                AttachmentLink link;
@@ -308,11 +308,11 @@ private:
 
     rt::Task<void> uploading(QByteArray bytes, QString name) {
         auto alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) co_return;
-        OwnerFeatures* owner = &app.owner();
-        const bool ai = ai_ && app.aiAccess().available;
+        OwnerLogOps* owner = &app.ownerLog();
+        const bool ai = ai_ && AppScope::read<DiagnosisFacade>(context()).aiAccess().available;
         setState([&] {
             busy_ = true;
             error_ = nullptr;
@@ -345,10 +345,10 @@ private:
 
     rt::Task<void> confirming() {
         auto alive = token();
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!attachment_ || !car) co_return;
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         const AppLocalizations* l = &L10nX::l(context());
         setState([&] {
             busy_ = true;

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/transfer/csv_export.h"
 #include "lib/l10n/app_localizations.h"
@@ -59,9 +59,9 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const std::optional<Vehicle> car = app.currentVehicle();
-        OwnerFeatures* owner = &app.owner();
+        OwnerLogOps* owner = &app.ownerLog();
         auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.trTitle())}), .body = std::move(body)}); };
         if (!car || !owner) return page(tk::SizedBox::shrink());
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records}))
@@ -84,7 +84,7 @@ public:
 
         if (preview_ && !preview_->rows.empty()) {
             const std::vector<ImportRow> shown = currency_ == u"IQD" ? dinarAmounts(preview_->rows) : preview_->rows;
-            const std::vector<ImportRow> fresh = newRows(shown, known(owner->expenses().entries(car->id)));
+            const std::vector<ImportRow> fresh = newRows(shown, known(owner->expensesView().entries(car->id)));
             Rows p;
             p.push_back(tk::Text(l.trFound(QString::number(fresh.size()), QString::number(preview_->rows.size())), {.style = theme.textTheme.titleMedium, .key = "tr-found"}));
             if (preview_->skipped > 0) p.push_back(tk::Text(l.trSkipped(QString::number(preview_->skipped)), {.style = small, .key = "tr-skipped"}));
@@ -181,7 +181,7 @@ private:
     }
 
     void save(std::vector<ImportRow> rows) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || saving_) return;
         std::vector<Expense> list;
@@ -204,10 +204,10 @@ private:
             list.push_back(std::move(e));
         }
         saving_ = true;
-        run(storing(&app.owner(), car->id, std::move(list), ids));
+        run(storing(&app.ownerLog(), car->id, std::move(list), ids));
     }
 
-    rt::Task<void> storing(OwnerFeatures* owner, QString vehicleId, std::vector<Expense> list, QStringList ids) {
+    rt::Task<void> storing(OwnerLogOps* owner, QString vehicleId, std::vector<Expense> list, QStringList ids) {
         auto alive = token();
         try {
             auto saving = owner->saveExpenses(std::move(vehicleId), std::move(list));
@@ -225,21 +225,21 @@ private:
     }
 
     void undo() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car || savedIds_.isEmpty()) return;
         const QStringList ids = savedIds_;
         setState([&] { savedIds_.clear(); });
-        run(app.owner().deleteExpenses(car->id, ids));
+        run(app.ownerLog().deleteExpenses(car->id, ids));
     }
 
     void exportAll() {
         const auto& l = L10nX::l(context());
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) return;
-        OwnerFeatures& owner = app.owner();
-        const CarLogForCsv log = logOf(app.carBook(), car->id, owner.expenses().entries(car->id), owner.records().entries(car->id));
+        OwnerLogOps& owner = app.ownerLog();
+        const CarLogForCsv log = logOf(app.carBook(), car->id, owner.expensesView().entries(car->id), owner.recordsView().entries(car->id));
         const QString text = exportCsv(
             log, l.trHeads().split(u'|'),
             [&l](const QString& kind) {

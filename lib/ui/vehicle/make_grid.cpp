@@ -61,9 +61,9 @@ void MakeLogos::forget() {
 }
 
 bool makeLogosOn(tk::BuildContext& context) {
-    if (!AppScope::maybeRead<AppFacade>(context)) return true;
+    if (!AppScope::maybeRead<GarageFacade>(context)) return true;
     // Subscribes, so that a change of the remote control redraws the logos.
-    const std::optional<AppControl> control = AppScope::of<AppFacade>(context).control();
+    const std::optional<AppControl> control = AppScope::of<GarageFacade>(context).control();
     return !control || !control->isOff(QStringLiteral("logos"));
 }
 

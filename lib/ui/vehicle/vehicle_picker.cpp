@@ -102,7 +102,7 @@ bool modelMatches(const CarModel& m, const QString& folded) {
 class PickerState : public tk::State<VehiclePickerScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
-        AppFacade& app = AppScope::of<AppFacade>(context);
+        GarageFacade& app = AppScope::of<GarageFacade>(context);
         bundle_ = app.catalog().sharedBundle();
         const AppLocalizations& l = L10nX::l(context);
         const auto& theme = tk::Theme::of(context);
@@ -275,7 +275,7 @@ private:
     }
 
     void retrySync() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         run(app.syncAll());
     }
 
@@ -364,7 +364,7 @@ private:
         if (!model_ || !model_->imageAssetId) return {};
         const QString assetId = *model_->imageAssetId;
         const QString label = L10nX::l(context).pickModelImage(model_->names.of(L10nX::lang(context)));
-        AppFacade* app = &AppScope::read<AppFacade>(context);
+        GarageFacade* app = &AppScope::read<GarageFacade>(context);
         return tk::AsyncBuilder<std::optional<QByteArray>>(
             {.load = [app, assetId] { return app->catalog().assetBytes(assetId); },
              .builder = [label](tk::BuildContext&, const tk::AsyncSnapshot<std::optional<QByteArray>>& s) -> tk::WidgetPtr {
@@ -626,7 +626,7 @@ private:
         n.odometerKm = wholeNumber(odometer_->text());
         n.usageCountry = country_;
 
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        GarageFacade& app = AppScope::read<GarageFacade>(context());
         run(store(&app, app.newVehicle(std::move(n))), [this] { tk::Navigator::pop(context(), true); },
             [this](std::exception_ptr e) {
                 // Nothing was lost: the form keeps what was typed and can be saved again.
@@ -636,7 +636,7 @@ private:
             });
     }
 
-    static rt::Task<void> store(AppFacade* app, Vehicle vehicle) {
+    static rt::Task<void> store(GarageFacade* app, Vehicle vehicle) {
         auto saving = app->saveVehicle(std::move(vehicle));
         const Vehicle saved = co_await std::move(saving);
         auto adopt = app->units().adopt(saved.id);

@@ -2,7 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/carlog/expenses.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/workshop_links.h"
@@ -1680,7 +1680,7 @@ bool wiringDiesel(AppFacade& app, const Variant* variant, bool other) {
     // The car's expenses are read off the window's thread the first time;
     // their landing notifies and the guess is made again.
     if (!app.carLogLoaded(vehicle->id, {CarLogPart::expenses})) return false;
-    for (const Expense& e : app.owner().expenses().entries(vehicle->id)) {
+    for (const Expense& e : app.ownerLog().expensesView().entries(vehicle->id)) {
         if (e.category != u"fuel" || !e.fuelType || e.simulated) continue;
         return *e.fuelType == u"diesel";
     }

@@ -40,7 +40,7 @@ rt::Task<void> explain(tk::ContextRef ref, QString code, std::optional<Variant> 
 class RowState : public tk::State<ShopCodeRow> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const ShopCodeRowArgs& a = widget().args;
@@ -74,7 +74,7 @@ public:
 private:
     // Explain, the circuit, and the wiring map at the code (for a given car,
     // or at a workshop for its car of the moment).
-    std::vector<tk::WidgetPtr> buttons(tk::BuildContext& ctx, AppFacade& app) {
+    std::vector<tk::WidgetPtr> buttons(tk::BuildContext& ctx, ShopFacade& app) {
         const ShopCodeRowArgs& a = widget().args;
         const auto& l = L10nX::l(ctx);
         const tk::ContextRef ref = ctx.ref();
@@ -98,7 +98,7 @@ private:
     }
 
     // Looks the explanation up only when the code, the car or the language changed.
-    void lookUp(AppFacade& app) {
+    void lookUp(ShopFacade& app) {
         const ShopCodeRowArgs& a = widget().args;
         const QString language = app.localeCode();
         LookupKey key{a.code, a.variant ? a.variant->id : QString(), language};

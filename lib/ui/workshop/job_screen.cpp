@@ -80,11 +80,11 @@ public:
     }
 
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.job"));
+        usageOpen(usage_, &AppScope::read<ShopFacade>(context()).usage(), QStringLiteral("desk.job"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppScope::of<AppFacade>(ctx);
+        AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<PlaceJob>& named = shown_ ? shown_ : widget().args.row;
         const QString title = named ? autoIsolate(named->car && !named->car->isEmpty() ? *named->car : named->no) : l.gwJobs();
@@ -94,7 +94,7 @@ public:
 
 private:
     std::vector<tk::WidgetPtr> cards(tk::BuildContext& ctx) {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<MyPlace> place = app.place();
         const bool parts = place && place->parts();

@@ -55,8 +55,7 @@ public:
     // follows a change of them: the desk takes the provisional word of the
     // language, and the tab shown is counted.
     void didChangeDependencies() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        app.desk().provisionalWord = L10nX::l(context()).syncProvisional();
+        AppScope::read<ShopFacade>(context()).deskOps().setProvisionalWord(L10nX::l(context()).syncProvisional());
         countShownTab();
     }
 
@@ -68,7 +67,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<MyPlace> place = app.place();
         if (!place) return tk::Scaffold({.body = tk::SizedBox({})});
@@ -140,7 +139,7 @@ private:
 
     // Counts the tab the shell shows ("desk." and its name), once per change.
     void countShownTab() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
         const std::optional<MyPlace> place = app.place();
         if (!place) return;
         const QStringList ids = placeTabIds(*place);
@@ -173,7 +172,7 @@ private:
 
     void pokeDeskSync() {
         if (!mounted()) return;
-        DeskSync& desk = AppScope::read<ShopFacade>(context()).desk();
+        const DeskOps desk = AppScope::read<ShopFacade>(context()).deskOps();
         if (desk.waiting() > 0 || desk.offline()) run(flushing(desk.flush()));
     }
 
@@ -191,7 +190,7 @@ private:
         ShopFacade& app = AppScope::read<ShopFacade>(context());
         const std::optional<MyPlace> place = app.place();
         if (!place) co_return;
-        DeskSync& desk = app.desk();
+        const DeskOps desk = app.deskOps();
         try {
             auto flush = desk.flush();
             co_await flush;

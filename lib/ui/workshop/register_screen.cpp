@@ -33,7 +33,7 @@ std::optional<QString> given(const QString& text) {
 class RegisterState : public tk::State<RegisterPlaceScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<UserInfo>& user = app.user();
         const bool stateView = user && !user->isGuest && user->shop;

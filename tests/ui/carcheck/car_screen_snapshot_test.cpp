@@ -45,14 +45,14 @@ struct SnapshotRig : HistoryRig {
         }
         h.run(owner().documents().save(d));
     }
-    rt::Json snapshot() { return mer::carScreenSnapshot(*h.app); }
+    rt::Json snapshot() { return mer::carScreenSnapshot(*h.app, *h.app, *h.app); }
 };
 
 TEST(CarScreenSnapshot, WithoutACarOnlyTheWords) {
     mtest::ScreenRig r;
     r.h.withFeatures = true;
     r.h.start();
-    const rt::Json s = mer::carScreenSnapshot(*r.h.app);
+    const rt::Json s = mer::carScreenSnapshot(*r.h.app, *r.h.app, *r.h.app);
     QStringList keys;
     for (const auto& [k, v] : s.items()) keys << QString::fromStdString(k);
     EXPECT_EQ(keys, QStringList({"words", "car", "alerts", "service", "papers", "centers"}));

@@ -42,7 +42,7 @@ public:
     explicit ShellTest(tk::testing::TesterOptions o = {}) : t(std::move(o)), h(t.clock()) {
         scheduler = std::make_shared<TestScheduler>();
         services.scheduler = scheduler;
-        services.control = [this](mer::AppFacade&) { return control; };
+        services.control = [this](mer::GarageFacade&) { return control; };
     }
 
     // A signed-in account (not a guest), optionally running an open workshop.

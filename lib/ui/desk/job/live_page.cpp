@@ -63,24 +63,18 @@ struct LiveRun {
 class JobLiveState : public tk::State<JobLiveScreen> {
 public:
     void initState() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        favourites_.emplace(app.liveFavourites());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        favourites_.emplace(AppScope::read<ObdFacade>(context()).liveFavourites());
         clock_ = &context().clock();
         const qint64 job = widget().args.job;
         const DeskLiveCalls calls{deskCalls(context())};
-        DeskSync* desk = &AppScope::read<ShopFacade>(context()).desk();
         std::shared_ptr<LiveRun> shared = run_;
-        rec_ = app.liveRecording({
-            .clock = clock_,
-            .kv = nullptr,
-            .start = [calls, job, shared](QString key, std::vector<LiveColumn> columns, QString moment) {
+        rec_ = app.liveRecording(
+            job, *clock_,
+            [calls, job, shared](QString key, std::vector<LiveColumn> columns, QString moment) {
                 return calls.liveStart(job, std::move(key), std::move(columns), std::move(moment), shared->simulated, shared->tool);
             },
-            .send = [calls, job](qint64 session, std::vector<LiveRow> rows, bool end) { return calls.liveSend(job, session, std::move(rows), end); },
-            .key = [desk, job](qint64 session) { return desk->liveKey(job, session); },
-            .hold = [desk](QString key, bool held) { held ? desk->holdLive(key) : desk->releaseLive(key); },
-            .flushLive = [desk] { return desk->flushLive(); },
-        });
+            [calls, job](qint64 session, std::vector<LiveRow> rows, bool end) { return calls.liveSend(job, session, std::move(rows), end); });
         rec_->onChange = [this] { setState(); };
         tk::StateBase::run(reading(this, token(), run_, widget().args.links, clock_, widget().args.pollPause));
     }

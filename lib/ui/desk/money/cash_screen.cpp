@@ -45,7 +45,7 @@ public:
     }
 
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.cash"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("desk.cash"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -283,7 +283,7 @@ private:
 
     rt::Task<void> pickDay() {
         const rt::LiveToken alive = token();
-        const rt::LocalDate now = rt::localDate(AppScope::read<AppFacade>(context()).clock().now());
+        const rt::LocalDate now = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
         const QDate today(now.year, now.month, now.day);
         QDate initial = day_ ? QDate::fromString(day_->day, Qt::ISODate) : today;
         if (!initial.isValid() || initial > today) initial = today;

@@ -131,7 +131,7 @@ private:
         std::exception_ptr failed;
         bool unreached = false;
         try {
-            if (app->desk().offline()) {
+            if (app->deskOps().offline()) {
                 auto t = offline(app, term);
                 hits = co_await std::move(t);
             } else {

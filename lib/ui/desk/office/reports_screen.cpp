@@ -159,7 +159,7 @@ tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
 class ReportsState : public Loads<ReportsScreen> {
 public:
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.reports"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("desk.reports"));
     }
 
     rt::Task<void> load(RunContext run) override {
@@ -414,7 +414,7 @@ private:
     rt::Task<void> pickDates() {
         const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        const rt::LocalDate now = rt::localDate(AppScope::read<AppFacade>(context()).clock().now());
+        const rt::LocalDate now = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
         const QDate today(now.year, now.month, now.day);
         auto dayOr = [&today](const QString& text) {
             const QDate d = QDate::fromString(text, Qt::ISODate);

@@ -32,8 +32,8 @@ class Watching : public tk::State<W> {
 public:
     void didChangeDependencies() override {
         ShopFacade& app = AppScope::read<ShopFacade>(this->context());
-        DeskSync* now = &app.desk();
-        if (now == desk_) return;
+        const DeskOps now = app.deskOps();
+        if (desk_ && now == *desk_) return;
         stop();
         desk_ = now;
         appAlive_ = app.appLifetime();
@@ -42,23 +42,23 @@ public:
     void dispose() override { stop(); }
 
 protected:
-    DeskSync& desk() const { return *desk_; }
+    const DeskOps& queue() const { return *desk_; }
 
 private:
     // A tree may outlive the controller (and its desk) it listened to.
     void stop() {
         if (desk_ && !appAlive_.expired()) desk_->removeListener(listener_);
-        desk_ = nullptr;
+        desk_.reset();
     }
-    DeskSync* desk_ = nullptr;
+    std::optional<DeskOps> desk_;
     std::weak_ptr<const void> appAlive_;
-    DeskSync::ListenerId listener_ = 0;
+    DeskOps::ListenerId listener_ = 0;
 };
 
 class BannerState : public Watching<DeskSyncBanner> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        DeskSync& d = desk();
+        const DeskOps& d = queue();
         const int waiting = d.waiting(), refused = d.refused(), clashes = d.clashes();
         const bool offline = d.offline();
         if (!offline && waiting == 0 && refused == 0 && clashes == 0) return tk::SizedBox::shrink();
@@ -161,7 +161,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        DeskSync& d = desk();
+        const DeskOps& d = queue();
         // Held by the rows, which are made as they come into view.
         auto v = std::make_shared<const QueueView>(QueueView::of(d.items(), d.sent()));
         PageRows list;
@@ -211,7 +211,7 @@ private:
         const QString id = w.id;
         if (retry != QueueRetry::none) {
             const QString label = retry == QueueRetry::today ? l.syncRetryToday() : retry == QueueRetry::second ? l.syncRetrySecond() : l.syncRetry();
-            buttons.push_back(tk::FilledButton::tonal({.onPressed = busy_ ? tk::VoidCallback() : [this, id] { send([this, id] { return desk().retry(id); }); },
+            buttons.push_back(tk::FilledButton::tonal({.onPressed = busy_ ? tk::VoidCallback() : [this, id] { send([this, id] { return queue().retry(id); }); },
                                                        .child = tk::Text(label),
                                                        .key = QStringLiteral("sync-retry-") + w.id}));
         }
@@ -229,14 +229,14 @@ private:
         for (const auto& n : s.notes) below.push_back(note(ctx, n));
         const QString id = s.id;
         below.push_back(tk::Align({.alignment = tk::Alignment::centerEnd(),
-                                   .child = tk::TextButton({.onPressed = [this, id] { run(desk().seenNote(id)); },
+                                   .child = tk::TextButton({.onPressed = [this, id] { run(queue().seenNote(id)); },
                                                             .child = tk::Text(l.syncGotIt()),
                                                             .key = QStringLiteral("sync-seen-") + s.id})}));
         return card(ctx, {.kind = s.kind, .body = s.body, .at = s.at, .below = std::move(below), .key = QStringLiteral("sync-said-") + s.id});
     }
 
     rt::Task<void> flushNow() {
-        auto f = desk().flush();
+        auto f = queue().flush();
         co_await f;
     }
 
@@ -259,7 +259,7 @@ private:
         auto ask = confirmDialog(context(), l.syncDiscard(), l.syncDiscardSure());
         const bool sure = co_await std::move(ask);
         if (!alive || !sure) co_return;
-        send([this, id] { return desk().discard(id); });
+        send([this, id] { return queue().discard(id); });
     }
 
     bool busy_ = false;

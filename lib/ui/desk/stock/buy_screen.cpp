@@ -334,7 +334,7 @@ private:
     void whoTyped(const QString& text) {
         setState([&] { chosen_.reset(); });
         timer_.reset();
-        timer_.emplace(AppScope::read<AppFacade>(context()).clock(), rt::milliseconds(350), [this, text] { run(suggest(text)); });
+        timer_.emplace(AppScope::read<GarageFacade>(context()).clock(), rt::milliseconds(350), [this, text] { run(suggest(text)); });
     }
 
     rt::Task<void> suggest(QString text) {

@@ -104,7 +104,7 @@ public:
     }
 
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("desk.stock"));
+        usageOpen(usage_, &AppScope::read<GarageFacade>(context()).usage(), QStringLiteral("desk.stock"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/log_forms.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -48,7 +48,7 @@ Read readNumber(const QString& text) {
 
 // Stores the expense after the sheet closed; the app's messenger says when
 // it waits for the connection, was refused or could not be stored.
-rt::Task<void> storeExpense(OwnerFeatures* owner, std::weak_ptr<const void> app, Expense expense,
+rt::Task<void> storeExpense(OwnerLogOps* owner, std::weak_ptr<const void> app, Expense expense,
                             tk::ScaffoldMessengerState* messenger, rt::LiveToken messengerAlive, const AppLocalizations* l) {
     std::exception_ptr failure;
     try {
@@ -60,14 +60,14 @@ rt::Task<void> storeExpense(OwnerFeatures* owner, std::weak_ptr<const void> app,
     if (app.expired() || !messenger || !messengerAlive) co_return;
     QString message;
     if (failure) message = errorText(*l, failure);
-    else if (owner->expenses().isRefused(expense.vehicleId, expense.id)) message = l->expSaveRefused();
-    else if (owner->expenses().isPending(expense.vehicleId, expense.id)) message = l->recSavedQueued();
+    else if (owner->expensesView().isRefused(expense.vehicleId, expense.id)) message = l->expSaveRefused();
+    else if (owner->expensesView().isPending(expense.vehicleId, expense.id)) message = l->recSavedQueued();
     if (message.isEmpty()) co_return;
     messenger->hideCurrentSnackBar();
     messenger->showSnackBar(tk::SnackBar({.content = tk::Text(message)}));
 }
 
-rt::Task<void> dropExpense(OwnerFeatures* owner, QString vehicleId, QString id) {
+rt::Task<void> dropExpense(OwnerLogOps* owner, QString vehicleId, QString id) {
     auto removing = owner->deleteExpense(std::move(vehicleId), std::move(id));
     co_await std::move(removing);
 }
@@ -95,17 +95,17 @@ public:
             if (const std::optional<rt::LocalDate> d = e->date()) day_ = *d;
         }
         for (const Controller& c : fields()) first_.push_back(c->text());
-        if (OwnerFeatures* owner = ownerFeaturesOf(context())) {
+        if (OwnerLogOps* owner = ownerFeaturesOf(context())) {
             // The car's expenses give the stations and the usual fuel; read
             // off the window's thread when they are not in yet.
-            if (owner->expenses().loaded(a.vehicleId)) takeEntries(*owner);
+            if (owner->expensesView().loaded(a.vehicleId)) takeEntries(*owner);
             else run(readEntries(owner, a.vehicleId));
         }
     }
 
-    void takeEntries(OwnerFeatures& owner) {
+    void takeEntries(OwnerLogOps& owner) {
         const auto& a = widget().args;
-        entries_ = owner.expenses().entries(a.vehicleId);
+        entries_ = owner.expensesView().entries(a.vehicleId);
         if (!a.existing && !fuelType_)
             for (const Expense& e : entries_)
                 if (e.category == u"fuel" && !e.simulated) {
@@ -114,9 +114,9 @@ public:
                 }
     }
 
-    rt::Task<void> readEntries(OwnerFeatures* owner, QString vehicleId) {
+    rt::Task<void> readEntries(OwnerLogOps* owner, QString vehicleId) {
         const rt::LiveToken alive = token();
-        auto read = owner->expenses().whenLoaded(vehicleId);
+        auto read = owner->expensesView().whenLoaded(vehicleId);
         co_await std::move(read);
         if (!alive || !mounted()) co_return;
         setState([&] { takeEntries(*owner); });
@@ -321,14 +321,14 @@ private:
         if (charging && kwh.value && *kwh.value > 0) e.kwh = numOfValue(*kwh.value);
         if (charging) e.chargeSource = source_;
         e.simulated = false;
-        finish([e](OwnerFeatures* owner, std::weak_ptr<const void> app, tk::ScaffoldMessengerState* m, rt::LiveToken mAlive,
+        finish([e](OwnerLogOps* owner, std::weak_ptr<const void> app, tk::ScaffoldMessengerState* m, rt::LiveToken mAlive,
                    const AppLocalizations* table) { return storeExpense(owner, std::move(app), e, m, std::move(mAlive), table); });
     }
 
     void remove() {
         const ExpenseFormArgs& a = widget().args;
         if (!a.existing) return;
-        finish([vehicleId = a.vehicleId, id = a.existing->id](OwnerFeatures* owner, std::weak_ptr<const void>, tk::ScaffoldMessengerState*,
+        finish([vehicleId = a.vehicleId, id = a.existing->id](OwnerLogOps* owner, std::weak_ptr<const void>, tk::ScaffoldMessengerState*,
                                                                rt::LiveToken, const AppLocalizations*) { return dropExpense(owner, vehicleId, id); });
     }
 
@@ -337,7 +337,7 @@ private:
     template <typename Work>
     void finish(Work work) {
         tk::BuildContext& ctx = context();
-        OwnerFeatures* owner = ownerFeaturesOf(ctx);
+        OwnerLogOps* owner = ownerFeaturesOf(ctx);
         AppBasics& app = AppScope::read<AppBasics>(ctx);
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(ctx);
         rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();

@@ -1,13 +1,13 @@
 #include "lib/ui/owner/forms/owner_reach.h"
 
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/ui/app/app_scope.h"
 
 namespace mer {
 
-OwnerFeatures* ownerFeaturesOf(tk::BuildContext& context) {
+OwnerLogOps* ownerFeaturesOf(tk::BuildContext& context) {
     LogFacade* app = AppScope::maybeRead<LogFacade>(context);
-    return app ? &app->owner() : nullptr;
+    return app ? &app->ownerLog() : nullptr;
 }
 
 }  // namespace mer

@@ -9,11 +9,11 @@
 
 namespace mer {
 
-class OwnerFeatures;
+class OwnerLogOps;
 
 // The owner features of the controller above the context; null when no
 // controller or no features are there.
-OwnerFeatures* ownerFeaturesOf(tk::BuildContext& context);
+OwnerLogOps* ownerFeaturesOf(tk::BuildContext& context);
 
 // A calendar day as the date pickers take it, and back.
 inline QDate pickerDate(rt::LocalDate d) { return QDate(d.year, d.month, d.day); }

@@ -1,7 +1,7 @@
 #include "lib/ui/owner/forms/phone_reminders.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -36,7 +36,7 @@ rt::Task<bool> turnOnPhoneReminders(tk::ContextRef context) {
     using namespace phone_reminders_impl;
     if (!context) co_return false;
     // Everything from the page before the first wait.
-    OwnerFeatures* owner = ownerFeaturesOf(*context);
+    OwnerLogOps* owner = ownerFeaturesOf(*context);
     AppFacade* app = &AppScope::read<AppFacade>(*context);
     tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(*context);
     const QString denied = L10nX::l(*context).phoneRemindersDenied();
@@ -60,7 +60,7 @@ rt::Task<bool> turnOnPhoneReminders(tk::ContextRef context) {
 tk::WidgetPtr PhoneRemindersPrompt::build(tk::BuildContext& ctx) const {
     HomeFacade& app = AppScope::of<HomeFacade>(ctx);
     if (app.phoneReminders()) return tk::SizedBox::shrink();
-    OwnerFeatures* owner = ownerFeaturesOf(ctx);
+    OwnerLogOps* owner = ownerFeaturesOf(ctx);
     if (!owner) return tk::SizedBox::shrink();
     if (const std::optional<Vehicle> car = app.currentVehicle())
         if (!AppScope::of<LogFacade>(ctx).carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox::shrink();
@@ -132,7 +132,7 @@ public:
                                               .subtitle = tk::Text(l.pushOffersHint(), {.style = theme.textTheme.bodySmall}),
                                               .key = "push-offers"}));
             std::vector<PlannedNotice> planned;
-            if (OwnerFeatures* owner = ownerFeaturesOf(ctx)) planned = owner->planned();
+            if (OwnerLogOps* owner = ownerFeaturesOf(ctx)) planned = owner->planned();
             const QString next = planned.empty() ? QString() : fmtDateIn(lang, planned.front().at);
             col.push_back(inset(tk::Text(l.phoneRemindersPlanned(qint64(planned.size()), next), {.style = theme.textTheme.bodyMedium, .key = "phone-reminders-planned"})));
             col.push_back(inset(tk::Align({.alignment = tk::Alignment::centerStart(),
@@ -156,7 +156,7 @@ private:
         const bool allowed = co_await std::move(ask);
         if (!alive || !mounted()) co_return;
         if (allowed && lastAllowed_ == false)
-            if (OwnerFeatures* owner = ownerFeaturesOf(context())) {
+            if (OwnerLogOps* owner = ownerFeaturesOf(context())) {
                 auto replan = owner->replanNotices();
                 co_await std::move(replan);
                 if (!alive || !mounted()) co_return;
@@ -169,7 +169,7 @@ private:
         if (on) {
             auto turnOn = turnOnPhoneReminders(context().ref());
             co_await std::move(turnOn);
-        } else if (OwnerFeatures* owner = ownerFeaturesOf(context())) {
+        } else if (OwnerLogOps* owner = ownerFeaturesOf(context())) {
             auto turnOff = owner->setPhoneReminders(false);
             co_await std::move(turnOff);
         }
@@ -182,7 +182,7 @@ private:
     rt::Task<void> sendTest() {
         const auto& l = L10nX::l(context());
         NoticeText text{.title = l.noticeTestTitle(), .body = l.noticeTestBody()};
-        OwnerFeatures* owner = ownerFeaturesOf(context());
+        OwnerLogOps* owner = ownerFeaturesOf(context());
         if (!owner) co_return;
         auto send = owner->sendTestNotice(std::move(text));
         co_await std::move(send);

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/figures/spend_report.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -319,7 +319,7 @@ private:
 
     rt::Task<void> store(tk::ContextRef ref, rt::LiveToken alive, ServiceRecord record) {
         if (!ref) co_return;
-        OwnerFeatures* owner = ownerFeaturesOf(*ref);
+        OwnerLogOps* owner = ownerFeaturesOf(*ref);
         std::exception_ptr failure;
         RecordSaveOutcome outcome = RecordSaveOutcome::queued;
         try {
@@ -390,7 +390,7 @@ rt::Task<void> askDuplicate(tk::ContextRef ref, QString vehicleId, QString recor
     });
     const std::optional<bool> keep = co_await std::move(dialog);
     if (!keep || !ref) co_return;
-    OwnerFeatures* owner = ownerFeaturesOf(*ref);
+    OwnerLogOps* owner = ownerFeaturesOf(*ref);
     if (!owner) co_return;
     std::exception_ptr failure;
     RecordSaveOutcome outcome = RecordSaveOutcome::queued;

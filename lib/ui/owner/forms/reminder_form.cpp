@@ -1,7 +1,7 @@
 #include "lib/ui/owner/forms/reminder_form.h"
 
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -100,7 +100,7 @@ private:
     rt::Task<void> send(tk::ContextRef ref, rt::LiveToken alive, QString vehicleId, std::optional<qint64> km, std::optional<QString> dueOn,
                         QString title) {
         if (!ref) co_return;
-        OwnerFeatures* owner = ownerFeaturesOf(*ref);
+        OwnerLogOps* owner = ownerFeaturesOf(*ref);
         std::exception_ptr failure;
         try {
             if (!owner) throw rt::Error(QStringLiteral("owner"), QStringLiteral("not_ready"), "the owner features are not wired");

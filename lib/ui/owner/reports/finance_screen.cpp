@@ -3,7 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/log_forms.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -47,7 +47,7 @@ public:
         const auto [from, to] = spendPeriod(range_, today, customFrom_, customTo_);
         std::vector<ServiceRecord> records;
         std::vector<Expense> expenses;
-        if (OwnerFeatures* owner = ownerFeaturesOf(ctx); owner && app.currentVehicle()) {
+        if (OwnerLogOps* owner = ownerFeaturesOf(ctx); owner && app.currentVehicle()) {
             records = owner->currentRecords();
             expenses = owner->currentExpenses();
         }

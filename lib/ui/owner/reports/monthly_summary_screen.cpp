@@ -3,7 +3,7 @@
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/figures/spend_report.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -56,10 +56,10 @@ public:
             if (tk::WidgetPtr loading = carLogLoadingPage(AppScope::of<LogFacade>(ctx), vehicle->id,
                                                           {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents}, l.sumTitle()))
                 return loading;
-        if (OwnerFeatures* owner = ownerFeaturesOf(ctx); owner && vehicle) {
+        if (OwnerLogOps* owner = ownerFeaturesOf(ctx); owner && vehicle) {
             const std::optional<RemindersInfo> reminders = owner->reminders(vehicle->id);
-            summary = monthlySummary(shown_.year, shown_.month, owner->records().entries(vehicle->id), owner->expenses().entries(vehicle->id), now,
-                                     owner->documents().entries(vehicle->id), reminders ? reminders->reminders : std::vector<Reminder>{});
+            summary = monthlySummary(shown_.year, shown_.month, owner->recordsView().entries(vehicle->id), owner->expensesView().entries(vehicle->id), now,
+                                     owner->documentsView().entries(vehicle->id), reminders ? reminders->reminders : std::vector<Reminder>{});
         }
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Row({.children = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::chevron_left)),

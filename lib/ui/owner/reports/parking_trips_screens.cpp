@@ -21,7 +21,7 @@ tk::WidgetPtr pageFor(tk::BuildContext& context, const QString& title, const cha
 class ParkingState : public tk::State<ParkingScreen> {
 public:
     void initState() override {
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        DriveFacade* app = AppScope::maybeRead<DriveFacade>(context());
         if (!app) return;
         run(app->usage().open(QStringLiteral("owner.parking")));
         run(app->parking().collect());

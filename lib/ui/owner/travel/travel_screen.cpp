@@ -5,7 +5,7 @@
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/tank_log.h"
 #include "lib/core/carlog/figures/travel_plan.h"
-#include "lib/core/carlog/owner/owner_features.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/kv_store.h"
@@ -63,7 +63,7 @@ public:
         const std::optional<Vehicle> car = app->currentVehicle();
         if (car && !app->carLogLoaded(car->id, {CarLogPart::expenses})) return;
         pricePrefilled_ = true;
-        if (OwnerFeatures* owner = ownerFeaturesOf(context()))
+        if (OwnerLogOps* owner = ownerFeaturesOf(context()))
             if (const std::optional<PerUnit> price = litrePrice(owner->currentExpenses())) {
                 price_->setText(travelPriceText(price->value));
                 currency_ = price->currency;
@@ -154,7 +154,7 @@ private:
         std::vector<Expense> expenses;
         std::vector<CarDocument> documents;
         std::vector<Reminder> reminders;
-        if (OwnerFeatures* owner = ownerFeaturesOf(ctx)) {
+        if (OwnerLogOps* owner = ownerFeaturesOf(ctx)) {
             expenses = owner->currentExpenses();
             documents = owner->currentDocuments();
             if (const std::optional<RemindersInfo> info = owner->reminders(car.id)) reminders = info->reminders;

@@ -35,7 +35,7 @@ public:
     void didChangeDependencies() override {
         if (setUp_) return;
         setUp_ = true;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
         if (const std::optional<Vehicle> current = app.currentVehicle()) car_ = current->id;
         link_ = widget().args.link;
         if (!link_ && app.myShops() && !app.myShops()->shops.empty()) link_ = app.myShops()->shops.front().id;
@@ -43,7 +43,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> column;

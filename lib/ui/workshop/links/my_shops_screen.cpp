@@ -36,7 +36,7 @@ class MyShopsState : public Loads<MyShopsScreen> {
 public:
     void initState() override {
         Loads<MyShopsScreen>::initState();
-        run(AppScope::read<AppFacade>(context()).usage().open(QStringLiteral("owner.my_shops")));
+        run(AppScope::read<ShopFacade>(context()).usage().open(QStringLiteral("owner.my_shops")));
     }
 
     rt::Task<void> load(RunContext) override {
@@ -67,7 +67,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const bool ready = app.myShops().has_value() && app.user() && !app.user()->isGuest;
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.gwTitle())}),
@@ -77,7 +77,7 @@ public:
 
 private:
     std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx) {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const MyShops& shops = *app.myShops();
@@ -261,7 +261,7 @@ PhoneShares phoneShares(const std::optional<MyShops>& shops) {
 }
 
 tk::WidgetPtr ShopNewsStrip::build(tk::BuildContext& context) const {
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    ShopFacade& app = AppScope::of<ShopFacade>(context);
     const bool owner = app.user() && !app.user()->isGuest;
     const qint64 unread = owner && app.myShops() ? app.myShops()->unread : 0;
     std::vector<tk::WidgetPtr> column;

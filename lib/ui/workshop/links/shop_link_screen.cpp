@@ -34,7 +34,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const std::optional<ShopLink> link = linkIn(app);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(link ? autoIsolate(link->shop.name) : l.gwTitle())}),
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    std::optional<ShopLink> linkIn(AppFacade& app) const {
+    std::optional<ShopLink> linkIn(ShopFacade& app) const {
         if (!app.myShops()) return std::nullopt;
         for (const ShopLink& link : app.myShops()->shops)
             if (link.id == widget().args.id) return link;
@@ -51,7 +51,7 @@ private:
     }
 
     std::vector<tk::WidgetPtr> rows(tk::BuildContext& ctx, const ShopLink& link) {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> out;
