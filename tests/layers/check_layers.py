@@ -120,6 +120,44 @@ BUILD_SIDE = re.compile(
     r"|\bpushRoute\s*\(|\bpushPage\s*\(|\bNavigator::push\w*\s*[<(]|\bshow\w*(?:Sheet|Dialog)\s*[<(]")
 
 
+# The wiring fails loudly: a delegate a service is built with (a std::function
+# or a pointer it holds) is required and checked at construction, or an
+# explicit named null object is chosen where it is wired. Refused in lib/core,
+# lib/controller and runtime: a delegate member whose comment says it may be
+# absent (optional, may be empty or null, none when unset), and a call guarded
+# by the delegate itself through the holder of the wiring (`if (d_.x) d_.x(...)`,
+# `deps.x ? deps.x() : fallback`), which does nothing, or a default, when unset.
+# Listeners and progress callbacks (`if (onStep) onStep(...)` on a parameter)
+# may have nobody listening and are not delegates of the wiring.
+DELEGATE_ONLY = ("lib/core/", "lib/controller/", "runtime/")
+DELEGATE_MEMBER = re.compile(r"^\s*(?:std::function<.*>\s*\w+|[\w:<>]+\s*\*\s*\w+\s*=\s*nullptr)"
+                             r"\s*(?:=\s*(?:\{\}|nullptr)\s*)?;")
+MAY_BE_ABSENT = re.compile(r"\b(?:(?:each |any (?:of them )?)?may (?:be|stay) (?:absent|empty|null|unset|missing)"
+                           r"|optional|(?:if|when) (?:absent|unset|not set))\b", re.IGNORECASE)
+WIRING_HOLDER = r"(?:\w+\s*->\s*)?(?:d_|deps_?|config_?|hooks_?|services_?|s_)\s*(?:\.|->)\s*"
+GUARDED_DELEGATE = re.compile(r"\bif\s*\(\s*(" + WIRING_HOLDER + r"(\w+))\s*(?:&&[^;{]*)?\)\s*\{?\s*"
+                              + WIRING_HOLDER + r"(\2)\s*\("
+                              r"|\b" + WIRING_HOLDER + r"(\w+)\s*\?\s*" + WIRING_HOLDER + r"(\4)\s*\(")
+
+
+def optional_delegates(lines):
+    """(line number, name) of each delegate member said to be optional: by
+    its own comment or the comment lines right above it."""
+    out = []
+    for i, line in enumerate(lines):
+        code, _, comment = line.partition("//")
+        if not DELEGATE_MEMBER.match(code):
+            continue
+        words = [comment]
+        j = i - 1
+        while j >= 0 and lines[j].lstrip().startswith("//"):
+            words.append(lines[j])
+            j -= 1
+        if any(MAY_BE_ABSENT.search(w) for w in words):
+            out.append((i + 1, code.strip()))
+    return out
+
+
 def head_close(code, brace):
     """Where the ")" of a function or lambda head before `brace` stands
     (qualifiers and a trailing return type skipped), or -1."""
@@ -304,6 +342,14 @@ def check(root, widgets):
             for number in fixed_titles(code_only(text)):
                 offences.append(f"{rel}:{number}: a page title worked out where the page is pushed stays in the "
                                 "language it opened in; build it in a widget (TitledPage)")
+        if rel.startswith(DELEGATE_ONLY):
+            for number, member in optional_delegates(lines):
+                offences.append(f"{rel}:{number}: {member}: a delegate said to be optional; require it at "
+                                "construction, or wire a named null object")
+            for number, line in enumerate(code_only(text).splitlines(), 1):
+                if GUARDED_DELEGATE.search(line):
+                    offences.append(f"{rel}:{number}: a delegate called only when set does nothing when unset; "
+                                    "require it at construction, or wire a named null object")
         for number, line in enumerate(lines, 1):
             if (rel.startswith("lib/ui/") and not rel.startswith(SPAWN_ALLOWED)
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
@@ -414,6 +460,15 @@ def self_test(widgets):
                                 "        return tk::Text(QStringLiteral(\"x\"));\n    });\n}"),
         "lib/ui/desk/b5.cpp": ("tk::WidgetPtr card(tk::BuildContext& ctx, Draft* d) {\n"
                                "    if (d->dirty) d->save();\n    draft->save();\n    return tk::Text(d->title);\n}"),
+        "lib/core/drive/h1.h": ("struct M {\n    // --- hooks (each may be absent) ---\n"
+                                "    std::function<void(QString id)> onScan;\n};"),
+        "lib/controller/h2.h": "struct P {\n    Owner* owner = nullptr;  // may be null\n};",
+        "runtime/h3.h": "struct C {\n    // Optional: the address.\n    std::function<QString()> url = {};\n};",
+        "lib/core/desk/h4.cpp": "void R::start() {\n    if (d_.hold) d_.hold(key_, true);\n}",
+        "lib/core/service/h5.cpp": "QString b() const { return config_.serverUrl ? config_.serverUrl() : def; }",
+        "lib/core/desk/h6.cpp": "void R::end() {\n    if (deps.hold && !key.isEmpty()) { deps.hold(key, false); }\n}",
+        "lib/controller/h7.cpp": "bool P::a() { return s_->parking ? s_->parking() : false; }",
+        "lib/core/desk/h11.cpp": "void R::left() {\n    if (self->d_.hold) self->d_.hold(self->key_, false);\n}",
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),
@@ -449,6 +504,12 @@ def self_test(widgets):
                                 "rt::Task<void> show(tk::ContextRef ref) {\n"
                                 "    auto route = tk::pageRoute([](tk::BuildContext& c) { return tk::Scaffold({.appBar = tk::AppBar({})}); });\n"
                                 "    co_await tk::Navigator::push(*ref, route); // \"{\"\n}"),
+        "lib/core/drive/h8.h": ("struct M {\n    // Keeps a scan; must be given (none() where nothing is wanted).\n"
+                                "    std::function<void(QString id)> onScan;\n    // The reader; empty when none is optional here\n"
+                                "    int count = 0;\n    QString name;  // may be empty\n};"),
+        "lib/core/desk/h9.cpp": ("void R::start() {\n    if (!d_.hold) throw std::invalid_argument(\"hold\");\n    d_.hold(key_, true);\n"
+                                 "    if (onStep) onStep(1);  // a listener\n    // if (d_.hold) d_.hold(k)\n}"),
+        "lib/ui/kit/h10.cpp": "void f() { if (d_.onTap) d_.onTap(); }  // a widget's optional callback",
         "lib/ui/shell/b7.cpp": ("void didChangeDependencies() override { usageOpen(usage_, &app.usage(), s); }\n"
                                 "tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    // not run(app.usage().open(s)) here\n    const QString t = QStringLiteral(\"run(x)\");\n"
