@@ -138,6 +138,7 @@ void runInit(benchmark::State& state, bool untilCatalog) {
         d.secrets = &secrets;
         d.client = &http;
         d.clock = &rt::Clock::system();
+        d.deviceLocales = [] { return QStringList(); };
         mtest::QuietWiring wiring;
         wiring.into(d);
         mer::AppController app(std::move(d));

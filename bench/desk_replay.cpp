@@ -162,6 +162,7 @@ struct Rig {
         c.serverUrl = [this] { return server.baseUrl(); };
         c.token = [] { return std::optional<QString>(QStringLiteral("bench-token")); };
         c.locale = [] { return QStringLiteral("en"); };
+        c.region = [] { return std::optional<QString>(); };
         api = std::make_unique<mer::ApiClient>(std::move(c));
     }
 };

@@ -164,6 +164,10 @@ void addWorldOnTheUiThread(benchmark::State& state) {
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     mer::ApiClient::Config config;
     config.client = http.get();
+    config.serverUrl = [] { return QStringLiteral("http://127.0.0.1:9"); };
+    config.token = [] { return std::optional<QString>(); };
+    config.locale = [] { return QStringLiteral("en"); };
+    config.region = [] { return std::optional<QString>(); };
     mer::ApiClient api(std::move(config));
     rt::Clock& clock = rt::Clock::system();
 

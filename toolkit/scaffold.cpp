@@ -149,6 +149,14 @@ double ScaffoldMessengerState::bottomInset() const {
 
 void ScaffoldMessengerState::pagesChanged() {
     std::erase_if(bars_, [](const auto& b) { return !b.first; });
+    const auto pageGone = [](const SnackBar& s) { return s.args.page && s.args.page->expired(); };
+    if (!queue_.empty()) {
+        for (auto it = queue_.begin() + 1; it != queue_.end();) it = pageGone(*it) ? queue_.erase(it) : it + 1;
+        if (pageGone(queue_.front())) {
+            hideCurrentSnackBar();
+            return;
+        }
+    }
     if (!queue_.empty() && mounted() && bottomInset() != builtInset_) setState();
 }
 

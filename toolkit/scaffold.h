@@ -3,6 +3,8 @@
 #include "toolkit/controls.h"
 
 #include <deque>
+#include <memory>
+#include <optional>
 
 namespace tk {
 
@@ -45,8 +47,13 @@ struct SnackBarAction {
     VoidCallback onPressed;
 };
 
+class Route;
+
 struct SnackBarArgs {
     WidgetPtr content;
+    // The page the message belongs to, when it belongs to one: it goes once
+    // that page is gone from the navigator (even before its time is up).
+    std::optional<std::weak_ptr<Route>> page;
     rt::Micros duration = rt::milliseconds(4000);
     std::optional<SnackBarAction> action;
     std::optional<Color> backgroundColor;
@@ -98,7 +105,8 @@ public:
     void setBottomBar(ContextRef page, double height);
     // The room kept under a message now.
     double bottomInset() const;
-    // The navigator's pages changed: a shown message moves if its room did.
+    // The navigator's pages changed: a shown message moves if its room did,
+    // and one whose page is gone goes.
     void pagesChanged();
 
 private:

@@ -62,8 +62,9 @@ public:
     virtual rt::Task<std::optional<GeoPoint>> currentPosition() = 0;
 };
 
-// The ports over the real services; any of them may be absent (then that
-// part answers as NoPorts does). Every service must outlive this object.
+// The ports over the real services. Every service must be given (the
+// constructor refuses a missing one, std::invalid_argument) and must outlive
+// this object.
 class FeaturePorts final : public ActionPorts {
 public:
     struct Services {
@@ -73,10 +74,13 @@ public:
         // The running driver shift's takeKm (WorkDesk::takeKm).
         std::function<rt::Task<bool>(double km)> takeKm;
         DriveMonitor* monitor = nullptr;
-        // The platform's current position; none on this desktop build.
+        // The platform's current position (noPosition() on this desktop build).
         std::function<rt::Task<std::optional<GeoPoint>>()> location;
     };
-    explicit FeaturePorts(Services services) : s_(std::move(services)) {}
+    explicit FeaturePorts(Services services);
+
+    // A platform that knows no position: always none.
+    static std::function<rt::Task<std::optional<GeoPoint>>()> noPosition();
 
     std::vector<ServiceRecord> records(const QString& vehicleId) override;
     std::vector<Expense> expenses(const QString& vehicleId) override;

@@ -61,7 +61,8 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
         throw std::invalid_argument("the controller needs its stores, secrets, HTTP client and clock");
     if (!d_.push || !d_.sound) throw std::invalid_argument("the controller needs the push service and the sound player");
     if (!d_.makeFeatures) throw std::invalid_argument("the controller needs the maker of its features");
-    if (!d_.deviceLocales) d_.deviceLocales = [] { return QStringList(); };
+    if (!d_.vehicleTitler) throw std::invalid_argument("the controller needs a vehicle titler");
+    if (!d_.deviceLocales) throw std::invalid_argument("the controller needs the device's languages");
 
     ApiClient::Config c;
     c.client = d_.client;
@@ -98,7 +99,8 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
         *d_.clock, [this] { return user() ? user()->id : QString(); });
     api_->attachDesk(desk_.get());
 
-    dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock);
+    dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock,
+                                         [this, alive = live_.token()] { return alive ? dashCarName() : QString(); });
     carlog_ = std::make_unique<CarLogStores>(*d_.kv);
     log_ = &carlog_->log;
 

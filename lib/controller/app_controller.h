@@ -92,6 +92,7 @@ class AppController;
 // Makes the services beside the controller's core over the controller, once
 // the controller's own services exist.
 using FeatureMaker = std::function<std::unique_ptr<AppFeatures>(AppController& app)>;
+using VehicleTitler = std::function<QString(const Vehicle& vehicle, const QString& lang)>;
 
 class AppController : public ChangeNotifier,
                       public AppFacade,
@@ -110,13 +111,19 @@ public:
         // Used when prefs.serverUrl is not set.
         QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
         // The device's preferred language tags, asked anew at every use.
+        // Must be given, as must the titler below.
         std::function<QStringList()> deviceLocales;
         QString platform = QString::fromLatin1(kPlatformTag);
         QStringList supportedLocales = appLanguages();
         PushDevice* push = nullptr;
         SoundPlayer* sound = nullptr;
         FeatureMaker makeFeatures;
+        // A car's title in a language (its nickname when not blank, else its
+        // make and model line); start-up gives the UI kit's.
+        VehicleTitler vehicleTitler;
     };
+    // A titler that knows no catalog: the nickname when not blank, else "".
+    static VehicleTitler nicknameTitler();
 
     explicit AppController(Deps deps);
     ~AppController() override;
@@ -174,10 +181,6 @@ public:
     // The owner features, parking, drive monitor, guide and work desk
     // (lib/controller/feature_wiring.h), made with the controller.
     AppFeatures* features() const { return features_.get(); }
-    // A car's title in a language (its nickname when not blank, else its
-    // make and model line); start-up installs the UI kit's. Without it the
-    // nickname alone is used.
-    std::function<QString(const Vehicle& vehicle, const QString& lang)> vehicleTitler;
     // The current car's name as the dashcam keeps it with a clip: its title
     // in the app language; "" without a current vehicle.
     QString dashCarName() const override;

@@ -12,15 +12,17 @@ namespace mer {
 QString AppController::dashCarName() const {
     const std::optional<Vehicle> v = currentVehicle();
     if (!v) return QString();
-    if (vehicleTitler) return vehicleTitler(*v, localeCode());
-    if (v->nickname && !v->nickname->trimmed().isEmpty()) return *v->nickname;
-    return QString();
+    return d_.vehicleTitler(*v, localeCode());
+}
+
+VehicleTitler AppController::nicknameTitler() {
+    return [](const Vehicle& v, const QString&) {
+        return v.nickname && !v.nickname->trimmed().isEmpty() ? *v.nickname : QString();
+    };
 }
 
 rt::Task<void> AppController::startDashCam(QString supportFolder) {
     DashCam& dc = *dashcam_;
-    const rt::LiveToken alive = live_.token();
-    dc.carName = [this, alive] { return alive ? dashCarName() : QString(); };
     auto w = wireDashCam(dc, std::make_shared<GoogleDriveAccount>(*d_.kv), std::move(supportFolder));
     co_await std::move(w);
 }

@@ -50,49 +50,47 @@ DriveMonitor::LinkMaker ObdMonitorLinks::linkFor(const MonitorConfig& config, rt
     return [factory]() -> std::unique_ptr<obd::ObdLink> { return factory(); };
 }
 
+FeatureDevices FeatureDevices::desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links) {
+    return FeatureDevices{
+        .notices = &notices,
+        .parkingSource = &own.parking,
+        .trips = &own.trips,
+        .driveLink = &own.driveLink,
+        .monitorHost = std::make_shared<NoMonitorHost>(),
+        .monitorLinks = &links,
+    };
+}
+
 ControllerCalls controllerCalls(AppController& app) {
     return ControllerCalls{.summaries = app, .scans = app, .entries = app};
 }
 
 AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerCalls calls)
     : app_(app), devices_(std::move(devices)), calls_(calls) {
-    if (!devices_.monitorLinks) throw std::invalid_argument("the features need the drive monitor's links");
-    if (!devices_.notices) {
-        ownNotices_ = createNoticeScheduler(&app_.kv());
-        devices_.notices = ownNotices_.get();
-    }
+    if (!devices_.notices || !devices_.parkingSource || !devices_.trips || !devices_.driveLink || !devices_.monitorHost ||
+        !devices_.monitorLinks)
+        throw std::invalid_argument("the features need every device: notices, parking, trips, drive link, monitor host and links");
     notices_ = devices_.notices;
-    if (!devices_.parkingSource) {
-        ownParkingSource_ = std::make_unique<NoParkingSource>();
-        devices_.parkingSource = ownParkingSource_.get();
-    }
-    if (!devices_.trips) {
-        ownTrips_ = std::make_unique<NoTrips>();
-        devices_.trips = ownTrips_.get();
-    }
-    if (!devices_.driveLink) {
-        ownDriveLink_ = std::make_unique<ChannelParkDriveLink>();
-        devices_.driveLink = ownDriveLink_.get();
-    }
 
     // The monitor and parking first, to follow them.
-    monitor_ = std::make_unique<DriveMonitor>(app_.kv(), app_.clock());
-    if (devices_.monitorHost) monitor_->setHost(devices_.monitorHost);
-    monitor_->knownCodes = [this](const QString& vehicleId) -> std::optional<std::set<QString>> {
-        const std::vector<SavedScan> kept = app_.scans().scans(vehicleId);
-        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-            if (it->simulated) continue;
-            std::set<QString> codes;
-            for (const QString& code : it->all()) codes.insert(code);
-            return codes;
-        }
-        return std::nullopt;
+    DriveMonitor::Hooks hooks{
+        .knownCodes = [this](const QString& vehicleId) -> std::optional<std::set<QString>> {
+            const std::vector<SavedScan> kept = app_.scans().scans(vehicleId);
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+                if (it->simulated) continue;
+                std::set<QString> codes;
+                for (const QString& code : it->all()) codes.insert(code);
+                return codes;
+            }
+            return std::nullopt;
+        },
+        .onScan = [scans = &calls_.scans](obd::ObdScan scan, QString vehicleId) {
+            return scans->keepScan(std::move(scan), std::move(vehicleId));
+        },
+        .shareLive = [this](rt::Json body, QString vehicleId) { return shareLive(std::move(body), std::move(vehicleId)); },
+        .endLive = [this](QString vehicleId) { return endLive(std::move(vehicleId)); },
     };
-    monitor_->onScan = [scans = &calls_.scans](obd::ObdScan scan, QString vehicleId) {
-        return scans->keepScan(std::move(scan), std::move(vehicleId));
-    };
-    monitor_->shareLive = [this](rt::Json body, QString vehicleId) { return shareLive(std::move(body), std::move(vehicleId)); };
-    monitor_->endLive = [this](QString vehicleId) { return endLive(std::move(vehicleId)); };
+    monitor_ = std::make_unique<DriveMonitor>(app_.kv(), app_.clock(), devices_.monitorHost, std::move(hooks));
     monitorListener_ = monitor_->addListener([this] { followDrive(); });
 
     parking_ = std::make_unique<Parking>(app_.kv(), *devices_.parkingSource, *devices_.driveLink, app_.clock());
@@ -115,7 +113,7 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerC
         .parking = parking_.get(),
         .takeKm = [this](double km) { return work().takeKm(km); },
         .monitor = monitor_.get(),
-        .location = {},
+        .location = FeaturePorts::noPosition(),
     });
 }
 

@@ -6,11 +6,9 @@
 // controller the steps of lib/controller/feature_steps.h over them.
 //
 // The controller makes them as it is built, through the maker of its Deps:
-//     mer::ObdMonitorLinks links;             // outlives the controller
-//     mer::FeatureDevices devices;
-//     devices.notices = scheduler;            // may stay empty
-//     devices.monitorLinks = &links;          // must be given
-//     deps.makeFeatures = mer::featuresOver(std::move(devices));
+//     mer::ObdMonitorLinks links;             // these outlive the controller
+//     mer::DesktopDevices desktop;
+//     deps.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, scheduler, links));
 // The maker gives the features the controller's own calls (ControllerCalls).
 #include "lib/controller/action_ports.h"
 #include "lib/controller/feature_steps.h"
@@ -63,9 +61,16 @@ public:
     DriveMonitor::LinkMaker linkFor(const MonitorConfig& config, rt::Clock& clock) override;
 };
 
-// The platform pieces the features are built with. The monitor's links must
-// be given (the features refuse to be built without them); every other
-// pointer may be null, and the desktop's silent form is used instead.
+// The desktop's silent devices: no position, no trips and the platform's
+// drive channel. They must outlive the features made with them.
+struct DesktopDevices {
+    NoParkingSource parking;
+    NoTrips trips;
+    ChannelParkDriveLink driveLink;
+};
+
+// The platform pieces the features are built with. Every one must be given:
+// the features refuse to be built without one (std::invalid_argument).
 struct FeatureDevices {
     NoticeScheduler* notices = nullptr;
     ParkingSource* parkingSource = nullptr;
@@ -74,6 +79,10 @@ struct FeatureDevices {
     // The platform side of the drive monitor (standing notice, alerts).
     std::shared_ptr<MonitorHost> monitorHost;
     MonitorLinks* monitorLinks = nullptr;
+
+    // The desktop's devices: the silent ones of `own`, a monitor host that
+    // shows nothing (NoMonitorHost), and the given scheduler and links.
+    static FeatureDevices desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links);
 };
 
 // What the features ask of the controller (lib/controller/feature_steps.h):
@@ -96,8 +105,8 @@ class AppFeatures : public OwnerHost,
                     public GuideStore {
 public:
     // The controller must outlive the features (it owns them), and so must
-    // the monitor's links and the calls. Without the monitor's links the
-    // features are refused (std::invalid_argument).
+    // the devices and the calls. Without one of the devices the features are
+    // refused (std::invalid_argument).
     AppFeatures(AppController& app, FeatureDevices devices, ControllerCalls calls);
     ~AppFeatures() override;
     AppFeatures(const AppFeatures&) = delete;
@@ -233,10 +242,6 @@ private:
     AppController& app_;
     FeatureDevices devices_;
     ControllerCalls calls_;
-    std::unique_ptr<NoticeScheduler> ownNotices_;
-    std::unique_ptr<ParkingSource> ownParkingSource_;
-    std::unique_ptr<TripSource> ownTrips_;
-    std::unique_ptr<ParkDriveLink> ownDriveLink_;
     NoticeScheduler* notices_ = nullptr;
     std::unique_ptr<Parking> parking_;
     std::unique_ptr<TripTracker> tracker_;

@@ -60,6 +60,8 @@ TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) 
         {"no push service", [](AppController::Deps& d) { d.push = nullptr; }},
         {"no sound player", [](AppController::Deps& d) { d.sound = nullptr; }},
         {"no feature maker", [](AppController::Deps& d) { d.makeFeatures = {}; }},
+        {"no vehicle titler", [](AppController::Deps& d) { d.vehicleTitler = {}; }},
+        {"no device languages", [](AppController::Deps& d) { d.deviceLocales = {}; }},
         {"a maker that makes nothing",
          [](AppController::Deps& d) { d.makeFeatures = [](AppController&) { return std::unique_ptr<mer::AppFeatures>(); }; }},
     };
@@ -72,6 +74,8 @@ TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) 
         d.clock = &clock;
         d.push = &push;
         d.sound = &sounds;
+        d.vehicleTitler = AppController::nicknameTitler();
+        d.deviceLocales = [] { return QStringList(); };
         d.makeFeatures = features();
         return d;
     };

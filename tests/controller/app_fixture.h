@@ -65,6 +65,10 @@ struct AppFixture : ::testing::Test {
     // The ports the features give the actions; the real ones when none.
     mer::ActionPorts* fakePorts = nullptr;
     mer::ObdMonitorLinks obdLinks;
+    mer::SilentNoticeScheduler silentNotices;
+    mer::DesktopDevices desktop;
+    // The car titles of the controller started next.
+    mer::VehicleTitler titler = mer::AppController::nicknameTitler();
 
     // The features' steps traced instead of run, every other one quiet.
     mer::FeatureMaker features() {
@@ -74,7 +78,7 @@ struct AppFixture : ::testing::Test {
         o.trace = &trace;
         o.quiet = true;
         o.ports = fakePorts;
-        return mtest::FakeFeatures::maker({.monitorLinks = &obdLinks}, std::move(o));
+        return mtest::FakeFeatures::maker(mer::FeatureDevices::desktop(desktop, silentNotices, obdLinks), std::move(o));
     }
 
     // A controller, its init run to the end.
@@ -90,6 +94,7 @@ struct AppFixture : ::testing::Test {
         d.deviceLocales = [this] { return deviceLocales; };
         d.push = &push;
         d.sound = &sounds;
+        d.vehicleTitler = titler;
         d.makeFeatures = features();
         app = std::make_unique<mer::AppController>(std::move(d));
         app->addListener([this] { ++notified; });

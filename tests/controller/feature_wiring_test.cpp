@@ -28,7 +28,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,7 @@ struct FeatureTest : ctest::AppFixture {
     mtest::SimMonitorLinks links{adapter};
     std::unique_ptr<HereSource> here;
     mer::SilentNoticeScheduler notices;
+    mer::DesktopDevices desktop;
     mer::FeatureDevices devices;
     // The features' summaries and car-book writes; the controller's own when
     // none.
@@ -67,9 +71,8 @@ struct FeatureTest : ctest::AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         here = std::make_unique<HereSource>(clock);
-        devices.notices = &notices;
+        devices = mer::FeatureDevices::desktop(desktop, notices, links);
         devices.parkingSource = here.get();
-        devices.monitorLinks = &links;
     }
 
     void TearDown() override {
@@ -95,6 +98,7 @@ struct FeatureTest : ctest::AppFixture {
         d.deviceLocales = [this] { return deviceLocales; };
         d.push = &push;
         d.sound = &sounds;
+        d.vehicleTitler = titler;
         d.makeFeatures = mtest::FakeFeatures::maker(devices, options);
         app = std::make_unique<mer::AppController>(std::move(d));
         f = app->features();
@@ -191,13 +195,25 @@ TEST_F(FeatureTest, WithAutomaticParkingOffADriveTouchesNoSpot) {
     EXPECT_FALSE(f->leftByDrive());
 }
 
-// Without the drive monitor's links the features are refused, and so the
+// Without any one of their devices the features are refused, and so the
 // controller that makes them: nothing runs half-wired.
-TEST_F(FeatureTest, FeaturesWithoutTheMonitorsLinksAreRefused) {
-    devices.monitorLinks = nullptr;
-    EXPECT_THROW(startWired(), std::invalid_argument);
-    EXPECT_FALSE(app);
-    devices.monitorLinks = &links;
+TEST_F(FeatureTest, FeaturesWithoutADeviceAreRefused) {
+    const mer::FeatureDevices whole = devices;
+    const std::vector<std::pair<const char*, std::function<void(mer::FeatureDevices&)>>> cases = {
+        {"monitor links", [](mer::FeatureDevices& d) { d.monitorLinks = nullptr; }},
+        {"notices", [](mer::FeatureDevices& d) { d.notices = nullptr; }},
+        {"parking source", [](mer::FeatureDevices& d) { d.parkingSource = nullptr; }},
+        {"trips", [](mer::FeatureDevices& d) { d.trips = nullptr; }},
+        {"drive link", [](mer::FeatureDevices& d) { d.driveLink = nullptr; }},
+        {"monitor host", [](mer::FeatureDevices& d) { d.monitorHost = nullptr; }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        devices = whole;
+        spoil(devices);
+        EXPECT_THROW(startWired(), std::invalid_argument) << name;
+        EXPECT_FALSE(app) << name;
+    }
+    devices = whole;
     startWired();
     EXPECT_TRUE(f);
 }
@@ -569,8 +585,9 @@ TEST_F(FeatureTest, TheDashcamNamesTheCurrentCarInTheAppLanguage) {
     EXPECT_EQ(app->dashCarName(), "Taxi");
     storeText("garage.current", "b");
     start();
-    EXPECT_EQ(app->dashCarName(), "") << "a blank name without a titler";
-    app->vehicleTitler = [](const mer::Vehicle& v, const QString& lang) { return v.id + u'/' + lang; };
+    EXPECT_EQ(app->dashCarName(), "") << "a blank name with the nickname titler";
+    titler = [](const mer::Vehicle& v, const QString& lang) { return v.id + u'/' + lang; };
+    start();
     EXPECT_EQ(app->dashCarName(), "b/en");
     run(app->setLocaleChoice(QStringLiteral("ar")));
     EXPECT_EQ(app->dashCarName(), "b/ar");
@@ -578,7 +595,6 @@ TEST_F(FeatureTest, TheDashcamNamesTheCurrentCarInTheAppLanguage) {
     QTemporaryDir support;
     run(app->startDashCam(support.path()));
     EXPECT_FALSE(app->dashcam().filesFailed());
-    ASSERT_TRUE(app->dashcam().carName);
     EXPECT_EQ(app->dashcam().carName(), "b/ar");
     EXPECT_FALSE(app->dashcam().busy()) << "automatic rounds are off by default";
 }

@@ -17,9 +17,8 @@ worked out where the page is pushed, that a widget's build has no side
 effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
 as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
 store and screens neither take the whole AppFacade nor reach a store
-(FACADES, STORE_*, WHOLE_APP_*), and (check_json_ints.py) that lib/ reads
-integers from
-JSON only through the checked readers. Prints each offence as "file:line:
+(FACADES, STORE_*, WHOLE_APP_*), that the wiring's delegates are required
+(DELEGATE_*), and (check_json_ints.py) that lib/ reads integers from JSON only through the checked readers. Prints each offence as "file:line:
 rule" and exits 1 when there is one.
 """
 import os
@@ -147,6 +146,44 @@ def glyph_aliases(code):
             if not re.search(r"\b(?:constexpr|const)\b", code[head + 1:m.start()]):
                 continue
         yield code.count("\n", 0, m.start()) + 1, m.group(1) or m.group(2)
+
+
+# The wiring fails loudly: a delegate a service is built with (a std::function
+# or a pointer it holds) is required and checked at construction, or an
+# explicit named null object is chosen where it is wired. Refused in lib/core,
+# lib/controller and runtime: a delegate member whose comment says it may be
+# absent (optional, may be empty or null, none when unset), and a call guarded
+# by the delegate itself through the holder of the wiring (`if (d_.x) d_.x(...)`,
+# `deps.x ? deps.x() : fallback`), which does nothing, or a default, when unset.
+# Listeners and progress callbacks (`if (onStep) onStep(...)` on a parameter)
+# may have nobody listening and are not delegates of the wiring.
+DELEGATE_ONLY = ("lib/core/", "lib/controller/", "runtime/")
+DELEGATE_MEMBER = re.compile(r"^\s*(?:std::function<.*>\s*\w+|[\w:<>]+\s*\*\s*\w+\s*=\s*nullptr)"
+                             r"\s*(?:=\s*(?:\{\}|nullptr)\s*)?;")
+MAY_BE_ABSENT = re.compile(r"\b(?:(?:each |any (?:of them )?)?may (?:be|stay) (?:absent|empty|null|unset|missing)"
+                           r"|optional|(?:if|when) (?:absent|unset|not set))\b", re.IGNORECASE)
+WIRING_HOLDER = r"(?:\w+\s*->\s*)?(?:d_|deps_?|config_?|hooks_?|services_?|s_)\s*(?:\.|->)\s*"
+GUARDED_DELEGATE = re.compile(r"\bif\s*\(\s*(" + WIRING_HOLDER + r"(\w+))\s*(?:&&[^;{]*)?\)\s*\{?\s*"
+                              + WIRING_HOLDER + r"(\2)\s*\("
+                              r"|\b" + WIRING_HOLDER + r"(\w+)\s*\?\s*" + WIRING_HOLDER + r"(\4)\s*\(")
+
+
+def optional_delegates(lines):
+    """(line number, name) of each delegate member said to be optional: by
+    its own comment or the comment lines right above it."""
+    out = []
+    for i, line in enumerate(lines):
+        code, _, comment = line.partition("//")
+        if not DELEGATE_MEMBER.match(code):
+            continue
+        words = [comment]
+        j = i - 1
+        while j >= 0 and lines[j].lstrip().startswith("//"):
+            words.append(lines[j])
+            j -= 1
+        if any(MAY_BE_ABSENT.search(w) for w in words):
+            out.append((i + 1, code.strip()))
+    return out
 
 
 def head_close(code, brace):
@@ -431,6 +468,14 @@ def check(root, widgets, whole_allowed=WHOLE_APP_ALLOWED, left=STORE_ACCESSORS_L
             for number, name in glyph_aliases(code_only(text)):
                 offences.append(f"{rel}:{number}: {name} renames a glyph; draw glyph::<name> from the kit's "
                                 "table (lib/ui/kit/glyphs.h) where it is used")
+        if rel.startswith(DELEGATE_ONLY):
+            for number, member in optional_delegates(lines):
+                offences.append(f"{rel}:{number}: {member}: a delegate said to be optional; require it at "
+                                "construction, or wire a named null object")
+            for number, line in enumerate(code_only(text).splitlines(), 1):
+                if GUARDED_DELEGATE.search(line):
+                    offences.append(f"{rel}:{number}: a delegate called only when set does nothing when unset; "
+                                    "require it at construction, or wire a named null object")
         for number, line in enumerate(lines, 1):
             if (rel.startswith("lib/ui/") and not rel.startswith(SPAWN_ALLOWED)
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
@@ -551,6 +596,15 @@ def self_test(widgets):
         "lib/ui/kit/g7.cpp": "constexpr auto kChevron{glyph::chevron_right};",
         "lib/ui/store/g8.cpp": "static const char32_t kCart = glyph::shopping_cart;",
         "lib/ui/store/g10.cpp": "const char32_t kCartMark{0xF1CC};",
+        "lib/core/drive/h1.h": ("struct M {\n    // --- hooks (each may be absent) ---\n"
+                                "    std::function<void(QString id)> onScan;\n};"),
+        "lib/controller/h2.h": "struct P {\n    Owner* owner = nullptr;  // may be null\n};",
+        "runtime/h3.h": "struct C {\n    // Optional: the address.\n    std::function<QString()> url = {};\n};",
+        "lib/core/desk/h4.cpp": "void R::start() {\n    if (d_.hold) d_.hold(key_, true);\n}",
+        "lib/core/service/h5.cpp": "QString b() const { return config_.serverUrl ? config_.serverUrl() : def; }",
+        "lib/core/desk/h6.cpp": "void R::end() {\n    if (deps.hold && !key.isEmpty()) { deps.hold(key, false); }\n}",
+        "lib/controller/h7.cpp": "bool P::a() { return s_->parking ? s_->parking() : false; }",
+        "lib/core/desk/h11.cpp": "void R::left() {\n    if (self->d_.hold) self->d_.hold(self->key_, false);\n}",
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),
@@ -594,6 +648,12 @@ def self_test(widgets):
                                 "    static const std::map<QString, char32_t> m = {{QStringLiteral(\"air\"), glyph::air}};\n"
                                 "    constexpr quint32 kRed = 0xFFB42318; constexpr char16_t kLri = 0x2066;\n    Row r{.icon = glyph::add, .n = 2};\n}\n"
                                 "struct Tile { char32_t icon = glyph::info; int n = 0; };"),
+        "lib/core/drive/h8.h": ("struct M {\n    // Keeps a scan; must be given (none() where nothing is wanted).\n"
+                                "    std::function<void(QString id)> onScan;\n    // The reader; empty when none is optional here\n"
+                                "    int count = 0;\n    QString name;  // may be empty\n};"),
+        "lib/core/desk/h9.cpp": ("void R::start() {\n    if (!d_.hold) throw std::invalid_argument(\"hold\");\n    d_.hold(key_, true);\n"
+                                 "    if (onStep) onStep(1);  // a listener\n    // if (d_.hold) d_.hold(k)\n}"),
+        "lib/ui/kit/h10.cpp": "void f() { if (d_.onTap) d_.onTap(); }  // a widget's optional callback",
         "lib/ui/shell/b7.cpp": ("void didChangeDependencies() override { usageOpen(usage_, &app.usage(), s); }\n"
                                 "tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    // not run(app.usage().open(s)) here\n    const QString t = QStringLiteral(\"run(x)\");\n"

@@ -69,8 +69,7 @@ public:
         d.deviceLocales = [this] { return deviceLocales; };
         d.push = &push;
         d.sound = &sounds;
-        if (!devices.notices) devices.notices = &notices;
-        if (!devices.monitorLinks) devices.monitorLinks = &obdLinks;
+        d.vehicleTitler = mer::AppController::nicknameTitler();
         if (withFeatures) {
             d.makeFeatures = mer::featuresOver(devices);
         } else {
@@ -123,7 +122,8 @@ public:
     // The program's links to the drive monitor's adapter, unless `devices`
     // names others.
     mer::ObdMonitorLinks obdLinks;
-    mer::FeatureDevices devices;
+    mer::DesktopDevices desktop;
+    mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, obdLinks);
     // The controller's client when set (else `http`); set before start().
     rt::HttpClient* client = nullptr;
     // The controller's key-value store when set (else `kv`); set before start().

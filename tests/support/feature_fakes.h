@@ -8,6 +8,7 @@
 // adapter.
 #include "lib/controller/app_controller.h"
 #include "lib/controller/feature_wiring.h"
+#include "lib/core/notices/notice_scheduler.h"
 #include "tests/support/elm_sim_adapter.h"
 #include "tests/support/elm_sim_link.h"
 
@@ -162,12 +163,17 @@ struct QuietWiring {
     FakePush push;
     FakeSounds sounds;
     mer::ObdMonitorLinks links;
+    mer::SilentNoticeScheduler notices;
+    mer::DesktopDevices desktop;
+    // The features' devices: the desktop's silent ones over `notices` and `links`.
+    mer::FeatureDevices devices() { return mer::FeatureDevices::desktop(desktop, notices, links); }
     void into(mer::AppController::Deps& d) {
         d.push = &push;
         d.sound = &sounds;
+        d.vehicleTitler = mer::AppController::nicknameTitler();
         FakeFeatures::Options quiet;
         quiet.quiet = true;
-        d.makeFeatures = FakeFeatures::maker({.monitorLinks = &links}, std::move(quiet));
+        d.makeFeatures = FakeFeatures::maker(devices(), std::move(quiet));
     }
 };
 

@@ -419,6 +419,31 @@ TEST(Snack, GoesAwayAfterItsTimeOnTheClock) {
     EXPECT_FALSE(t.snackShown());
 }
 
+// A message that belongs to a page goes once that page is gone, before its
+// time is up; one that belongs to no page stays its time.
+TEST(Snack, AMessageOfAPageGoesWithThePage) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    for (const bool bound : {true, false}) {
+        tk::RoutePtr page = tk::pageRoute(Answer("Order"));
+        auto& m = tk::ScaffoldMessenger::of(homeContext(t));
+        m.hideCurrentSnackBar();
+        m.showSnackBar(tk::SnackBar({.content = tk::Text("Ordered"), .page = bound ? std::optional<std::weak_ptr<tk::Route>>(page) : std::nullopt}));
+        auto shown = track(tk::Navigator::push(homeContext(t), std::move(page)));
+        t.pump();
+        EXPECT_EQ(t.snackText(), "Ordered") << bound;
+        t.pump(rt::milliseconds(1000));
+        EXPECT_EQ(t.snackText(), "Ordered") << "shown while its page is" << bound;
+        t.navigator().pop();
+        t.pump();
+        t.pump();
+        EXPECT_TRUE(shown.done());
+        EXPECT_EQ(t.snackShown(), !bound) << bound;
+        t.pump(rt::milliseconds(4000));
+        EXPECT_FALSE(t.snackShown());
+    }
+}
+
 TEST(Snack, ShowReplacesWhileQueuedMessagesWaitTheirTurn) {
     WidgetTester t;
     t.pumpWidget(Home{});

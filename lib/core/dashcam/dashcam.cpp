@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace mer {
 
@@ -27,13 +28,19 @@ constexpr rt::Micros kStall = std::chrono::seconds(25);
 qint64 takenMs(const DcItem& i) { return i.taken ? i.taken->us : 0; }
 }  // namespace
 
-DashCam::DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, QUrl driveBase)
+DashCam::DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, CarNamer carName, QUrl driveBase)
     : store_(store), client_(client), clock_(clock), driveBase_(std::move(driveBase)),
       files_(std::make_unique<MemoryClipFiles>()),
-      account_(std::make_shared<std::shared_ptr<DriveAccount>>(std::make_shared<NoDriveAccount>())) {
+      account_(std::make_shared<std::shared_ptr<DriveAccount>>(std::make_shared<NoDriveAccount>())),
+      carName_(std::move(carName)) {
+    if (!carName_) throw std::invalid_argument("the dashcam needs the car's namer");
     // Links outlive a destroyed service while their round unwinds: they hold
     // the clock, never the service.
     wait = [&clock](rt::Micros d) { return clock.delay(d); };
+}
+
+DashCam::CarNamer DashCam::noCarName() {
+    return [] { return QString(); };
 }
 
 DashCam::~DashCam() = default;
@@ -368,7 +375,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
                     item.name = clip.name;
                     item.taken = clip.at;
                     item.locked = clip.locked;
-                    item.car = carName ? carName() : QString();
+                    item.car = carName_();
                     q().append(item);
                     idx = q().size() - 1;
                     auto s = saveQueue();
@@ -622,7 +629,7 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
             item.id = newClipId(file.name);
             item.name = file.name;
             item.taken = stampIn(file.name);
-            item.car = carName ? carName() : QString();
+            item.car = carName_();
             std::unique_ptr<ClipSink> sink;
             try {
                 sink = files_->write(item.id, true);

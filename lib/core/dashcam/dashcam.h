@@ -52,8 +52,14 @@ public:
     // Progress notices during a transfer come at most this often.
     static constexpr rt::Micros kNoticeGap = std::chrono::milliseconds(250);
 
-    // The store, client and clock must outlive the service.
-    DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, QUrl driveBase = QUrl(QString::fromLatin1(DriveApi::kGoogle)));
+    // The car's name as kept with each clip ("" when there is none).
+    using CarNamer = std::function<QString()>;
+    // The store, client and clock must outlive the service; the car namer
+    // must be given (std::invalid_argument).
+    DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, CarNamer carName,
+            QUrl driveBase = QUrl(QString::fromLatin1(DriveApi::kGoogle)));
+    // A namer for a service that knows no car: always "".
+    static CarNamer noCarName();
     ~DashCam();
     DashCam(const DashCam&) = delete;
     DashCam& operator=(const DashCam&) = delete;
@@ -71,8 +77,9 @@ public:
     rt::Clock& clock() { return clock_; }
     DcConnect connect;
     DcPhoneAddress phoneAddress;
-    std::function<QString()> carName;
     DcWait wait;
+    // The car's name as the next clip keeps it.
+    QString carName() const { return carName_(); }
 
     // --- listeners ---
     int addListener(std::function<void()> fn);
@@ -186,6 +193,7 @@ private:
     rt::Timer trailing_;
     rt::Instant lastAuto_;
 
+    CarNamer carName_;
     std::map<int, std::function<void()>> listeners_;
     int nextListener_ = 1;
     rt::Liveness live_;

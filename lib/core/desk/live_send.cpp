@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace mer {
 
@@ -130,7 +131,11 @@ rt::Micros SteadyTime::at(rt::Instant now) {
     return total_;
 }
 
-std::shared_ptr<LiveRecording> LiveRecording::make(Deps deps) { return std::shared_ptr<LiveRecording>(new LiveRecording(std::move(deps))); }
+std::shared_ptr<LiveRecording> LiveRecording::make(Deps deps) {
+    if (!deps.clock || !deps.kv || !deps.start || !deps.send || !deps.key || !deps.hold || !deps.flushLive)
+        throw std::invalid_argument("a live recording needs its clock, store, calls, key, hold and the desk's live flush");
+    return std::shared_ptr<LiveRecording>(new LiveRecording(std::move(deps)));
+}
 
 LiveRecording::~LiveRecording() = default;
 
@@ -148,7 +153,7 @@ rt::Task<void> LiveRecording::start(std::vector<LiveColumn> columns, QString mom
     outbox_ = LiveOutbox();
     key_ = d_.key(session.id);
     outbox_.keepIn(*d_.kv, key_);
-    if (d_.hold) d_.hold(key_, true);
+    d_.hold(key_, true);
     session_ = std::move(session);
     if (session_->columns.empty()) session_->columns = std::move(columns);
     recording_ = true;
@@ -245,7 +250,7 @@ void LiveRecording::end(LiveEnd why) {
         outbox_.handOver();
     else
         outbox_.forget();
-    if (d_.hold && !key_.isEmpty()) d_.hold(key_, false);
+    if (!key_.isEmpty()) d_.hold(key_, false);
     recording_ = false;
     ended_ = std::move(why);
     changed();
@@ -261,19 +266,17 @@ void LiveRecording::leave() {
 
 rt::Task<void> LiveRecording::leaving(std::shared_ptr<LiveRecording> self) {
     self->recording_ = false;
-    if (self->d_.hold && !self->key_.isEmpty()) self->d_.hold(self->key_, false);
+    if (!self->key_.isEmpty()) self->d_.hold(self->key_, false);
     if (self->outbox_.size() > LiveOutbox::kBatch) {
         // The rows are stored under the key: the desk's live flush sends them
         // in batches with "end" on the last.
         self->outbox_.handOver();
         auto stored = self->outbox_.settled();
         co_await std::move(stored);
-        if (self->d_.flushLive) {
-            try {
-                auto t = self->d_.flushLive();
-                co_await std::move(t);
-            } catch (const std::exception&) {
-            }
+        try {
+            auto t = self->d_.flushLive();
+            co_await std::move(t);
+        } catch (const std::exception&) {
         }
         co_return;
     }

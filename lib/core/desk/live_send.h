@@ -80,6 +80,7 @@ class LiveRecording : public std::enable_shared_from_this<LiveRecording> {
 public:
     using StartFn = std::function<rt::Task<LiveSession>(QString clientKey, std::vector<LiveColumn> columns, QString moment)>;
     using SendFn = std::function<rt::Task<LiveTaken>(qint64 session, std::vector<LiveRow> rows, bool end)>;
+    // Every one must be given: make() refuses a missing one (std::invalid_argument).
     struct Deps {
         rt::Clock* clock = nullptr;
         KvStore* kv = nullptr;

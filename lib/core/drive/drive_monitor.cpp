@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace mer {
 
@@ -232,14 +233,23 @@ void DriveMonitor::Released::complete() {
     for (auto h : list) h.resume();
 }
 
-DriveMonitor::DriveMonitor(KvStore& store, rt::Clock& clock)
-    : store_(store), clock_(clock), host_(std::make_shared<NoMonitorHost>()) {}
+DriveMonitor::Hooks DriveMonitor::Hooks::none() {
+    return Hooks{
+        .knownCodes = [](const QString&) -> std::optional<std::set<QString>> { return std::nullopt; },
+        .onScan = [](obd::ObdScan, QString) -> rt::Task<void> { co_return; },
+        .shareLive = [](rt::Json, QString) -> rt::Task<void> { co_return; },
+        .endLive = [](QString) -> rt::Task<void> { co_return; },
+    };
+}
+
+DriveMonitor::DriveMonitor(KvStore& store, rt::Clock& clock, std::shared_ptr<MonitorHost> host, Hooks hooks)
+    : store_(store), clock_(clock), host_(std::move(host)), hooks_(std::move(hooks)) {
+    if (!host_) throw std::invalid_argument("the drive monitor needs its host");
+    if (!hooks_.knownCodes || !hooks_.onScan || !hooks_.shareLive || !hooks_.endLive)
+        throw std::invalid_argument("the drive monitor needs every hook");
+}
 
 DriveMonitor::~DriveMonitor() = default;
-
-void DriveMonitor::setHost(std::shared_ptr<MonitorHost> host) {
-    host_ = host ? std::move(host) : std::make_shared<NoMonitorHost>();
-}
 
 int DriveMonitor::addListener(std::function<void()> fn) {
     listeners_[nextListener_] = std::move(fn);
@@ -300,7 +310,7 @@ void DriveMonitor::show(bool force) {
     const rt::Instant now = clock_.now();
     if (!force && shownAt_ && now - *shownAt_ < kMonNoticeGap) return;
     shownAt_ = now;
-    const auto words = noticeWords ? noticeWords() : std::pair<QString, QString>(QString(), QStringLiteral("Mervane"));
+    const auto words = host_->words();
     monFireAndForget(host_->update(words.first, words.second));
 }
 
@@ -336,11 +346,11 @@ rt::Json DriveMonitor::shared() const {
 }
 
 void DriveMonitor::share() {
-    if (!shareLive || !vehicleId_ || !config().shareToCar) return;
+    if (!vehicleId_ || !config().shareToCar) return;
     const rt::Instant now = clock_.now();
     if (sharedAt_ && now - *sharedAt_ < kMonShareGap) return;
     sharedAt_ = now;
-    monFireAndForget(shareLive(shared(), *vehicleId_));
+    monFireAndForget(hooks_.shareLive(shared(), *vehicleId_));
 }
 
 rt::Task<void> DriveMonitor::report(MonitorAlert alert) {
@@ -373,7 +383,7 @@ rt::Task<void> DriveMonitor::start(QString vehicleId, LinkMaker makeLink, bool m
     meter_ = DriveMeter{};
     meter_.mafFuel = mafFuel;
     rules_.emplace(config());
-    known_ = knownCodes ? knownCodes(vehicleId) : std::nullopt;
+    known_ = hooks_.knownCodes(vehicleId);
     sharedAt_.reset();
     codesAt_.reset();
     host_->onStop = [this, alive] {
@@ -383,7 +393,7 @@ rt::Task<void> DriveMonitor::start(QString vehicleId, LinkMaker makeLink, bool m
         }(this));
     };
     notify();
-    const auto words = noticeWords ? noticeWords() : std::pair<QString, QString>(QString(), QStringLiteral("Mervane"));
+    const auto words = host_->words();
     const std::shared_ptr<MonitorHost> host = host_;
     bool kept = false;
     try {
@@ -454,7 +464,7 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
     }
     if (!alive) co_return record;
     background_ = false;
-    if (endLive && vehicleId_ && config().shareToCar) monFireAndForget(endLive(*vehicleId_));
+    if (vehicleId_ && config().shareToCar) monFireAndForget(hooks_.endLive(*vehicleId_));
     notify();
     co_return record;
 }
@@ -494,8 +504,8 @@ void DriveMonitor::letGo() {
     if (!holding_) return;
     holding_ = false;
     codesAt_.reset();
-    if (phase_ != MonitorPhase::off && knownCodes && vehicleId_) {
-        if (const auto more = knownCodes(*vehicleId_)) {
+    if (phase_ != MonitorPhase::off && vehicleId_) {
+        if (const auto more = hooks_.knownCodes(*vehicleId_)) {
             std::set<QString> all = known_.value_or(std::set<QString>{});
             all.insert(more->begin(), more->end());
             known_ = std::move(all);
@@ -723,8 +733,7 @@ rt::Task<void> DriveMonitor::codes(int g, obd::Elm327* elm, obd::ObdSession sess
         co_await std::move(r);
         if (!alive) co_return;
     }
-    if (!onScan) co_return;
-    const auto hook = onScan;
+    const auto hook = hooks_.onScan;
     const QString vehicle = vehicleId_.value_or(QString());
     try {
         auto s = elm->scan();

@@ -42,13 +42,17 @@ public:
     virtual rt::Task<void> alert(MonitorAlert alert, bool sound, bool speak) = 0;
     virtual rt::Task<void> clear(AlertKind kind) = 0;
     virtual rt::Task<void> release() = 0;
+    // The standing notice's (text, title), in the program's language.
+    virtual std::pair<QString, QString> words() = 0;
     // What to call when the user stops monitoring from the platform side.
     std::function<void()> onStop;
 };
 
-// A host that does nothing: no notice, never kept alive.
+// A host that does nothing: no notice, never kept alive; the notice's words
+// are the product name alone.
 class NoMonitorHost final : public MonitorHost {
 public:
+    std::pair<QString, QString> words() override { return {QString(), QStringLiteral("Mervane")}; }
     rt::Task<bool> keepAlive(QString, QString) override { co_return false; }
     rt::Task<void> update(QString, QString) override { co_return; }
     rt::Task<void> alert(MonitorAlert, bool, bool) override { co_return; }
@@ -108,21 +112,28 @@ public:
     static constexpr int kMaxRecent = 40;
     static constexpr int kMaxDrives = 80;
 
-    // The store and clock must outlive the monitor.
-    DriveMonitor(KvStore& store, rt::Clock& clock);
+    // What the monitor asks of the rest of the program; every hook must be
+    // given (none() where nothing is wanted).
+    struct Hooks {
+        // The codes last read for the vehicle by a real scan; none unknown.
+        std::function<std::optional<std::set<QString>>(const QString& vehicleId)> knownCodes;
+        // Keeps a scan made while driving.
+        std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> onScan;
+        // Shares the live values with the car's page; ends the sharing.
+        std::function<rt::Task<void>(rt::Json shared, QString vehicleId)> shareLive;
+        std::function<rt::Task<void>(QString vehicleId)> endLive;
+
+        // Knows no codes, keeps no scan, shares nothing.
+        static Hooks none();
+    };
+
+    // The store and clock must outlive the monitor. The host and every hook
+    // must be given: a missing one is refused (std::invalid_argument).
+    DriveMonitor(KvStore& store, rt::Clock& clock, std::shared_ptr<MonitorHost> host, Hooks hooks);
     ~DriveMonitor();
     DriveMonitor(const DriveMonitor&) = delete;
     DriveMonitor& operator=(const DriveMonitor&) = delete;
 
-    // --- hooks (each may be absent) ---
-    std::function<std::optional<std::set<QString>>(const QString& vehicleId)> knownCodes;
-    std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> onScan;
-    std::function<rt::Task<void>(rt::Json shared, QString vehicleId)> shareLive;
-    std::function<rt::Task<void>(QString vehicleId)> endLive;
-    // (text, title) of the standing notice.
-    std::function<std::pair<QString, QString>()> noticeWords;
-
-    void setHost(std::shared_ptr<MonitorHost> host);
     MonitorHost& host() { return *host_; }
 
     int addListener(std::function<void()> fn);
@@ -194,6 +205,7 @@ private:
     KvStore& store_;
     rt::Clock& clock_;
     std::shared_ptr<MonitorHost> host_;
+    Hooks hooks_;
 
     MonitorPhase phase_ = MonitorPhase::off;
     std::optional<QString> vehicleId_;

@@ -133,11 +133,15 @@ QByteArray encodeQuery(const ApiQuery& query) {
 
 ApiClient::ApiClient(Config config) : config_(std::move(config)) {
     if (!config_.client) throw std::invalid_argument("ApiClient needs an HTTP client");
+    if (!config_.serverUrl || !config_.token || !config_.locale || !config_.region)
+        throw std::invalid_argument("ApiClient needs the server address, token, locale and region");
 }
 
 QUrl ApiClient::resolve(const QString& url) const {
     if (url.startsWith(u"http://") || url.startsWith(u"https://")) return QUrl(url, QUrl::TolerantMode);
-    QString base = config_.serverUrl ? config_.serverUrl() : QString::fromLatin1(kDefaultServerUrl);
+    QString base = config_.serverUrl();
+    // Nothing goes to an address nobody gave.
+    if (base.trimmed().isEmpty()) throw std::logic_error("no server address is set");
     while (base.endsWith(u'/')) base.chop(1);
     if (!url.startsWith(u'/')) base += u'/';
     return QUrl(base + url, QUrl::TolerantMode);
@@ -187,12 +191,10 @@ ApiHeaders ApiClient::headers(bool auth, bool json, const ApiHeaders& extra, con
     h.emplace_back(QStringLiteral("X-Mervane-Client"), QStringLiteral("%1/%2/%3")
                                                            .arg(config_.platform, QString::fromLatin1(kAppVersion))
                                                            .arg(kBuildNumber));
-    if (config_.region) {
-        const std::optional<QString> region = config_.region();
-        if (region && !region->isEmpty()) h.emplace_back(QStringLiteral("X-Mervane-Region"), *region);
-    }
+    if (const std::optional<QString> region = config_.region(); region && !region->isEmpty())
+        h.emplace_back(QStringLiteral("X-Mervane-Region"), *region);
     if (json) h.emplace_back(QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8"));
-    if (auth && config_.token) {
+    if (auth) {
         // The token goes only to the service's own address, never to another host.
         const std::optional<QString> token = config_.token();
         if (token && !token->isEmpty() && api_client_impl::sameOrigin(target, resolve(QStringLiteral("/"))) &&

@@ -87,9 +87,13 @@ struct ApiSendOptions {
 
 class ApiClient {
 public:
+    // Every part must be given: the constructor refuses a missing one
+    // (std::invalid_argument).
     struct Config {
         // Every request goes through it; it must outlive the ApiClient.
         rt::HttpClient* client = nullptr;
+        // The effective server address (effectiveServerUrl); a request to a
+        // relative path while it is blank raises std::logic_error.
         std::function<QString()> serverUrl;
         // The sign-in token; none or empty when nobody is signed in.
         std::function<std::optional<QString>()> token;
@@ -109,7 +113,7 @@ public:
     DeskHandoff* desk() const { return desk_; }
     const QString& platform() const { return config_.platform; }
     // The language every request asks in ("Accept-Language").
-    QString language() const { return config_.locale ? config_.locale() : QStringLiteral("en"); }
+    QString language() const { return config_.locale(); }
 
     // The entry of all typed calls: method "GET", "POST", "PUT" or "DELETE",
     // a path beginning with "/" (without "/api/v1"), a JSON body or none, a

@@ -73,9 +73,7 @@ StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clo
 // ------------------------------------------------------------- features
 
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make) {
-    FeatureDevices devices;
-    devices.notices = &app.scheduler();
-    devices.monitorLinks = &app.monitorLinks();
+    FeatureDevices devices = FeatureDevices::desktop(app.desktopDevices(), app.scheduler(), app.monitorLinks());
     // The drive monitor's alerts show in the window; a hidden window hands
     // them to the notice scheduler.
     auto monitorHost = std::make_shared<DeviceMonitorHost>(controller, &app.scheduler(), [] {
@@ -86,7 +84,6 @@ std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& con
     std::unique_ptr<AppFeatures> f =
         make ? make(controller, std::move(devices))
              : std::make_unique<AppFeatures>(controller, std::move(devices), controllerCalls(controller));
-    f->monitor().noticeWords = [host = monitorHost.get()] { return host->words(); };
     return f;
 }
 
@@ -143,6 +140,10 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
             return make ? make(*a, controller) : programFeatures(*a, controller);
         };
     }
+    d.vehicleTitler = [a = &into](const Vehicle& vehicle, const QString& lang) {
+        const auto l = lookupAppLocalizations(lang);
+        return vehicleTitleIn(lang, *l, a->controller().catalog().bundle(), vehicle);
+    };
     into.controller_ = std::make_unique<AppController>(std::move(d));
     AppController& app = *into.controller_;
     into.features_ = app.features();
@@ -150,10 +151,6 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
         AppFeatures* features = into.features_;
         into.collectParking = [features] { rt::spawn(features->parking().collect()); };
     }
-    app.vehicleTitler = [c = &app](const Vehicle& vehicle, const QString& lang) {
-        const auto l = lookupAppLocalizations(lang);
-        return vehicleTitleIn(lang, *l, c->catalog().bundle(), vehicle);
-    };
     {
         const QString folder = parts.supportFolder;
         into.startDashCam = [c = &app, folder] { rt::spawn(c->startDashCam(folder)); };

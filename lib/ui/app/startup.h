@@ -90,6 +90,8 @@ public:
     SilentPush& push() { return push_; }
     // The drive monitor's links to its adapter.
     MonitorLinks& monitorLinks() { return monitorLinks_; }
+    // The desktop's silent devices of the features (no position, no trips).
+    DesktopDevices& desktopDevices() { return desktopDevices_; }
     DeviceSoundPlayer& sound() { return *sound_; }
     RouteHost& routes() { return *routes_; }
     // Null until the controller is built.
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<DeviceSoundPlayer> sound_;
     SilentPush push_;
     ObdMonitorLinks monitorLinks_;
+    DesktopDevices desktopDevices_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<RouteHost> routes_;
     AppFeatures* features_ = nullptr;  // owned by the controller

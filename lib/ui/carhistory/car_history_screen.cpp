@@ -283,7 +283,9 @@ private:
                 out.push_back(tk::Text(l.ahRecords(), {.style = heading, .key = tk::Key(QStringLiteral("ah-records-") + at)}));
                 if (owner.records->empty()) out.push_back(tk::Text(l.ahNoRecords()));
                 for (const SharedRecord& r : *owner.records) {
-                    QStringList parts{fmtDayIn(lang, r.on), r.categoryName, r.title};
+                    QStringList parts{fmtDayIn(lang, r.on)};
+                    for (const QString& given : {r.categoryName, r.title})
+                        if (!given.trimmed().isEmpty()) parts << given;
                     if (r.km) parts << l.ahKm(fmtNumberIn(lang, *r.km));
                     if (r.workshop) parts << l.ahWorkshop();
                     out.push_back(tk::Text(parts.join(QStringLiteral(" · "))));

@@ -188,8 +188,6 @@ public:
             setState();
         });
         address_->setText(dc_->cfg().address);
-        // Start-up names the car; a page opened before that names it itself.
-        if (!dc_->carName) dc_->carName = [app = &app, alive = appAlive_] { return alive.expired() ? QString() : app->dashCarName(); };
     }
 
     void dispose() override { stopListening(); }

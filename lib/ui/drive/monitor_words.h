@@ -41,7 +41,7 @@ public:
     rt::Task<void> release() override;
 
     // The standing notice's (text, title), in the program's language.
-    std::pair<QString, QString> words();
+    std::pair<QString, QString> words() override;
     // The notice id of an alert kind: one notice per kind.
     static int noticeId(AlertKind kind);
 

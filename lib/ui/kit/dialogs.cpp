@@ -121,6 +121,13 @@ void showSnack(tk::BuildContext& context, const QString& message) {
     messenger->showSnackBar(tk::SnackBar({.content = tk::Text(message)}));
 }
 
+void showSnack(tk::BuildContext& context, const QString& message, std::weak_ptr<tk::Route> page) {
+    auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
+    if (!messenger) return;
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(tk::SnackBar({.content = tk::Text(message), .page = std::move(page)}));
+}
+
 rt::Task<void> openLink(tk::BuildContext& context, QUrl uri) {
     auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
     rt::LiveToken alive = messenger ? messenger->token() : rt::LiveToken();

@@ -8,7 +8,12 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace tk {
+class Route;
+}  // namespace tk
 
 namespace mer {
 
@@ -42,6 +47,9 @@ public:
 
 // Replaces the snack message shown now (if any) by `message`.
 void showSnack(tk::BuildContext& context, const QString& message);
+// As showSnack, for a message that belongs to the page of `page` (one about
+// to be pushed, say): it goes once that page is gone.
+void showSnack(tk::BuildContext& context, const QString& message, std::weak_ptr<tk::Route> page);
 
 // Hands `uri` to the application the system chooses for it (only the schemes
 // the toolkit lets out). A refused or failed launch shows "This phone could

@@ -199,11 +199,13 @@ private:
         run(app.shop().place(fee, contact, vehicleId),
             std::function<void(ShopOrder)>([this](ShopOrder order) {
                 busy_ = false;
-                showSnack(context(), L10nX::l(context()).stPlaced(ltrIsolate(order.number)));
+                // The message is the order page's: it goes when that page is left.
+                tk::RoutePtr orderPage = routeFor(OrderPage{.number = order.number});
+                showSnack(context(), L10nX::l(context()).stPlaced(ltrIsolate(order.number)), orderPage);
                 tk::NavigatorState& nav = tk::Navigator::of(context());
                 nav.pop();
                 nav.pop();
-                run(nav.push(routeFor(OrderPage{.number = order.number})));
+                run(nav.push(std::move(orderPage)));
             }),
             [this](std::exception_ptr e) {
                 showSnack(context(), shopError(context(), e));

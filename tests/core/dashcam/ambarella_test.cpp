@@ -151,7 +151,7 @@ TEST(Ambarella, WholeRoundsThroughARealSocket) {
     rt::FakeClock clock;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     MemoryKvStore kv;
-    DashCam dc(kv, *http, clock);
+    DashCam dc(kv, *http, clock, DashCam::noCarName());
     dc.setFiles(std::make_unique<MemoryClipFiles>(16LL * 1024 * 1024));
     const DcConnect real = cameraConnector(rt::Clock::system());
     const quint16 port = cam.server.serverPort();

@@ -51,12 +51,11 @@ struct RoundRig {
     // A new service over the same key-value store (a restart), with the given
     // clip store or a fresh one in memory.
     void restart(std::unique_ptr<ClipFiles> files = nullptr) {
-        dc = std::make_unique<DashCam>(kv, *http, clock, drive.base());
+        dc = std::make_unique<DashCam>(kv, *http, clock, [this] { return car; }, drive.base());
         if (!files) files = std::make_unique<MemoryClipFiles>(256LL * 1024 * 1024);
         mem = files.get();
         dc->setFiles(std::move(files));
         dc->setAccount(std::make_shared<FakeAccount>());
-        dc->carName = [this] { return car; };
     }
     ClipFiles* mem = nullptr;
     QString car = QStringLiteral("Taxi");

@@ -45,6 +45,7 @@ public:
         config.serverUrl = [this] { return QStringLiteral("http://127.0.0.1:%1").arg(server.port()); };
         config.token = [] { return std::optional<QString>(QStringLiteral("t")); };
         config.locale = [] { return QStringLiteral("en"); };
+        config.region = [] { return std::optional<QString>(); };
         config.timeout = std::chrono::milliseconds(3000);
         api = std::make_unique<mer::ApiClient>(std::move(config));
         desk = std::make_unique<mer::DeskSync>(

@@ -56,6 +56,7 @@ rt::Task<int> runChild(Child c) {
     config.serverUrl = [s = c.server] { return s; };
     config.token = [] { return std::optional<QString>(QStringLiteral("token")); };
     config.locale = [] { return QStringLiteral("en"); };
+    config.region = [] { return std::optional<QString>(); };
     config.timeout = std::chrono::milliseconds(c.timeoutMs);
     mer::ApiClient api(std::move(config));
     // Simulated time for the desk: a back-off period passes between rounds.

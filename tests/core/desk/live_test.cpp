@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 namespace live_test {
 
 using desktest::J;
@@ -254,6 +259,36 @@ protected:
     }
     QString key() const { return QStringLiteral("desk.7.live.5.3"); }
 };
+
+// A recording is refused without any one of its parts: without the hold, the
+// desk's live flush would send the rows it still records and end the session.
+TEST(LiveRecordingMake, RefusesAMissingPart) {
+    rt::FakeClock clock;
+    mer::MemoryKvStore kv;
+    auto whole = [&] {
+        mer::LiveRecording::Deps d;
+        d.clock = &clock;
+        d.kv = &kv;
+        d.start = [](QString, std::vector<mer::LiveColumn>, QString) -> rt::Task<mer::LiveSession> { co_return mer::LiveSession{}; };
+        d.send = [](qint64, std::vector<LiveRow>, bool) -> rt::Task<mer::LiveTaken> { co_return mer::LiveTaken{}; };
+        d.key = [](qint64 s) { return QString::number(s); };
+        d.hold = [](QString, bool) {};
+        d.flushLive = []() -> rt::Task<void> { co_return; };
+        return d;
+    };
+    const std::vector<std::pair<const char*, std::function<void(mer::LiveRecording::Deps&)>>> cases = {
+        {"clock", [](auto& d) { d.clock = nullptr; }}, {"store", [](auto& d) { d.kv = nullptr; }},
+        {"start", [](auto& d) { d.start = {}; }},      {"send", [](auto& d) { d.send = {}; }},
+        {"key", [](auto& d) { d.key = {}; }},          {"hold", [](auto& d) { d.hold = {}; }},
+        {"live flush", [](auto& d) { d.flushLive = {}; }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        mer::LiveRecording::Deps d = whole();
+        spoil(d);
+        EXPECT_THROW(mer::LiveRecording::make(std::move(d)), std::invalid_argument) << name;
+    }
+    EXPECT_TRUE(mer::LiveRecording::make(whole()));
+}
 
 TEST_F(LiveRecordingTest, RowsOncePerSecondSentEveryBatchTick) {
     ASSERT_TRUE(rec->recording());

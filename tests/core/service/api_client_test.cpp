@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +63,32 @@ TEST_F(ClientFixture, ServerAddressIsReadForEveryRequest) {
     ASSERT_EQ(http.sent.size(), 2u);
     EXPECT_EQ(http.sent[0].url.host(), "api.example.test");
     EXPECT_EQ(http.sent[1].url.toString(), "http://127.0.0.1:9/api/v1/me");
+}
+
+// A blank server address sends nothing anywhere: no silent fall back to the
+// built-in address.
+TEST_F(ClientFixture, ABlankServerAddressSendsNothing) {
+    for (const char* blank : {"", "  "}) {
+        settings.server = QString::fromLatin1(blank);
+        EXPECT_THROW(rt::waitFor(api.call("GET", "/me")), std::logic_error) << "'" << blank << "'";
+    }
+    EXPECT_TRUE(http.sent.empty());
+}
+
+TEST(ApiClientConfig, EveryPartMustBeGiven) {
+    RecordingHttp http;
+    Settings settings;
+    const std::vector<std::pair<const char*, std::function<void(ApiClient::Config&)>>> cases = {
+        {"client", [](auto& c) { c.client = nullptr; }}, {"server", [](auto& c) { c.serverUrl = {}; }},
+        {"token", [](auto& c) { c.token = {}; }},        {"locale", [](auto& c) { c.locale = {}; }},
+        {"region", [](auto& c) { c.region = {}; }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        ApiClient::Config c = configFor(http, settings);
+        spoil(c);
+        EXPECT_THROW(ApiClient{std::move(c)}, std::invalid_argument) << name;
+    }
+    EXPECT_NO_THROW(ApiClient{configFor(http, settings)});
 }
 
 TEST(ServerAddress, EnvironmentThenSettingThenDefault) {

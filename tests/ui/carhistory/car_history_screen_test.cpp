@@ -154,6 +154,28 @@ TEST(CarHistoryScreen, ShowsBothSectionsOfAnAnswer) {
     EXPECT_TRUE(r.t.exists(find::byKey("ah-note")));
 }
 
+// A shared record line shows only what the record has: no empty " · " for a
+// missing category name or title.
+TEST(CarHistoryScreen, ARecordLineShowsOnlyWhatIsThere) {
+    const struct {
+        rt::Json record;
+        QString line;
+    } cases[] = {
+        {{{"on", "2024-03-05"}, {"title", "Oil and filter"}}, QStringLiteral("Mar 5, 2024 · Oil and filter")},
+        {{{"on", "2024-03-05"}, {"categoryName", ""}, {"title", "Oil and filter"}}, QStringLiteral("Mar 5, 2024 · Oil and filter")},
+        {{{"on", "2024-03-05"}, {"categoryName", "Oil"}}, QStringLiteral("Mar 5, 2024 · Oil")},
+        {{{"on", "2024-03-05"}, {"categoryName", " "}, {"title", ""}, {"km", 10}},
+         QStringLiteral("Mar 5, 2024 · ") + texts().ahKm(QStringLiteral("10"))},
+    };
+    for (const auto& c : cases) {
+        LookupRig r;
+        r.reply["owners"][0]["records"] = rt::Json::array({c.record});
+        r.open();
+        r.lookUp(QString::fromLatin1(kVin));
+        EXPECT_TRUE(r.t.exists(find::text(c.line))) << c.record.dump();
+    }
+}
+
 TEST(CarHistoryScreen, TheProviderStatesAndTheServicesVinProblems) {
     const auto provider = [](const char* state) {
         rt::Json a = foundAnswer();

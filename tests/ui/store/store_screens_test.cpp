@@ -418,6 +418,12 @@ TEST(PartsStoreCheckout, AnOrderSendsWhatTheBillShowsAndOpensItsPage) {
     EXPECT_EQ(r.repo().cartCount(), 0);
     // The next checkout starts from what was sent, without the note.
     EXPECT_EQ(r.repo().contact().at(QStringLiteral("phone")), QStringLiteral("07701234567"));
+    // The message is the order page's: leaving that page takes it along.
+    ASSERT_TRUE(r.t.snackShown());
+    r.t.back();
+    r.settle();
+    EXPECT_NE(r.t.routes().last(), QStringLiteral("OrderScreen"));
+    EXPECT_FALSE(r.t.snackShown());
 }
 
 TEST(PartsStoreCheckout, AFailureKeepsTheCartAndTheRepeatReusesTheKey) {

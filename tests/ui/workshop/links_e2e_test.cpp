@@ -263,7 +263,8 @@ public:
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
         d.push = &push;
         d.sound = &sounds;
-        d.makeFeatures = mer::featuresOver({.monitorLinks = &links});
+        d.vehicleTitler = mer::AppController::nicknameTitler();
+        d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, notices, links));
         app = std::make_unique<mer::AppController>(std::move(d));
         features = app->features();
         mer::sim::runLive(app->init());
@@ -391,6 +392,8 @@ public:
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     mer::ObdMonitorLinks links;
+    mer::SilentNoticeScheduler notices;
+    mer::DesktopDevices desktop;
     std::unique_ptr<mer::AppController> app;
     mtest::FakePush push;
     mtest::FakeSounds sounds;

@@ -174,6 +174,24 @@ TEST_F(JobLivePage, LeavingWhileRecordingSendsTheHeldRowsWithEnd) {
     EXPECT_GE(batches.back()["rows"].size(), 3u);
 }
 
+// The desk's flush of stored live rows leaves those of the running
+// recording alone: sending them with "end" would end its session.
+TEST_F(JobLivePage, ADeskFlushWhileRecordingLeavesItsSessionRunning) {
+    open();
+    t.tap(find::byKey("lv-go"));
+    seconds(1);
+    h.service.offline = true;
+    seconds(4);  // rows held on the phone, and kept in the store
+    h.service.offline = false;
+    const std::size_t before = batches.size();
+    rt::spawn(h.app->desk().flushLive());
+    t.pump();
+    for (std::size_t i = before; i < batches.size(); ++i) EXPECT_FALSE(batches[i].value("end", false)) << "batch " << i;
+    seconds(3);
+    EXPECT_FALSE(shows("lv-ended"));
+    EXPECT_TRUE(shows("lv-stop")) << "still recording";
+}
+
 class JobLiveSilentCar : public JobLivePage {
 public:
     JobLiveSilentCar() : JobLivePage(carOffering({{0xA6, {0, 0, 0x10, 0}}})) {}
