@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -578,6 +579,21 @@ TEST(Renderer, IconNamesReachTheProgramsOwnIconFace) {
         const QFont font(QString::fromLatin1(name), 24);
         EXPECT_EQ(QFontInfo(font).family().toStdString(), "MerIconsRegular") << name;
         EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0xE5C4))) << name << " draws the back arrow";
+    }
+}
+
+// The font database holds the program's own faces and Qt's generic names
+// only: the system's font configuration and fonts are not read on the way
+// to the first frame. Programs started later get the environment as it was.
+TEST(Renderer, TheFontDatabaseHoldsTheProgramsOwnFacesAndTheEnvironmentStaysAsItWas) {
+    const bool chosen = qEnvironmentVariableIsSet("FONTCONFIG_FILE") || qEnvironmentVariableIsSet("FONTCONFIG_PATH");
+    tk::qt::installFonts();
+    EXPECT_EQ(qEnvironmentVariableIsSet("FONTCONFIG_FILE"), chosen);
+    if (chosen) GTEST_SKIP() << "a font configuration was chosen for the tests";
+    const QStringList generic{QStringLiteral("Monospace"), QStringLiteral("Sans Serif"), QStringLiteral("Serif")};
+    for (const QString& family : QFontDatabase::families()) {
+        const bool ours = family.startsWith(u"Barlow") || family.startsWith(u"IBM Plex Sans Arabic") || family == u"MerIconsRegular";
+        EXPECT_TRUE(ours || generic.contains(family)) << family.toStdString();
     }
 }
 

@@ -14,9 +14,14 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QSet>
+#include <QTextLayout>
+#include <QImage>
+#include <string_view>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -814,6 +819,14 @@ void Host::drawFrame() {
 
 QWidget* Host::viewOf(const Element* e) const { return renderer_->viewOf(e); }
 
+void Host::warmFontsWhileIdle() {
+    // A frame's time apart, so input and frames go first.
+    fontWarmth_ = rt::Timer(clock_, host_pace::kFrameTime, [this] {
+        fontWarmth_ = rt::Timer();
+        if (warmNextFont()) warmFontsWhileIdle();
+    });
+}
+
 void Host::updateWindow() {
     MediaQueryData m = binding_->window();
     m.width = width() > 0 ? width() : m.width;
@@ -940,10 +953,24 @@ void installFonts() {
     QSet<QString> ours;
     if (const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"))) {
         const QDir dir(*fonts);
+        // The font database starts from the folder's own configuration, which
+        // names no folder of the system: reading the system's configuration
+        // and every font it lists would cost more than the rest of the first
+        // frame. Only while the database is set up: programs started later
+        // get the environment as it was. A configuration the user chose is
+        // kept, and so is a database that something already set up.
+        const QString own = dir.filePath(QStringLiteral("fonts.conf"));
+        const bool ownConfig = !qEnvironmentVariableIsSet("FONTCONFIG_FILE") && !qEnvironmentVariableIsSet("FONTCONFIG_PATH") &&
+                               QFileInfo::exists(own);
+        if (ownConfig) qputenv("FONTCONFIG_FILE", QFile::encodeName(own));
         for (const QString& f : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
             const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
             if (id >= 0)
                 for (const QString& family : QFontDatabase::applicationFontFamilies(id)) ours.insert(family);
+        }
+        if (ownConfig) {
+            (void)QFontDatabase::families();  // the database is read now, with that configuration
+            qunsetenv("FONTCONFIG_FILE");
         }
     }
     // The names the screens use, sent to our face of that name when we have
@@ -961,6 +988,39 @@ void installFonts() {
     for (const char* text : {"IBMPlexSansArabic", "IBM Plex Sans Arabic"})
         substitute(QString::fromLatin1(text), QStringLiteral("IBM Plex Sans Arabic"), textFallback);
     substitute(QStringLiteral("Barlow"), QStringLiteral("Barlow"), textFallback);
+}
+
+bool warmNextFont() {
+    installFonts();
+    struct Face {
+        const char* family;
+        int weight;
+        bool arabic;
+    };
+    // The weights the themes use; each is a file of its own.
+    static constexpr Face kFaces[] = {
+        {"IBM Plex Sans Arabic", 400, true}, {"Barlow", 400, false}, {"MerIconsRegular", 400, false},
+        {"IBM Plex Sans Arabic", 700, true}, {"Barlow", 700, false}, {"IBM Plex Sans Arabic", 500, true},
+        {"Barlow", 500, false},              {"IBM Plex Sans Arabic", 600, true}, {"Barlow", 600, false},
+    };
+    static std::size_t next = 0;
+    if (next >= std::size(kFaces)) return false;
+    const Face& face = kFaces[next++];
+    QFont font(QString::fromLatin1(face.family));
+    font.setWeight(QFont::Weight(face.weight));
+    font.setPixelSize(15);
+    const QString sample = face.family == std::string_view("MerIconsRegular") ? QString(QChar(0xe88a))
+                           : face.arabic ? QStringLiteral("Mervane 2025 \u0645\u0631\u062d\u0628\u0627 \u0695\u06ce\u06af\u06d5")
+                                         : QStringLiteral("Mervane 2025");
+    QTextLayout layout(sample, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QImage glyphs(64, 24, QImage::Format_ARGB32_Premultiplied);
+    glyphs.fill(Qt::transparent);
+    QPainter p(&glyphs);
+    layout.draw(&p, QPointF(0, 0));
+    return next < std::size(kFaces);
 }
 
 }  // namespace tk::qt
