@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QApplication app(argc, argv);
-    tk::qt::installFonts();
+    tk::qt::installOwnFonts();  // as the program starts
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     guest_clicks_bench::summary();

@@ -953,24 +953,10 @@ void installFonts() {
     QSet<QString> ours;
     if (const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"))) {
         const QDir dir(*fonts);
-        // The font database starts from the folder's own configuration, which
-        // names no folder of the system: reading the system's configuration
-        // and every font it lists would cost more than the rest of the first
-        // frame. Only while the database is set up: programs started later
-        // get the environment as it was. A configuration the user chose is
-        // kept, and so is a database that something already set up.
-        const QString own = dir.filePath(QStringLiteral("fonts.conf"));
-        const bool ownConfig = !qEnvironmentVariableIsSet("FONTCONFIG_FILE") && !qEnvironmentVariableIsSet("FONTCONFIG_PATH") &&
-                               QFileInfo::exists(own);
-        if (ownConfig) qputenv("FONTCONFIG_FILE", QFile::encodeName(own));
         for (const QString& f : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
             const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
             if (id >= 0)
                 for (const QString& family : QFontDatabase::applicationFontFamilies(id)) ours.insert(family);
-        }
-        if (ownConfig) {
-            (void)QFontDatabase::families();  // the database is read now, with that configuration
-            qunsetenv("FONTCONFIG_FILE");
         }
     }
     // The names the screens use, sent to our face of that name when we have
@@ -988,6 +974,20 @@ void installFonts() {
     for (const char* text : {"IBMPlexSansArabic", "IBM Plex Sans Arabic"})
         substitute(QString::fromLatin1(text), QStringLiteral("IBM Plex Sans Arabic"), textFallback);
     substitute(QStringLiteral("Barlow"), QStringLiteral("Barlow"), textFallback);
+}
+
+bool installOwnFonts() {
+    const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
+    const QString own = fonts ? QDir(*fonts).filePath(QStringLiteral("fonts.conf")) : QString();
+    const bool apply = !own.isEmpty() && QFileInfo::exists(own) && !qEnvironmentVariableIsSet("FONTCONFIG_FILE") &&
+                       !qEnvironmentVariableIsSet("FONTCONFIG_PATH");
+    if (apply) qputenv("FONTCONFIG_FILE", QFile::encodeName(own));
+    installFonts();
+    if (apply) {
+        (void)QFontDatabase::families();  // the database is read now, with that configuration
+        qunsetenv("FONTCONFIG_FILE");
+    }
+    return apply;
 }
 
 bool warmNextFont() {

@@ -113,6 +113,16 @@ QByteArray renderSubtreeToPng(WidgetPtr root, const Key& subtree, QSize size, do
 // the screens use to what the system has where a font is missing. Called by Host.
 void installFonts();
 
+// The program's start: installFonts, with the font database read from the
+// program's own configuration (assets/brand/fonts/fonts.conf), which names no
+// folder and no rule of the system, so that neither the system's font
+// configuration nor its fonts are read on the way to the first frame; the
+// program's faces are then the only ones. Call it before anything uses a
+// font. The environment of programs started later stays as it was, and a
+// configuration the user chose (FONTCONFIG_FILE, FONTCONFIG_PATH) is kept:
+// false then, and when the program has no configuration of its own.
+bool installOwnFonts();
+
 // Loads the next of the app's faces (installFonts) that has not been loaded
 // yet: its file, its shaping tables for the scripts it covers and a glyph
 // drawn. False once every face is loaded.
