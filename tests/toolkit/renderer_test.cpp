@@ -595,6 +595,7 @@ TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
     if (qEnvironmentVariableIsSet("MER_OWN_FONTS_RUN")) {
         ASSERT_TRUE(tk::qt::installOwnFonts());
         EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_FILE"));
+        EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT"));
         const QStringList generic{QStringLiteral("Monospace"), QStringLiteral("Sans Serif"), QStringLiteral("Serif")};
         const QStringList families = QFontDatabase::families();
         EXPECT_TRUE(families.contains(QStringLiteral("IBM Plex Sans Arabic")));
@@ -613,6 +614,7 @@ TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FONTCONFIG_FILE"));
     env.remove(QStringLiteral("FONTCONFIG_PATH"));
+    env.remove(QStringLiteral("FONTCONFIG_SYSROOT"));
     env.insert(QStringLiteral("MER_OWN_FONTS_RUN"), QStringLiteral("1"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     run.setProcessEnvironment(env);

@@ -980,12 +980,19 @@ bool installOwnFonts() {
     const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
     const QString own = fonts ? QDir(*fonts).filePath(QStringLiteral("fonts.conf")) : QString();
     const bool apply = !own.isEmpty() && QFileInfo::exists(own) && !qEnvironmentVariableIsSet("FONTCONFIG_FILE") &&
-                       !qEnvironmentVariableIsSet("FONTCONFIG_PATH");
-    if (apply) qputenv("FONTCONFIG_FILE", QFile::encodeName(own));
+                       !qEnvironmentVariableIsSet("FONTCONFIG_PATH") && !qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT");
+    if (apply) {
+        // The configuration is named inside a root of its own folder: the
+        // font library also reads every configuration the system offers (to
+        // describe them), which it then finds none of.
+        qputenv("FONTCONFIG_SYSROOT", QFile::encodeName(QFileInfo(own).absolutePath()));
+        qputenv("FONTCONFIG_FILE", "/" + QFile::encodeName(QFileInfo(own).fileName()));
+    }
     installFonts();
     if (apply) {
         (void)QFontDatabase::families();  // the database is read now, with that configuration
         qunsetenv("FONTCONFIG_FILE");
+        qunsetenv("FONTCONFIG_SYSROOT");
     }
     return apply;
 }

@@ -119,7 +119,8 @@ void installFonts();
 // configuration nor its fonts are read on the way to the first frame; the
 // program's faces are then the only ones. Call it before anything uses a
 // font. The environment of programs started later stays as it was, and a
-// configuration the user chose (FONTCONFIG_FILE, FONTCONFIG_PATH) is kept:
+// configuration the user chose (FONTCONFIG_FILE, FONTCONFIG_PATH,
+// FONTCONFIG_SYSROOT) is kept:
 // false then, and when the program has no configuration of its own.
 bool installOwnFonts();
 
