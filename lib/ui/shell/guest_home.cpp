@@ -31,6 +31,8 @@ constexpr qint64 kSampleOdometer = 64'300;
 // About the height of the tools and the locked features, kept for them in
 // the page's first frame.
 constexpr double kBelowHeight = 900;
+// The height of the sample's figures: gauges, tiles and a note.
+constexpr double kPanelHeight = 330;
 
 // The colour drawn cars are painted in on a look.
 tk::Color carBodyOf(const MerLook& look) { return tk::lerpColor(look.muted(), look.accent(), 0.3); }
@@ -217,7 +219,9 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
                         .child = tk::Text(l.accountHaveOne()),
                         .key = "guest-login"}),
         tk::SizedBox({.height = 8}),
-        SamplePanel(),
+        // The sample's figures, at the foot of the first screen, come in the
+        // second frame too.
+        tk::BuildLater({.height = kPanelHeight, .child = SamplePanel(), .key = "guest-panel"}),
     };
     // Below the first screen: the tools and the locked features come in the
     // frame after the page's first.
