@@ -82,11 +82,17 @@ struct Program {
         }
     }
     tk::Element* find(const QString& key) const { return win::byKey(*host, key); }
+    // A click on the control keyed `key`, which must be on screen.
     bool click(const QString& key) {
         QWidget* w = win::clickable(*host, find(key));
-        if (!w) return false;
+        if (!w || !w->isVisible()) return false;
         win::pressMiddle(w);
         return true;
+    }
+    // Whether the control keyed `key` is on screen (not under another page).
+    bool onScreen(const QString& key) const {
+        QWidget* w = win::clickable(*host, find(key));
+        return w && w->isVisible();
     }
     // A click and its frames: the first painted one, then 30 more 16 ms apart.
     bool timedClick(const QString& key, Timing& out) {
@@ -176,6 +182,10 @@ void openTile(benchmark::State& state, const char* key) {
         Timing t;
         if (!p->timedClick(tile, t)) {
             state.SkipWithError(("no " + std::string(key)).c_str());
+            return;
+        }
+        if (p->onScreen(tile)) {
+            state.SkipWithError(("nothing opened over " + std::string(key)).c_str());
             return;
         }
         v.push_back(t);
