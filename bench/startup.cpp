@@ -28,9 +28,10 @@ std::map<std::string, std::vector<Sample>>& samples() {
 }
 
 // Starts `program` and waits for its first-frame line; none on failure.
-std::optional<Sample> launch(const QString& program) {
+std::optional<Sample> launch(const QString& program, const QProcessEnvironment& extra = {}) {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
     env.insert(QStringLiteral("MERVANE_FIRST_FRAME_REPORT"), QStringLiteral("1"));
     env.insert(QStringLiteral("MERVANE_HOME"), home.path());
     // Nothing listens there: the program starts offline.
@@ -59,9 +60,9 @@ std::optional<Sample> launch(const QString& program) {
     return Sample{seconds, kb.toDouble()};
 }
 
-void run(benchmark::State& state, const char* name, const char* program) {
+void run(benchmark::State& state, const char* name, const char* program, const QProcessEnvironment& extra = {}) {
     for (auto _ : state) {
-        const auto s = launch(QString::fromUtf8(program));
+        const auto s = launch(QString::fromUtf8(program), extra);
         if (!s) {
             state.SkipWithError("the program did not report its first frame");
             return;
@@ -77,8 +78,17 @@ void run(benchmark::State& state, const char* name, const char* program) {
 
 void BM_BareWindow(benchmark::State& state) { run(state, "bare", MER_BARE_WINDOW_EXE); }
 void BM_Mervane(benchmark::State& state) { run(state, "mervane", MER_MERVANE_EXE); }
-BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_Mervane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+// The program on the system's whole font configuration (the one the user's
+// other programs read), as it started before it kept to its own fonts: what
+// that costs, in the same run.
+void BM_MervaneSystemFonts(benchmark::State& state) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral("/etc/fonts/fonts.conf"));
+    run(state, "system fonts", MER_MERVANE_EXE, env);
+}
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_Mervane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_MervaneSystemFonts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // MERVANE_BENCH_EARLIER=<program>: an earlier build of the program, kept
 // aside, started in the same run for a before/after comparison.
@@ -112,11 +122,12 @@ void summary() {
                 *std::min_element(mt.begin(), mt.end()) / *std::min_element(bt.begin(), bt.end()));
     std::printf("resident memory after it: bare %.1f MiB, Mervane %.1f MiB, +%.1f MiB, ratio %.2fx (goal <= bare + 60 MB)\n",
                 median(bm), median(mm), median(mm) - median(bm), median(mm) / median(bm));
-    const auto e = all.find("earlier");
-    if (e != all.end() && !e->second.empty()) {
+    for (const char* other : {"system fonts", "earlier"}) {
+        const auto e = all.find(other);
+        if (e == all.end() || e->second.empty()) continue;
         std::vector<double> et;
         for (const Sample& s : e->second) et.push_back(s.seconds);
-        std::printf("the earlier build: %.1f ms, ratio %.2fx; fastest %.1f ms, ratio %.2fx\n", median(et) * 1000,
+        std::printf("%s: %.1f ms, ratio %.2fx; fastest %.1f ms, ratio %.2fx\n", other, median(et) * 1000,
                     median(et) / median(bt), *std::min_element(et.begin(), et.end()) * 1000,
                     *std::min_element(et.begin(), et.end()) / *std::min_element(bt.begin(), bt.end()));
     }

@@ -35,6 +35,11 @@ tk::qt::Host* show(QApplication& qapp, MainWindow& window, const tk::PlatformSer
     auto* host = new tk::qt::Host(tk::PlatformScope({.services = services, .child = std::move(root)}));
     reportFirstFrameFromEnvironment(qapp, *host);
     window.setContent(host);
+    // The faces the first page did not need load after its frame, before a
+    // click opens a page that does.
+    host->binding().addPostFrameCallback([view = QPointer<tk::qt::Host>(host)] {
+        if (view) view->warmFontsWhileIdle();
+    });
     return host;
 }
 

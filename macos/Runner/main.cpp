@@ -4,6 +4,7 @@
 #include "macos/Runner/app_start.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
+#include "toolkit/qt/renderer.h"
 #include "runtime/worker.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureHostApplication(app);
+    // The font database is read from the program's own fonts before anything
+    // draws text.
+    tk::qt::installOwnFonts();
     int code = 0;
     {
         // Ends after what the start made, and the plug-ins' threads with it.

@@ -1,6 +1,7 @@
 // The element tree: state kept by position, type and key; one rebuild per
 // frame; rebuilds limited to dirty elements and to dependents of a scope.
 #include "runtime/worker.h"
+#include "toolkit/build_later.h"
 #include "toolkit/render_equal.h"
 #include "toolkit/testing/tester.h"
 #include "toolkit/widget_memo.h"
@@ -584,6 +585,41 @@ TEST(Framework, AChangeToldWhileTheListenersChildIsMadeRebuildsTheListener) {
     counter->bump();
     t.pump();
     EXPECT_TRUE(t.exists(find::text("of 4"))) << "the listener still follows the scope";
+}
+
+// A part built later is there after the frames it waits, keeps its state
+// once built (a rebuild of the page does not take it away again), and a part
+// that waits no frame is there in the first.
+TEST(Framework, APartBuiltLaterComesAfterItsFramesAndStays) {
+    struct Case {
+        int frames;
+    };
+    for (const Case c : {Case{0}, Case{1}, Case{3}}) {
+        SCOPED_TRACE(c.frames);
+        WidgetTester t;
+        Log log;
+        auto counter = std::make_shared<Counter>();
+        t.pumpBare(CounterScope(counter, tk::Builder([&](tk::BuildContext& ctx) {
+                                    const int n = CounterScope::of(ctx).n;
+                                    return tk::Column({.children = {tk::Text(QStringLiteral("top %1").arg(n)),
+                                                                    tk::BuildLater({.frames = c.frames,
+                                                                                    .height = 300,
+                                                                                    .child = std::make_shared<Tally>(QStringLiteral("below"), &log),
+                                                                                    .key = "later"})}});
+                                })));
+        EXPECT_TRUE(t.exists(find::text("top 0")));
+        for (int i = 0; i < c.frames; ++i) {
+            EXPECT_EQ(log.created, 0) << "not yet, after frame " << i;
+            t.pump();
+        }
+        EXPECT_EQ(log.created, 1);
+        counter->bump();
+        t.pump();
+        t.pump();
+        EXPECT_TRUE(t.exists(find::text("top 1")));
+        EXPECT_EQ(log.created, 1) << "built once";
+        EXPECT_EQ(log.disposed, 0) << "and kept";
+    }
 }
 
 }  // namespace framework_test

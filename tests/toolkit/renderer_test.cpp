@@ -11,7 +11,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QProcess>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -579,6 +583,53 @@ TEST(Renderer, IconNamesReachTheProgramsOwnIconFace) {
         EXPECT_EQ(QFontInfo(font).family().toStdString(), "MerIconsRegular") << name;
         EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0xE5C4))) << name << " draws the back arrow";
     }
+}
+
+// The program's start (installOwnFonts) reads its own font configuration
+// only: the font database then holds the program's faces and Qt's generic
+// names, nothing of the system's, and Arabic and Sorani letters reach the
+// Arabic face. Checked in a fresh run of this test program, whose font
+// database nothing read before; the environment of programs started later
+// stays as it was.
+TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
+    if (qEnvironmentVariableIsSet("MER_OWN_FONTS_RUN")) {
+        ASSERT_TRUE(tk::qt::installOwnFonts());
+        EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_FILE"));
+        EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT"));
+        const QStringList generic{QStringLiteral("Monospace"), QStringLiteral("Sans Serif"), QStringLiteral("Serif")};
+        const QStringList families = QFontDatabase::families();
+        EXPECT_TRUE(families.contains(QStringLiteral("IBM Plex Sans Arabic")));
+        EXPECT_TRUE(families.contains(QStringLiteral("Barlow")));
+        for (const QString& family : families) {
+            const bool ours = family.startsWith(u"Barlow") || family.startsWith(u"IBM Plex Sans Arabic") || family == u"MerIconsRegular";
+            EXPECT_TRUE(ours || generic.contains(family)) << family.toStdString();
+        }
+        const QFont arabic(QStringLiteral("IBMPlexSansArabic"), 14);
+        EXPECT_EQ(QFontInfo(arabic).family(), QStringLiteral("IBM Plex Sans Arabic"));
+        for (const char16_t c : {u'ع', u'ێ', u'ڤ', u'ڕ', u'ۆ', u'ڵ', u'ە'})
+            EXPECT_TRUE(QFontMetrics(arabic).inFont(QChar(c))) << "U+" << QString::number(c, 16).toStdString();
+        return;
+    }
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FONTCONFIG_FILE"));
+    env.remove(QStringLiteral("FONTCONFIG_PATH"));
+    env.remove(QStringLiteral("FONTCONFIG_SYSROOT"));
+    env.insert(QStringLiteral("MER_OWN_FONTS_RUN"), QStringLiteral("1"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Renderer.TheProgramsStartReadsOnlyItsOwnFonts")});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+
+    // A configuration that was chosen is kept.
+    const QByteArray kept = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", "/nonexistent/chosen.conf");
+    EXPECT_FALSE(tk::qt::installOwnFonts());
+    EXPECT_EQ(qgetenv("FONTCONFIG_FILE"), QByteArray("/nonexistent/chosen.conf"));
+    if (kept.isNull()) qunsetenv("FONTCONFIG_FILE");
+    else qputenv("FONTCONFIG_FILE", kept);
 }
 
 // A round box cuts what it holds to its outline only where that reaches the

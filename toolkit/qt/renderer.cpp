@@ -14,9 +14,14 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QSet>
+#include <QTextLayout>
+#include <QImage>
+#include <string_view>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -814,6 +819,14 @@ void Host::drawFrame() {
 
 QWidget* Host::viewOf(const Element* e) const { return renderer_->viewOf(e); }
 
+void Host::warmFontsWhileIdle() {
+    // A frame's time apart, so input and frames go first.
+    fontWarmth_ = rt::Timer(clock_, host_pace::kFrameTime, [this] {
+        fontWarmth_ = rt::Timer();
+        if (warmNextFont()) warmFontsWhileIdle();
+    });
+}
+
 void Host::updateWindow() {
     MediaQueryData m = binding_->window();
     m.width = width() > 0 ? width() : m.width;
@@ -961,6 +974,60 @@ void installFonts() {
     for (const char* text : {"IBMPlexSansArabic", "IBM Plex Sans Arabic"})
         substitute(QString::fromLatin1(text), QStringLiteral("IBM Plex Sans Arabic"), textFallback);
     substitute(QStringLiteral("Barlow"), QStringLiteral("Barlow"), textFallback);
+}
+
+bool installOwnFonts() {
+    const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
+    const QString own = fonts ? QDir(*fonts).filePath(QStringLiteral("fonts.conf")) : QString();
+    const bool apply = !own.isEmpty() && QFileInfo::exists(own) && !qEnvironmentVariableIsSet("FONTCONFIG_FILE") &&
+                       !qEnvironmentVariableIsSet("FONTCONFIG_PATH") && !qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT");
+    if (apply) {
+        // The configuration is named inside a root of its own folder: the
+        // font library also reads every configuration the system offers (to
+        // describe them), which it then finds none of.
+        qputenv("FONTCONFIG_SYSROOT", QFile::encodeName(QFileInfo(own).absolutePath()));
+        qputenv("FONTCONFIG_FILE", "/" + QFile::encodeName(QFileInfo(own).fileName()));
+    }
+    installFonts();
+    if (apply) {
+        (void)QFontDatabase::families();  // the database is read now, with that configuration
+        qunsetenv("FONTCONFIG_FILE");
+        qunsetenv("FONTCONFIG_SYSROOT");
+    }
+    return apply;
+}
+
+bool warmNextFont() {
+    installFonts();
+    struct Face {
+        const char* family;
+        int weight;
+        bool arabic;
+    };
+    // The weights the themes use; each is a file of its own.
+    static constexpr Face kFaces[] = {
+        {"IBM Plex Sans Arabic", 400, true}, {"Barlow", 400, false}, {"MerIconsRegular", 400, false},
+        {"IBM Plex Sans Arabic", 700, true}, {"Barlow", 700, false}, {"IBM Plex Sans Arabic", 500, true},
+        {"Barlow", 500, false},              {"IBM Plex Sans Arabic", 600, true}, {"Barlow", 600, false},
+    };
+    static std::size_t next = 0;
+    if (next >= std::size(kFaces)) return false;
+    const Face& face = kFaces[next++];
+    QFont font(QString::fromLatin1(face.family));
+    font.setWeight(QFont::Weight(face.weight));
+    font.setPixelSize(15);
+    const QString sample = face.family == std::string_view("MerIconsRegular") ? QString(QChar(0xe88a))
+                           : face.arabic ? QStringLiteral("Mervane 2025 \u0645\u0631\u062d\u0628\u0627 \u0695\u06ce\u06af\u06d5")
+                                         : QStringLiteral("Mervane 2025");
+    QTextLayout layout(sample, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QImage glyphs(64, 24, QImage::Format_ARGB32_Premultiplied);
+    glyphs.fill(Qt::transparent);
+    QPainter p(&glyphs);
+    layout.draw(&p, QPointF(0, 0));
+    return next < std::size(kFaces);
 }
 
 }  // namespace tk::qt

@@ -30,6 +30,10 @@ public:
     void setRoot(WidgetPtr root);
     // Builds what is dirty and patches the widgets now.
     void drawFrame();
+    // From now on, while the window waits for input, loads the app's faces
+    // that no text has used yet, one a frame apart (warmNextFont), so the
+    // first page that shows one does not wait for its file and tables.
+    void warmFontsWhileIdle();
     // The Qt widget that shows an element (null for elements without one).
     QWidget* viewOf(const Element* element) const;
 
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     rt::Clock& clock_;
     rt::Timer frameTimer_;
+    rt::Timer fontWarmth_;
     std::pair<quint64, int> lastPointer_{0, 0};  // the last pointer event told (time, type)
     struct KeptFocus {
         QPointer<QWidget> control;
@@ -107,5 +112,21 @@ QByteArray renderSubtreeToPng(WidgetPtr root, const Key& subtree, QSize size, do
 // Registers the app's fonts (assets/brand/fonts) and maps the family names
 // the screens use to what the system has where a font is missing. Called by Host.
 void installFonts();
+
+// The program's start: installFonts, with the font database read from the
+// program's own configuration (assets/brand/fonts/fonts.conf), which names no
+// folder and no rule of the system, so that neither the system's font
+// configuration nor its fonts are read on the way to the first frame; the
+// program's faces are then the only ones. Call it before anything uses a
+// font. The environment of programs started later stays as it was, and a
+// configuration the user chose (FONTCONFIG_FILE, FONTCONFIG_PATH,
+// FONTCONFIG_SYSROOT) is kept:
+// false then, and when the program has no configuration of its own.
+bool installOwnFonts();
+
+// Loads the next of the app's faces (installFonts) that has not been loaded
+// yet: its file, its shaping tables for the scripts it covers and a glyph
+// drawn. False once every face is loaded.
+bool warmNextFont();
 
 }  // namespace tk::qt

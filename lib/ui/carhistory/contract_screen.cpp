@@ -24,6 +24,7 @@
 #include "toolkit/text_field.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
+#include "toolkit/build_later.h"
 
 #include <QHash>
 #include <cmath>
@@ -115,11 +116,14 @@ public:
                             dateButton(ctx, "ct-handover", l.ctHandover(), handoverOn_, [this](rt::LocalDate d) { handoverOn_ = d; })));
         list.push_back(field(ctx, "known", l.ctKnown(), {}, 600));
 
-        list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12, .bottom = 4},
-                                    .child = tk::Text(l.ctTerms(), {.style = theme.textTheme.titleSmall})}));
+        // Below the first screen: the terms, the language and the button come
+        // in the frame after the page's first.
+        std::vector<tk::WidgetPtr> below;
+        below.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12, .bottom = 4},
+                                     .child = tk::Text(l.ctTerms(), {.style = theme.textTheme.titleSmall})}));
         for (const Clause& clause : kClauses) {
             const QString key = QString::fromLatin1(clause.key);
-            list.push_back(tk::CheckboxListTile({.value = terms_.contains(key),
+            below.push_back(tk::CheckboxListTile({.value = terms_.contains(key),
                                                  .onChanged = [this, key](std::optional<bool> on) { tick(key, on.value_or(false)); },
                                                  .title = tk::Text((l.*clause.text)()),
                                                  .key = "ct-term-" + key}));
@@ -133,11 +137,11 @@ public:
                                                 .onSelected = [this, code](bool) { setState([&] { lang_ = code; }); },
                                                 .key = "ct-lang-" + code}));
         }
-        list.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12, .bottom = 4},
-                                    .child = tk::Text(l.ctLang(), {.style = theme.textTheme.titleSmall})}));
-        list.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(languages), .key = "ct-lang"}));
+        below.push_back(tk::Padding({.padding = tk::EdgeInsets{.top = 12, .bottom = 4},
+                                     .child = tk::Text(l.ctLang(), {.style = theme.textTheme.titleSmall})}));
+        below.push_back(tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(languages), .key = "ct-lang"}));
 
-        list.push_back(tk::Padding(
+        below.push_back(tk::Padding(
             {.padding = tk::EdgeInsets{.top = 12},
              .child = tk::Align(
                  {.alignment = tk::Alignment::centerStart(),
@@ -149,6 +153,12 @@ public:
                                      : tk::WidgetPtr(tk::Icon(merIcon(glyph::picture_as_pdf), {.size = 18})),
                        .child = tk::Text(l.ctMake()),
                        .key = "ct-make"})})}));
+        list.push_back(tk::BuildLater({.height = 600,
+                                       .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                            .mainAxisSize = tk::MainAxisSize::min,
+                                                            .spacing = 10,
+                                                            .children = std::move(below)}),
+                                       .key = "ct-below"}));
 
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.ctTitle())}),
                              .body = tk::ListView({.padding = historyPagePadding(ctx),

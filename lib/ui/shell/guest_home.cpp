@@ -17,6 +17,7 @@
 #include "lib/ui/store/shop_parts.h"
 #include "lib/ui/kit/screen_work.h"
 #include "toolkit/animation/curves.h"
+#include "toolkit/build_later.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/paint/canvas.h"
 
@@ -27,6 +28,11 @@ namespace mer {
 namespace {
 
 constexpr qint64 kSampleOdometer = 64'300;
+// About the height of the tools and the locked features, kept for them in
+// the page's first frame.
+constexpr double kBelowHeight = 900;
+// The height of the sample's figures: gauges, tiles and a note.
+constexpr double kPanelHeight = 330;
 
 // The colour drawn cars are painted in on a look.
 tk::Color carBodyOf(const MerLook& look) { return tk::lerpColor(look.muted(), look.accent(), 0.3); }
@@ -213,7 +219,13 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
                         .child = tk::Text(l.accountHaveOne()),
                         .key = "guest-login"}),
         tk::SizedBox({.height = 8}),
-        SamplePanel(),
+        // The sample's figures, at the foot of the first screen, come in the
+        // second frame too.
+        tk::BuildLater({.height = kPanelHeight, .child = SamplePanel(), .key = "guest-panel"}),
+    };
+    // Below the first screen: the tools and the locked features come in the
+    // frame after the page's first.
+    std::vector<tk::WidgetPtr> below{
         heading(ctx, l.guestTry()),
         // The store's card: nothing while the store is closed.
         ShopCard(),
@@ -227,7 +239,12 @@ tk::WidgetPtr GuestHome::build(tk::BuildContext& ctx) const {
         {"screen", l.guestF4(), l.guestF4Body(), merIcon(glyph::qr_code)},
         {"family", l.guestF5(), l.guestF5Body(), merIcon(glyph::family_restroom)},
     };
-    for (const Feature& f : features) list.push_back(lockedCard(ctx, f));
+    for (const Feature& f : features) below.push_back(lockedCard(ctx, f));
+    list.push_back(tk::BuildLater({.height = kBelowHeight,
+                                   .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                        .mainAxisSize = tk::MainAxisSize::min,
+                                                        .children = std::move(below)}),
+                                   .key = "guest-below"}));
     return tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}, .children = std::move(list)});
 }
 
