@@ -12,7 +12,8 @@
 // the same store, and show one plain text per row in a lazy list.
 // Counters: `ms` and `plain_ms` (the page's and the baseline's mean), `ratio`,
 // `worst_ms`, `peak_MiB` and `plain_peak_MiB`; opening also `first_frame_ms`,
-// `worst_frame_ms` and `frames`.
+// `worst_frame_ms`, `worst_frame_cpu_ms`, `frames` and (for a page that fills in
+// over frames) `fill_frames`.
 #include "bench/frame_window.h"
 #include "bench/heavy_data.h"
 #include "lib/controller/app_controller.h"
@@ -34,6 +35,7 @@
 
 #include <QKeyEvent>
 #include <chrono>
+#include <ctime>
 
 namespace heavy_screens_bench {
 
@@ -162,6 +164,9 @@ struct Probe {
     Page page;
     QString ready;  // keyed in the frame that shows the loaded rows
     Page plain;
+    // Keyed in the frame that shows the page filled in, when it fills in
+    // over frames after `ready`: those frames count in its longest frame.
+    QString filled;
     QString plainReady = QStringLiteral("plain-ready");
 };
 
@@ -217,13 +222,15 @@ Probe homeTab() {
                 },
             .page = [] { return tk::Scaffold({.body = mer::HomeTab()}); },
             .ready = QStringLiteral("tile-last"),
-            .plain = [] { return tk::WidgetPtr(std::make_shared<PlainExpenses>()); }};
+            .plain = [] { return tk::WidgetPtr(std::make_shared<PlainExpenses>()); },
+            .filled = QStringLiteral("tools-3")};
 }
 
 // The home tab up to its first frame, which shows that the log is loading.
 Probe homeTabLoading() {
     Probe p = homeTab();
     p.ready = QStringLiteral("carlog-loading");
+    p.filled.clear();
     return p;
 }
 
@@ -255,18 +262,28 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 
 // ---- opening
 
+// The processor time the calling thread has taken so far, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Each iteration's time is from showing the page to the end of the frame
 // that shows its rows. Counters besides `peak_MiB`: `first_frame_ms`, from
 // showing the page to the end of its first frame (the mean); `worst_frame_ms`,
-// the longest single frame while the page opened (of all iterations; the
-// window draws nothing else between two frames, so a long answer taken in on
-// the window's thread shows here); `frames`, how many frames that took.
+// the longest single frame while the page opened and filled in (of all
+// iterations; the window draws nothing else between two frames, so a long
+// answer taken in on the window's thread shows here); `worst_frame_cpu_ms`,
+// the window thread's processor time in its costliest such frame (what a
+// loaded machine's other work does not lengthen); `frames`, how many frames
+// it took to show the rows; `fill_frames`, how many more to fill the page in.
 void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const int n = int(state.range(0));
     const QString ready = plain ? p.plainReady : p.ready;
-    double peakMiB = 0, firstMs = 0, frames = 0;
+    double peakMiB = 0, firstMs = 0, frames = 0, fillFrames = 0, worstCpu = 0;
     Clock::duration worst{};
     int runs = 0;
     for (auto _ : state) {
@@ -285,14 +302,26 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
         for (int frame = 0; !shown; ++frame) {
             if (Clock::now() > until) break;
             const auto at = Clock::now();
+            const double cpuAt = threadCpuMs();
             w->settle(1);
             const auto end = Clock::now();
             worst = std::max(worst, end - at);
+            worstCpu = std::max(worstCpu, threadCpuMs() - cpuAt);
             if (frame == 0) firstMs += ms(end - start);
             frames += 1;
             shown = w->shows(ready);
         }
         state.PauseTiming();
+        // The frames that fill the page in after it showed its rows.
+        if (shown && !plain && !p.filled.isEmpty())
+            for (int frame = 0; frame < 60 && !w->shows(p.filled); ++frame) {
+                const auto at = Clock::now();
+                const double cpuAt = threadCpuMs();
+                w->settle(1);
+                worst = std::max(worst, Clock::now() - at);
+                worstCpu = std::max(worstCpu, threadCpuMs() - cpuAt);
+                fillFrames += 1;
+            }
         ++runs;
         if (!shown) state.SkipWithError("the page never showed its rows");
         peakMiB = std::max(peakMiB, double(heavy::statusKiB("VmHWM") - before) / 1024);
@@ -303,7 +332,9 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
     state.counters["peak_MiB"] = peakMiB;
     state.counters["first_frame_ms"] = runs ? firstMs / runs : 0;
     state.counters["worst_frame_ms"] = ms(worst);
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["frames"] = runs ? frames / runs : 0;
+    if (!plain && !p.filled.isEmpty()) state.counters["fill_frames"] = runs ? fillFrames / runs : 0;
 }
 
 void BM_OpenReports(benchmark::State& s) { timeOpening(s, reports(), false); }
