@@ -515,26 +515,27 @@ public:
 };
 class FillInState : public tk::State<FillIn> {
 public:
+    void initState() override { stepAfterFrame(); }
     tk::WidgetPtr build(tk::BuildContext&) override {
         const FillInArgs& a = widget().args;
         Rows shown = a.rows;
-        if (step_ < a.steps.size()) {
-            if (a.steps[step_] < shown.size()) shown.resize(a.steps[step_]);
-            // The next step a frame's time after the frame that draws this one.
-            if (asked_ != step_ && a.clock) {
-                asked_ = step_;
-                addPostFrameCallback([this, clock = a.clock] {
-                    next_ = rt::Timer(*clock, kFrame, [this] { setState([this] { ++step_; }); });
-                });
-            }
-        }
+        if (step_ < a.steps.size() && a.steps[step_] < shown.size()) shown.resize(a.steps[step_]);
         return tk::ListView({.padding = a.padding, .children = std::move(shown), .key = a.key});
     }
 
 private:
+    // The next step a frame's time after the frame that draws this one.
+    void stepAfterFrame() {
+        if (step_ >= widget().args.steps.size() || !widget().args.clock) return;
+        addPostFrameCallback([this] {
+            next_ = rt::Timer(*widget().args.clock, kFrame, [this] {
+                setState([this] { ++step_; });
+                stepAfterFrame();
+            });
+        });
+    }
     static constexpr rt::Micros kFrame = rt::milliseconds(16);
     std::size_t step_ = 0;
-    std::size_t asked_ = std::size_t(-1);
     rt::Timer next_;
 };
 std::unique_ptr<tk::StateBase> FillIn::createState() const { return std::make_unique<FillInState>(); }
