@@ -14,7 +14,8 @@
 // days) over the same desk instead, opened and scrolled at its top.
 // Counters: `ms` and `plain_ms` (the page's and the baseline's mean), `ratio`,
 // `worst_ms`, `peak_MiB` and `plain_peak_MiB`; opening also `first_frame_ms`,
-// `worst_frame_ms` and `frames`.
+// `worst_frame_ms`, `worst_frame_cpu_ms`, `frames` and (for a page that fills in
+// over frames) `fill_frames`.
 #include "bench/frame_window.h"
 #include "bench/heavy_data.h"
 #include "lib/controller/app_controller.h"
@@ -36,6 +37,7 @@
 
 #include <QKeyEvent>
 #include <chrono>
+#include <ctime>
 
 namespace heavy_screens_bench {
 
@@ -164,6 +166,9 @@ struct Probe {
     Page page;
     QString ready;  // keyed in the frame that shows the loaded rows
     Page plain;
+    // Keyed in the frame that shows the page filled in, when it fills in
+    // over frames after `ready`: those frames count in its longest frame.
+    QString filled;
     QString plainReady = QStringLiteral("plain-ready");
 };
 
@@ -220,13 +225,15 @@ Probe homeTab() {
                 },
             .page = [] { return tk::Scaffold({.body = mer::HomeTab()}); },
             .ready = QStringLiteral("tile-last"),
-            .plain = [] { return tk::WidgetPtr(std::make_shared<PlainExpenses>()); }};
+            .plain = [] { return tk::WidgetPtr(std::make_shared<PlainExpenses>()); },
+            .filled = QStringLiteral("tools-3")};
 }
 
 // The home tab up to its first frame, which shows that the log is loading.
 Probe homeTabLoading() {
     Probe p = homeTab();
     p.ready = QStringLiteral("carlog-loading");
+    p.filled.clear();
     return p;
 }
 
@@ -258,14 +265,23 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 
 // ---- opening
 
+// The processor time the calling thread has taken so far, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Opening {
-    double ms = 0, firstMs = 0, worstMs = 0, peakMiB = 0;
-    int frames = 0;
+    double ms = 0, firstMs = 0, worstMs = 0, worstCpuMs = 0, peakMiB = 0;
+    int frames = 0, fillFrames = 0;
     bool shown = false;
 };
 
 // Opens the page (or its plain page) over `n` in a new window; `ms` is from
-// showing it to the end of the frame that shows its rows.
+// showing it to the end of the frame that shows its rows. A page that fills
+// in over frames after its rows show (`Probe::filled`) is followed to its
+// end, those frames counted in `fillFrames` and in the worst frames.
 Opening openOnce(const Probe& p, bool plain, int n) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -283,14 +299,25 @@ Opening openOnce(const Probe& p, bool plain, int n) {
     for (int frame = 0; !o.shown; ++frame) {
         if (Clock::now() > until) break;
         const auto at = Clock::now();
+        const double cpuAt = threadCpuMs();
         w->settle(1);
         const auto end = Clock::now();
         o.worstMs = std::max(o.worstMs, ms(end - at));
+        o.worstCpuMs = std::max(o.worstCpuMs, threadCpuMs() - cpuAt);
         if (frame == 0) o.firstMs = ms(end - start);
         o.frames += 1;
         o.shown = w->shows(ready);
     }
     o.ms = ms(Clock::now() - start);
+    if (o.shown && !plain && !p.filled.isEmpty())
+        for (int frame = 0; frame < 60 && !w->shows(p.filled); ++frame) {
+            const auto at = Clock::now();
+            const double cpuAt = threadCpuMs();
+            w->settle(1);
+            o.worstMs = std::max(o.worstMs, ms(Clock::now() - at));
+            o.worstCpuMs = std::max(o.worstCpuMs, threadCpuMs() - cpuAt);
+            o.fillFrames += 1;
+        }
     o.peakMiB = double(heavy::statusKiB("VmHWM") - before) / 1024;
     w.reset();
     FrameWindow::deleteLeftViews();
@@ -300,12 +327,15 @@ Opening openOnce(const Probe& p, bool plain, int n) {
 // Each iteration's time is from showing the page to the end of the frame
 // that shows its rows. Counters besides `peak_MiB`: `first_frame_ms`, from
 // showing the page to the end of its first frame (the mean); `worst_frame_ms`,
-// the longest single frame while the page opened (of all iterations; the
-// window draws nothing else between two frames, so a long answer taken in on
-// the window's thread shows here); `frames`, how many frames that took.
+// the longest single frame while the page opened and filled in (of all
+// iterations; the window draws nothing else between two frames, so a long
+// answer taken in on the window's thread shows here); `worst_frame_cpu_ms`,
+// the window thread's processor time in its costliest such frame (what a
+// loaded machine's other work does not lengthen); `frames`, how many frames
+// it took to show the rows; `fill_frames`, how many more to fill the page in.
 void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
     const int n = int(state.range(0));
-    double peakMiB = 0, firstMs = 0, frames = 0, worstMs = 0;
+    double peakMiB = 0, firstMs = 0, frames = 0, fillFrames = 0, worstMs = 0, worstCpu = 0;
     int runs = 0;
     for (auto _ : state) {
         const Opening o = openOnce(p, plain, n);
@@ -315,12 +345,16 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
         peakMiB = std::max(peakMiB, o.peakMiB);
         firstMs += o.firstMs;
         worstMs = std::max(worstMs, o.worstMs);
+        worstCpu = std::max(worstCpu, o.worstCpuMs);
         frames += o.frames;
+        fillFrames += o.fillFrames;
     }
     state.counters["peak_MiB"] = peakMiB;
     state.counters["first_frame_ms"] = runs ? firstMs / runs : 0;
     state.counters["worst_frame_ms"] = worstMs;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["frames"] = runs ? frames / runs : 0;
+    if (!plain && !p.filled.isEmpty()) state.counters["fill_frames"] = runs ? fillFrames / runs : 0;
 }
 
 // The page opened against a baseline page in the same run, in turns (the

@@ -47,6 +47,7 @@
 #include "lib/ui/shell/shell_services.h"
 #include "lib/ui/shifts/shift_parts.h"
 #include "toolkit/controls/layout.h"
+#include "runtime/clock.h"
 #include "toolkit/image.h"
 
 namespace mer {
@@ -492,6 +493,52 @@ private:
 };
 std::unique_ptr<tk::StateBase> Background::createState() const { return std::make_unique<BackgroundState>(); }
 
+// The tab's rows in a list, filled in over its first frames: the first
+// shows the rows up to `steps[0]`, each frame after it (a frame's time later)
+// the rows up to the next step, and from then on every row. The frame that
+// fills a loaded tab in makes, lays out and shows the cards at its top, not
+// every card and grid of the tab at once; later builds (a change of the log,
+// a language switch) show all rows at once.
+struct FillInArgs {
+    Rows rows;
+    std::vector<std::size_t> steps;
+    rt::Clock* clock = nullptr;
+    tk::Insets padding;
+    tk::Key key;
+};
+class FillIn : public tk::StatefulWidget {
+public:
+    explicit FillIn(FillInArgs a) : tk::StatefulWidget(tk::Key()), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    FillInArgs args;
+};
+class FillInState : public tk::State<FillIn> {
+public:
+    void initState() override { stepAfterFrame(); }
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        const FillInArgs& a = widget().args;
+        Rows shown = a.rows;
+        if (step_ < a.steps.size() && a.steps[step_] < shown.size()) shown.resize(a.steps[step_]);
+        return tk::ListView({.padding = a.padding, .children = std::move(shown), .key = a.key});
+    }
+
+private:
+    // The next step a frame's time after the frame that draws this one.
+    void stepAfterFrame() {
+        if (step_ >= widget().args.steps.size() || !widget().args.clock) return;
+        addPostFrameCallback([this] {
+            next_ = rt::Timer(*widget().args.clock, kFrame, [this] {
+                setState([this] { ++step_; });
+                stepAfterFrame();
+            });
+        });
+    }
+    static constexpr rt::Micros kFrame = rt::milliseconds(16);
+    std::size_t step_ = 0;
+    rt::Timer next_;
+};
+std::unique_ptr<tk::StateBase> FillIn::createState() const { return std::make_unique<FillInState>(); }
+
 tk::WidgetPtr noCarYet(tk::BuildContext& ctx, AppFacade& app) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
@@ -555,6 +602,8 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(guideSpot("main", mainTiles(ctx, app)));
     add(tk::SizedBox({.height = 4}));
     add(std::make_shared<ToolsSearchEntry>());
+    // What the window shows at first ends here; the cards come in the next two frames.
+    std::vector<std::size_t> steps{list.size()};
     add(notificationsPrompt(ctx, app));
     add(guideSpot("setup", SetupCard()));
     // The store's card while an order of the owner's is open.
@@ -564,6 +613,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(RangeCard());
     add(BannerStrip({.slot = QStringLiteral("home"), .padding = tk::EdgeInsets::symmetric(0, 6)}));
     add(OutlookHomeCard());
+    steps.push_back(list.size());
     for (const QString& id : homeCardOrder(theme.cardOrder)) {
         if (id == u"reading") add(readingCard(ctx, app, feed));
         else if (id == u"alerts") add(alertsCard(ctx, app, feed));
@@ -577,7 +627,11 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
                             .icon = tk::Icon(merIcon(glyph::checklist), {.size = 18}),
                             .child = tk::Text(l.capsTitle()),
                             .key = "open-capabilities"}));
-    for (tk::WidgetPtr& w : toolsSection(ctx, app)) add(std::move(w));
+    // Then the tools' groups, one a frame.
+    for (tk::WidgetPtr& w : toolsSection(ctx, app)) {
+        steps.push_back(list.size());
+        add(std::move(w));
+    }
     if (app.simEnabled())
         add(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return showSimSheet(ref); }); },
                               .icon = tk::Icon(merIcon(glyph::science)),
@@ -588,7 +642,11 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     AppFacade* a = &app;
     tk::WidgetPtr body = tk::RefreshIndicator(
         {.onRefresh = [a] { return a->syncAll(); },
-         .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24}, .children = std::move(list), .key = "home-list"})});
+         .child = std::make_shared<FillIn>(FillInArgs{.rows = std::move(list),
+                                                      .steps = std::move(steps),
+                                                      .clock = &app.clock(),
+                                                      .padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
+                                                      .key = "home-list"})});
     if (theme.backgroundAssetId)
         return Background({.assetId = *theme.backgroundAssetId, .child = body, .key = tk::Key(QStringLiteral("home-bg|") + *theme.backgroundAssetId)});
     return body;

@@ -19,7 +19,10 @@ class HomeTabTest : public ShellTest {
 public:
     void show(const char* lang = "en") {
         mount(tk::Scaffold({.body = mer::HomeTab()}), lang);
+        // The tab fills in over its first frames, a frame's time apart: its
+        // cards in two, then its tools' four groups, one a frame.
         t.pump();
+        for (int i = 0; i < 6; ++i) t.pump(rt::milliseconds(16));
     }
     void storeEvents(const char* vehicleId, const rt::Json& events, const char* status = "ok") {
         const rt::Json feed = {{"events", events}, {"cursor", 0}, {"provider", {{"key", "obd_dongle"}, {"status", status}}}};
@@ -232,6 +235,7 @@ TEST_F(HomeTabTest, NoAlertsWordingFollowsTheLinkState) {
         hh.app->markOnline(true);
         tt.pumpBare(hh.wrap(tk::App({.home = tk::Scaffold({.body = mer::HomeTab()}), .localizationsDelegates = {mer::appLocalizationsDelegate()}})));
         tt.pump();
+        for (int i = 0; i < 2; ++i) tt.pump(rt::milliseconds(16));  // the cards come in the tab's next two frames
         EXPECT_EQ(tt.text(find::byKey("alerts-none")), QString::fromUtf8(c.text)) << c.status;
     }
 }
