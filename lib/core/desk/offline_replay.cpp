@@ -19,8 +19,7 @@ constexpr auto kReplayTimeout = 6000ms;
 constexpr auto kProbeTimeout = 5000ms;
 constexpr auto kBackoffFirst = 5s;
 constexpr auto kBackoffMost = 300s;
-// Writes claimed ahead of the one sent: at first, and at most.
-constexpr int kClaimsFirst = 8;
+// Writes claimed ahead of the next one to send, at most.
 constexpr int kClaimsMost = 64;
 
 // A transport failure after which the request cannot have reached the server.
@@ -50,6 +49,49 @@ std::optional<QString> answerPath(const DeskQueue& q, const DeskOut& w) {
     if (path) path = q.mapPath(*path);
     return path;
 }
+
+// The claims commits of one pass. `ahead` is how many writes beyond the next
+// one to send hold a stored claim: about as many as are sent while one
+// commit of claims runs, so the pass seldom waits for one and a kill finds
+// few claims of writes that never left.
+struct ClaimRun {
+    rt::SharedFuture<void> save;  // the last commit of claims
+    std::set<QString> unstored;   // the claims it stores
+    int ahead = 0;
+    int answered = 0;  // answers taken in by the pass
+    // Of the last commit, until its end is taken into account: answers
+    // before it started, whether it went on beyond the turn that asked for
+    // it, and whether the pass waited for it.
+    bool open = false;
+    int answeredBefore = 0;
+    bool async = false;
+    bool waited = false;
+
+    void begin(DeskSaver& saver, std::vector<QString> ids) {
+        if (ids.empty()) return;
+        unstored.insert(std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+        save = saver.saveClaims();
+        open = true;
+        answeredBefore = answered;
+        async = !save.isDone();
+        waited = false;
+        settle();
+    }
+    // Once the commit has ended: its claims are stored, and `ahead` follows
+    // what was sent meanwhile (more when the pass had to wait, fewer, by
+    // halves, when it did not).
+    void settle() {
+        if (!open || !save.isDone()) return;
+        open = false;
+        unstored.clear();
+        const int during = answered - answeredBefore;
+        if (waited)
+            ahead = std::max({2 * ahead, during + 1, 1});
+        else
+            ahead = std::max(async ? during + 1 : during, ahead / 2);
+        ahead = std::min(ahead, kClaimsMost);
+    }
+};
 
 }  // namespace desk_replay_impl
 
@@ -159,11 +201,11 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     // Each write goes out at most once per pass, whatever the queue holds.
     std::set<QString> sentThisPass;
     std::exception_ptr other;
-    // The save of the claims asked for last, the claims it is to store, and
-    // how many writes ahead they reach.
-    rt::SharedFuture<void> claims;
-    std::set<QString> unstored;
-    int window = kClaimsFirst;
+    // The claims of writes about to be sent, stored a few at a time: each
+    // commit of claims holds the writes that can go out before the next one
+    // ends, so after a kill little more than the writes then on their way
+    // reads as claimed.
+    ClaimRun claims;
     DeskQueue::Seq reach = 0;  // the last write the claims looked at
 
     while (true) {
@@ -185,8 +227,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         // claims are stored for a few writes ahead at a time, while the
         // writes before them are sent, so the pass seldom waits for them.
         if (found.temp) {
-            // The claims asked for last are stored once their save ends.
-            if (claims.valid() && claims.isDone()) unstored.clear();
+            claims.settle();
             if (!p->queue.claimed(id) && core.link.offline()) {
                 // Out of reach when last tried: a claim stored now for a send
                 // that cannot go would be let go again, a second commit for
@@ -204,16 +245,16 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             }
             if (!p->queue.claimed(id)) {
                 claimFresh(*p, id);
-                unstored.insert(id);
                 reach = *seq;
-                for (QString& ahead : claimAhead(*p, *seq + 1, window - 1, reach)) unstored.insert(std::move(ahead));
-                claims = p->saver.saveClaims();
+                std::vector<QString> ids = claimAhead(*p, *seq + 1, claims.ahead, reach);
+                ids.push_back(id);
+                claims.begin(p->saver, std::move(ids));
             }
-            if (unstored.count(id)) {
+            if (claims.unstored.count(id)) {
                 // Sent only once its claim is stored; waiting here means the
                 // claims should go further ahead.
-                if (window < kClaimsMost) window *= 2;
-                auto run = claims;
+                claims.waited = true;
+                auto run = claims.save;
                 try {
                     co_await run;
                 } catch (...) {
@@ -258,13 +299,14 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             p->backoff.erase(id);
             changed = true;
             through(*p, w, *answer);
-            // The next claims go out while the writes already claimed are sent.
-            if ((!claims.valid() || claims.isDone()) && int(p->fresh.size()) < window / 2) {
-                unstored.clear();
+            // The next claims are stored while the writes already claimed are
+            // sent: enough of them that the next write to send and `ahead`
+            // more behind it hold a claim.
+            ++claims.answered;
+            claims.settle();
+            if (!claims.open && int(p->fresh.size()) < claims.ahead + 1) {
                 const DeskQueue::Seq from = std::max(*seq, reach) + 1;
-                for (QString& ahead : claimAhead(*p, from, window - int(p->fresh.size()), reach))
-                    unstored.insert(std::move(ahead));
-                if (!unstored.empty()) claims = p->saver.saveClaims();
+                claims.begin(p->saver, claimAhead(*p, from, claims.ahead + 1 - int(p->fresh.size()), reach));
             }
             continue;
         }
