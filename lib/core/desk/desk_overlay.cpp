@@ -297,6 +297,14 @@ void copyIf(const Ctx& c, Json& to, const char* from, const char* key) {
     if (c.has(from)) to[key] = c.b(from);
 }
 
+// Asking the customer to agree moves a job that is waiting or being
+// inspected on to "approval"; a job further on keeps its status.
+bool asksApproval(const Json& status) {
+    if (!status.is_string()) return false;
+    const QString s = text(status);
+    return s == u"waiting" || s == u"inspecting";
+}
+
 std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     const QString& kind = c.out.kind;
@@ -333,9 +341,7 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
             customer["phone"] = c.b("phone");
             card["customer"] = std::move(customer);
         } else if (kind == u"job.ask") {
-            const QString status = text(field(card, "status"));
-            if (field(card, "status").is_string() && (status == u"waiting" || status == u"inspecting"))
-                card["status"] = "approval";
+            if (asksApproval(field(card, "status"))) card["status"] = "approval";
             if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText());
         } else if (kind == u"job.reminded") {
             card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText()));
@@ -346,9 +352,15 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
         }
         return answer;
     }
-    if (c.path == u"/shop/jobs" && kind == u"job.status" && c.target) {
-        for (auto& row : list(*answer, "data"))
-            if (row.is_object() && idIs(field(row, "id"), *c.target)) row["status"] = c.b("to");
+    // The jobs list shows the status the card shows.
+    if (c.path == u"/shop/jobs" && (kind == u"job.status" || kind == u"job.ask") && c.target) {
+        for (auto& row : list(*answer, "data")) {
+            if (!row.is_object() || !idIs(field(row, "id"), *c.target)) continue;
+            if (kind == u"job.status")
+                row["status"] = c.b("to");
+            else if (asksApproval(field(row, "status")))
+                row["status"] = "approval";
+        }
     }
     return answer;
 }

@@ -64,7 +64,7 @@ std::vector<DeskQueue::Seq> deskOverlayReach(const DeskQueue& queue, const QStri
     Reach r{queue, {}};
     const QStringList seg = deskSegments(path);
     if (path == u"/shop/jobs") {
-        r.kinds({u"job.take", u"job.status"});
+        r.kinds({u"job.take", u"job.status", u"job.ask"});
     } else if (const auto job = idOf(seg, u"jobs", 4, u"card")) {
         r.aimedAt(*job, kJobPage);
         r.madeAs(*job, u"job.take");
