@@ -21,7 +21,7 @@
 //
 // MER_DESK_REPLAY_WRITES overrides the number of writes of the full run,
 // MER_DESK_REPLAY_KILLS the number of kills of the lines run.
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"

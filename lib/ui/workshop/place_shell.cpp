@@ -1,7 +1,7 @@
 #include "lib/ui/workshop/place_shell.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/l10n/app_localizations.h"
@@ -62,7 +62,7 @@ public:
     // language, and the tab shown is counted.
     void didChangeDependencies() override {
         AppFacade& app = AppScope::read<AppFacade>(context());
-        app.desk().provisionalWord = L10nX::l(context()).syncProvisional();
+        app.desk().setProvisionalWord(L10nX::l(context()).syncProvisional());
         countShownTab();
     }
 

@@ -14,7 +14,7 @@
 //   desk_replay_child droplines <server> <dir>   offline, drops every queued
 //       job line and says how many drops needed the network, with the tags
 //       of those lines
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"

@@ -42,7 +42,7 @@ protected:
     }
     std::optional<rt::Json> apply(const DeskOut& w, const char* path, std::optional<rt::Json> answer,
                                   mer::DeskQuery query = {}) {
-        return mer::deskOverlay(*desk, w, QString::fromLatin1(path), query, std::move(answer));
+        return mer::deskOverlay(desk->look(), w, QString::fromLatin1(path), query, std::move(answer));
     }
     // Golden JSON with @AT (the write's time), @TODAY and @HM put in.
     rt::Json G(const char* text) {
@@ -443,7 +443,7 @@ TEST_F(DeskFixture, AReadIsChangedOnlyByTheWritesThatCanChangeItsPage) {
                                                           std::optional<rt::Json>(rt::Json::object())}) {
                 std::optional<rt::Json> every = answer;
                 for (const auto& w : desk->items())
-                    if (w.waits()) every = mer::deskOverlay(*desk, w, QString::fromLatin1(path), query, std::move(every));
+                    if (w.waits()) every = mer::deskOverlay(desk->look(), w, QString::fromLatin1(path), query, std::move(every));
                 EXPECT_EQ(desk->overlay(QString::fromLatin1(path), query, answer), every)
                     << path << " " << (answer ? answer->dump() : "none");
                 changed += every != answer ? 1 : 0;

@@ -1,4 +1,4 @@
-#include "lib/core/desk/offline_saver.h"
+#include "lib/core/desk/offline/offline_saver.h"
 
 #include "lib/core/storage/blob_store.h"
 
