@@ -288,9 +288,16 @@ public:
     }
     QStringList keys() const override { return inner_.keys(); }
     rt::Task<void> setAll(mer::KvEntries entries) override {
+        count(entries);
+        return inner_.setAll(std::move(entries));
+    }
+    rt::Task<void> setAllAside(mer::KvEntries entries) override {
+        count(entries);
+        return inner_.setAllAside(std::move(entries));
+    }
+    void count(const mer::KvEntries& entries) {
         for (const auto& [k, v] : entries) written += k.size() + v.size();
         ++transactions;
-        return inner_.setAll(std::move(entries));
     }
     qint64 written = 0;
     qint64 transactions = 0;
