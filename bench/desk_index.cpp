@@ -5,7 +5,7 @@
 // text in the same run (what every answer of that size costs before it
 // reaches the index); the ratio of the two and the growth from 20,000 to
 // 200,000 items are printed at the end.
-#include "lib/core/desk/offline_index.h"
+#include "lib/core/desk/offline/offline_index.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/json.h"
 #include "runtime/task.h"

@@ -15,8 +15,13 @@
 // queue one write while offline with 0 to 20,000 queued, and what queueing
 // writes one after the other writes to the store.
 //
-// MER_DESK_REPLAY_WRITES overrides the number of writes of the full run.
-#include "lib/core/desk/offline.h"
+// Between them, queued lines after a kill: how many lines the desk refuses to
+// drop offline after it was killed mid-replay, and how many of those never
+// reached the server.
+//
+// MER_DESK_REPLAY_WRITES overrides the number of writes of the full run,
+// MER_DESK_REPLAY_KILLS the number of kills of the lines run.
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -149,6 +155,56 @@ bool exactlyOnce(int writes) {
     return once == writes && twice == 0 && missing == 0 && misplaced == 0;
 }
 
+// ---- queued lines after a kill -------------------------------------------------------------
+
+// Writes of the same mix (a line on each new job) queued offline, replayed by
+// the desk program until it is killed with SIGKILL mid-pass, then every line
+// still queued is dropped offline by a new program on the same stores. A drop
+// needs the network only for a line that may be on the service; the lines
+// refused that never reached the server are what stored claims cost. No
+// faults: every request that left reached the server.
+bool linesAfterKills(int kills) {
+    mtest::DeskShopServer server;
+    server.setRecording(false);
+    std::mt19937 rng(5);
+    int killed = 0, drops = 0, refused = 0, neverLeft = 0, tries = 0;
+    while (killed < kills && tries < 4 * kills) {
+        ++tries;
+        QTemporaryDir dir;
+        const int first = tries * kRound;
+        const auto made = runChild({"make", server.baseUrl(), dir.path(), QString::number(first), QString::number(kRound)},
+                                   std::nullopt);
+        if (made.exitCode != 0) {
+            std::printf("queueing failed: %s\n", made.out.constData());
+            return false;
+        }
+        const auto kill = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(rng));
+        const auto r = runChild({"replay", server.baseUrl(), dir.path(), QStringLiteral("2000")}, kill);
+        if (!r.killed) continue;  // the pass ended first: no kill to count
+        ++killed;
+        const auto d = runChild({"droplines", server.baseUrl(), dir.path()}, std::nullopt);
+        const QByteArray out = d.out.trimmed();
+        const auto field = [&out](const char* name) {
+            for (const QByteArray& part : out.split(' '))
+                if (part.startsWith(name)) return part.mid(qsizetype(std::strlen(name)));
+            return QByteArray();
+        };
+        if (d.exitCode != 0 || !out.startsWith("dropped=")) {
+            std::printf("dropping failed: %s\n", d.out.constData());
+            return false;
+        }
+        const int n = field("refused=").toInt();
+        drops += field("dropped=").toInt() + n;
+        refused += n;
+        for (const QByteArray& tag : field("tags=").split(','))
+            if (!tag.isEmpty() && !server.applied().count(tag.toStdString())) ++neverLeft;
+    }
+    std::printf("queued lines after %d kills mid-replay: %d drops, %d needed the network, %d of them of lines that "
+                "never reached the server\n",
+                killed, drops, refused, neverLeft);
+    return killed == kills;
+}
+
 // ---- the replay rate ----------------------------------------------------------------------
 
 struct Rig {
@@ -233,9 +289,16 @@ public:
     }
     QStringList keys() const override { return inner_.keys(); }
     rt::Task<void> setAll(mer::KvEntries entries) override {
+        count(entries);
+        return inner_.setAll(std::move(entries));
+    }
+    rt::Task<void> setAllAside(mer::KvEntries entries) override {
+        count(entries);
+        return inner_.setAllAside(std::move(entries));
+    }
+    void count(const mer::KvEntries& entries) {
         for (const auto& [k, v] : entries) written += k.size() + v.size();
         ++transactions;
-        return inner_.setAll(std::move(entries));
     }
     qint64 written = 0;
     qint64 transactions = 0;
@@ -463,6 +526,9 @@ int main(int argc, char** argv) {
     int writes = 10000;
     if (qEnvironmentVariableIsSet("MER_DESK_REPLAY_WRITES")) writes = qEnvironmentVariableIntValue("MER_DESK_REPLAY_WRITES");
     const bool ok = writes <= 0 || exactlyOnce(writes);
+    int kills = 12;
+    if (qEnvironmentVariableIsSet("MER_DESK_REPLAY_KILLS")) kills = qEnvironmentVariableIntValue("MER_DESK_REPLAY_KILLS");
+    const bool linesOk = kills <= 0 || linesAfterKills(kills);
     {
         // Warm-up, so that the first side measured does not pay for the
         // process's first requests.
@@ -486,5 +552,5 @@ int main(int argc, char** argv) {
                     n, replay.size(), n / medianOf(direct), n / medianOf(replay),
                     100.0 * medianOf(direct) / medianOf(replay), 100.0 * minOf(direct) / minOf(replay));
     }
-    return ok ? 0 : 1;
+    return ok && linesOk ? 0 : 1;
 }

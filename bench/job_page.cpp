@@ -5,7 +5,7 @@
 // same run. The ratio of the two is the cost of the offline layer.
 #include "lib/core/desk/jobs.h"
 #include "lib/core/desk/live.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"

@@ -299,8 +299,17 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
                 fail(QStringLiteral("bad_args"), QStringLiteral("each entry must be [key, value] texts"));
             entries->emplace_back(&e[0].get_ref<const std::string&>(), &e[1].get_ref<const std::string&>());
         }
-        auto call = write(db, [d = db.get(), entries] { d->setAll(*entries); });
-        co_await std::move(call);
+        std::function<void()> fn = [d = db.get(), entries] { d->setAll(*entries); };
+        const auto aside = args.find("aside");
+        if (aside != args.end() && aside->is_boolean() && aside->get<bool>()) {
+            // Committed on the worker, after the jobs before it: the caller's
+            // thread does not wait on the disk.
+            auto call = db->run<void>(std::move(fn));
+            co_await call;
+        } else {
+            auto call = write(db, std::move(fn));
+            co_await std::move(call);
+        }
         co_return rt::Json();
     }
     fail(QStringLiteral("not_implemented"), method);

@@ -9,7 +9,9 @@
 //   "set"     {"key": k, "value": v}          -> null once stored
 //   "remove"  {"key": k}                      -> null once removed
 //   "setAll"  {"entries": [[k, v], ...]}      -> null once all are stored; one
-//                                                transaction, so all or nothing
+//                                                transaction, so all or nothing;
+//             with "aside": true it is committed on the worker, so the
+//             calling thread goes on meanwhile
 // Failures answer rt::ChannelException: "bad_args", "not_implemented", or
 // "io_error" with SQLite's message.
 //
@@ -18,7 +20,8 @@
 // arrive: "getAll" (the whole store, read once at start) on the plug-in's
 // worker thread; the others on the calling thread, committed before the call
 // returns, as a plain SQLite write would be, unless the worker still has a
-// job to run, after which they wait their turn on it.
+// job to run, after which they wait their turn on it (and "setAll" with
+// "aside", which always takes its turn there).
 #include "runtime/channel.h"
 
 #include <QString>

@@ -9,7 +9,7 @@
 #include "lib/core/carlog/car_history.h"
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/mail.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/diagnosis/job_scans.h"

@@ -12,7 +12,7 @@
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/dashcam/dashcam.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"

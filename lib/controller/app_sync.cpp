@@ -5,7 +5,7 @@
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/catalog/catalog_sync.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/core/notices/usage_meter.h"

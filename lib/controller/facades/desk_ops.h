@@ -3,7 +3,7 @@
 // change signal, read its counts and writes, flush it, retry, discard or mark
 // a write seen, and warm its caches. A small handle over the desk's offline
 // layer; the layer itself (its stores, its live-data rows) stays behind it.
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 
 #include <functional>
 #include <utility>
@@ -33,7 +33,7 @@ public:
     bool failedLately() const { return desk_->failedLately(); }
 
     // The word behind names and numbers of things made offline (the language's).
-    void setProvisionalWord(QString word) const { desk_->provisionalWord = std::move(word); }
+    void setProvisionalWord(QString word) const { desk_->setProvisionalWord(std::move(word)); }
 
     rt::SharedFuture<void> flush() const { return desk_->flush(); }
     rt::Task<void> retry(QString writeId) const { return desk_->retry(std::move(writeId)); }

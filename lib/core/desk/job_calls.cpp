@@ -5,7 +5,7 @@
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/job_read.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 
 #include <chrono>
 #include <utility>

@@ -87,7 +87,11 @@ QStringList PrefsKvStore::keys() const {
     return out;
 }
 
-rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
+rt::Task<void> PrefsKvStore::setAll(KvEntries entries) { return commit(std::move(entries), false); }
+
+rt::Task<void> PrefsKvStore::setAllAside(KvEntries entries) { return commit(std::move(entries), true); }
+
+rt::Task<void> PrefsKvStore::commit(KvEntries entries, bool aside) {
     const rt::LiveToken live = live_.token();
     // Each text converted once and moved in: a braced list would copy it again.
     rt::Json list = rt::Json::array();
@@ -100,6 +104,7 @@ rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
     }
     rt::Json args = rt::Json::object();
     args["entries"] = std::move(list);
+    if (aside) args["aside"] = true;
     auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("setAll"), std::move(args));
     co_await std::move(call);
     if (!live) co_return;

@@ -37,6 +37,10 @@ public:
     // earlier ones stay and the rest are not attempted. A store may do better
     // (PrefsKvStore writes all or nothing).
     virtual rt::Task<void> setAll(KvEntries entries);
+    // The same, but the calling thread does not wait on the disk while the
+    // entries are committed (it goes on with other work until they are):
+    // for writes made beside other work, as a replay's. By default setAll.
+    virtual rt::Task<void> setAllAside(KvEntries entries) { return setAll(std::move(entries)); }
 
     // The decoded JSON under `key`; nullopt when the key is absent, its text
     // is not valid JSON, or it holds JSON null. Never fails.
@@ -84,9 +88,12 @@ public:
     // One transaction in the plug-in: after a failure or a crash either every
     // entry is stored or none is.
     rt::Task<void> setAll(KvEntries entries) override;
+    // The transaction is committed on the plug-in's worker.
+    rt::Task<void> setAllAside(KvEntries entries) override;
 
 private:
     explicit PrefsKvStore(rt::MethodChannel channel) : channel_(std::move(channel)) {}
+    rt::Task<void> commit(KvEntries entries, bool aside);
     rt::MethodChannel channel_;
     QHash<QString, QString> memory_;
     rt::Liveness live_;

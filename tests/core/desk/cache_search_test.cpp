@@ -1,7 +1,7 @@
 // The answer cache, the read path, the stale marker and the offline search.
 #include "desk_fixture.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_index.h"
+#include "lib/core/desk/offline/offline_index.h"
 
 #include <QCryptographicHash>
 

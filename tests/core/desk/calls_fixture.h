@@ -3,7 +3,7 @@
 // against a loopback server that records every request.
 #include "desk_fixture.h"
 
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_client.h"
 #include "runtime/http_client.h"
 #include "tests/support/loopback_http_server.h"

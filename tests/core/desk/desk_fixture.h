@@ -1,7 +1,7 @@
 #pragma once
 // A desk layer over in-memory stores, a fake clock and a scripted server.
-#include "lib/core/desk/desk_overlay.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/desk_overlay.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"

@@ -11,7 +11,10 @@
 //   desk_replay_child lines  <server> <dir> <count> <lost>   lost 1: the first
 //       line's sends time out (it may be on the service), 0: none leaves
 //   desk_replay_child edit   <server> <dir> <count>
-#include "lib/core/desk/offline.h"
+//   desk_replay_child droplines <server> <dir>   offline, drops every queued
+//       job line and says how many drops needed the network, with the tags
+//       of those lines
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -128,6 +131,28 @@ rt::Task<int> runChild(Child c) {
         co_return 0;
     }
 
+    if (c.mode == u"droplines") {
+        int dropped = 0, refused = 0;
+        QString tags;
+        for (const auto& w : desk.items()) {
+            if (w.kind != u"job.line" || !w.temp) continue;
+            try {
+                auto t = desk.call("DELETE", w.path + u'/' + QString::number(*w.temp), rt::Json::object(),
+                                   std::nullopt);
+                co_await std::move(t);
+                ++dropped;
+            } catch (const mer::DeskNeedsNet&) {
+                ++refused;
+                if (!tags.isEmpty()) tags += u',';
+                tags += QString::fromStdString(w.body.value("tag", ""));
+            } catch (const mer::DeskQueued&) {
+                ++dropped;
+            }
+        }
+        std::printf("dropped=%d refused=%d tags=%s\n", dropped, refused, tags.toUtf8().constData());
+        co_return 0;
+    }
+
     if (c.mode == u"make") {
         qint64 jobTemp = 0;
         for (int i = c.first; i < c.first + c.count; ++i) {
@@ -178,8 +203,8 @@ rt::Task<int> runChild(Child c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 5) {
-        std::fprintf(stderr, "usage: desk_replay_child make|replay <server> <dir> ...\n");
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: desk_replay_child make|replay|lines|edit|droplines <server> <dir> ...\n");
         return 2;
     }
     Child c;
@@ -195,8 +220,12 @@ int main(int argc, char** argv) {
         c.count = args[4].toInt();
         c.lost = args[5] == u"1";
     } else if (c.mode == u"edit") {
+        if (args.size() < 5) return 2;
         c.count = args[4].toInt();
+    } else if (c.mode == u"droplines") {
+        // nothing more to read
     } else {
+        if (args.size() < 5) return 2;
         c.timeoutMs = args[4].toInt();
     }
     try {

@@ -97,7 +97,7 @@ protected:
         w.body = J(body);
         w.at = clock.now();
         w.temp = temp;
-        return *mer::deskOverlay(*desk, w, QStringLiteral("/shop/cash"), {}, J(day));
+        return *mer::deskOverlay(desk->look(), w, QStringLiteral("/shop/cash"), {}, J(day));
     }
 };
 

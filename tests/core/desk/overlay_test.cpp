@@ -42,7 +42,7 @@ protected:
     }
     std::optional<rt::Json> apply(const DeskOut& w, const char* path, std::optional<rt::Json> answer,
                                   mer::DeskQuery query = {}) {
-        return mer::deskOverlay(*desk, w, QString::fromLatin1(path), query, std::move(answer));
+        return mer::deskOverlay(desk->look(), w, QString::fromLatin1(path), query, std::move(answer));
     }
     // Golden JSON with @AT (the write's time), @TODAY and @HM put in.
     rt::Json G(const char* text) {
@@ -310,6 +310,40 @@ TEST_F(DeskFixture, StatusChangeAnswersTheJobRow) {
     EXPECT_EQ(row, J(R"({"id":3,"status":"ready"})"));
 }
 
+TEST_F(DeskFixture, AskingForApprovalOfflineShowsOnTheJobsListAsOnTheJobPage) {
+    // The list, in both of its forms, shows the status the page shows: a job
+    // waiting or being inspected moves on, one further on keeps its status.
+    const mer::ApiQuery all{{"show", "all"}};
+    const rt::Json list = J(R"({"data":[{"id":2,"status":"inspecting"},{"id":3,"status":"inspecting"},
+                                        {"id":4,"status":"waiting"},{"id":5,"status":"working"}]})");
+    cache(QStringLiteral("/shop/jobs"), list);
+    cache(QStringLiteral("/shop/jobs"), list, all);
+    struct Case {
+        qint64 job;
+        const char* was;
+        const char* shown;
+    };
+    for (const Case c : {Case{3, "inspecting", "approval"}, Case{4, "waiting", "approval"},
+                         Case{5, "working", "working"}}) {
+        SCOPED_TRACE(c.was);
+        rt::Json card = J(R"({"money":{}})");
+        card["id"] = c.job;
+        card["status"] = c.was;
+        const QString path = QStringLiteral("/shop/jobs/%1").arg(c.job);
+        cache(path + QStringLiteral("/card"), card);
+        server.down = true;
+        EXPECT_EQ(call("POST", path + QStringLiteral("/ask"), J("{}"))["status"], c.shown);
+        EXPECT_EQ(get(path + QStringLiteral("/card"))["status"], c.shown);
+        for (const auto& query : {std::optional<mer::ApiQuery>(), std::optional<mer::ApiQuery>(all)}) {
+            const auto rows = get(QStringLiteral("/shop/jobs"), query)["data"];
+            ASSERT_EQ(rows.size(), 4u);
+            EXPECT_EQ(rows[c.job - 2]["status"], c.shown);
+            EXPECT_EQ(rows[0]["status"], "inspecting");  // a job not asked about stays as it was
+        }
+        server.down = false;
+    }
+}
+
 TEST_F(DeskFixture, ChangesOfQueuedLinesAndTillRowsStayLocal) {
     cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"money":{"paid":0}})"));
     cache(QStringLiteral("/shop/cash"), J(R"({"isToday":true,"rows":[],"accounts":[]})"));
@@ -409,7 +443,7 @@ TEST_F(DeskFixture, AReadIsChangedOnlyByTheWritesThatCanChangeItsPage) {
                                                           std::optional<rt::Json>(rt::Json::object())}) {
                 std::optional<rt::Json> every = answer;
                 for (const auto& w : desk->items())
-                    if (w.waits()) every = mer::deskOverlay(*desk, w, QString::fromLatin1(path), query, std::move(every));
+                    if (w.waits()) every = mer::deskOverlay(desk->look(), w, QString::fromLatin1(path), query, std::move(every));
                 EXPECT_EQ(desk->overlay(QString::fromLatin1(path), query, answer), every)
                     << path << " " << (answer ? answer->dump() : "none");
                 changed += every != answer ? 1 : 0;

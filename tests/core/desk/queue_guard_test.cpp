@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <map>
+#include <set>
 
 using namespace desktest;
 
@@ -229,6 +230,68 @@ TEST_F(DeskFixture, TheClaimsOfAPassThatSentNothingAreLetGoOnTheDisk) {
     call("POST", QStringLiteral("/shop/jobs/12/lines/-1002"), J(R"({"qty":4})"));
     ASSERT_EQ(desk->items().size(), 2u);
     EXPECT_EQ(desk->items()[1].body["qty"], 4);
+}
+
+TEST_F(DeskFixture, AfterAKillMidReplayOnlyTheLinesThatLeftNeedTheNetwork) {
+    // Lines queued offline are replayed; while line k is on its way the
+    // desk is killed: the stores are left as they are at that moment. A new
+    // desk on them, offline, drops every line still queued. Only a line that
+    // went out (line k, and lines answered but not yet stored as sent) needs
+    // the network; every line the pass had not sent yet is dropped here.
+    const int lines = 30;
+    for (const int k : {0, 5, 17}) {
+        SCOPED_TRACE(k);
+        place = 20 + k;
+        cache(QStringLiteral("/shop/jobs/12/card"), J(R"({"id":12,"lines":[],"money":{"paid":0}})"));
+        for (int i = 0; i < lines; ++i) {
+            rt::Json body = J(R"({"qty":1,"price":5})");
+            body["name"] = "l" + std::to_string(i);
+            offlineWrite("POST", QStringLiteral("/shop/jobs/12/lines"), body);
+        }
+        ASSERT_EQ(desk->waiting(), lines);
+        std::optional<mer::KvEntries> atKill;
+        std::set<std::string> left;  // the lines whose request went out
+        const std::string killed = "l" + std::to_string(k);
+        server.handler = [&](const Sent& s) -> rt::Json {
+            if (s.method == "GET") return J("{}");
+            const std::string name = s.body ? s.body->value("name", "") : "";
+            left.insert(name);
+            if (name == killed) {
+                atKill.emplace(kv.values().begin(), kv.values().end());
+                throw mer::NetworkException(QStringLiteral("timeout"));
+            }
+            return J(R"({"id":12,"lines":[],"updatedAt":"u2"})");
+        };
+        flush();
+        ASSERT_TRUE(atKill);
+        server.handler = nullptr;
+
+        mer::MemoryKvStore kvAfter(*atKill);
+        mer::MemoryBlobStore blobsAfter;
+        mer::DeskSync after(
+            blobsAfter, kvAfter,
+            [](QByteArray, QString, std::optional<rt::Json>, mer::ApiHeaders, std::optional<mer::ApiQuery>,
+               std::optional<std::chrono::milliseconds>) -> rt::Task<rt::Json> {
+                throw mer::NetworkException(QStringLiteral("connection_refused"));
+                co_return rt::Json();
+            },
+            [this] { return place; }, clock, [this] { return user; });
+        std::set<std::string> refused;
+        int dropped = 0;
+        for (const auto& w : after.items()) {
+            const QString path = QStringLiteral("/shop/jobs/12/lines/%1").arg(*w.temp);
+            try {
+                run(after.call("DELETE", path, J("{}"), std::nullopt));
+                ++dropped;
+            } catch (const mer::DeskNeedsNet&) {
+                refused.insert(w.body.value("name", ""));
+            }
+        }
+        EXPECT_TRUE(refused.count(killed));
+        for (const auto& name : refused) EXPECT_TRUE(left.count(name)) << name << " never left, yet it needs the network";
+        EXPECT_EQ(after.items().size(), refused.size());
+        EXPECT_GE(dropped, lines - k - 1);
+    }
 }
 
 TEST_F(DeskFixture, AQueueStoredAsOneLongArrayIsReadAndSplitAtTheNextSave) {

@@ -211,6 +211,31 @@ TEST(PrefsKvStore, AWriteIsCommittedWhenItsCallReturnsInTurnBehindTheWorker) {
     EXPECT_EQ(onDisk(path, "prefs.locale"), "fr");
 }
 
+TEST(PrefsKvStore, AWriteAsideIsCommittedOnTheWorkerAndKeepsItsTurn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    PrefsOnDisk prefs(path);
+    auto s = prefs.open();
+    run(s->setString("a", "0"));
+    // The caller goes on while the worker commits: nothing is stored yet
+    // when the call returns.
+    auto aside = s->setAllAside({{"a", "1"}, {"b", "2"}});
+    EXPECT_FALSE(aside.isReady());
+    // A write issued meanwhile waits its turn behind it.
+    auto later = s->setString("a", "3");
+    run(std::move(aside));
+    EXPECT_EQ(onDisk(path, "b"), "2");
+    EXPECT_EQ(s->getString("b"), "2");
+    run(std::move(later));
+    EXPECT_EQ(onDisk(path, "a"), "3");
+    EXPECT_EQ(s->getString("a"), "3");
+    // And a restart reads what was written aside.
+    s.reset();
+    prefs.restart();
+    s = prefs.open();
+    EXPECT_EQ(s->getString("b"), "2");
+}
+
 namespace kv_store_in_flight {
 rt::Task<void> countWhenDone(rt::Task<void> write, int* done, int* failed) {
     try {

@@ -4,7 +4,7 @@
 // shows by the record and the rights, the invite and its failures), adding a
 // customer (the checks, the body sent, a refusal keeping the form) and the
 // repair history search (rights, the service's answers, a failure).
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/error_texts.h"

@@ -4,7 +4,7 @@
 // a filter, the jobs chips and search, the home tab's parts by rights and
 // its claims, the cases tab's choice and the more tab's tiles.
 #include "lib/controller/facades/shop_facade.h"
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/ui/workshop/place_shell.h"
 #include "lib/ui/app/mervane_app.h"
@@ -82,7 +82,7 @@ TEST(PlaceShell, CountsTheTabShownOncePerChangeAndGivesTheDeskItsProvisionalWord
             if (const auto it = sections.find(QString::fromLatin1(section)); it != sections.end()) n += it->second;
         return n;
     };
-    EXPECT_EQ(r.h.app->desk().provisionalWord, QStringLiteral("provisoire"));
+    EXPECT_EQ(r.h.app->desk().provisionalWord(), QStringLiteral("provisoire"));
     EXPECT_EQ(counted("desk.home"), 1);
     // Rebuilds with the controller count nothing more.
     r.h.run(r.h.app->refreshUser());

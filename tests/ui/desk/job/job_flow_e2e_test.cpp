@@ -21,7 +21,7 @@
 // picture is added on the job page, live data is recorded from the adapter
 // simulator on a loopback TCP port and drawn on the job's live card, and the
 // car is handed over (job-flow/job-offline-*).
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "tests/support/elm_simulator.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/xvfb.h"

@@ -11,7 +11,7 @@
 // reached through the workshop shell (its more tab's tiles, its queue
 // banner) and the pages they open, by clicking. Screenshots of each step in
 // English and Arabic (office-e2e-*.png in the test's build folder).
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/ui/desk/office/office_search_screen.h"
 #include "lib/ui/desk/office/people_screens.h"
 #include "lib/ui/desk/office/reports_screen.h"

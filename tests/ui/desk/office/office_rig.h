@@ -3,7 +3,7 @@
 // Garage" (the scripted service on the tester's fake clock), with the app's
 // texts and fake platform services. `desk` holds the few desk answers the
 // office screens read and write; a test changes them or adds routes.
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/theme.h"

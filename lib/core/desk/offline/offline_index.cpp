@@ -1,7 +1,7 @@
-#include "lib/core/desk/offline_index.h"
+#include "lib/core/desk/offline/offline_index.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_util.h"
+#include "lib/core/desk/offline/offline_util.h"
 #include "lib/core/desk/desk_records.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // changed here. While the service was out of reach when last tried, a pass
 // asks it for "/shop" before it claims a write: a write queued offline is
 // saved once, with no claim stored only to be let go again.
-#include "lib/core/desk/offline_live.h"
-#include "lib/core/desk/offline_place.h"
+#include "lib/core/desk/offline/offline_live.h"
+#include "lib/core/desk/offline/offline_place.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
@@ -39,26 +39,52 @@ public:
     rt::SharedFuture<void> flush();
     bool running() const { return running_.valid() && !running_.isDone(); }
 
-    // The write a pass started now sends first, if it would send one; none
-    // while a pass runs. Claimed with the save that queues a write, it costs
-    // that pass no save of its own.
-    std::optional<DeskQueue::Seq> first(const DeskPlace& p) const;
-    // Claims a write for the send about to go out; such a fresh claim is let
-    // go again when the send cannot have left the machine.
-    static void claimFresh(DeskPlace& p, const QString& id);
-    // Lets go the fresh claims no send took (their writes never went out).
-    static bool releaseFresh(DeskPlace& p);
+    // ---- the write path ----
+    // A write was queued for a caller (its run) and is about to be saved: the
+    // write a pass started now sends first, if it has a temporary id, is
+    // claimed with that save, so the pass costs no save of its own. While the
+    // service is out of reach nothing is claimed: the pass asks it first.
+    void queued(DeskPlace& p, const QString& id, RunContext run);
+    // The save of a write just queued failed and the write is out of the
+    // queue again: what was claimed or kept for it is let go.
+    void unqueued(DeskPlace& p, const QString& id);
+    // Tries the write while its caller waits (a few passes at most), then
+    // lets the caller go: the outcome of its send when one came (the answer,
+    // or the refusal that took it out of the queue), none while it waits.
+    rt::Task<std::optional<Outcome>> send(std::shared_ptr<DeskPlace> p, QString id, RunContext run);
+    // A queued write was changed here: writes backing off are tried at the
+    // next pass again.
+    void changedHere(const DeskPlace& p);
 
     rt::Task<void> retry(QString writeId);
     rt::Task<void> discard(QString writeId);
     rt::Task<void> seenNote(QString writeId);
 
-    // Outcomes of sends whose write call still waits, by write id, and the
-    // runs of those calls.
-    std::map<QString, Outcome> pending;
-    std::map<QString, RunContext> callers;
-
 private:
+    // What the replay keeps of one place: writes that keep failing for a
+    // passing reason wait (back-off), and the claims made for a send that
+    // has not gone out yet (fresh).
+    struct Backoff {
+        int fails = 0;
+        rt::Instant next;
+    };
+    struct Marks {
+        std::weak_ptr<const DeskPlace> of;
+        std::map<QString, Backoff> backoff;
+        std::set<QString> fresh;
+    };
+    Marks& marks(const DeskPlace& p);
+    const Marks* marksOf(const DeskPlace& p) const;
+
+    // The write a pass started now sends first, if it would send one; none
+    // while a pass runs.
+    std::optional<DeskQueue::Seq> first(const DeskPlace& p) const;
+    // Claims a write for the send about to go out; such a fresh claim is let
+    // go again when the send cannot have left the machine.
+    void claimFresh(DeskPlace& p, const QString& id);
+    // Lets go the fresh claims no send took (their writes never went out).
+    bool releaseFresh(DeskPlace& p);
+
     rt::Task<void> pass(std::shared_ptr<DeskPlace> p);
     // The next write to send, from the head of the queue; writes that need a
     // temporary id no waiting write makes are refused on the way ("depends").
@@ -72,11 +98,16 @@ private:
     std::optional<rt::Instant> backoffUntil(const DeskPlace& p, const QString& writeId) const;
     // Claims up to `count` waiting writes with a temporary id from `from` on;
     // `reach` becomes the last write looked at. The ids it claimed.
-    static std::vector<QString> claimAhead(DeskPlace& p, DeskQueue::Seq from, int count, DeskQueue::Seq& reach);
+    std::vector<QString> claimAhead(DeskPlace& p, DeskQueue::Seq from, int count, DeskQueue::Seq& reach);
 
     DeskCore& core_;
     DeskLive& live_;
     rt::SharedFuture<void> running_;
+    std::vector<Marks> marks_;
+    // Outcomes of sends whose write call still waits, by write id, and the
+    // runs of those calls.
+    std::map<QString, Outcome> pending_;
+    std::map<QString, RunContext> callers_;
 };
 
 }  // namespace mer

@@ -1,10 +1,10 @@
-#include "lib/core/desk/offline_write.h"
+#include "lib/core/desk/offline/offline_write.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_util.h"
-#include "lib/core/desk/desk_overlay.h"
-#include "lib/core/desk/offline_overlay.h"
-#include "lib/core/desk/offline_routes.h"
+#include "lib/core/desk/offline/offline_util.h"
+#include "lib/core/desk/offline/desk_overlay.h"
+#include "lib/core/desk/offline/offline_overlay.h"
+#include "lib/core/desk/offline/offline_routes.h"
 #include "lib/core/service/desk_handoff.h"
 
 #include <QStringList>
@@ -16,12 +16,12 @@ rt::Task<rt::Json> DeskWrites::direct(std::shared_ptr<DeskPlace> p, RunContext r
                                       std::optional<rt::Json> body) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
-    const QString mapped = p->queue.mapPath(path);
+    const QString mapped = p->queue().mapPath(path);
     if (DeskQueue::tempIn(mapped)) throw DeskNeedsNet();
-    if (!p->queue.unmade(path, body ? *body : rt::Json(nullptr)).empty()) throw DeskNeedsNet();
+    if (!p->queue().unmade(path, body ? *body : rt::Json(nullptr)).empty()) throw DeskNeedsNet();
     ApiHeaders headers{{QStringLiteral("Idempotency-Key"), run.writeKey.isEmpty() ? deskUuid() : run.writeKey}};
     std::optional<rt::Json> mappedBody;
-    if (body) mappedBody = p->queue.mapBody(*body);
+    if (body) mappedBody = p->queue().mapBody(*body);
     bool down = false;
     rt::Json answer;
     try {
@@ -49,7 +49,7 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     const DeskRoute* route = deskRoute(QString::fromLatin1(method), path);
     // Without a known user nothing is queued: the write goes out now or
     // needs the network.
-    if (!route || p->scope.user.isEmpty()) {
+    if (!route || p->scope().user.isEmpty()) {
         auto t = direct(p, std::move(run), std::move(method), std::move(path), std::move(body));
         co_return co_await std::move(t);
     }
@@ -73,8 +73,8 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
         if (ck == w.body.end() || ck->is_null()) w.body["client_key"] = rt::fromQString(deskUuid());
     }
     if (route->edits() && !w.body.contains("seen")) {
-        if (const auto ap = deskAnswerPath(w, [&p](const QString& x) { return p->queue.mapPath(x); })) {
-            auto t = p->cache.cached(DeskCache::cacheKey(*ap, {}));
+        if (const auto ap = deskAnswerPath(w, [&p](const QString& x) { return p->queue().mapPath(x); })) {
+            auto t = p->cache().cached(DeskCache::cacheKey(*ap, {}));
             const auto c = co_await std::move(t);
             if (!token || !core.current(p)) throw deskPlaceChanged();
             if (c && jField(c->answer, "updatedAt").is_string()) w.body["seen"] = jField(c->answer, "updatedAt");
@@ -84,70 +84,43 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     w.id = deskUuid();
     w.key = deskUuid();
     w.at = core.clock.now();
-    if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = p->queue.nextTemp();
+    if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = p->queue().nextTemp();
     const QString id = w.id;
-    p->queue.push(w);
-    replay.callers[id] = run;
-    // The replay is tried at once: the claim of the write it sends first is
-    // stored with the write itself, in one save. While the service is out of
-    // reach the pass asks it first and claims only once it answers, so a
-    // write queued offline is one save, with no claim to let go after it.
-    if (!core.link.offline())
-        if (const auto first = replay.first(*p)) {
-            const DeskOut& f = p->queue.at(*first);
-            if (f.temp) DeskReplay::claimFresh(*p, f.id);
-        }
+    p->queue().push(w);
+    replay.queued(*p, id, run);
 
     std::exception_ptr saveFailure;
     try {
-        auto run = p->saver.save();
-        co_await run;
+        auto saving = p->saver().save();
+        co_await saving;
     } catch (...) {
         saveFailure = std::current_exception();
     }
     if (!token) throw deskPlaceChanged();
     if (saveFailure) {
         // Not stored, so not sent either: the caller learns that nothing was saved.
-        p->queue.remove(id);
-        if (!replay.running()) DeskReplay::releaseFresh(*p);
-        replay.callers.erase(id);
+        p->queue().remove(id);
+        replay.unqueued(*p, id);
         std::rethrow_exception(saveFailure);
     }
     core.notify();
 
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!core.current(p)) break;
-        const DeskOut* now = p->queue.find(id);
-        if (!now || !now->waits() || replay.pending.count(id) || (attempt > 0 && core.link.offline()) ||
-            run.callerGone())
-            break;
-        auto pass = replay.flush();
-        bool broken = false;
-        try {
-            co_await pass;
-        } catch (...) {
-            broken = true;  // the write stays queued; the pass's failure is not this write's
-        }
+    {
+        auto t = replay.send(p, id, run);
+        auto outcome = co_await std::move(t);
         if (!token) throw deskPlaceChanged();
-        if (broken) break;
-    }
-    // A claim made for a pass that never ran is let go.
-    if (!replay.running() && DeskReplay::releaseFresh(*p)) p->saver.saveSoon();
-
-    replay.callers.erase(id);
-    if (const auto it = replay.pending.find(id); it != replay.pending.end()) {
-        DeskReplay::Outcome outcome = std::move(it->second);
-        replay.pending.erase(it);
-        if (auto* e = std::get_if<ApiException>(&outcome)) throw *e;
-        co_return std::get<rt::Json>(std::move(outcome));
+        if (outcome) {
+            if (auto* e = std::get_if<ApiException>(&*outcome)) throw *e;
+            co_return std::get<rt::Json>(std::move(*outcome));
+        }
     }
     // Still queued: answered locally from now on.
     if (!core.current(p)) throw DeskQueued();
     DeskOut copy = w;
-    if (const auto seq = p->queue.seqOf(id)) {
+    if (const auto seq = p->queue().seqOf(id)) {
         // The write is stored already, and stored as one nobody waits for:
         // the flag needs no save.
-        DeskOut& q = p->queue.quiet(*seq);
+        DeskOut& q = p->queue().quiet(*seq);
         q.offline = true;
         copy = q;
         core.notify();
@@ -160,22 +133,22 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
 }
 
 rt::Task<std::optional<rt::Json>> DeskWrites::page(std::shared_ptr<DeskPlace> p, QString path, DeskQuery query) {
-    auto t = p->cache.cached(DeskCache::cacheKey(path, query));
+    auto t = p->cache().cached(DeskCache::cacheKey(path, query));
     auto c = co_await std::move(t);
     std::optional<rt::Json> base;
     if (c) base = std::move(c->answer);
-    co_return deskOverlayQueue(core_.sync, p->queue, path, query, std::move(base));
+    co_return deskOverlayQueue(core_.look(*p), p->queue(), path, query, std::move(base));
 }
 
 rt::Task<std::optional<rt::Json>> DeskWrites::answerOf(std::shared_ptr<DeskPlace> p, DeskOut write) {
     if (write.kind != u"job.status") {
-        if (const auto path = deskAnswerPath(write, [&p](const QString& x) { return p->queue.mapPath(x); })) {
+        if (const auto path = deskAnswerPath(write, [&p](const QString& x) { return p->queue().mapPath(x); })) {
             auto t = page(p, *path, {});
             if (auto o = co_await std::move(t)) co_return o;
         }
-        co_return deskMadeAnswer(core_.sync, write);
+        co_return deskMadeAnswer(core_.look(*p), write);
     }
-    const qint64 job = p->queue.mapId(write.idAt().value_or(0));
+    const qint64 job = p->queue().mapId(write.idAt().value_or(0));
     for (const DeskQuery& q : {DeskQuery{}, DeskQuery{{QStringLiteral("show"), QStringLiteral("all")}}}) {
         auto t = page(p, QStringLiteral("/shop/jobs"), q);
         const auto list = co_await std::move(t);
@@ -205,7 +178,7 @@ rt::Task<std::optional<rt::Json>> DeskWrites::local(std::shared_ptr<DeskPlace> p
     if (seg.size() <= at) co_return std::nullopt;
     const auto target = deskParseInt(seg[at]);
     if (!target || *target >= 0) co_return std::nullopt;
-    DeskQueue& q = p->queue;
+    DeskQueue& q = p->queue();
     std::optional<DeskQueue::Seq> queued;
     for (const DeskQueue::Seq seq : q.withTemp(*target)) {
         const DeskOut& w = q.at(seq);
@@ -233,10 +206,10 @@ rt::Task<std::optional<rt::Json>> DeskWrites::local(std::shared_ptr<DeskPlace> p
         const auto job = deskParseInt(seg[2]);
         shown = QStringLiteral("/shop/jobs/%1/card").arg(q.mapId(job.value_or(0)));
     }
-    p->backoff.clear();
+    replay_.changedHere(*p);
     const rt::LiveToken token = core_.token();
     {
-        auto run = p->saver.save();
+        auto run = p->saver().save();
         co_await run;
     }
     if (!token) throw deskPlaceChanged();

@@ -1,9 +1,9 @@
-#include "lib/core/desk/desk_overlay.h"
+#include "lib/core/desk/offline/desk_overlay.h"
 
 #include "lib/core/base/exact_money.h"
 #include "lib/core/base/json_read.h"
 
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline_state.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
@@ -108,7 +108,7 @@ bool pathIs(const QString& path, QStringView head, qint64 id, QStringView tail =
 }
 
 struct Ctx {
-    const DeskSync& sync;
+    const DeskLook& look;
     const DeskOut& out;
     const QString& path;
     const DeskQuery& query;
@@ -136,8 +136,8 @@ struct Ctx {
     bool onCard() const { return target && pathIs(path, u"/shop/jobs/", *target, u"/card"); }
 };
 
-Json mark(const DeskSync& sync, const Json& value) {
-    return rt::fromQString((asText(value) + QStringLiteral(" (") + sync.provisionalWord + u')').trimmed());
+Json mark(const DeskLook& look, const Json& value) {
+    return rt::fromQString((asText(value) + QStringLiteral(" (") + look.provisionalWord + u')').trimmed());
 }
 
 QString hm(rt::Instant t) {
@@ -174,7 +174,7 @@ void resumDoc(Json& bill) {
 std::optional<Json> till(const Ctx& c, std::optional<Json> answer, Json row) {
     if (!answer) return std::nullopt;
     if (c.path != u"/shop/cash") return answer;
-    if (const auto day = c.q("day"); day && *day != c.sync.today()) return answer;
+    if (const auto day = c.q("day"); day && *day != c.look.today) return answer;
     if (const Json& t = field(*answer, "isToday"); t.is_boolean() && !t.get<bool>()) return answer;
     Json& rows = list(*answer, "rows");
     rows.insert(rows.begin(), row);
@@ -213,7 +213,7 @@ std::optional<Json> shelf(const QString& path, std::optional<Json> answer, qint6
 std::optional<Json> itemOf(const Ctx& c, const Json& itemId) {
     const auto id = asInt(itemId);
     if (!id) return std::nullopt;
-    return c.sync.itemSeen(c.sync.mapId(*id));
+    return c.look.itemSeen(c.look.mapId(*id));
 }
 
 Json amountOr(const Json& v, Json fallback) {
@@ -227,7 +227,7 @@ std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
     // Only its own card and the job list show a new job.
     const bool ownCard = !answer && pathIs(c.path, u"/shop/jobs/", c.temp, u"/card");
     if (!ownCard && !(answer && c.path == u"/shop/jobs")) return answer;
-    const QString no = deskProvisionalNo(c.sync, QStringLiteral("job.take"));
+    const QString no = deskProvisionalNo(c.look, QStringLiteral("job.take"));
     const QString carText = asText(c.b("car"));
     const Json& plate = c.b("plate");
     QString label = carText;
@@ -297,6 +297,14 @@ void copyIf(const Ctx& c, Json& to, const char* from, const char* key) {
     if (c.has(from)) to[key] = c.b(from);
 }
 
+// Asking the customer to agree moves a job that is waiting or being
+// inspected on to "approval"; a job further on keeps its status.
+bool asksApproval(const Json& status) {
+    if (!status.is_string()) return false;
+    const QString s = text(status);
+    return s == u"waiting" || s == u"inspecting";
+}
+
 std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     const QString& kind = c.out.kind;
@@ -333,9 +341,7 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
             customer["phone"] = c.b("phone");
             card["customer"] = std::move(customer);
         } else if (kind == u"job.ask") {
-            const QString status = text(field(card, "status"));
-            if (field(card, "status").is_string() && (status == u"waiting" || status == u"inspecting"))
-                card["status"] = "approval";
+            if (asksApproval(field(card, "status"))) card["status"] = "approval";
             if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText());
         } else if (kind == u"job.reminded") {
             card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText()));
@@ -346,9 +352,15 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
         }
         return answer;
     }
-    if (c.path == u"/shop/jobs" && kind == u"job.status" && c.target) {
-        for (auto& row : list(*answer, "data"))
-            if (row.is_object() && idIs(field(row, "id"), *c.target)) row["status"] = c.b("to");
+    // The jobs list shows the status the card shows.
+    if (c.path == u"/shop/jobs" && (kind == u"job.status" || kind == u"job.ask") && c.target) {
+        for (auto& row : list(*answer, "data")) {
+            if (!row.is_object() || !idIs(field(row, "id"), *c.target)) continue;
+            if (kind == u"job.status")
+                row["status"] = c.b("to");
+            else if (asksApproval(field(row, "status")))
+                row["status"] = "approval";
+        }
     }
     return answer;
 }
@@ -366,7 +378,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
         Json row = Json::object();
         row["id"] = c.temp;
         row["kind"] = orElse(c.b("kind"), item ? orElse(field(*item, "kind"), "part") : Json("part"));
-        row["name"] = mark(c.sync, orElse(c.b("name"), item ? field(*item, "name") : Json(nullptr)));
+        row["name"] = mark(c.look, orElse(c.b("name"), item ? field(*item, "name") : Json(nullptr)));
         row["itemId"] = c.b("item_id");
         row["qty"] = qty;
         row["pending"] = true;
@@ -421,7 +433,7 @@ std::optional<Json> jobReline(const Ctx& c, std::optional<Json> answer) {
 Json payRow(const Ctx& c, const Json& amount) {
     Json row = Json::object();
     row["id"] = c.temp;
-    row["day"] = rt::fromQString(c.sync.today());
+    row["day"] = rt::fromQString(c.look.today);
     row["account"] = orElse(c.b("account"), "cash");
     row["amount"] = amount;
     row["pending"] = true;
@@ -493,7 +505,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
         row["currency"] = orElse(field(*answer, "currency"), "IQD");
         row["amount"] = amount;
         row["way"] = 1;
-        row["note"] = mark(c.sync, c.b("note"));
+        row["note"] = mark(c.look, c.b("note"));
         row["voided"] = false;
         row["pending"] = true;
         return till(c, std::move(answer), std::move(row));
@@ -512,7 +524,7 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
             c.path != u"/shop/pick/items" && c.path != u"/shop/purchases/items")
             return answer;
     }
-    const QString no = deskProvisionalNo(c.sync, c.out.kind);
+    const QString no = deskProvisionalNo(c.look, c.out.kind);
     const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
     Json lines = Json::array();
     if (c.b("lines").is_array())
@@ -580,7 +592,7 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
         if (nLess(Json(0), paid)) {
             Json p = Json::object();
             p["id"] = nullptr;
-            p["day"] = rt::fromQString(c.sync.today());
+            p["day"] = rt::fromQString(c.look.today);
             p["account"] = orElse(c.b("account"), "cash");
             p["amount"] = paid;
             p["pending"] = true;
@@ -638,7 +650,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
         row["currency"] = orElse(c.b("currency"), "IQD");
         row["amount"] = amountOr(c.b("amount"), 0);
         row["way"] = (c.b("kind").is_string() && text(c.b("kind")) == u"put") ? 1 : -1;
-        row["note"] = mark(c.sync, c.b("note"));
+        row["note"] = mark(c.look, c.b("note"));
         row["voided"] = false;
         row["pending"] = true;
         return till(c, std::move(answer), std::move(row));
@@ -665,7 +677,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
         closing["expected"] = expected;
         closing["counted"] = counted;
         closing["difference"] = nSub(counted, expected);
-        closing["note"] = mark(c.sync, c.b("note"));
+        closing["note"] = mark(c.look, c.b("note"));
         closing["pending"] = true;
         kept.push_back(std::move(closing));
         closings = std::move(kept);
@@ -700,7 +712,7 @@ std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
     Json row = Json::object();
     row["id"] = c.temp;
     row["kind"] = c.b("kind").is_null() ? Json("customer") : Json(rt::fromQString(asText(c.b("kind"))));
-    row["name"] = mark(c.sync, c.b("name"));
+    row["name"] = mark(c.look, c.b("name"));
     row["phone"] = c.b("phone");
     row["price"] = orElse(c.b("price"), "retail");
     row["note"] = c.b("note");
@@ -760,8 +772,8 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
         if (page) {
             Json row = Json::object();
             row["id"] = c.temp;
-            row["day"] = rt::fromQString(c.sync.today());
-            row["note"] = mark(c.sync, c.b("note"));
+            row["day"] = rt::fromQString(c.look.today);
+            row["note"] = mark(c.look, c.b("note"));
             row["account"] = orElse(c.b("account"), "cash");
             row["amount"] = amount;
             row["currency"] = currency;
@@ -786,7 +798,7 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
         row["currency"] = currency;
         row["amount"] = amount;
         row["way"] = 1;
-        row["note"] = mark(c.sync, c.b("note"));
+        row["note"] = mark(c.look, c.b("note"));
         row["voided"] = false;
         row["pending"] = true;
         return till(c, std::move(answer), std::move(row));
@@ -800,7 +812,7 @@ std::optional<Json> itemNew(const Ctx& c, std::optional<Json> answer) {
     Json row = Json::object();
     row["id"] = c.temp;
     row["kind"] = orElse(c.b("kind"), "part");
-    row["name"] = mark(c.sync, c.b("name"));
+    row["name"] = mark(c.look, c.b("name"));
     for (const char* k : {"sku", "barcode", "brand", "fits", "place"}) row[k] = c.b(k);
     row["currency"] = orElse(c.b("currency"), "IQD");
     row["price"] = amountOr(c.b("price"), 0);
@@ -862,7 +874,7 @@ std::optional<Json> itemCount(const Ctx& c, std::optional<Json> answer) {
         const auto id = deskParseInt(rt::toQString(it.key()));
         const auto qty = deskAmount(it.value());
         if (!id || !qty) continue;
-        answer = shelf(c.path, std::move(answer), c.sync.mapId(*id), [&](const Json&) { return *qty; });
+        answer = shelf(c.path, std::move(answer), c.look.mapId(*id), [&](const Json&) { return *qty; });
     }
     return answer;
 }
@@ -908,6 +920,22 @@ std::optional<Json> deskAmount(const Json& value) {
     return std::nullopt;
 }
 
+qint64 DeskLook::mapId(qint64 id) const {
+    if (id >= 0 || !ids) return id;
+    const auto it = ids->find(id);
+    return it == ids->end() ? id : it->second;
+}
+
+QString DeskLook::mapPath(const QString& path) const {
+    static const std::map<qint64, qint64> none;
+    return DeskQueue::mapPathWith(path, ids ? *ids : none);
+}
+
+std::optional<Json> DeskLook::itemSeen(qint64 id) const {
+    if (!item) return std::nullopt;
+    return item(id);
+}
+
 std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<QString(const QString&)>& mapPath) {
     using namespace desk_overlay_impl;
     const QString& k = write.kind;
@@ -939,23 +967,23 @@ std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<
     return std::nullopt;
 }
 
-QString deskProvisionalNo(const DeskSync& sync, const QString& kind) {
+QString deskProvisionalNo(const DeskLook& look, const QString& kind) {
     using namespace desk_overlay_impl;
     QString prefix;
     if (kind == u"job.take") prefix = QStringLiteral("W");
     else if (kind == u"sale") prefix = QStringLiteral("S");
     else if (kind == u"purchase") prefix = QStringLiteral("P");
-    return prefix + u'-' + sync.provisionalWord;
+    return prefix + u'-' + look.provisionalWord;
 }
 
-std::optional<Json> deskMadeAnswer(const DeskSync& sync, const DeskOut& write) {
+std::optional<Json> deskMadeAnswer(const DeskLook& look, const DeskOut& write) {
     using namespace desk_overlay_impl;
     const QString& k = write.kind;
     const Json body = write.b();
     if (k == u"purchase") {
         Json a = Json::object();
         a["id"] = write.temp ? Json(*write.temp) : Json(nullptr);
-        a["no"] = rt::fromQString(deskProvisionalNo(sync, k));
+        a["no"] = rt::fromQString(deskProvisionalNo(look, k));
         return a;
     }
     if (k == u"stock.count") {
@@ -965,29 +993,29 @@ std::optional<Json> deskMadeAnswer(const DeskSync& sync, const DeskOut& write) {
     }
     if (k == u"due.reminded") {
         Json a = Json::object();
-        a["remindedOn"] = isTrue(field(body, "off")) ? Json(nullptr) : Json(rt::fromQString(sync.today()));
+        a["remindedOn"] = isTrue(field(body, "off")) ? Json(nullptr) : Json(rt::fromQString(look.today));
         return a;
     }
     if (k == u"doc.pay" || k == u"doc.discount" || k == u"doc.cancel") {
         Json a = Json::object();
-        a["id"] = sync.mapId(write.idAt().value_or(0));
+        a["id"] = look.mapId(write.idAt().value_or(0));
         return a;
     }
     return std::nullopt;
 }
 
-std::optional<Json> deskOverlay(const DeskSync& sync, const DeskOut& out, const QString& path,
+std::optional<Json> deskOverlay(const DeskLook& look, const DeskOut& out, const QString& path,
                                 const DeskQuery& query, std::optional<Json> answer) {
     using namespace desk_overlay_impl;
     // Read only: the body is looked at where the write holds it. The queue is
     // overlaid write by write on every local answer, so nothing is copied here.
     static const Json noBody = Json::object();
-    Ctx c{sync,
+    Ctx c{look,
           out,
           path,
           query,
           out.body.is_object() ? out.body : noBody,
-          deskSegments(sync.mapPath(out.path)),
+          deskSegments(look.mapPath(out.path)),
           std::nullopt, std::nullopt, out.temp.value_or(0)};
     if (c.seg.size() >= 3) c.target = deskParseInt(c.seg[2]);
     if (c.seg.size() >= 5) c.lineId = deskParseInt(c.seg[4]);

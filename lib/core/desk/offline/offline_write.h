@@ -5,8 +5,8 @@
 // write must reach the server now. Also the local answers: the page a queued
 // write changes, and the edits of queued lines and till entries done on the
 // queued write itself.
-#include "lib/core/desk/offline_place.h"
-#include "lib/core/desk/offline_replay.h"
+#include "lib/core/desk/offline/offline_place.h"
+#include "lib/core/desk/offline/offline_replay.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"

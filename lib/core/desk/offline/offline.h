@@ -16,15 +16,16 @@
 // (DeskQueue), the saver, the answer cache, the local index, the overlay of
 // the queue on answers, the write path, the replay, the live-data rows and
 // the read path with the warm-up.
+#include "lib/core/desk/offline/desk_overlay.h"
 #include "lib/core/desk/desk_records.h"
-#include "lib/core/desk/offline_cache.h"
-#include "lib/core/desk/offline_live.h"
-#include "lib/core/desk/offline_place.h"
-#include "lib/core/desk/offline_read.h"
-#include "lib/core/desk/offline_replay.h"
-#include "lib/core/desk/offline_routes.h"
-#include "lib/core/desk/offline_state.h"
-#include "lib/core/desk/offline_write.h"
+#include "lib/core/desk/offline/offline_cache.h"
+#include "lib/core/desk/offline/offline_live.h"
+#include "lib/core/desk/offline/offline_place.h"
+#include "lib/core/desk/offline/offline_read.h"
+#include "lib/core/desk/offline/offline_replay.h"
+#include "lib/core/desk/offline/offline_routes.h"
+#include "lib/core/desk/offline/offline_state.h"
+#include "lib/core/desk/offline/offline_write.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/desk_handoff.h"
 #include "lib/core/service/run_context.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -86,8 +88,10 @@ public:
     std::optional<rt::Instant> lastFail() const { return core_.link.lastFail(); }
     bool failedLately() const { return core_.link.failedLately(); }
 
-    // The word behind names and numbers of things made offline.
-    QString provisionalWord = QStringLiteral("مؤقت");
+    // The word behind names and numbers of things made offline, in the
+    // language the screens show.
+    const QString& provisionalWord() const { return core_.provisionalWord(); }
+    void setProvisionalWord(QString word) { core_.setProvisionalWord(std::move(word)); }
 
     // ---- replay and the user's actions on the queue ----
     rt::SharedFuture<void> flush() { return replay_.flush(); }
@@ -136,6 +140,9 @@ public:
     std::optional<QString> keyOf(const QString& name) const;
     std::optional<DeskScope> scopeNow() const { return core_.scopeNow(); }
 
+    // What the overlay reads now (the provisional word, today, the id map,
+    // the item lookup); it holds on to the loaded state, so it is used at once.
+    DeskLook look() const;
     // Writes answered locally by the overlay of a read (for tests and the
     // local answers): the answer with every waiting write applied.
     std::optional<rt::Json> overlay(const QString& path, const DeskQuery& query, std::optional<rt::Json> answer) const;

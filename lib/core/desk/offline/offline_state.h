@@ -112,7 +112,9 @@ public:
     // The temporary ids that map to a server id.
     std::vector<qint64> tempsOf(qint64 serverId) const;
     qint64 mapId(qint64 id) const;
-    QString mapPath(const QString& path) const;
+    QString mapPath(const QString& path) const { return mapPathWith(path, idMap_); }
+    // A path with the temporary ids of `ids` given their server ids.
+    static QString mapPathWith(const QString& path, const std::map<qint64, qint64>& ids);
     rt::Json mapBody(const rt::Json& value, const std::string& key = {}) const;
     // The temporary ids a path and body refer to that have no server id yet.
     std::set<qint64> unmade(const QString& path, const rt::Json& body) const;

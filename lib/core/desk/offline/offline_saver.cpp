@@ -1,4 +1,4 @@
-#include "lib/core/desk/offline_saver.h"
+#include "lib/core/desk/offline/offline_saver.h"
 
 #include "lib/core/storage/blob_store.h"
 
@@ -70,6 +70,7 @@ rt::Task<void> DeskSaver::rounds() {
     do {
         if (!alive) co_return;
         const bool all = wantAll_;
+        const bool aside = holds_ > 0;
         wantAll_ = wantClaims_ = false;
         // Everything is taken now, before the first wait.
         KvEntries entries;
@@ -96,7 +97,9 @@ rt::Task<void> DeskSaver::rounds() {
                 co_await std::move(b);
             }
             if (!entries.empty()) {
-                auto t = kv->setAll(std::move(entries));
+                // While a replay sends, its commits run beside its sends:
+                // the desk's thread does not wait on the disk for them.
+                auto t = aside ? kv->setAllAside(std::move(entries)) : kv->setAll(std::move(entries));
                 co_await std::move(t);
             }
         } catch (...) {

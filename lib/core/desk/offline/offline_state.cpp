@@ -1,7 +1,7 @@
-#include "lib/core/desk/offline_state.h"
+#include "lib/core/desk/offline/offline_state.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_routes.h"
+#include "lib/core/desk/offline/offline_routes.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -394,7 +394,7 @@ qint64 DeskQueue::mapId(qint64 id) const {
     return it == idMap_.end() ? id : it->second;
 }
 
-QString DeskQueue::mapPath(const QString& path) const {
+QString DeskQueue::mapPathWith(const QString& path, const std::map<qint64, qint64>& ids) {
     // A temporary id is a segment "/-digits": without "/-" there is none.
     if (!path.contains(QStringLiteral("/-"))) return path;
     QString out;
@@ -403,7 +403,8 @@ QString DeskQueue::mapPath(const QString& path) const {
         const QString seg = path.mid(from, end - from);
         const auto v = deskParseInt(seg);
         out += QStringView(path).mid(last, from - last);
-        out += v ? QString::number(mapId(*v)) : seg;
+        const auto to = v ? ids.find(*v) : ids.end();
+        out += to != ids.end() ? QString::number(to->second) : seg;
         last = end;
     });
     out += QStringView(path).mid(last);

@@ -3,8 +3,8 @@
 // seen in server answers ("desk.{place}.idx.items", ".idx.people",
 // ".idx.cars", at most 3,000 rows each), the offline search over it, and the
 // filtered first page of other cached lists.
-#include "lib/core/desk/offline_cache.h"
-#include "lib/core/desk/offline_state.h"
+#include "lib/core/desk/offline/offline_cache.h"
+#include "lib/core/desk/offline/offline_state.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"

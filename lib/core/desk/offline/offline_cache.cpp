@@ -1,4 +1,4 @@
-#include "lib/core/desk/offline_cache.h"
+#include "lib/core/desk/offline/offline_cache.h"
 
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"

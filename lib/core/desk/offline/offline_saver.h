@@ -7,9 +7,11 @@
 // A full round writes everything changed, in one transaction; a claims round
 // writes the claims alone, so that a replay can store the claim of each write
 // it is about to send without writing the queue again. While a replay sends,
-// full rounds are spaced by kSpacing on the desk's clock.
-#include "lib/core/desk/offline_cache.h"
-#include "lib/core/desk/offline_state.h"
+// full rounds are spaced by kSpacing on the desk's clock, and every round is
+// committed aside (KvStore::setAllAside), so the replay sends on while the
+// store syncs its commit.
+#include "lib/core/desk/offline/offline_cache.h"
+#include "lib/core/desk/offline/offline_state.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"

@@ -1,9 +1,9 @@
-#include "lib/core/desk/offline_read.h"
+#include "lib/core/desk/offline/offline_read.h"
 
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_util.h"
-#include "lib/core/desk/offline_overlay.h"
+#include "lib/core/desk/offline/offline_util.h"
+#include "lib/core/desk/offline/offline_overlay.h"
 #include "lib/core/service/desk_handoff.h"
 
 #include "runtime/worker.h"
@@ -37,12 +37,12 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
                                    std::optional<ApiQuery> query) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
-    const QString mapped = p->queue.mapPath(path);
+    const QString mapped = p->queue().mapPath(path);
     DeskQuery q;
     if (query)
         for (const auto& [name, value] : *query) q[name] = value;
     auto overlay = [&](std::optional<rt::Json> answer) {
-        return deskOverlayQueue(core.sync, p->queue, mapped, q, std::move(answer));
+        return deskOverlayQueue(core.look(*p), p->queue(), mapped, q, std::move(answer));
     };
     // An answer of the cache or the search: its time goes to the load's
     // marker, and the waiting writes go on it.
@@ -56,7 +56,7 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
         if (auto made = overlay(std::nullopt)) co_return std::move(*made);
         throw DeskNeedsNet();
     }
-    if (p->queue.waiting() > 0 && !core.link.failedLately()) {
+    if (p->queue().waiting() > 0 && !core.link.failedLately()) {
         auto pass = replay_.flush();
         try {
             co_await pass;
@@ -94,7 +94,7 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
                 // draws; the worker only reads the answer, which waits here
                 // meanwhile. It is stored as of when it came, unless a later answer
                 // of the page was stored meanwhile.
-                const quint64 turn = p->cache.arrive(key);
+                const quint64 turn = p->cache().arrive(key);
                 const rt::Instant at = core.clock.now();
                 auto held = std::make_shared<rt::Json>(std::move(*answer));
                 rt::OnWorker<std::pair<DeskCache::Stored, std::optional<rt::Json>>> making{
@@ -113,35 +113,35 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
                     rt::releaseOnWorker(std::move(held));
                     throw deskPlaceChanged();
                 }
-                p->cache.stage(key, turn, std::move(made.first), std::move(made.second), at);
+                p->cache().stage(key, turn, std::move(made.first), std::move(made.second), at);
                 // The worker is done with it: it resumed this.
                 answer = std::move(*held);
             } else {
-                p->cache.stage(key, *answer);
+                p->cache().stage(key, *answer);
             }
-            auto saved = p->saver.save();
+            auto saved = p->saver().save();
             co_await saved;
             if (!token || !core.current(p)) throw deskPlaceChanged();
             // Only lists the index keeps are handed to it: the answer is copied for it.
             if (DeskIndex::indexes(mapped)) {
-                auto t = p->index.index(mapped, q, *answer);
+                auto t = p->index().index(mapped, q, *answer);
                 co_await std::move(t);
                 if (!token || !core.current(p)) throw deskPlaceChanged();
             }
         }
         // With no waiting write that reaches it, the answer is given as it came.
-        if (deskOverlayReach(p->queue, mapped).empty()) co_return std::move(*answer);
+        if (deskOverlayReach(p->queue(), mapped).empty()) co_return std::move(*answer);
         if (auto o = overlay(*answer)) co_return std::move(*o);
         co_return std::move(*answer);
     }
     {
-        auto t = p->cache.cached(key);
+        auto t = p->cache().cached(key);
         auto c = co_await std::move(t);
         if (!token || !core.current(p)) throw deskPlaceChanged();
         if (c) co_return served(std::move(*c));
     }
     {
-        auto t = p->index.search(p->cache, mapped, q, core.link.lastOk().value_or(core.clock.now()));
+        auto t = p->index().search(p->cache(), mapped, q, core.link.lastOk().value_or(core.clock.now()));
         auto found = co_await std::move(t);
         if (!token || !core.current(p)) throw deskPlaceChanged();
         if (found) co_return served(std::move(*found));
@@ -168,8 +168,10 @@ rt::Task<void> DeskReads::warm(QSet<QString> rights, bool partsSeller) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
     const rt::Instant now = core.clock.now();
-    if (p->warmAt && now - *p->warmAt < kWarmEvery) co_return;
-    p->warmAt = now;
+    // Once per kWarmEvery and state: a state loaded again warms again.
+    if (warmedFor_.lock() == p && warmAt_ && now - *warmAt_ < kWarmEvery) co_return;
+    warmedFor_ = p;
+    warmAt_ = now;
     auto gone = [&] { return !token || !core.current(p); };
     try {
         auto step = [&](QString path, std::optional<ApiQuery> query = std::nullopt) {

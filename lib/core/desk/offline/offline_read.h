@@ -3,10 +3,11 @@
 // answer, then the offline search, then an answer made from the queued writes
 // alone; every answer with the waiting writes applied. And the warm-up, which
 // reads ahead the pages a staff member may use so that they are cached.
-#include "lib/core/desk/offline_place.h"
-#include "lib/core/desk/offline_replay.h"
+#include "lib/core/desk/offline/offline_place.h"
+#include "lib/core/desk/offline/offline_replay.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/run_context.h"
+#include "runtime/instant.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -31,6 +32,9 @@ private:
 
     DeskCore& core_;
     DeskReplay& replay_;
+    // The state the last warm-up was for, and when it started.
+    std::weak_ptr<DeskPlace> warmedFor_;
+    std::optional<rt::Instant> warmAt_;
 };
 
 }  // namespace mer

@@ -1,7 +1,7 @@
-#include "lib/core/desk/offline_live.h"
+#include "lib/core/desk/offline/offline_live.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_util.h"
+#include "lib/core/desk/offline/offline_util.h"
 #include "lib/core/desk/desk_records.h"
 
 #include <QStringList>
@@ -30,7 +30,7 @@ QString DeskLive::liveKey(qint64 job, qint64 session) const {
 rt::Task<void> DeskLive::flush(std::shared_ptr<DeskPlace> p) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
-    const QString prefix = p->keys(QStringLiteral("live."));
+    const QString prefix = p->keys()(QStringLiteral("live."));
     QStringList keys;
     for (const QString& key : core.kv.keys())
         if (key.startsWith(prefix)) keys.append(key);
@@ -68,7 +68,7 @@ rt::Task<void> DeskLive::flush(std::shared_ptr<DeskPlace> p) {
             if (last) body["end"] = true;
             ApiHeaders headers{{QStringLiteral("Idempotency-Key"), deskUuid()}};
             // A job taken in offline was recorded under its temporary id.
-            const QString path = QStringLiteral("/shop/jobs/%1/live/%2/samples").arg(p->queue.mapId(*job)).arg(*session);
+            const QString path = QStringLiteral("/shop/jobs/%1/live/%2/samples").arg(p->queue().mapId(*job)).arg(*session);
             rt::Json answer;
             bool down = false;
             bool refused = false;

@@ -1,12 +1,12 @@
-#include "lib/core/desk/offline.h"
+#include "lib/core/desk/offline/offline.h"
 
-#include "lib/core/desk/offline_overlay.h"
+#include "lib/core/desk/offline/offline_overlay.h"
 #include "runtime/time.h"
 
 namespace mer {
 
 DeskSync::DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user)
-    : core_(blobs, kv, std::move(send), std::move(place), std::move(user), clock, *this),
+    : core_(blobs, kv, std::move(send), std::move(place), std::move(user), clock),
       live_(core_),
       replay_(core_, live_),
       writes_(core_, replay_),
@@ -46,45 +46,45 @@ rt::Task<rt::Json> DeskSync::callIn(RunContext run, QByteArray method, QString p
 std::vector<DeskOut> DeskSync::items() {
     std::vector<DeskOut> out;
     if (const auto p = core_.ensure()) {
-        out.reserve(p->queue.size());
-        p->queue.forEach([&](DeskQueue::Seq, const DeskOut& w) { out.push_back(w); });
+        out.reserve(p->queue().size());
+        p->queue().forEach([&](DeskQueue::Seq, const DeskOut& w) { out.push_back(w); });
     }
     return out;
 }
 
 int DeskSync::waiting() {
     const auto p = core_.ensure();
-    return p ? p->queue.waiting() : 0;
+    return p ? p->queue().waiting() : 0;
 }
 
 int DeskSync::refused() {
     const auto p = core_.ensure();
-    return p ? p->queue.refused() : 0;
+    return p ? p->queue().refused() : 0;
 }
 
 int DeskSync::droppedStored() {
     const auto p = core_.ensure();
-    return p ? p->queue.dropped() : 0;
+    return p ? p->queue().dropped() : 0;
 }
 
 std::vector<DeskSent> DeskSync::sent() {
     std::vector<DeskSent> out;
-    if (const auto p = core_.ensure()) p->queue.forEachSent([&](const DeskSent& r) { out.push_back(r); });
+    if (const auto p = core_.ensure()) p->queue().forEachSent([&](const DeskSent& r) { out.push_back(r); });
     return out;
 }
 
 int DeskSync::clashes() {
     int n = 0;
     if (const auto p = core_.ensure())
-        p->queue.forEachSent([&](const DeskSent& r) { n += (r.hasNotes() && !r.seen) ? 1 : 0; });
+        p->queue().forEachSent([&](const DeskSent& r) { n += (r.hasNotes() && !r.seen) ? 1 : 0; });
     return n;
 }
 
 rt::Task<void> DeskSync::settle() {
     const auto p = core_.ensure();
     if (!p) co_return;
-    if (p->saver.dirty()) p->saver.save();
-    auto t = p->saver.settle();
+    if (p->saver().dirty()) p->saver().save();
+    auto t = p->saver().settle();
     co_await std::move(t);
 }
 
@@ -98,23 +98,32 @@ rt::Task<void> DeskSync::flushLive() {
 const std::map<qint64, qint64>& DeskSync::idMap() const {
     static const std::map<qint64, qint64> empty;
     const auto& p = core_.loaded();
-    return p ? p->queue.idMap() : empty;
+    return p ? p->queue().idMap() : empty;
 }
 
 qint64 DeskSync::mapId(qint64 id) const {
     const auto& p = core_.loaded();
-    return p ? p->queue.mapId(id) : id;
+    return p ? p->queue().mapId(id) : id;
 }
 
 QString DeskSync::mapPath(const QString& path) const {
     const auto& p = core_.loaded();
-    return p ? p->queue.mapPath(path) : path;
+    return p ? p->queue().mapPath(path) : path;
 }
 
 std::optional<rt::Json> DeskSync::itemSeen(qint64 id) const {
     const auto& p = core_.loaded();
     if (!p) return std::nullopt;
-    return p->index.itemSeen(id);
+    return p->index().itemSeen(id);
+}
+
+DeskLook DeskSync::look() const {
+    const auto& p = core_.loaded();
+    if (p) return core_.look(*p);
+    DeskLook look;
+    look.provisionalWord = core_.provisionalWord();
+    look.today = today();
+    return look;
 }
 
 QString DeskSync::today() const { return rt::localDay(core_.clock.now()); }
@@ -129,7 +138,7 @@ std::optional<rt::Json> DeskSync::overlay(const QString& path, const DeskQuery& 
                                           std::optional<rt::Json> answer) const {
     const auto& p = core_.loaded();
     if (!p) return answer;
-    return deskOverlayQueue(*this, p->queue, path, query, std::move(answer));
+    return deskOverlayQueue(core_.look(*p), p->queue(), path, query, std::move(answer));
 }
 
 }  // namespace mer

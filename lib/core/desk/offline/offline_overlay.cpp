@@ -1,6 +1,6 @@
-#include "lib/core/desk/offline_overlay.h"
+#include "lib/core/desk/offline/offline_overlay.h"
 
-#include "lib/core/desk/desk_overlay.h"
+#include "lib/core/desk/offline/desk_overlay.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -64,7 +64,7 @@ std::vector<DeskQueue::Seq> deskOverlayReach(const DeskQueue& queue, const QStri
     Reach r{queue, {}};
     const QStringList seg = deskSegments(path);
     if (path == u"/shop/jobs") {
-        r.kinds({u"job.take", u"job.status"});
+        r.kinds({u"job.take", u"job.status", u"job.ask"});
     } else if (const auto job = idOf(seg, u"jobs", 4, u"card")) {
         r.aimedAt(*job, kJobPage);
         r.madeAs(*job, u"job.take");
@@ -100,11 +100,11 @@ std::vector<DeskQueue::Seq> deskOverlayReach(const DeskQueue& queue, const QStri
     return r.out;
 }
 
-std::optional<rt::Json> deskOverlayQueue(const DeskSync& sync, const DeskQueue& queue, const QString& path,
+std::optional<rt::Json> deskOverlayQueue(const DeskLook& look, const DeskQueue& queue, const QString& path,
                                          const DeskQuery& query, std::optional<rt::Json> answer) {
     // The caller's answer is a copy already; the cached objects stay as stored.
     for (const DeskQueue::Seq s : deskOverlayReach(queue, path))
-        answer = deskOverlay(sync, queue.at(s), path, query, std::move(answer));
+        answer = deskOverlay(look, queue.at(s), path, query, std::move(answer));
     return answer;
 }
 

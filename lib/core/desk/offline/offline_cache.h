@@ -5,7 +5,7 @@
 // ("desk.{place}.cidx", at most 400 entries, cut to 380) and a memory cache
 // of the 60 answers stored last. What is stored waits here until the desk's
 // next save writes it with the queue, in one transaction.
-#include "lib/core/desk/offline_state.h"
+#include "lib/core/desk/offline/offline_state.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
 #include "runtime/instant.h"

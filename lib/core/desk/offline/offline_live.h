@@ -2,7 +2,7 @@
 // Stored live-data rows of the chosen workshop's jobs: one entry per job and
 // session ("desk.{place}.live.{job}.{session}"), sent to the service in
 // batches of 60 and removed once it has taken them.
-#include "lib/core/desk/offline_place.h"
+#include "lib/core/desk/offline/offline_place.h"
 #include "runtime/task.h"
 
 #include <QSet>

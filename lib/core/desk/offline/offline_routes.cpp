@@ -1,4 +1,4 @@
-#include "lib/core/desk/offline_routes.h"
+#include "lib/core/desk/offline/offline_routes.h"
 
 namespace mer {
 

@@ -1,9 +1,9 @@
-#include "lib/core/desk/offline_replay.h"
+#include "lib/core/desk/offline/offline_replay.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline_util.h"
-#include "lib/core/desk/desk_overlay.h"
-#include "lib/core/desk/offline_routes.h"
+#include "lib/core/desk/offline/offline_util.h"
+#include "lib/core/desk/offline/desk_overlay.h"
+#include "lib/core/desk/offline/offline_routes.h"
 #include "runtime/time.h"
 
 #include <algorithm>
@@ -19,8 +19,7 @@ constexpr auto kReplayTimeout = 6000ms;
 constexpr auto kProbeTimeout = 5000ms;
 constexpr auto kBackoffFirst = 5s;
 constexpr auto kBackoffMost = 300s;
-// Writes claimed ahead of the one sent: at first, and at most.
-constexpr int kClaimsFirst = 8;
+// Writes claimed ahead of the next one to send, at most.
 constexpr int kClaimsMost = 64;
 
 // A transport failure after which the request cannot have reached the server.
@@ -51,6 +50,49 @@ std::optional<QString> answerPath(const DeskQueue& q, const DeskOut& w) {
     return path;
 }
 
+// The claims commits of one pass. `ahead` is how many writes beyond the next
+// one to send hold a stored claim: about as many as are sent while one
+// commit of claims runs, so the pass seldom waits for one and a kill finds
+// few claims of writes that never left.
+struct ClaimRun {
+    rt::SharedFuture<void> save;  // the last commit of claims
+    std::set<QString> unstored;   // the claims it stores
+    int ahead = 0;
+    int answered = 0;  // answers taken in by the pass
+    // Of the last commit, until its end is taken into account: answers
+    // before it started, whether it went on beyond the turn that asked for
+    // it, and whether the pass waited for it.
+    bool open = false;
+    int answeredBefore = 0;
+    bool async = false;
+    bool waited = false;
+
+    void begin(DeskSaver& saver, std::vector<QString> ids) {
+        if (ids.empty()) return;
+        unstored.insert(std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+        save = saver.saveClaims();
+        open = true;
+        answeredBefore = answered;
+        async = !save.isDone();
+        waited = false;
+        settle();
+    }
+    // Once the commit has ended: its claims are stored, and `ahead` follows
+    // what was sent meanwhile (more when the pass had to wait, fewer, by
+    // halves, when it did not).
+    void settle() {
+        if (!open || !save.isDone()) return;
+        open = false;
+        unstored.clear();
+        const int during = answered - answeredBefore;
+        if (waited)
+            ahead = std::max({2 * ahead, during + 1, 1});
+        else
+            ahead = std::max(async ? during + 1 : during, ahead / 2);
+        ahead = std::min(ahead, kClaimsMost);
+    }
+};
+
 }  // namespace desk_replay_impl
 
 using namespace desk_replay_impl;
@@ -63,15 +105,33 @@ rt::SharedFuture<void> DeskReplay::flush() {
     return running_;
 }
 
+DeskReplay::Marks& DeskReplay::marks(const DeskPlace& p) {
+    // One entry per place a pass or a write may still hold; a place let go
+    // takes its marks with it.
+    std::erase_if(marks_, [](const Marks& m) { return m.of.expired(); });
+    for (Marks& m : marks_)
+        if (m.of.lock().get() == &p) return m;
+    marks_.push_back(Marks{p.weak_from_this(), {}, {}});
+    return marks_.back();
+}
+
+const DeskReplay::Marks* DeskReplay::marksOf(const DeskPlace& p) const {
+    for (const Marks& m : marks_)
+        if (m.of.lock().get() == &p) return &m;
+    return nullptr;
+}
+
 std::optional<rt::Instant> DeskReplay::backoffUntil(const DeskPlace& p, const QString& writeId) const {
-    const auto it = p.backoff.find(writeId);
-    if (it == p.backoff.end()) return std::nullopt;
+    const Marks* m = marksOf(p);
+    if (!m) return std::nullopt;
+    const auto it = m->backoff.find(writeId);
+    if (it == m->backoff.end()) return std::nullopt;
     return it->second.next;
 }
 
 std::optional<DeskQueue::Seq> DeskReplay::next(DeskPlace& p, const std::set<QString>& sentThisPass,
                                                bool& changed) {
-    DeskQueue& q = p.queue;
+    DeskQueue& q = p.queue();
     const auto& waiting = q.waitingSeqs();
     for (auto it = waiting.begin(); it != waiting.end();) {
         // Past it first: refusing a write takes it out of the waiting ones.
@@ -96,7 +156,7 @@ std::optional<DeskQueue::Seq> DeskReplay::next(DeskPlace& p, const std::set<QStr
 
 std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
     if (running()) return std::nullopt;
-    const DeskQueue& q = p.queue;
+    const DeskQueue& q = p.queue();
     for (const DeskQueue::Seq seq : q.waitingSeqs()) {
         const DeskOut& w = q.at(seq);
         const auto needs = q.unmade(w.path, w.body);
@@ -108,19 +168,19 @@ std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
 }
 
 void DeskReplay::claimFresh(DeskPlace& p, const QString& id) {
-    if (p.queue.claimed(id)) return;
-    p.queue.claim(id);
-    p.fresh.insert(id);
+    if (p.queue().claimed(id)) return;
+    p.queue().claim(id);
+    marks(p).fresh.insert(id);
 }
 
 bool DeskReplay::releaseFresh(DeskPlace& p) {
     bool any = false;
-    for (const QString& id : p.fresh)
-        if (p.queue.claimed(id)) {
-            p.queue.release(id);
+    for (const QString& id : marks(p).fresh)
+        if (p.queue().claimed(id)) {
+            p.queue().release(id);
             any = true;
         }
-    p.fresh.clear();
+    marks(p).fresh.clear();
     return any;
 }
 
@@ -128,7 +188,7 @@ std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, i
     // From `from` on, in queue order: up to `count` waiting writes with a
     // temporary id and no claim yet are claimed; `reach` is the last write
     // looked at, where the next claims start.
-    DeskQueue& q = p.queue;
+    DeskQueue& q = p.queue();
     std::vector<QString> claimed;
     int looked = 0;
     for (auto it = q.waitingSeqs().lower_bound(from);
@@ -153,31 +213,31 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             on = false;
         }
         ~Holding() { end(); }
-    } holding{p->saver};
-    p->saver.holdRemovals();
+    } holding{p->saver()};
+    p->saver().holdRemovals();
     bool changed = false;
     // Each write goes out at most once per pass, whatever the queue holds.
     std::set<QString> sentThisPass;
     std::exception_ptr other;
-    // The save of the claims asked for last, the claims it is to store, and
-    // how many writes ahead they reach.
-    rt::SharedFuture<void> claims;
-    std::set<QString> unstored;
-    int window = kClaimsFirst;
+    // The claims of writes about to be sent, stored a few at a time: each
+    // commit of claims holds the writes that can go out before the next one
+    // ends, so after a kill little more than the writes then on their way
+    // reads as claimed.
+    ClaimRun claims;
     DeskQueue::Seq reach = 0;  // the last write the claims looked at
 
     while (true) {
         if (!token || !core.current(p)) co_return;
         const auto seq = next(*p, sentThisPass, changed);
         if (!seq) break;
-        const DeskOut& found = p->queue.at(*seq);
+        const DeskOut& found = p->queue().at(*seq);
         // A write that keeps failing for a passing reason waits out its back-off;
         // the writes behind it wait too, so the queue keeps its order.
         if (const auto until = backoffUntil(*p, found.id); until && core.clock.now() < *until) break;
         const QString id = found.id;
         if (!found.offline) {
-            const auto c = callers.find(id);
-            if (c != callers.end() && c->second.callerGone()) p->queue.quiet(*seq).offline = true;
+            const auto c = callers_.find(id);
+            if (c != callers_.end() && c->second.callerGone()) p->queue().quiet(*seq).offline = true;
         }
         // A write that a later one may change in the queue (it has a
         // temporary id) is stored as claimed before it goes out, so such a
@@ -185,9 +245,8 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         // claims are stored for a few writes ahead at a time, while the
         // writes before them are sent, so the pass seldom waits for them.
         if (found.temp) {
-            // The claims asked for last are stored once their save ends.
-            if (claims.valid() && claims.isDone()) unstored.clear();
-            if (!p->queue.claimed(id) && core.link.offline()) {
+            claims.settle();
+            if (!p->queue().claimed(id) && core.link.offline()) {
                 // Out of reach when last tried: a claim stored now for a send
                 // that cannot go would be let go again, a second commit for
                 // nothing. The service is asked first.
@@ -202,18 +261,18 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 if (other || !answered) break;
                 continue;  // look again: the queue may have changed meanwhile
             }
-            if (!p->queue.claimed(id)) {
+            if (!p->queue().claimed(id)) {
                 claimFresh(*p, id);
-                unstored.insert(id);
                 reach = *seq;
-                for (QString& ahead : claimAhead(*p, *seq + 1, window - 1, reach)) unstored.insert(std::move(ahead));
-                claims = p->saver.saveClaims();
+                std::vector<QString> ids = claimAhead(*p, *seq + 1, claims.ahead, reach);
+                ids.push_back(id);
+                claims.begin(p->saver(), std::move(ids));
             }
-            if (unstored.count(id)) {
+            if (claims.unstored.count(id)) {
                 // Sent only once its claim is stored; waiting here means the
                 // claims should go further ahead.
-                if (window < kClaimsMost) window *= 2;
-                auto run = claims;
+                claims.waited = true;
+                auto run = claims.save;
                 try {
                     co_await run;
                 } catch (...) {
@@ -225,7 +284,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         }
         const DeskOut w = found;
         sentThisPass.insert(id);
-        const bool fresh = p->fresh.erase(id) > 0;
+        const bool fresh = marks(*p).fresh.erase(id) > 0;
 
         ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
         if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));
@@ -236,7 +295,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         std::optional<ApiException> refusal;
         std::optional<NetworkException> down;
         try {
-            auto t = core.send(w.method.toLatin1(), p->queue.mapPath(w.path), p->queue.mapBody(w.body),
+            auto t = core.send(w.method.toLatin1(), p->queue().mapPath(w.path), p->queue().mapBody(w.body),
                                std::move(headers), std::nullopt, timeout);
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
@@ -255,44 +314,45 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
 
         if (answer) {
             core.link.ok();
-            p->backoff.erase(id);
+            marks(*p).backoff.erase(id);
             changed = true;
             through(*p, w, *answer);
-            // The next claims go out while the writes already claimed are sent.
-            if ((!claims.valid() || claims.isDone()) && int(p->fresh.size()) < window / 2) {
-                unstored.clear();
+            // The next claims are stored while the writes already claimed are
+            // sent: enough of them that the next write to send and `ahead`
+            // more behind it hold a claim.
+            ++claims.answered;
+            claims.settle();
+            if (!claims.open && int(marks(*p).fresh.size()) < claims.ahead + 1) {
                 const DeskQueue::Seq from = std::max(*seq, reach) + 1;
-                for (QString& ahead : claimAhead(*p, from, window - int(p->fresh.size()), reach))
-                    unstored.insert(std::move(ahead));
-                if (!unstored.empty()) claims = p->saver.saveClaims();
+                claims.begin(p->saver(), claimAhead(*p, from, claims.ahead + 1 - int(marks(*p).fresh.size()), reach));
             }
             continue;
         }
         if (down) {
             // A request that cannot have left lets its claim go; any other
             // may be on the server now and keeps it.
-            if (fresh && neverLeft(*down)) p->queue.release(id);
+            if (fresh && neverLeft(*down)) p->queue().release(id);
             core.link.fail();
             break;
         }
         core.link.ok();  // the server answered
         changed = true;
-        const auto at = p->queue.seqOf(id);
+        const auto at = p->queue().seqOf(id);
         if (!at) continue;
-        DeskOut& q = p->queue.edit(*at);
+        DeskOut& q = p->queue().edit(*at);
         if (!q.offline) {
-            const auto c = callers.find(id);
-            if (c != callers.end() && c->second.callerGone()) q.offline = true;
+            const auto c = callers_.find(id);
+            if (c != callers_.end() && c->second.callerGone()) q.offline = true;
         }
         // A success status means the write was done even when its answer
         // could not be read: it keeps waiting under the same key, and the
         // next send gets the server's stored answer.
         const bool applied = appliedUnread(*refusal);
         if (!q.offline && !applied) {
-            p->queue.remove(id);
-            p->backoff.erase(id);
-            pending.insert_or_assign(id, Outcome(*refusal));
-            p->saver.saveSpaced();
+            p->queue().remove(id);
+            marks(*p).backoff.erase(id);
+            pending_.insert_or_assign(id, Outcome(*refusal));
+            p->saver().saveSpaced();
             continue;
         }
         q.code = refusal->code();
@@ -304,16 +364,16 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             q.reason = jText(jField(jField(*b, "error"), "reason"));
         const int st = refusal->status();
         if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
-            auto& b = p->backoff[id];
+            auto& b = marks(*p).backoff[id];
             b.fails += 1;
             auto wait = kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
             if (wait > kBackoffMost) wait = kBackoffMost;
             b.next = core.clock.now() + std::chrono::duration_cast<rt::Micros>(wait);
             break;
         }
-        p->queue.setState(*at, QStringLiteral("refused"));
-        p->backoff.erase(id);
-        p->saver.saveSpaced();
+        p->queue().setState(*at, QStringLiteral("refused"));
+        marks(*p).backoff.erase(id);
+        p->saver().saveSpaced();
     }
 
     // The pass ends once what it changed is on the disk: claims that no send
@@ -322,8 +382,8 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     {
         std::exception_ptr failure;
         try {
-            if (p->saver.dirty() || p->saver.saving()) {
-                auto run = p->saver.dirty() ? p->saver.save() : p->saver.running();
+            if (p->saver().dirty() || p->saver().saving()) {
+                auto run = p->saver().dirty() ? p->saver().save() : p->saver().running();
                 co_await run;
             }
         } catch (...) {
@@ -336,7 +396,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         if (!core.current(p)) co_return;
     }
     holding.end();
-    if (core.link.offline() && !changed && p->queue.waiting() == 0) {
+    if (core.link.offline() && !changed && p->queue().waiting() == 0) {
         auto t = reachable();
         co_await std::move(t);
         if (!token) co_return;
@@ -368,7 +428,7 @@ rt::Task<bool> DeskReplay::reachable() {
 }
 
 void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer) {
-    DeskQueue& q = p.queue;
+    DeskQueue& q = p.queue();
     if (w.temp && createsRecord(w.kind))
         if (const auto id = jExactInt(jField(answer, "id"))) q.setServerId(*w.temp, *id);
     const std::optional<QString> path = answerPath(q, w);
@@ -395,26 +455,73 @@ void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer)
                 if (n.is_object()) r.notes.push_back(n);
     q.addSent(std::move(r));
     q.remove(w.id);
-    if (!w.offline) pending.insert_or_assign(w.id, Outcome(answer));
+    if (!w.offline) pending_.insert_or_assign(w.id, Outcome(answer));
     // The answer is the cached page it changed, unless a temporary id is left
     // in its path; the till only for today.
     if (path && !path->contains(QStringLiteral("/-")) &&
         (*path != u"/shop/cash" || jFlag(jField(answer, "isToday"))))
-        p.cache.stage(DeskCache::cacheKey(*path, {}), answer);
+        p.cache().stage(DeskCache::cacheKey(*path, {}), answer);
     // Saved while the pass goes on, without waiting for the disk before the
     // next send, and at the end of the pass: a crash finds the write stored
     // as sent, or still queued under the same key (the server then gives the
     // first answer again), never sent twice under a new one. A long pass
     // saves at most once per kSpacing, so the queue is not written again for
     // every write it sends.
-    p.saver.saveSpaced();
+    p.saver().saveSpaced();
     core_.notify();
+}
+
+void DeskReplay::queued(DeskPlace& p, const QString& id, RunContext run) {
+    callers_[id] = std::move(run);
+    if (core_.link.offline()) return;
+    if (const auto at = first(p)) {
+        const DeskOut& f = p.queue().at(*at);
+        if (f.temp) claimFresh(p, f.id);
+    }
+}
+
+void DeskReplay::unqueued(DeskPlace& p, const QString& id) {
+    if (!running()) releaseFresh(p);
+    callers_.erase(id);
+}
+
+void DeskReplay::changedHere(const DeskPlace& p) {
+    if (Marks* m = const_cast<Marks*>(marksOf(p))) m->backoff.clear();
+}
+
+rt::Task<std::optional<DeskReplay::Outcome>> DeskReplay::send(std::shared_ptr<DeskPlace> p, QString id,
+                                                              RunContext run) {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!core.current(p)) break;
+        const DeskOut* now = p->queue().find(id);
+        if (!now || !now->waits() || pending_.count(id) || (attempt > 0 && core.link.offline()) || run.callerGone())
+            break;
+        auto pass = flush();
+        bool broken = false;
+        try {
+            co_await pass;
+        } catch (...) {
+            broken = true;  // the write stays queued; the pass's failure is not this write's
+        }
+        if (!token) co_return std::nullopt;
+        if (broken) break;
+    }
+    // A claim made for a pass that never ran is let go.
+    if (!running() && releaseFresh(*p)) p->saver().saveSoon();
+    callers_.erase(id);
+    const auto it = pending_.find(id);
+    if (it == pending_.end()) co_return std::nullopt;
+    Outcome outcome = std::move(it->second);
+    pending_.erase(it);
+    co_return outcome;
 }
 
 rt::Task<void> DeskReplay::retry(QString writeId) {
     auto p = core_.ensure();
     if (!p) co_return;
-    DeskQueue& q = p->queue;
+    DeskQueue& q = p->queue();
     const auto seq = q.seqOf(writeId);
     // Only a refused write is sent again under a new key; one that still
     // waits may have reached the server already and keeps its key.
@@ -431,7 +538,7 @@ rt::Task<void> DeskReplay::retry(QString writeId) {
     w.code.reset();
     w.message.reset();
     w.reason.reset();
-    p->backoff.erase(writeId);
+    marks(*p).backoff.erase(writeId);
     if (const auto temp = w.temp) {
         std::vector<DeskQueue::Seq> back;
         q.forEach([&](DeskQueue::Seq s, const DeskOut& o) {
@@ -449,8 +556,8 @@ rt::Task<void> DeskReplay::retry(QString writeId) {
 rt::Task<void> DeskReplay::discard(QString writeId) {
     auto p = core_.ensure();
     if (!p) co_return;
-    p->queue.remove(writeId);
-    p->backoff.erase(writeId);
+    p->queue().remove(writeId);
+    marks(*p).backoff.erase(writeId);
     auto t = saved(p, true);
     co_await std::move(t);
 }
@@ -458,7 +565,7 @@ rt::Task<void> DeskReplay::discard(QString writeId) {
 rt::Task<void> DeskReplay::seenNote(QString writeId) {
     auto p = core_.ensure();
     if (!p) co_return;
-    p->queue.markSeen(writeId);
+    p->queue().markSeen(writeId);
     auto t = saved(p, false);
     co_await std::move(t);
 }
@@ -466,7 +573,7 @@ rt::Task<void> DeskReplay::seenNote(QString writeId) {
 rt::Task<void> DeskReplay::saved(std::shared_ptr<DeskPlace> p, bool thenPass) {
     const rt::LiveToken token = core_.token();
     {
-        auto run = p->saver.save();
+        auto run = p->saver().save();
         co_await run;
     }
     if (!token) co_return;
