@@ -449,6 +449,20 @@ Json tillRow(const Ctx& c, const Json& kind) {
     return row;
 }
 
+// Money taken in at the till, as its row waits to be sent: on the account
+// the write names (cash by default), with the write's note.
+Json paidInRow(const Ctx& c, const Json& kind, const Json& currency, const Json& amount) {
+    Json row = tillRow(c, kind);
+    row["account"] = orElse(c.b("account"), "cash");
+    row["currency"] = currency;
+    row["amount"] = amount;
+    row["way"] = 1;
+    row["note"] = mark(c.look, c.b("note"));
+    row["voided"] = false;
+    row["pending"] = true;
+    return row;
+}
+
 std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
     if (!answer) return std::nullopt;
     if (!c.target) return answer;
@@ -500,14 +514,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
         return answer;
     }
     if (kind == u"doc.pay" && nLess(Json(0), amount)) {
-        Json row = tillRow(c, "doc");
-        row["account"] = orElse(c.b("account"), "cash");
-        row["currency"] = orElse(field(*answer, "currency"), "IQD");
-        row["amount"] = amount;
-        row["way"] = 1;
-        row["note"] = mark(c.look, c.b("note"));
-        row["voided"] = false;
-        row["pending"] = true;
+        Json row = paidInRow(c, "doc", orElse(field(*answer, "currency"), "IQD"), amount);
         return till(c, std::move(answer), std::move(row));
     }
     return answer;
@@ -793,14 +800,7 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
         return answer;
     }
     if (pay && nLess(Json(0), amount)) {
-        Json row = tillRow(c, "debt");
-        row["account"] = orElse(c.b("account"), "cash");
-        row["currency"] = currency;
-        row["amount"] = amount;
-        row["way"] = 1;
-        row["note"] = mark(c.look, c.b("note"));
-        row["voided"] = false;
-        row["pending"] = true;
+        Json row = paidInRow(c, "debt", currency, amount);
         return till(c, std::move(answer), std::move(row));
     }
     return answer;
