@@ -596,8 +596,8 @@ TEST(Framework, APartBuiltLaterComesAfterItsFramesAndStays) {
     };
     for (const Case c : {Case{0}, Case{1}, Case{3}}) {
         SCOPED_TRACE(c.frames);
+        Log log;  // outlives the tree, which tells it of the disposal
         WidgetTester t;
-        Log log;
         auto counter = std::make_shared<Counter>();
         t.pumpBare(CounterScope(counter, tk::Builder([&](tk::BuildContext& ctx) {
                                     const int n = CounterScope::of(ctx).n;

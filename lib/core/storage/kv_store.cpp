@@ -64,10 +64,18 @@ rt::Task<void> PrefsKvStore::setString(const QString& key, const QString& value)
     rt::Json args = rt::Json::object();
     args["key"] = rt::toUtf8(k);
     args["value"] = rt::toUtf8(v);
+    const quint64 issued = ++issued_;
     auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("set"), std::move(args));
     co_await std::move(call);
     if (!live) co_return;
-    memory_.insert(k, v);
+    if (newest(k, issued)) memory_.insert(k, v);
+}
+
+bool PrefsKvStore::newest(const QString& key, quint64 issued) {
+    quint64& stored = stored_[key];
+    if (issued < stored) return false;
+    stored = issued;
+    return true;
 }
 
 rt::Task<void> PrefsKvStore::remove(const QString& key) {
@@ -75,10 +83,11 @@ rt::Task<void> PrefsKvStore::remove(const QString& key) {
     const QString k = key;
     rt::Json args = rt::Json::object();
     args["key"] = rt::toUtf8(k);
+    const quint64 issued = ++issued_;
     auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("remove"), std::move(args));
     co_await std::move(call);
     if (!live) co_return;
-    memory_.remove(k);
+    if (newest(k, issued)) memory_.remove(k);
 }
 
 QStringList PrefsKvStore::keys() const {
@@ -105,10 +114,12 @@ rt::Task<void> PrefsKvStore::commit(KvEntries entries, bool aside) {
     rt::Json args = rt::Json::object();
     args["entries"] = std::move(list);
     if (aside) args["aside"] = true;
+    const quint64 issued = ++issued_;
     auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("setAll"), std::move(args));
     co_await std::move(call);
     if (!live) co_return;
-    for (auto& [key, value] : entries) memory_.insert(key, std::move(value));
+    for (auto& [key, value] : entries)
+        if (newest(key, issued)) memory_.insert(key, std::move(value));
 }
 
 // --- MemoryKvStore --------------------------------------------------------------

@@ -94,8 +94,14 @@ public:
 private:
     explicit PrefsKvStore(rt::MethodChannel channel) : channel_(std::move(channel)) {}
     rt::Task<void> commit(KvEntries entries, bool aside);
+    // Whether a write issued as `issued` is the newest of `key` to have been
+    // stored, so that the copy in memory takes it: writes on the worker and
+    // on the calling thread can end in another order than they were issued.
+    bool newest(const QString& key, quint64 issued);
     rt::MethodChannel channel_;
     QHash<QString, QString> memory_;
+    QHash<QString, quint64> stored_;  // per key, the newest write stored
+    quint64 issued_ = 0;
     rt::Liveness live_;
 };
 
