@@ -221,6 +221,42 @@ rt::Task<void> AppController::refreshOutlook(bool force) {
     notifyListeners();
 }
 
+rt::Task<std::optional<FaultOutlook>> AppController::variantOutlook(QString variantId) {
+    return outlook().forVariant(std::move(variantId));
+}
+
+rt::Task<std::optional<FaultOutlook>> AppController::modelOutlook(QString modelId, std::optional<qint64> km,
+                                                                  std::optional<qint64> year) {
+    return outlook().forModel(std::move(modelId), km, year);
+}
+
+// ---- scan visits ----
+
+rt::Task<ScanVisit> AppController::openScanVisit(QString vehicleId) {
+    CarScansRepo* repo = &carScans();
+    return runAuthedFor<ScanVisit>(authedRun(), [repo, vehicleId] { return repo->openVisit(vehicleId); });
+}
+
+rt::Task<ScanVisit> AppController::scanVisit(QString visitId) {
+    CarScansRepo* repo = &carScans();
+    return runAuthedFor<ScanVisit>(authedRun(), [repo, visitId] { return repo->visit(visitId); });
+}
+
+rt::Task<void> AppController::closeScanVisit(QString visitId) {
+    CarScansRepo* repo = &carScans();
+    return runAuthed(authedRun(), [repo, visitId] { return repo->closeVisit(visitId); });
+}
+
+rt::Task<ScanVisit> AppController::claimScanVisit(QString code) {
+    CarScansRepo* repo = &carScans();
+    return runAuthedFor<ScanVisit>(authedRun(), [repo, code] { return repo->claim(code); });
+}
+
+rt::Task<ScanVisit> AppController::sendVisitScan(QString visitId, rt::Json body) {
+    CarScansRepo* repo = &carScans();
+    return runAuthedFor<ScanVisit>(authedRun(), [repo, visitId, body] { return repo->visitScan(visitId, body); });
+}
+
 rt::Task<void> AppController::refreshFigures() {
     const auto v = currentVehicle();
     if (!v || v->dirty) co_return;

@@ -150,8 +150,13 @@ public:
     ShopRepo& shop() override;
     DirectoryImages& images() override;
     UsageMeter& usage() override;
-    CarScansRepo& carScans() override;
-    AssistantRepo& assistant() override;
+    // The scans' outbox and the scan visits, the assistant's data and the
+    // fault outlooks (start-up, the features and tests; screens read their
+    // views and call the actions).
+    CarScansRepo& carScans();
+    const CarScansRepo& carScansView() override { return carScans(); }
+    AssistantRepo& assistant();
+    const AssistantRepo& assistantView() override { return assistant(); }
     DirectoryImages& directoryImages() override;
     // The car book (start-up, the features and tests; screens read its view).
     CarBook& book();
@@ -162,7 +167,8 @@ public:
     ScanHistory& scans() override;
     SharedFiguresRepo& figures();
     const SharedFiguresRepo& sharedFigures() override { return figures(); }
-    FaultOutlookRepo& outlook() override;
+    FaultOutlookRepo& outlook();
+    const FaultOutlookRepo& outlookView() override { return outlook(); }
     KvStore& kv() { return *d_.kv; }
     BlobStore& blobs() { return *d_.blobs; }
     rt::Clock& clock() override { return *d_.clock; }
@@ -402,6 +408,15 @@ public:
     // Tells the service whether each repair held (once per change of outcome).
     rt::Task<void> reportOutcomes(QString vehicleId);
     rt::Task<void> refreshOutlook(bool force = false) override;
+    rt::Task<std::optional<FaultOutlook>> variantOutlook(QString variantId) override;
+    rt::Task<std::optional<FaultOutlook>> modelOutlook(QString modelId, std::optional<qint64> km,
+                                                       std::optional<qint64> year) override;
+    // The scan visits (signed calls).
+    rt::Task<ScanVisit> openScanVisit(QString vehicleId) override;
+    rt::Task<ScanVisit> scanVisit(QString visitId) override;
+    rt::Task<void> closeScanVisit(QString visitId) override;
+    rt::Task<ScanVisit> claimScanVisit(QString code) override;
+    rt::Task<ScanVisit> sendVisitScan(QString visitId, rt::Json body) override;
     rt::Task<void> refreshFigures() override;
     rt::Task<ExplainResult> explain(QString code, std::optional<QString> ecu = std::nullopt,
                                     std::optional<QString> kind = std::nullopt, bool simulated = false) override;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using ctest::ActionsFixture;
@@ -55,7 +59,7 @@ TEST_F(ActionsDiagnosisTest, ScansOfACarNotOnTheServiceAreKeptButNotQueued) {
     settle();
     ASSERT_EQ(app->scans().scans("v 1").size(), 1u);
     EXPECT_EQ(app->scans().scans("v 1")[0].stored, (QStringList{"P0420"}));
-    EXPECT_FALSE(app->carScans().waiting());
+    EXPECT_FALSE(app->carScansView().waiting());
     EXPECT_EQ(sentCount("POST /vehicles/v%201/scans"), 0);
 }
 
@@ -66,10 +70,44 @@ TEST_F(ActionsDiagnosisTest, ScansOfASharedCarAreSentEvenWhileItIsDirty) {
     run(app->recordScan(scanWith("P0420"), QStringLiteral("v 1")));
     settle();
     EXPECT_EQ(sentCount("POST /vehicles/v%201/scans"), 1);
-    EXPECT_FALSE(app->carScans().waiting());
+    EXPECT_FALSE(app->carScansView().waiting());
     // An unknown vehicle id: nothing at all.
     run(app->recordScan(scanWith("P0420"), QStringLiteral("other")));
     EXPECT_TRUE(app->scans().scans("other").empty());
+}
+
+// Each scan-visit call runs under the sign-in: a refused token is repaired
+// once and the same call made again, whose answer is the one given.
+TEST_F(ActionsDiagnosisTest, ScanVisitCallsRepairARefusedTokenOnceAndAnswerTheSecondRun) {
+    begin();
+    const rt::Json visit = {{"id", "s1"}, {"state", "waiting"}, {"code", "ABCD-EFGH"}};
+    const std::vector<std::pair<QString, std::function<QString()>>> cases = {
+        {"POST /vehicles/v 1/scan-visits", [&] { return run(app->openScanVisit(QStringLiteral("v 1"))).id; }},
+        {"GET /scan-visits/s1", [&] { return run(app->scanVisit(QStringLiteral("s1"))).id; }},
+        {"DELETE /scan-visits/s1",
+         [&] {
+             run(app->closeScanVisit(QStringLiteral("s1")));
+             return QStringLiteral("s1");
+         }},
+        {"POST /workshop/visits", [&] { return run(app->claimScanVisit(QStringLiteral("ABCDEFGH"))).id; }},
+        {"POST /workshop/visits/s1/scans",
+         [&] { return run(app->sendVisitScan(QStringLiteral("s1"), rt::Json{{"id", "r1"}})).id; }},
+    };
+    for (const auto& [line, call] : cases) {
+        int asked = 0;
+        service.routes[line] = [&](const rt::HttpRequest&) {
+            return ++asked == 1 ? FakeAnswer::json(401, {{"error", {{"code", "unauthenticated"}}}})
+                                : FakeAnswer::json(200, visit);
+        };
+        const int registered = service.registrations;
+        EXPECT_EQ(call(), "s1") << line.toStdString();
+        EXPECT_EQ(asked, 2) << line.toStdString();
+        EXPECT_EQ(service.registrations, registered + 1) << line.toStdString() << ": one new token after the refusal";
+        service.routes.erase(line);
+    }
+    const auto scans = sent(QStringLiteral("POST /workshop/visits/s1/scans"));
+    ASSERT_EQ(scans.size(), 2u);
+    EXPECT_EQ(bodyOf(scans.back()), (rt::Json{{"id", "r1"}})) << "the scan sent as given";
 }
 
 TEST_F(ActionsDiagnosisTest, RepairMarksKeepTheBaseCodeAndAreReportedOnlyForCarsOnTheService) {

@@ -419,7 +419,7 @@ TEST_F(ReviewTest, WithoutAiTheSameCarIsAskedAgainOnlyAfterSixHoursOrAChange) {
     quietOwner();
     run(app->syncAll());
     EXPECT_EQ(reviews, 1);
-    const auto asked = app->assistant().asked(QStringLiteral("a"));
+    const auto asked = app->assistantView().asked(QStringLiteral("a"));
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->stamp, "s1");
 
@@ -479,7 +479,7 @@ TEST_F(ReviewTest, NothingIsAskedWithoutConsentAndAFailedReviewDoesNotEndThePass
     EXPECT_FALSE(app->syncError());
     EXPECT_TRUE(app->lastDataSyncAt());
     EXPECT_TRUE(notices.shown().empty());
-    EXPECT_FALSE(app->assistant().asked(QStringLiteral("a"))) << "a failed request is not kept";
+    EXPECT_FALSE(app->assistantView().asked(QStringLiteral("a"))) << "a failed request is not kept";
 }
 
 // ---- the work desk and the trip tracker ----

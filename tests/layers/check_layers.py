@@ -326,16 +326,10 @@ CLASS_HEAD = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*)\b(?![ \t]*;)[^
 WHOLE_APP = re.compile(r"\bAppFacade\b")
 STORE_ACCESSORS_LEFT = (
     "lib/controller/facades/app_basics.h:catalog",
-    "lib/controller/facades/assistant_facade.h:assistant",
-    "lib/controller/facades/diagnosis_facade.h:carScans",
-    "lib/controller/facades/diagnosis_facade.h:outlook",
     "lib/controller/facades/diagnosis_facade.h:directory",
     "lib/controller/facades/home_facade.h:shop",
 )
-WHOLE_APP_ALLOWED = (
-    "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
-    "lib/ui/wiring/",
-)
+WHOLE_APP_ALLOWED = ("lib/ui/centers/", "lib/ui/owner/")
 
 
 def store_accessors(code, types):

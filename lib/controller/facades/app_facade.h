@@ -1,8 +1,8 @@
 #pragma once
 // The controller as the start-up wiring and the screens' scope hold it: every
 // area's facade in one. A screen asks its scope for the areas it uses
-// (AppScope::of<GarageFacade>(context), ...); code that works across areas may
-// take the whole AppFacade. Every area builds on the garage (the current car,
+// (AppScope::of<GarageFacade>(context), ...); the whole AppFacade is the
+// root's (lib/ui/app). Every area builds on the garage (the current car,
 // the user) and the basic services, shared virtually. None of it pulls in the controller's own header.
 #include "lib/controller/facades/account_facade.h"
 #include "lib/controller/facades/app_basics.h"

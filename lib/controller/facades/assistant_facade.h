@@ -27,7 +27,9 @@ struct AiQuota {
 
 class AssistantFacade : public virtual GarageFacade {
 public:
-    virtual AssistantRepo& assistant() = 0;
+    // The assistant's access and quota, each car's latest review and the
+    // owner's votes, read-only; they change through the calls below.
+    virtual const AssistantRepo& assistantView() = 0;
     virtual bool aiConsented() const = 0;
     virtual rt::Task<void> agreeToAi() = 0;
     virtual rt::Task<std::optional<AiReview>> reviewCar(bool deep, bool force) = 0;

@@ -25,10 +25,12 @@ class NotifiedSet;
 class ScanHistory;
 struct DiagGuide;
 struct Expense;
+struct FaultOutlook;
 struct Origin;
 struct RecallList;
 struct SavedScan;
 struct ScanInsight;
+struct ScanVisit;
 struct ServiceRecord;
 struct VinFacts;
 template <typename Scan>
@@ -42,10 +44,26 @@ public:
                  std::optional<QString> ecu = std::nullopt, std::optional<QString> kind = std::nullopt) = 0;
     virtual rt::Task<std::optional<LogEntry>> saveExplanationToLog(ExplainResult result) = 0;
     virtual NotifiedSet& codesLookingUp() = 0;
-    virtual CarScansRepo& carScans() = 0;
+    // The scans on their way to the service and whether the user may act
+    // as a scanning centre, read-only; recordScan queues a scan.
+    virtual const CarScansRepo& carScansView() = 0;
+    // The scan visits, each a signed call: the owner opens one for a car,
+    // follows it and closes it; a scanning centre claims one by its code
+    // and sends a scan into it.
+    virtual rt::Task<ScanVisit> openScanVisit(QString vehicleId) = 0;
+    virtual rt::Task<ScanVisit> scanVisit(QString visitId) = 0;
+    virtual rt::Task<void> closeScanVisit(QString visitId) = 0;
+    virtual rt::Task<ScanVisit> claimScanVisit(QString code) = 0;
+    virtual rt::Task<ScanVisit> sendVisitScan(QString visitId, rt::Json body) = 0;
     virtual ScanHistory& scans() = 0;
-    virtual FaultOutlookRepo& outlook() = 0;
+    // The kept fault outlooks of the garage's cars, read-only; the current
+    // car's is fetched by refreshOutlook.
+    virtual const FaultOutlookRepo& outlookView() = 0;
     virtual rt::Task<void> refreshOutlook(bool force = false) = 0;
+    // The outlook of any variant or model, fetched and not kept.
+    virtual rt::Task<std::optional<FaultOutlook>> variantOutlook(QString variantId) = 0;
+    virtual rt::Task<std::optional<FaultOutlook>> modelOutlook(QString modelId, std::optional<qint64> km,
+                 std::optional<qint64> year) = 0;
     virtual std::vector<ScanInsight> insightsFor(const QString& vehicleId) = 0;
     virtual std::vector<ScanInsight> realInsightsFor(const QString& vehicleId) = 0;
     virtual std::vector<WarrantyClaimOf<SavedScan>> claimsFor(const QString& vehicleId) = 0;

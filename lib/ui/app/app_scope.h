@@ -2,7 +2,8 @@
 // The scope every screen reaches the application through. A screen asks for
 // the areas it uses: `of<GarageFacade>(context)` makes the reading widget
 // rebuild on every notification of the controller; `read<GarageFacade>` does
-// not (for callbacks and one-off reads). AppFacade is every area in one.
+// not (for callbacks and one-off reads). AppFacade, every area in one, is the
+// root's (lib/ui/app): a screen takes the areas it uses.
 //
 // The controller itself (of(), read() without an area) is for the start-up and
 // the root widgets in lib/ui/app only; screens see the facades.

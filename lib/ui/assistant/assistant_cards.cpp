@@ -65,7 +65,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
-        const std::optional<bool> stored = app.assistant().voted(widget().caseId);
+        const std::optional<bool> stored = app.assistantView().voted(widget().caseId);
         const QString id = QString::number(widget().caseId);
         const auto chip = [&](bool helpful) {
             return tk::ChoiceChip({.label = helpful ? l.aiHelpfulYes() : l.aiHelpfulNo(),
@@ -117,7 +117,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
-        std::optional<QString> provider = app.assistant().access().provider;
+        std::optional<QString> provider = app.assistantView().access().provider;
         if (!provider)
             provider = AppScope::read<DiagnosisFacade>(ctx).guide().provider;
         const QString who = provider ? *provider : l.aiProviderUnknown();
@@ -187,8 +187,8 @@ tk::WidgetPtr SmartAssistantCard::build(tk::BuildContext& ctx) const {
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
     if (const std::optional<AppControl> control = app.control(); control && control->isOff(QStringLiteral("smart"))) return tk::SizedBox::shrink();
-    const std::optional<AiReview> review = app.assistant().review(car->id);
-    if (!review && !app.assistant().access().available) return tk::SizedBox::shrink();
+    const std::optional<AiReview> review = app.assistantView().review(car->id);
+    if (!review && !app.assistantView().access().available) return tk::SizedBox::shrink();
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const tk::IconData chevron =

@@ -30,15 +30,15 @@ public:
             AssistantFacade& app = AppScope::read<AssistantFacade>(context());
             const std::optional<Vehicle> car = app.currentVehicle();
             if (!car) return;
-            if (app.assistant().access().available && !app.aiConsented()) return;
-            if (!app.assistant().review(car->id)) look(false);
+            if (app.assistantView().access().available && !app.aiConsented()) return;
+            if (!app.assistantView().review(car->id)) look(false);
         });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
-        const AiAccess& access = app.assistant().access();
+        const AiAccess& access = app.assistantView().access();
         tk::WidgetPtr body;
         if (access.available && !app.aiConsented())
             body = std::make_shared<AiConsentPage>([this] { look(false); });
@@ -52,9 +52,9 @@ private:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
-        const AiAccess& access = app.assistant().access();
+        const AiAccess& access = app.assistantView().access();
         const std::optional<Vehicle> car = app.currentVehicle();
-        const std::optional<AiReview> review = car ? app.assistant().review(car->id) : std::nullopt;
+        const std::optional<AiReview> review = car ? app.assistantView().review(car->id) : std::nullopt;
         std::vector<tk::WidgetPtr> items;
         if (busy_) items.push_back(tk::LinearProgressIndicator({.key = "smart-busy"}));
         if (error_) items.push_back(SectionCard({.child = tk::Text(errorText(ctx)), .key = "smart-problem"}));

@@ -136,10 +136,10 @@ private:
     // faults away and is not repeated by the poll.
     rt::Task<void> readOutlook(QString variantId) {
         const rt::LiveToken alive = token();
-        FaultOutlookRepo& repo = AppScope::read<DiagnosisFacade>(context()).outlook();
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         std::optional<FaultOutlook> got;
         try {
-            auto asking = repo.forVariant(variantId);
+            auto asking = app.variantOutlook(variantId);
             got = co_await std::move(asking);
         } catch (const ApiException&) {
             co_return;

@@ -229,7 +229,7 @@ private:
         std::exception_ptr failed;
         bool answered = false;
         try {
-            auto ask = app->outlook().forModel(modelId, km, year);
+            auto ask = app->modelOutlook(modelId, km, year);
             got = co_await std::move(ask);
             answered = true;
         } catch (const ApiException&) {

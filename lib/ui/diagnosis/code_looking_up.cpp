@@ -2,7 +2,7 @@
 #include "lib/ui/diagnosis/code_looking_up.h"
 
 #include "lib/controller/code_set.h"
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -23,7 +23,7 @@ namespace {
 // after the controller is gone.
 class LookingUpListenable final : public tk::Listenable {
 public:
-    explicit LookingUpListenable(AppFacade& app) : set_(&app.codesLookingUp()), alive_(set_->lifetime()) {}
+    explicit LookingUpListenable(DiagnosisFacade& app) : set_(&app.codesLookingUp()), alive_(set_->lifetime()) {}
     tk::ListenerId addListener(std::function<void()> fn) override {
         return alive_.expired() ? 0 : set_->addListener(std::move(fn));
     }
@@ -39,7 +39,7 @@ private:
 }  // namespace
 
 tk::WidgetPtr CodeLookingUp::build(tk::BuildContext& context) const {
-    AppFacade& app = AppScope::read<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context);
     const QString key = codeLookupKey(args.code);
     NotifiedSet* codes = &app.codesLookingUp();
     return tk::ListenableBuilder(

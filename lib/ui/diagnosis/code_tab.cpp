@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/code_tab.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
@@ -52,7 +52,7 @@ public:
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const MerLook look = MerLook::of(ctx);
@@ -138,13 +138,13 @@ private:
             result_.reset();
             savedId_.reset();
         });
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const CodeTab::Args& a = widget().args;
         run(lookUp(app, token(), code, trimmedOrNone(ecu_->text()), kind_, a.otherCar,
                          a.variant ? std::optional<QString>(a.variant->id) : std::nullopt));
     }
 
-    rt::Task<void> lookUp(AppFacade* app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
+    rt::Task<void> lookUp(DiagnosisFacade* app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
                           std::optional<QString> kind, bool otherCar, std::optional<QString> variantId) {
         std::optional<ExplainResult> answer;
         std::exception_ptr failure;
@@ -276,10 +276,10 @@ private:
 
     void saveToLog(ExplainResult r) {
         setState([&] { saving_ = true; });
-        run(keep(&AppScope::read<AppFacade>(context()), token(), std::move(r)));
+        run(keep(&AppScope::read<DiagnosisFacade>(context()), token(), std::move(r)));
     }
 
-    rt::Task<void> keep(AppFacade* app, rt::LiveToken alive, ExplainResult r) {
+    rt::Task<void> keep(DiagnosisFacade* app, rt::LiveToken alive, ExplainResult r) {
         std::optional<LogEntry> entry;
         std::exception_ptr failure;
         try {

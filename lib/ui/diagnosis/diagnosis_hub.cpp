@@ -189,7 +189,7 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
     };
     std::vector<HubEntry> scanner;
     if (car) scanner.push_back({"visit", glyph::location_on, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
-    if (app.carScans().center()) scanner.push_back({"center-scan", glyph::build, l.centerTitle(), l.centerSub(), CenterScanPage{}});
+    if (app.carScansView().center()) scanner.push_back({"center-scan", glyph::build, l.centerTitle(), l.centerSub(), CenterScanPage{}});
     scanner.push_back({"monitor", glyph::devices, l.monTitle(), l.monSub(), MonitorPage{}});
     scanner.push_back({"live", glyph::speed, l.hubLive(), l.hubLiveSub(), ObdPage<ObdMode::live>{}});
     scanner.push_back({"catalyst", glyph::camera_alt, l.catTitle(), l.catSub(), ObdPage<ObdMode::catalyst>{}});

@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/fault_extras.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
@@ -63,7 +64,7 @@ tk::WidgetPtr extrasTile(tk::BuildContext& ctx, char32_t icon, tk::WidgetPtr chi
 
 // The English make and model of a car for the video search: of its catalog
 // variant, else as the owner typed them; none when unknown.
-std::pair<std::optional<QString>, std::optional<QString>> extrasSearchNames(AppFacade& app, const Vehicle& car) {
+std::pair<std::optional<QString>, std::optional<QString>> extrasSearchNames(GarageFacade& app, const Vehicle& car) {
     const auto some = [](const QString& s) { return s.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(s.trimmed()); };
     if (const Variant* variant = app.currentVariant()) {
         const CatalogBundle& catalog = app.catalog().bundle();
@@ -83,7 +84,7 @@ public:
         const Explanation& ex = widget().args.explanation;
         const std::optional<QString> base = standardBaseCode(ex.code);
         if (!base) return tk::SizedBox::shrink();
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const QString lang = L10nX::lang(ctx);
@@ -93,7 +94,8 @@ public:
         std::vector<HistoryRemark> remarks;
         std::optional<RepairMark> mark;
         if (car) {
-            remarks = guide.remarksFor(*base, [lang](qint64 km) { return fmtNumberIn(lang, km); }, lang, app.lastServices(car->id),
+            remarks = guide.remarksFor(*base, [lang](qint64 km) { return fmtNumberIn(lang, km); }, lang,
+                                       AppScope::read<LogFacade>(ctx).lastServices(car->id),
                                        car->odometerKm);
             for (const RepairMark& m : app.scans().repairs(car->id))
                 if (m.code == *base) mark = m;

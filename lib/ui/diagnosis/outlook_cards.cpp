@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/outlook_cards.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/fault_card.h"
@@ -24,10 +24,10 @@ namespace mer {
 
 namespace {
 
-std::optional<FaultOutlook> keptCarOutlook(AppFacade& app) {
+std::optional<FaultOutlook> keptCarOutlook(DiagnosisFacade& app) {
     const auto car = app.currentVehicle();
     if (!car) return std::nullopt;
-    return app.outlook().of(car->id);
+    return app.outlookView().of(car->id);
 }
 
 bool outlookComingSoon(const ExpectedFault& f) { return !f.routine && (f.level == u"likely" || f.level == u"watch"); }
@@ -61,7 +61,7 @@ qint64 sharePercent(double share) { return std::llround(share * 100); }
 double shareBar(double share) { return std::clamp(share, 0.04, 1.0); }
 
 tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(context);
     const std::optional<FaultOutlook> outlook = keptCarOutlook(app);
     if (!outlook) return tk::SizedBox::shrink();
     const std::vector<ExpectedFault> faults = homeCardFaults(*outlook);
@@ -86,7 +86,7 @@ tk::WidgetPtr OutlookHomeCard::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr LikelyFaultsCard::build(tk::BuildContext& context) const {
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(context);
     const std::optional<FaultOutlook> outlook = keptCarOutlook(app);
     if (!outlook) return tk::SizedBox::shrink();
     QStringList codes;

@@ -120,7 +120,7 @@ public:
         const auto& l = L10nX::l(ctx);
 
         std::optional<FaultOutlook> outlook;
-        if (const auto car = app.currentVehicle()) outlook = app.outlook().of(car->id);
+        if (const auto car = app.currentVehicle()) outlook = app.outlookView().of(car->id);
 
         std::vector<tk::WidgetPtr> list;
         if (busy_) list.push_back(tk::LinearProgressIndicator(tk::ProgressArgs{.key = "out-busy"}));

@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/plan_texts.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -62,7 +63,7 @@ QString placeOf(const WiringMapView* map, const WiringPart& part) {
 
 // ---------------------------------------------------------------- the plan
 
-std::vector<PlanStep> planFor(AppFacade& app, const QString& lang, const std::vector<ScanCodeEntry>& codes,
+std::vector<PlanStep> planFor(DiagnosisFacade& app, LogFacade& log, const QString& lang, const std::vector<ScanCodeEntry>& codes,
                               const ExplainLookup& explain, const std::vector<ScanInsight>& insights,
                               const WiringMapView* wiringMap, const std::optional<QString>& modelId,
                               const std::optional<FaultOutlook>& outlook, const std::optional<QString>& vehicleId,
@@ -79,7 +80,7 @@ std::vector<PlanStep> planFor(AppFacade& app, const QString& lang, const std::ve
         }
     }
     std::vector<ServicePoint> services;
-    if (vehicle) services = app.lastServices(vehicle->id);
+    if (vehicle) services = log.lastServices(vehicle->id);
     const auto formatKm = [lang](qint64 km) { return fmtNumberIn(lang, km); };
 
     std::vector<PlanCode> planCodes;
@@ -288,14 +289,14 @@ public:
 
 private:
     tk::WidgetPtr content(tk::BuildContext& ctx, const WiringMapView* map) {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const ScanPlanCard::Args& a = widget().args;
         const QString lang = L10nX::lang(ctx);
         const AppLocalizations& l = L10nX::l(ctx);
 
         const std::optional<Vehicle> vehicle = a.ownCar ? app.currentVehicle() : std::nullopt;
         std::optional<FaultOutlook> outlook = a.outlook;
-        if (!outlook && vehicle) outlook = app.outlook().of(vehicle->id);
+        if (!outlook && vehicle) outlook = app.outlookView().of(vehicle->id);
         std::optional<QString> modelId;
         if (a.variant) modelId = a.variant->modelId;
         else if (a.ownCar) modelId = app.currentModelId();
@@ -307,7 +308,7 @@ private:
             return it == known.end() ? nullptr : &it->second;
         };
         const std::vector<PlanStep> steps =
-            planFor(app, lang, a.codes, explain, a.insights, map, modelId, outlook, vehicleId, a.voltage, a.freeze);
+            planFor(app, AppScope::read<LogFacade>(ctx), lang, a.codes, explain, a.insights, map, modelId, outlook, vehicleId, a.voltage, a.freeze);
         if (steps.empty()) return tk::SizedBox::shrink();
 
         const MerLook look = MerLook::of(ctx);

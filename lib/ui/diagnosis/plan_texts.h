@@ -2,7 +2,7 @@
 // "Where to start": the inputs of the diagnosis plan gathered from one scan,
 // the display text of each plan step, and the card that shows the plan.
 //
-//   auto steps = planFor(app, lang, codes, explain, insights, nullptr, modelId, outlook, vehicleId, voltage, freeze);
+//   auto steps = planFor(diagnosis, log, lang, codes, explain, insights, nullptr, modelId, outlook, vehicleId, voltage, freeze);
 //   for (const QString& line : planLines(l, lang, steps, nullptr)) ...
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/diagnosis/fault_outlook.h"
@@ -25,7 +25,8 @@
 
 namespace mer {
 
-class AppFacade;
+class DiagnosisFacade;
+class LogFacade;
 
 // One pending explanation per code text of a scan.
 using ExplainMap = std::map<QString, rt::SharedFuture<ExplainResult>>;
@@ -81,8 +82,9 @@ using ExplainLookup = std::function<const Explanation*(const QString& code)>;
 
 // The plan steps of one scan (at most three, first first). `vehicleId`
 // names a car of the garage (its service history and odometer feed the
-// history remarks); `modelId` and `outlook` rank the likely fault.
-std::vector<PlanStep> planFor(AppFacade& app, const QString& lang, const std::vector<ScanCodeEntry>& codes,
+// history remarks, the services read from `log`); `modelId` and `outlook`
+// rank the likely fault.
+std::vector<PlanStep> planFor(DiagnosisFacade& app, LogFacade& log, const QString& lang, const std::vector<ScanCodeEntry>& codes,
                               const ExplainLookup& explain, const std::vector<ScanInsight>& insights,
                               const WiringMapView* wiringMap, const std::optional<QString>& modelId,
                               const std::optional<FaultOutlook>& outlook, const std::optional<QString>& vehicleId,

@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/tech_report.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -13,6 +14,7 @@
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/obd/obd_report.h"
 #include "lib/ui/wiring/wiring_button.h"
+#include "lib/ui/wiring/wiring_screen.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -55,7 +57,8 @@ rt::Json section(const QString& title, rt::Json items) {
 }  // namespace tech_doc
 
 
-rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& locale, const QString& complaint) {
+rt::Json techReport(DiagnosisFacade& app, const WiringAreas& wiring, const AppLocalizations& l, const QString& locale,
+                    const QString& complaint) {
     rt::Json doc = rt::Json::object();
     doc["locale"] = tech_doc::u8(locale);
     doc["title"] = tech_doc::u8(l.techTitle());
@@ -136,9 +139,9 @@ rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& lo
         // The car's wiring map when the book of the language is already loaded.
         std::unique_ptr<WiringMapView> wiringMap;
         if (const wiring::WiringBook::Ptr book = wiring::WiringBook::kept(locale))
-            wiringMap = wiringPlanView(wiringCarMap(app, *book, app.currentVariant() ? std::optional<Variant>(*app.currentVariant()) : std::nullopt));
-        const std::vector<PlanStep> steps = planFor(app, locale, planCodes, explanationOf, insights, wiringMap.get(), app.currentModelId(),
-                                                    app.outlook().of(car->id), car->id, scan->voltage);
+            wiringMap = wiringPlanView(wiringCarMap(wiring, *book, app.currentVariant() ? std::optional<Variant>(*app.currentVariant()) : std::nullopt));
+        const std::vector<PlanStep> steps = planFor(app, wiring.log, locale, planCodes, explanationOf, insights, wiringMap.get(), app.currentModelId(),
+                                                    app.outlookView().of(car->id), car->id, scan->voltage);
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const PlanLine line = planLine(l, locale, steps[i], wiringMap.get());
             const QString label = QString::number(i + 1) + QStringLiteral(". ") + line.text;

@@ -9,14 +9,17 @@
 
 namespace mer {
 
-class AppFacade;
+class DiagnosisFacade;
+struct WiringAreas;
 
 // The report document of the current car: {"locale", "title", "facts":
 // [{"label", "value"}], "sections": [{"title", "items": [{"label", "state",
 // "stateLabel", "note"?}]}], "disclaimer"}. Only real data (no simulated
 // scans, expenses or records). Needs a current car; without one the document
-// has the frame only (the car fact and the codes section).
-rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& locale, const QString& complaint);
+// has the frame only (the car fact and the codes section). `wiring` gives
+// the car's wiring map and its log the plan's services.
+rt::Json techReport(DiagnosisFacade& app, const WiringAreas& wiring, const AppLocalizations& l, const QString& locale,
+                    const QString& complaint);
 
 // The message text of a report document: title, facts, each section with
 // one "• " line per item, the disclaimer.

@@ -1,6 +1,6 @@
 #include "lib/ui/diagnosis/tech_report_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/tech_report.h"
@@ -9,6 +9,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/viewers.h"
+#include "lib/ui/wiring/wiring_screen.h"
 #include "runtime/task.h"
 #include "toolkit/controls.h"
 #include "toolkit/platform/services.h"
@@ -31,7 +32,7 @@ constexpr int kComplaintLimit = 400;
 class TechReportState : public tk::State<TechReportScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const auto appBar = tk::AppBar({.title = tk::Text(l.techTitle())});
@@ -54,7 +55,7 @@ public:
                                   .child = tk::Text(QStringLiteral("%1/%2").arg(complaint_->text().size()).arg(kComplaintLimit),
                                                     {.style = text.bodySmall, .textDirection = tk::TextDirection::ltr, .key = "tech-counter"})}));
 
-        const rt::Json doc = techReport(app, l, L10nX::lang(ctx), complaint_->text());
+        const rt::Json doc = techReport(app, wiringAreas(ctx), l, L10nX::lang(ctx), complaint_->text());
         // The preview: the message text line by line, a blank line as a small gap.
         std::vector<tk::WidgetPtr> lines;
         for (const QString& line : techText(doc).split(QLatin1Char('\n'))) {
@@ -91,7 +92,7 @@ private:
 
     rt::Json report() {
         tk::BuildContext& ctx = context();
-        return techReport(AppScope::read<AppFacade>(ctx), L10nX::l(ctx), L10nX::lang(ctx), complaint_->text());
+        return techReport(AppScope::read<DiagnosisFacade>(ctx), wiringAreas(ctx), L10nX::l(ctx), L10nX::lang(ctx), complaint_->text());
     }
 
     // Hands the message text to the share sheet.
@@ -109,10 +110,10 @@ private:
     void sharePdf() {
         if (busy_ || !mounted()) return;
         setState([this] { busy_ = true; });
-        run(makePdf(this, token(), &AppScope::read<AppFacade>(context()), report(), tk::PlatformScope::of(context()).share));
+        run(makePdf(this, token(), &AppScope::read<DiagnosisFacade>(context()), report(), tk::PlatformScope::of(context()).share));
     }
 
-    static rt::Task<void> makePdf(TechReportState* self, rt::LiveToken alive, AppFacade* app, rt::Json doc,
+    static rt::Task<void> makePdf(TechReportState* self, rt::LiveToken alive, DiagnosisFacade* app, rt::Json doc,
                                   std::shared_ptr<tk::ShareService> share) {
         bool failed = false;
         std::exception_ptr other;

@@ -45,7 +45,7 @@ public:
         DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
 
         std::vector<tk::WidgetPtr> list;
-        if (!app.carScans().center()) list.push_back(SectionCard({.child = tk::Text(l.centerNotYet()), .key = QStringLiteral("center-not-yet")}));
+        if (!app.carScansView().center()) list.push_back(SectionCard({.child = tk::Text(l.centerNotYet()), .key = QStringLiteral("center-not-yet")}));
 
         if (!visit_) {
             list.push_back(tk::Text(l.centerEnter()));
@@ -116,14 +116,14 @@ private:
         const QString code = cleanPairingCode(code_->text());
         const rt::LiveToken alive = token();
         run(guarded([this, app, code, alive]() -> rt::Task<void> {
-            auto call = app->authed<ScanVisit>([app, code]() { return app->carScans().claim(code); });
+            auto call = app->claimScanVisit(code);
             ScanVisit visit = co_await std::move(call);
             if (!alive) co_return;
             const std::optional<QString> variantId = visit.variantId;
             visit_ = std::move(visit);
             if (!variantId) co_return;
             try {
-                auto fetch = app->outlook().forVariant(*variantId);
+                auto fetch = app->variantOutlook(*variantId);
                 std::optional<FaultOutlook> outlook = co_await std::move(fetch);
                 if (!alive) co_return;
                 outlook_ = std::move(outlook);
@@ -147,7 +147,7 @@ private:
         const rt::Json body = scanBody(*result, context().clock().now(), newUuid());
         const QString id = visit_->id;
         auto send = guarded([this, app, id, body, alive]() -> rt::Task<void> {
-            auto call = app->authed<ScanVisit>([app, id, body]() { return app->carScans().visitScan(id, body); });
+            auto call = app->sendVisitScan(id, body);
             ScanVisit visit = co_await std::move(call);
             if (!alive) co_return;
             visit_ = std::move(visit);

@@ -64,7 +64,7 @@ public:
 
         if (visit_) {
             const std::optional<Vehicle> car = app.currentVehicle();
-            const std::optional<FaultOutlook> outlook = car ? app.outlook().of(car->id) : std::nullopt;
+            const std::optional<FaultOutlook> outlook = car ? app.outlookView().of(car->id) : std::nullopt;
             for (auto it = visit_->scans.rbegin(); it != visit_->scans.rend(); ++it)
                 list.push_back(VisitScanCard({.scan = *it, .outlook = outlook, .owner = true, .key = QStringLiteral("scan-") + it->id}));
             if (!ended(*visit_))
@@ -108,7 +108,7 @@ private:
                 auto sync = app->syncAll();
                 co_await std::move(sync);
             }
-            auto call = app->authed<ScanVisit>([app, vehicleId]() { return app->carScans().openVisit(vehicleId); });
+            auto call = app->openScanVisit(vehicleId);
             ScanVisit visit = co_await std::move(call);
             if (!alive) co_return;
             code_ = visit.code;
@@ -135,7 +135,7 @@ private:
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString id = visit_->id;
         try {
-            auto call = app->authed<ScanVisit>([app, id]() { return app->carScans().visit(id); });
+            auto call = app->scanVisit(id);
             ScanVisit fetched = co_await std::move(call);
             // A visit ended or replaced meanwhile stays as it is now.
             if (!alive || !mounted() || !visit_ || visit_->id != id) co_return;
@@ -152,7 +152,7 @@ private:
         const QString id = visit_->id;
         const rt::LiveToken alive = token();
         run(guarded([this, app, id, alive]() -> rt::Task<void> {
-            auto call = app->authed<void>([app, id]() { return app->carScans().closeVisit(id); });
+            auto call = app->closeScanVisit(id);
             co_await std::move(call);
             if (!alive) co_return;
             visit_.reset();

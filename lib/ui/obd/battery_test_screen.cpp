@@ -1,6 +1,7 @@
 #include "lib/ui/obd/battery_test_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
@@ -311,9 +312,10 @@ private:
         if (!shown()) co_return;
 
         // Done; kept with the car's history only when it is real data of the owner's own car.
-        AppFacade* app = AppScope::maybeRead<AppFacade>(self->context());
+        DiagnosisFacade* app = AppScope::maybeRead<DiagnosisFacade>(self->context());
+        ShopFacade* shop = AppScope::maybeRead<ShopFacade>(self->context());
         bool kept = false;
-        if (charging && !simulated && app && !app->atShop()) {
+        if (charging && !simulated && app && shop && !shop->atShop()) {
             auto keeping = app->keepBatteryTest(dip, *charging, *resting);
             kept = co_await std::move(keeping);
         }

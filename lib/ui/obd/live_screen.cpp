@@ -1,6 +1,6 @@
 #include "lib/ui/obd/live_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/obd/basic/obd_live.h"
 #include "lib/core/obd/link/obd_exception.h"
@@ -101,7 +101,7 @@ public:
 
     // Counted once per screen, not per build.
     void didChangeDependencies() override {
-        if (AppFacade* app = AppScope::maybeRead<AppFacade>(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
+        if (GarageFacade* app = AppScope::maybeRead<GarageFacade>(context())) usageOpen(usage_, &app->usage(), QStringLiteral("owner.live"));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

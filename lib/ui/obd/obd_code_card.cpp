@@ -1,7 +1,7 @@
 #include "lib/ui/obd/obd_code_card.h"
 
 #include "lib/ui/diagnosis/explanation_views.h"
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_looking_up.h"
@@ -155,7 +155,7 @@ private:
         }
         column.push_back(actions);
 
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         if (a.canSave && app.currentVehicle() && r.result != u"ambiguous") {
             column.push_back(tk::Align(
                 {.alignment = tk::Alignment::centerEnd(),
@@ -168,14 +168,14 @@ private:
 
     void save() {
         if (!result_) return;
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         setState([&] { saving_ = true; });
         rt::Task<void> write = saveToLog(&app, *result_, token());
         // A failed write is not caught here: it passes on once the button is back.
         run(std::move(write));
     }
 
-    rt::Task<void> saveToLog(AppFacade* app, ExplainResult result, rt::LiveToken alive) {
+    rt::Task<void> saveToLog(DiagnosisFacade* app, ExplainResult result, rt::LiveToken alive) {
         std::exception_ptr failure;
         try {
             auto write = app->saveExplanationToLog(std::move(result));

@@ -1,6 +1,7 @@
 #include "lib/ui/obd/obd_report.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -8,6 +9,7 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/ui/wiring/wiring_button.h"
+#include "lib/ui/wiring/wiring_screen.h"
 #include "runtime/numbers.h"
 
 #include <QSet>
@@ -158,7 +160,7 @@ QString obdReportText(const AppLocalizations& l, const QString& lang, const ObdR
 
 ObdReportInput obdReportInput(tk::BuildContext& context, ObdMode mode, std::shared_ptr<const obd::ObdScan> scan,
                               std::shared_ptr<const ExplainMap> explanations, std::vector<ScanInsight> insights) {
-    AppFacade& app = AppScope::read<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context);
     ObdReportInput in;
     in.scan = std::move(scan);
     in.explanations = std::move(explanations);
@@ -169,13 +171,14 @@ ObdReportInput obdReportInput(tk::BuildContext& context, ObdMode mode, std::shar
         in.vehicleId = vehicle->id;
         in.insights = std::move(insights);
         if (const Variant* variant = app.currentVariant()) in.modelId = variant->modelId;
-        in.outlook = app.outlook().of(vehicle->id);
+        in.outlook = app.outlookView().of(vehicle->id);
     }
     return in;
 }
 
-rt::Task<QString> obdReport(AppFacade& app, const AppLocalizations& l, QString lang, ObdReportInput input) {
-    AppFacade* controller = &app;
+rt::Task<QString> obdReport(DiagnosisFacade& app, WiringAreas wiring, const AppLocalizations& l, QString lang,
+                            ObdReportInput input) {
+    DiagnosisFacade* controller = &app;
     const AppLocalizations* texts = &l;
     auto wait = explanationsOf(input.explanations);
     const KnownExplanations known = co_await std::move(wait);
@@ -189,9 +192,9 @@ rt::Task<QString> obdReport(AppFacade& app, const AppLocalizations& l, QString l
     std::unique_ptr<WiringMapView> wiringMap;
     if (input.vehicleId)
         if (const wiring::WiringBook::Ptr book = wiring::WiringBook::kept(lang))
-            wiringMap = wiringPlanView(wiringCarMap(*controller, *book, std::nullopt));
+            wiringMap = wiringPlanView(wiringCarMap(wiring, *book, std::nullopt));
     const std::vector<PlanStep> plan =
-        planFor(*controller, lang, planCodesOf(*input.scan), explain, insights, wiringMap.get(), input.modelId, input.outlook,
+        planFor(*controller, wiring.log, lang, planCodesOf(*input.scan), explain, insights, wiringMap.get(), input.modelId, input.outlook,
                 input.vehicleId, input.scan->voltage, input.scan->freeze);
     ObdReportParts parts{.subject = input.subject, .scan = input.scan.get(), .known = &known, .plan = plan, .wiringMap = wiringMap.get()};
     co_return obdReportText(*texts, lang, parts);

@@ -19,7 +19,8 @@
 
 namespace mer {
 
-class AppFacade;
+class DiagnosisFacade;
+struct WiringAreas;
 
 // The label of a readiness monitor key ("catalyst" -> "Catalytic
 // converter"); an unknown key is shown as it stands.
@@ -69,7 +70,9 @@ struct ObdReportInput {
 ObdReportInput obdReportInput(tk::BuildContext& context, ObdMode mode, std::shared_ptr<const obd::ObdScan> scan,
                               std::shared_ptr<const ExplainMap> explanations, std::vector<ScanInsight> insights);
 // Waits for the explanations, builds the plan and gives the report text.
-// `l` and `app` must outlive the wait (the text tables and the controller do).
-rt::Task<QString> obdReport(AppFacade& app, const AppLocalizations& l, QString lang, ObdReportInput input);
+// `l`, `app` and `wiring` must outlive the wait (the text tables and the
+// controller do).
+rt::Task<QString> obdReport(DiagnosisFacade& app, WiringAreas wiring, const AppLocalizations& l, QString lang,
+                            ObdReportInput input);
 
 }  // namespace mer

@@ -1,6 +1,6 @@
 #include "lib/ui/obd/obd_result.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/diag_guide.h"
@@ -21,6 +21,7 @@
 #include "lib/ui/obd/obd_report.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/wiring/wiring_button.h"
+#include "lib/ui/wiring/wiring_screen.h"
 #include "runtime/numbers.h"
 #include "toolkit/controls.h"
 #include "toolkit/paint/shapes.h"
@@ -80,7 +81,7 @@ DriveVerdict verdictOf(const obd::ObdScan& scan, const QStringList& urgencies) {
     return driveVerdict(confirmed, scan.lampOn.value_or(false), urgencies);
 }
 
-std::optional<WhatsappCentre> whatsappCentre(AppFacade& app, const QString& lang, const obd::ObdScan& scan) {
+std::optional<WhatsappCentre> whatsappCentre(DiagnosisFacade& app, const QString& lang, const obd::ObdScan& scan) {
     std::optional<QString> code;
     for (const obd::ObdCode& c : scan.codes) {
         if (c.status != obd::ObdCodeStatus::pending) {
@@ -246,25 +247,27 @@ tk::WidgetPtr combosCard(tk::BuildContext& ctx, const std::vector<CodeCombo>& co
 
 // The report waits for the explanations: it keeps a text table of its own
 // rather than the screen's, which may change language meanwhile.
-rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, AppFacade* app, QString lang, ObdReportInput input) {
+rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, DiagnosisFacade* app, WiringAreas wiring, QString lang,
+                           ObdReportInput input) {
     const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
-    auto build = obdReport(*app, *texts, lang, std::move(input));
+    auto build = obdReport(*app, wiring, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
     if (!share) co_return;
     auto send = share->shareText(report);
     co_await std::move(send);
 }
 
-rt::Task<void> whatsappReport(tk::ContextRef ref, AppFacade* app, QString lang, ObdReportInput input, QString number) {
+rt::Task<void> whatsappReport(tk::ContextRef ref, DiagnosisFacade* app, WiringAreas wiring, QString lang, ObdReportInput input,
+                              QString number) {
     const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
-    auto build = obdReport(*app, *texts, lang, std::move(input));
+    auto build = obdReport(*app, wiring, *texts, lang, std::move(input));
     const QString report = co_await std::move(build);
     if (!ref) co_return;
     auto open = openLink(*ref, whatsappTextUri(number, report));
     co_await std::move(open);
 }
 
-tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFacade& app) {
+tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, DiagnosisFacade& app) {
     const AppLocalizations& l = L10nX::l(ctx);
     const QString lang = L10nX::lang(ctx);
     const MerLook look = MerLook::of(ctx);
@@ -276,7 +279,7 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
 
     std::vector<tk::WidgetPtr> column;
     if (scanMode && vehicle)
-        column.push_back(tk::Text(app.carScans().waiting() ? l.scanWaiting() : l.scanSent(),
+        column.push_back(tk::Text(app.carScansView().waiting() ? l.scanWaiting() : l.scanSent(),
                                   {.style = small, .key = QStringLiteral("scan-sent")}));
     if (scan.simulated) {
         column.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
@@ -305,7 +308,8 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
     }
 
     // The buttons that send the result.
-    AppFacade* controller = &app;
+    DiagnosisFacade* controller = &app;
+    const WiringAreas wiring = wiringAreas(ctx);
     const tk::ContextRef ref = ctx.ref();
     const ObdMode mode = args.mode;
     const auto scanPtr = args.scan;
@@ -314,9 +318,9 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
     std::vector<tk::WidgetPtr> buttons;
     std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(ctx).share;
     buttons.push_back(tk::FilledButton::tonal(
-        {.onPressed = [ref, controller, lang, mode, scanPtr, explanations, insights, share] {
+        {.onPressed = [ref, controller, wiring, lang, mode, scanPtr, explanations, insights, share] {
              runWhileMounted(ref, [&] {
-                 return shareReport(share, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights));
+                 return shareReport(share, controller, wiring, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights));
              });
          },
          .icon = tk::Icon(merIcon(glyph::share)),
@@ -325,9 +329,9 @@ tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, AppFa
     if (const std::optional<WhatsappCentre> centre = whatsappCentre(app, lang, scan)) {
         const QString number = centre->number;
         buttons.push_back(tk::OutlinedButton(
-            {.onPressed = [ref, controller, lang, mode, scanPtr, explanations, insights, number] {
+            {.onPressed = [ref, controller, wiring, lang, mode, scanPtr, explanations, insights, number] {
                  runWhileMounted(ref, [&] {
-                     return whatsappReport(ref, controller, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights),
+                     return whatsappReport(ref, controller, wiring, lang, obdReportInput(*ref, mode, scanPtr, explanations, insights),
                                            number);
                  });
              },
@@ -361,7 +365,7 @@ std::unique_ptr<tk::StateBase> ObdMonitorsCard::createState() const { return std
 std::vector<tk::WidgetPtr> obdResult(tk::BuildContext& context, const ObdResultArgs& args) {
     std::vector<tk::WidgetPtr> out;
     if (!args.scan) return out;
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(context);
     const AppLocalizations& l = L10nX::l(context);
     const obd::ObdScan& scan = *args.scan;
     const bool scanMode = args.mode == ObdMode::scan;

@@ -20,7 +20,7 @@
 
 namespace mer {
 
-class AppFacade;
+class DiagnosisFacade;
 
 struct ObdResultArgs {
     ObdMode mode = ObdMode::scan;
@@ -55,7 +55,7 @@ struct WhatsappCentre {
     QString name;  // in the app language
     QString number;  // as the directory gives it
 };
-std::optional<WhatsappCentre> whatsappCentre(AppFacade& app, const QString& lang, const obd::ObdScan& scan);
+std::optional<WhatsappCentre> whatsappCentre(DiagnosisFacade& app, const QString& lang, const obd::ObdScan& scan);
 
 // The drive verdict: stop, soon or ok, coloured, with its three lamps.
 // Shows nothing until the explanations it weighs have answered.

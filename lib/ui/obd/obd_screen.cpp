@@ -1,6 +1,8 @@
 #include "lib/ui/obd/obd_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/drive_facade.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/core/buyer/buyer_check.h"
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/drive/drive_monitor.h"
@@ -119,7 +121,7 @@ struct ReadHooks {
 // One reading of the codes. It owns its link and runs to its end even when
 // the screen goes away (the scan is still recorded); it touches the screen
 // only through the hooks, which check that the screen is still shown.
-rt::Task<void> readCodes(AppFacade* app, std::shared_ptr<obd::StreamObdLink> link, ObdMode mode, ReadHooks hooks) {
+rt::Task<void> readCodes(DiagnosisFacade* app, std::shared_ptr<obd::StreamObdLink> link, ObdMode mode, ReadHooks hooks) {
     std::exception_ptr other;
     try {
         auto open = link->open();
@@ -158,15 +160,16 @@ rt::Task<void> readCodes(AppFacade* app, std::shared_ptr<obd::StreamObdLink> lin
 class ObdScreenState : public tk::State<ObdScreen> {
 public:
     void initState() override {
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        app_ = &app;
+        obd_ = &AppScope::read<ObdFacade>(context());
+        drive_ = &AppScope::read<DriveFacade>(context());
+        diagnosis_ = &AppScope::read<DiagnosisFacade>(context());
         // Borrow the adapter from the drive monitor first: every link
         // choice waits until it has let go of its own.
         if (widget().args.mode != ObdMode::watch) {
-            monitor_ = &app.monitor();
+            monitor_ = &drive_->monitor();
             free_ = rt::SharedFuture<void>::start(monitor_->hold());
         }
-        const obd::AdapterChoice chosen = app.adapterChoice();
+        const obd::AdapterChoice chosen = obd_->adapterChoice();
         host_->setText(chosen.host());
         port_->setText(chosen.port());
         last_ = chosen.device();
@@ -179,10 +182,10 @@ public:
     }
 
     // Counted once per screen, not per build.
-    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<AppFacade>(context()).usage(), QStringLiteral("owner.obd")); }
+    void didChangeDependencies() override { usageOpen(usage_, &AppScope::read<ObdFacade>(context()).usage(), QStringLiteral("owner.obd")); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppScope::of<AppFacade>(ctx);  // rebuilt with the controller
+        AppScope::of<ObdFacade>(ctx);  // rebuilt with the controller
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const ObdScreen::Args& args = widget().args;
@@ -321,7 +324,7 @@ private:
         const rt::SharedFuture<void> free = free_;
         if (free.valid()) co_await free;
         if (!alive || !mounted()) co_return std::nullopt;
-        const obd::AdapterChoice chosen = app_->adapterChoice();
+        const obd::AdapterChoice chosen = obd_->adapterChoice();
         rt::Clock* clock = &context().clock();
         if (!bluetooth()) {
             const QString host = host_->text().trimmed();
@@ -433,9 +436,8 @@ private:
     // Mode watch: the chosen adapter becomes the drive monitor's.
     rt::Task<void> choose() {
         const rt::LiveToken alive = token();
-        AppFacade* app = app_;
-        DriveMonitor* monitor = &app->monitor();
-        const obd::AdapterChoice chosen = app->adapterChoice();
+        DriveMonitor* monitor = &drive_->monitor();
+        const obd::AdapterChoice chosen = obd_->adapterChoice();
         MonitorConfig config = monitor->config();
         if (bluetooth()) {
             if (!picked_) co_return;
@@ -501,7 +503,7 @@ private:
             if (alive && mounted()) setState([this] { busy_ = false; });
         };
         // Owned by the runtime, not by this screen: it ends on its own.
-        run(readCodes(app_, std::move(link), widget().args.mode, std::move(hooks)));
+        run(readCodes(diagnosis_, std::move(link), widget().args.mode, std::move(hooks)));
     }
 
     // Mode inspect: the scan goes back to the opener.
@@ -510,7 +512,9 @@ private:
         tk::Navigator::pop<obd::ObdScan>(context(), *scan_);
     }
 
-    AppFacade* app_ = nullptr;
+    ObdFacade* obd_ = nullptr;
+    DriveFacade* drive_ = nullptr;
+    DiagnosisFacade* diagnosis_ = nullptr;
     DriveMonitor* monitor_ = nullptr;
     rt::SharedFuture<void> free_;
     std::shared_ptr<tk::TextEditingController> host_ = std::make_shared<tk::TextEditingController>();

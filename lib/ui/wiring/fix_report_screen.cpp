@@ -1,6 +1,7 @@
 #include "lib/ui/wiring/fix_report_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/core/wiring/wiring_fix_sync.h"
 #include "lib/l10n/app_localizations.h"
@@ -159,7 +160,7 @@ private:
             return;
         }
         setState([&] { sending_ = true; });
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        WiringFacade& app = AppScope::read<WiringFacade>(context());
         const WiringFixScreen::Args& a = widget().args;
         auto work = app.sendWiringFix(a.car, note_->text(), a.part.id, photo_, wholeYear(from_->text()), wholeYear(to_->text()),
                                       absent_ ? std::nullopt : zone_);
@@ -195,7 +196,7 @@ rt::Task<std::optional<bool>> WiringFixScreen::open(tk::BuildContext& context, A
     co_return co_await std::move(shown);
 }
 
-bool wiringMayFix(AppFacade& app) { return wiring::wiringMayFix(app.user(), app.atShop(), app.place()); }
+bool wiringMayFix(ShopFacade& app) { return wiring::wiringMayFix(app.user(), app.atShop(), app.place()); }
 
 QString wiringPlacesText(const wiring::WiringMap& map, const wiring::WiringPart& part, const QString& lang) {
     QStringList items;

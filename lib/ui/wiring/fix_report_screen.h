@@ -16,11 +16,11 @@
 
 namespace mer {
 
-class AppFacade;
+class ShopFacade;
 
 // Whether the app's user may report a wrong place: signed in and not a
 // guest; at an open workshop only with its "work" right.
-bool wiringMayFix(AppFacade& app);
+bool wiringMayFix(ShopFacade& app);
 
 class WiringFixScreen : public tk::StatefulWidget {
 public:

@@ -1,6 +1,7 @@
 #include "lib/ui/wiring/procedures_screen.h"
 
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/catalog/model_search.h"
@@ -179,7 +180,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        WiringFacade& app = AppScope::of<WiringFacade>(ctx);
         const ProcedureBook::Ptr book = wait_.book;
         const auto appBar = tk::AppBar({.title = tk::Text(l.prTitle())});
         if (!book)
@@ -289,10 +290,10 @@ public:
 
     // The car the screen starts with: the remembered one at the workshop,
     // else the current car of the garage.
-    std::optional<ProcedureCarRecord> start(tk::BuildContext& ctx, AppFacade& app) {
+    std::optional<ProcedureCarRecord> start(tk::BuildContext& ctx, WiringFacade& app) {
         const auto bundle = app.catalog().sharedBundle();
         if (!bundle) return std::nullopt;
-        if (app.atShop()) {
+        if (AppScope::read<ShopFacade>(ctx).atShop()) {
             const std::optional<wiring::ProcedureCarChoice> kept = app.wiringChoices().procedureCar();
             if (!kept) return std::nullopt;
             const CarModel* model = bundle->model(kept->model);
@@ -306,7 +307,7 @@ public:
     }
 
     rt::Task<void> choose() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        WiringFacade& app = AppScope::read<WiringFacade>(context());
         const auto bundle = app.catalog().sharedBundle();
         if (!bundle) co_return;
         const QString lang = L10nX::lang(context());

@@ -2,7 +2,8 @@
 #include "lib/ui/wiring/wiring_button.h"
 #include "lib/ui/wiring/wiring_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/storage/kv_store.h"
@@ -85,9 +86,9 @@ class BuilderState : public tk::State<WiringMapBuilder> {
 public:
     void didChangeDependencies() override { wait_.take(L10nX::lang(context()), *this); }
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AppScope::of<WiringFacade>(ctx);  // rebuilt with the controller
         std::shared_ptr<const WiringMap> map;
-        if (wait_.book) map = wiringCarMap(app, *wait_.book, widget().args.variant);
+        if (wait_.book) map = wiringCarMap(wiringAreas(ctx), *wait_.book, widget().args.variant);
         tk::WidgetPtr child;
         if (widget().args.builder) child = widget().args.builder(ctx, std::move(map));
         if (!child) return tk::SizedBox::shrink();
@@ -100,16 +101,16 @@ class ButtonState : public tk::State<WiringButton> {
 public:
     void didChangeDependencies() override {
         wait_.take(L10nX::lang(context()), *this);
-        AppScope::read<AppFacade>(context()).useKeptWiringFixes();
+        AppScope::read<WiringFacade>(context()).useKeptWiringFixes();
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const WiringBook::Ptr book = wait_.book;
         if (!book) return tk::SizedBox::shrink();
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        ShopFacade& shop = AppScope::of<ShopFacade>(ctx);
         const WiringButton::Args& a = widget().args;
-        const bool other = a.other && !a.variant && !app.atShop();
-        const std::shared_ptr<const WiringMap> map = wiringCarMap(app, *book, a.variant, other);
+        const bool other = a.other && !a.variant && !shop.atShop();
+        const std::shared_ptr<const WiringMap> map = wiringCarMap(wiringAreas(ctx), *book, a.variant, other);
         tk::WidgetPtr button = wiringCodeButton(ctx, *map, a.code, a.variant, other, tk::Key(QStringLiteral("wir-btn-") + a.code));
         if (!button) return tk::SizedBox::shrink();
         return button;
@@ -186,9 +187,9 @@ void openWiringScreen(tk::BuildContext& context, const WiringOpen& open) {
 
 void watchWiringOpensForTests(std::function<void(const WiringOpen&)> w) { watcher() = std::move(w); }
 
-std::shared_ptr<const wiring::WiringMap> wiringCarMap(AppFacade& app, const wiring::WiringBook& book,
+std::shared_ptr<const wiring::WiringMap> wiringCarMap(const WiringAreas& app, const wiring::WiringBook& book,
                                                       const std::optional<Variant>& variant, bool other) {
-    app.useKeptWiringFixes();
+    app.wiring.useKeptWiringFixes();
     const Variant* car = variant ? &*variant : other ? nullptr : wiringStartCar(app);
     return book.forCar(wiringCarOf(app, car, other, false));
 }

@@ -20,7 +20,7 @@
 
 namespace mer {
 
-class AppFacade;
+struct WiringAreas;
 
 // What the wiring screen is opened on.
 using WiringOpen = WiringPage;
@@ -33,7 +33,7 @@ void watchWiringOpensForTests(std::function<void(const WiringOpen&)> watcher);
 // The car map for a variant, else for the car the wiring screen would start
 // on (the general map when there is none), with the stored community fixes
 // in force.
-std::shared_ptr<const wiring::WiringMap> wiringCarMap(AppFacade& app, const wiring::WiringBook& book,
+std::shared_ptr<const wiring::WiringMap> wiringCarMap(const WiringAreas& app, const wiring::WiringBook& book,
                                                       const std::optional<Variant>& variant, bool other = false);
 
 // The button that opens the wiring screen at a code on a map ("Wiring for

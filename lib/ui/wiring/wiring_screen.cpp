@@ -1,6 +1,8 @@
 #include "lib/ui/wiring/wiring_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -62,9 +64,9 @@ char32_t groupGlyph(const QString& group) {
     return it == glyphs.end() ? glyph::power : it->second;
 }
 
-int currentYear(AppFacade& app) { return rt::localDate(app.clock().now()).year; }
+int currentYear(GarageFacade& app) { return rt::localDate(app.clock().now()).year; }
 
-const CatalogBundle& catalogOf(AppFacade& app) { return app.catalog().bundle(); }
+const CatalogBundle& catalogOf(GarageFacade& app) { return app.catalog().bundle(); }
 
 QString variantKey(const Variant* v) { return v ? v->id : QString(); }
 
@@ -414,7 +416,7 @@ public:
     }
 
     void didChangeDependencies() override {
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        WiringFacade* app = AppScope::maybeRead<WiringFacade>(context());
         if (app) usageOpen(usage_, &app->usage(), QStringLiteral("owner.wiring"));
         if (app && !chosen_ && widget().args.variantId && !variantLooked_) {
             variantLooked_ = true;
@@ -441,10 +443,10 @@ public:
     // Called where a build is due anyway (from didChangeDependencies, and
     // after the book's own setState), so the first pick needs none.
     void bookArrived() {
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
-        if (!app || !books_.book || !circuits_.book) return;
-        const Variant* variant = variantInEffect(*app);
-        if (!variant && app->atShop() && !chooserOpened_) {
+        if (!AppScope::maybeRead<WiringFacade>(context()) || !books_.book || !circuits_.book) return;
+        const WiringAreas areas = wiringAreas(context());
+        const Variant* variant = variantInEffect(areas);
+        if (!variant && areas.shop.atShop() && !chooserOpened_) {
             chooserOpened_ = true;
             addPostFrameCallback([this] { chooseCar(); });
         }
@@ -452,7 +454,7 @@ public:
         codeOpened_ = true;
         const std::optional<QString> code = widget().args.code ? CircuitBook::plainCode(*widget().args.code) : std::nullopt;
         if (!code || widget().args.system || !picks_.empty()) return;
-        const auto silent = mapFor(*app, *books_.book, variant)->silent(*code);
+        const auto silent = mapFor(areas, *books_.book, variant)->silent(*code);
         if (silent.empty()) return;
         picks_.push_back(Pick{.kind = PickKind::module, .id = silent.front().id, .code = *code, .serial = ++serial_});
         base_ = 1;
@@ -460,9 +462,9 @@ public:
 
     // ---------------------------------------------------------- operations
 
-    std::shared_ptr<const WiringMap> mapFor(AppFacade& app, const WiringBook& book, const Variant* variant) {
-        app.useKeptWiringFixes();
-        car_ = wiringCarOf(app, variant, widget().args.other, rightHand_);
+    std::shared_ptr<const WiringMap> mapFor(const WiringAreas& areas, const WiringBook& book, const Variant* variant) {
+        areas.wiring.useKeptWiringFixes();
+        car_ = wiringCarOf(areas, variant, widget().args.other, rightHand_);
         if (const auto it = pendingDiesel_.find(variantKey(variant)); it != pendingDiesel_.end() && car_.powertrain == u"ice") car_ = car_.withDiesel(it->second);
         const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
         const QString key = QStringList{QString::number(quintptr(&book)),
@@ -481,7 +483,7 @@ public:
     }
 
     rt::Task<void> refreshFixes(rt::LiveToken alive) {
-        auto work = AppScope::read<AppFacade>(context()).refreshWiringFixes();
+        auto work = AppScope::read<WiringFacade>(context()).refreshWiringFixes();
         const bool fresh = co_await std::move(work);
         if (alive && fresh) setState();
     }
@@ -521,7 +523,7 @@ public:
 
     // The browser's kept choices, when a scope is above.
     std::optional<wiring::WiringChoices> choices() {
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        WiringFacade* app = AppScope::maybeRead<WiringFacade>(context());
         return app ? std::optional<wiring::WiringChoices>(app->wiringChoices()) : std::nullopt;
     }
 
@@ -547,26 +549,26 @@ public:
         keepTicks(old.get(), now.get());
     }
 
-    const Variant* variantInEffect(AppFacade& app) {
+    const Variant* variantInEffect(const WiringAreas& areas) {
         if (chosen_) return &*chosen_;
         if (widget().args.other) return nullptr;
-        return wiringStartCar(app);
+        return wiringStartCar(areas);
     }
 
     void setDiesel(const Variant* variant, bool diesel) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
-        run(app.wiringChoices().setDiesel(variantKey(variant), diesel));
+        const WiringAreas areas = wiringAreas(context());
+        run(areas.wiring.wiringChoices().setDiesel(variantKey(variant), diesel));
         const auto old = lastMap_;
         // This screen's choice holds while the write is on its way.
         pendingDiesel_[variantKey(variant)] = diesel;
-        setState([this, &app, variant, old] {
-            const auto now = mapFor(app, *books_.book, variant);
+        setState([this, &areas, variant, old] {
+            const auto now = mapFor(areas, *books_.book, variant);
             changeMap(old, now);
         });
     }
 
     void chooseCar() {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        WiringFacade& app = AppScope::read<WiringFacade>(context());
         const QString lang = L10nX::lang(context());
         const auto& l = L10nX::l(context());
         const CatalogBundle& catalog = catalogOf(app);
@@ -584,7 +586,7 @@ public:
                                                          tk::SheetOptions{.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("wir-car-sheet")});
         const std::optional<Variant> answer = co_await std::move(shown);
         if (!alive || !answer) co_return;
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        WiringFacade* app = AppScope::maybeRead<WiringFacade>(context());
         if (!app) co_return;
         const QStringList recent = wiringRecentAfter(*app, answer->id);
         auto write = app->wiringChoices().keepRecentCars(recent);
@@ -593,8 +595,7 @@ public:
         const auto old = lastMap_;
         setState([this, answer, old] {
             chosen_ = *answer;
-            AppFacade& a2 = AppScope::read<AppFacade>(context());
-            const auto now = mapFor(a2, *books_.book, &*chosen_);
+            const auto now = mapFor(wiringAreas(context()), *books_.book, &*chosen_);
             changeMap(old, now);
         });
     }
@@ -1147,7 +1148,7 @@ public:
 
     std::vector<tk::WidgetPtr> fixSection(tk::BuildContext& ctx, const std::shared_ptr<const WiringMap>& map, const WiringPart& part,
                                           const std::optional<QString>& carName) {
-        AppFacade& app = AppScope::read<AppFacade>(ctx);
+        ShopFacade& app = AppScope::read<ShopFacade>(ctx);
         const WiringBook& book = *books_.book;
         const MerLook look = MerLook::of(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -1247,7 +1248,7 @@ public:
         return out;
     }
 
-    bool ownCar(AppFacade& app) {
+    bool ownCar(ShopFacade& app) {
         if (app.atShop() || widget().args.other || !app.currentVehicle()) return false;
         if (!chosen_) return true;
         const Variant* mine = app.currentVariant();
@@ -1255,14 +1256,14 @@ public:
     }
 
     void openCode(const QString& code) {
-        AppFacade& app = AppScope::read<AppFacade>(context());
+        const WiringAreas areas = wiringAreas(context());
         CodeTab::Args a{.code = code};
-        if (!ownCar(app)) {
+        if (!ownCar(areas.shop)) {
             a.otherCar = true;
             if (chosen_)
                 a.variant = *chosen_;
             else if (!widget().args.other)
-                if (const Variant* v = wiringStartCar(app)) a.variant = *v;
+                if (const Variant* v = wiringStartCar(areas)) a.variant = *v;
         }
         pushPage(context(), tk::pageRoute(CodePage(a), QStringLiteral("CodePage")));
     }
@@ -1401,7 +1402,8 @@ public:
     // ---------------------------------------------------------- build
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AppScope::of<WiringFacade>(ctx);  // rebuilt with the controller
+        const WiringAreas areas = wiringAreas(ctx);
         const auto& l = L10nX::l(ctx);
         if (!books_.book || !circuits_.book)
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.wirTitle())}), .body = tk::Center(tk::CircularProgressIndicator(tk::ProgressArgs{})), .key = "wir-loading"});
@@ -1410,9 +1412,10 @@ public:
         const MerLook look = MerLook::of(ctx);
         const QString lang = L10nX::lang(ctx);
 
-        const Variant* variant = variantInEffect(app);
-        const auto map = mapFor(app, book, variant);
-        const std::optional<QString> carName = variant ? std::optional<QString>(wiringCarName(catalogOf(app), *variant, lang, currentYear(app))) : std::nullopt;
+        const Variant* variant = variantInEffect(areas);
+        const auto map = mapFor(areas, book, variant);
+        const std::optional<QString> carName =
+            variant ? std::optional<QString>(wiringCarName(catalogOf(areas.wiring), *variant, lang, currentYear(areas.wiring))) : std::nullopt;
         const std::optional<QString> code = widget().args.code ? CircuitBook::plainCode(*widget().args.code) : std::nullopt;
         const std::vector<WiringSystem> codeSystems = code ? map->forCode(*code) : std::vector<WiringSystem>{};
 
@@ -1634,20 +1637,24 @@ std::unique_ptr<tk::StateBase> WiringScreen::createState() const { return std::m
 
 // ------------------------------------------------------------------ car choice
 
-const Variant* wiringStartCar(AppFacade& app) {
-    if (app.atShop()) {
-        const auto recent = wiringRecentCars(app);
+WiringAreas wiringAreas(tk::BuildContext& context) {
+    return {AppScope::read<WiringFacade>(context), AppScope::read<ShopFacade>(context), AppScope::read<LogFacade>(context)};
+}
+
+const Variant* wiringStartCar(const WiringAreas& app) {
+    if (app.shop.atShop()) {
+        const auto recent = wiringRecentCars(app.wiring);
         return recent.empty() ? nullptr : recent.front();
     }
-    if (const Variant* v = app.currentVariant()) return v;
-    if (!app.currentVehicle()) {
-        const auto recent = wiringRecentCars(app);
+    if (const Variant* v = app.wiring.currentVariant()) return v;
+    if (!app.wiring.currentVehicle()) {
+        const auto recent = wiringRecentCars(app.wiring);
         return recent.empty() ? nullptr : recent.front();
     }
     return nullptr;
 }
 
-std::vector<const Variant*> wiringRecentCars(AppFacade& app) {
+std::vector<const Variant*> wiringRecentCars(WiringFacade& app) {
     std::vector<const Variant*> out;
     const CatalogBundle& catalog = catalogOf(app);
     for (const QString& id : app.wiringChoices().recentCars())
@@ -1655,7 +1662,7 @@ std::vector<const Variant*> wiringRecentCars(AppFacade& app) {
     return out;
 }
 
-QStringList wiringRecentAfter(AppFacade& app, const QString& variantId) {
+QStringList wiringRecentAfter(WiringFacade& app, const QString& variantId) {
     QStringList out{variantId};
     int n = 0;
     for (const Variant* v : wiringRecentCars(app)) {
@@ -1666,41 +1673,41 @@ QStringList wiringRecentAfter(AppFacade& app, const QString& variantId) {
     return out;
 }
 
-bool wiringDiesel(AppFacade& app, const Variant* variant, bool other) {
-    if (const std::optional<bool> chosen = app.wiringChoices().diesel(variantKey(variant))) return *chosen;
+bool wiringDiesel(const WiringAreas& app, const Variant* variant, bool other) {
+    if (const std::optional<bool> chosen = app.wiring.wiringChoices().diesel(variantKey(variant))) return *chosen;
     if (variant && QRegularExpression(QStringLiteral("\\bdiesel\\b"), QRegularExpression::CaseInsensitiveOption).match(variant->trim.of(u"en")).hasMatch())
         return true;
     if (other) return false;
-    const auto vehicle = app.currentVehicle();
-    if (app.atShop() || !vehicle) return false;
+    const auto vehicle = app.log.currentVehicle();
+    if (app.shop.atShop() || !vehicle) return false;
     if (variant) {
-        const Variant* mine = app.currentVariant();
+        const Variant* mine = app.log.currentVariant();
         if (!mine || mine->id != variant->id) return false;
     }
     // The car's expenses are read off the window's thread the first time;
     // their landing notifies and the guess is made again.
-    if (!app.carLogLoaded(vehicle->id, {CarLogPart::expenses})) return false;
-    for (const Expense& e : app.ownerLog().expensesView().entries(vehicle->id)) {
+    if (!app.log.carLogLoaded(vehicle->id, {CarLogPart::expenses})) return false;
+    for (const Expense& e : app.log.ownerLog().expensesView().entries(vehicle->id)) {
         if (e.category != u"fuel" || !e.fuelType || e.simulated) continue;
         return *e.fuelType == u"diesel";
     }
     return false;
 }
 
-wiring::WiringCar wiringCarOf(AppFacade& app, const Variant* variant, bool other, bool rightHand) {
+wiring::WiringCar wiringCarOf(const WiringAreas& app, const Variant* variant, bool other, bool rightHand) {
     wiring::WiringCar car;
     if (variant) {
-        car = wiring::WiringCar::of(catalogOf(app), *variant, rightHand, currentYear(app));
+        car = wiring::WiringCar::of(catalogOf(app.wiring), *variant, rightHand, currentYear(app.wiring));
     } else {
         car.rightHand = rightHand;
-        if (!app.atShop() && !other) car.powertrain = app.currentPowertrain().value_or(QStringLiteral("ice"));
+        if (!app.shop.atShop() && !other) car.powertrain = app.wiring.currentPowertrain().value_or(QStringLiteral("ice"));
         if (car.powertrain.isEmpty()) car.powertrain = QStringLiteral("ice");
     }
     if (car.powertrain == u"ice") car = car.withDiesel(wiringDiesel(app, variant, other));
     return car;
 }
 
-std::shared_ptr<const wiring::WiringMap> wiringMapOf(AppFacade& app, const wiring::WiringBook& book, const Variant* variant) {
+std::shared_ptr<const wiring::WiringMap> wiringMapOf(const WiringAreas& app, const wiring::WiringBook& book, const Variant* variant) {
     if (!variant) variant = wiringStartCar(app);
     return book.forCar(wiringCarOf(app, variant, false, false));
 }

@@ -12,7 +12,20 @@
 
 namespace mer {
 
-class AppFacade;
+class LogFacade;
+class ShopFacade;
+class WiringFacade;
+
+// What the car of a wiring map is read from: the wiring book's kept choices
+// and fixes, whether the app works at a workshop, and the car's log (the
+// fuel bought tells a combustion car's diesel parts).
+struct WiringAreas {
+    WiringFacade& wiring;
+    ShopFacade& shop;
+    LogFacade& log;
+};
+// The areas of the scope above `context`, without listening.
+WiringAreas wiringAreas(tk::BuildContext& context);
 
 struct WiringScreenArgs {
     std::optional<QString> code;      // a fault code the screen is opened for
@@ -30,17 +43,17 @@ public:
 };
 
 // The car the wiring map is drawn for when nobody names one.
-const Variant* wiringStartCar(AppFacade& app);
+const Variant* wiringStartCar(const WiringAreas& app);
 // The cars recently chosen in the wiring screen, in stored order.
-std::vector<const Variant*> wiringRecentCars(AppFacade& app);
+std::vector<const Variant*> wiringRecentCars(WiringFacade& app);
 // The stored list after choosing `variantId`: it first, then up to 4 earlier.
-QStringList wiringRecentAfter(AppFacade& app, const QString& variantId);
+QStringList wiringRecentAfter(WiringFacade& app, const QString& variantId);
 // Whether the map of a combustion car shows the diesel parts.
-bool wiringDiesel(AppFacade& app, const Variant* variant, bool other);
+bool wiringDiesel(const WiringAreas& app, const Variant* variant, bool other);
 // The car identity of the map of a variant, or of no variant.
-wiring::WiringCar wiringCarOf(AppFacade& app, const Variant* variant, bool other, bool rightHand);
+wiring::WiringCar wiringCarOf(const WiringAreas& app, const Variant* variant, bool other, bool rightHand);
 // The wiring map of a variant, else of the start car (for other screens).
-std::shared_ptr<const wiring::WiringMap> wiringMapOf(AppFacade& app, const wiring::WiringBook& book, const Variant* variant = nullptr);
+std::shared_ptr<const wiring::WiringMap> wiringMapOf(const WiringAreas& app, const wiring::WiringBook& book, const Variant* variant = nullptr);
 // "2018–2020", "2015", "2021–" or "".
 QString wiringYears(const Variant& variant, int currentYear);
 // Make, model, the years (isolated left to right) and the trim.

@@ -307,5 +307,5 @@ TEST_F(StartupTest, ThePassOfTheWiredProgramReadsRepairsFiguresOutlookAndScanCen
     for (const char* line : {"GET /me/repairs", "GET /vehicles/car-1/similar", "GET /vehicles/car-1/prices",
                              "GET /vehicles/car-1/outlook", "GET /workshop/scan"})
         EXPECT_TRUE(asked(line)) << line << " in " << all.join(", ").toStdString();
-    EXPECT_EQ(app.controller().carScans().center(), std::optional<QString>(QStringLiteral("Scan Point")));
+    EXPECT_EQ(app.controller().carScansView().center(), std::optional<QString>(QStringLiteral("Scan Point")));
 }

@@ -230,7 +230,7 @@ TEST_F(AsstAsk, ServiceRefusalsShowTheirWordsAndVotesAreKept) {
     t.tap(find::byKey("ai-vote-9-yes"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), en().aiHelpfulThanks());
-    EXPECT_EQ(h.app->assistant().voted(9), std::optional<bool>(true));
+    EXPECT_EQ(h.app->assistantView().voted(9), std::optional<bool>(true));
     EXPECT_EQ(t.selected(find::byKey("ai-vote-9-yes")), true);
 
     h.service.routes[QStringLiteral("POST /vehicles/v1/ai/ask")] = [](const rt::HttpRequest&) { return apiError(429, "ai_limit"); };

@@ -9,6 +9,7 @@
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/wiring/wiring_book.h"
 #include "lib/ui/kit/format.h"
+#include "lib/ui/wiring/wiring_screen.h"
 #include "runtime/time.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/qt_printers.h"
@@ -119,7 +120,7 @@ protected:
 
     rt::Json report(const QString& complaint = {}, const char* lang = "en") {
         const auto table = mer::lookupAppLocalizations(mer::L10nLocale(QString::fromLatin1(lang)));
-        return mer::techReport(*h.app, *table, QString::fromLatin1(lang), complaint);
+        return mer::techReport(*h.app, {*h.app, *h.app, *h.app}, *table, QString::fromLatin1(lang), complaint);
     }
     static const rt::Json& sectionTitled(const rt::Json& doc, const char* title) {
         for (const rt::Json& s : doc["sections"])
