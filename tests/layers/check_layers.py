@@ -118,7 +118,7 @@ QUALIFIERS = ("const", "mutable", "noexcept", "override", "final")
 # Callbacks made there (lambdas without a BuildContext) run on an event and
 # may; an opening is counted in didChangeDependencies.
 BUILD_SIDE = re.compile(
-    r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*viewed\s*\(|->\s*save\s*\("
+    r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*(?:viewed|\w+Viewed)\s*\(|->\s*save\s*\("
     r"|\bsetState\s*\(|(?<![\w.>:])run\s*\(|\brunWhileMounted\s*\(|\baddPostFrameCallback\s*\("
     r"|\bpushRoute\s*\(|\bpushPage\s*\(|\bNavigator::push\w*\s*[<(]|\bshow\w*(?:Sheet|Dialog)\s*[<(]")
 
@@ -325,12 +325,9 @@ STORE_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*(?:Repo|Store|S
 CLASS_HEAD = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*)\b(?![ \t]*;)[^;{]*\{", re.M)
 WHOLE_APP = re.compile(r"\bAppFacade\b")
 STORE_ACCESSORS_LEFT = (
-    "lib/controller/facades/app_basics.h:catalog",
     "lib/controller/facades/assistant_facade.h:assistant",
     "lib/controller/facades/diagnosis_facade.h:carScans",
     "lib/controller/facades/diagnosis_facade.h:outlook",
-    "lib/controller/facades/diagnosis_facade.h:directory",
-    "lib/controller/facades/home_facade.h:shop",
 )
 WHOLE_APP_ALLOWED = (
     "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
@@ -579,6 +576,8 @@ def self_test(widgets):
         "lib/ui/shell/b2.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    addPostFrameCallback([this, banners] { run(app.directory().viewed(banners)); });\n"
                                 "    return tk::SizedBox::shrink();\n}"),
+        "lib/ui/shell/b8.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    auto counted = app.bannersViewed(banners);\n    return tk::SizedBox::shrink();\n}"),
         "lib/ui/owner/b3.cpp": ("tk::WidgetPtr Panel::build(tk::BuildContext& ctx) const {\n"
                                 "    usageOpen(slot, &app.usage(), QStringLiteral(\"owner.x\"));\n    return nullptr;\n}"),
         "lib/ui/owner/b4.cpp": ("tk::WidgetPtr S::build(tk::BuildContext& ctx) {\n"
