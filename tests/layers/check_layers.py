@@ -330,8 +330,7 @@ STORE_ACCESSORS_LEFT = (
     "lib/controller/facades/diagnosis_facade.h:outlook",
 )
 WHOLE_APP_ALLOWED = (
-    "lib/ui/centers/", "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/owner/",
-    "lib/ui/wiring/",
+    "lib/ui/diagnosis/", "lib/ui/obd/", "lib/ui/wiring/",
 )
 
 
