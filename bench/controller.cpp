@@ -146,7 +146,7 @@ void runInit(benchmark::State& state, bool untilCatalog) {
         app.addListener([&] { notified = true; });
         rt::waitFor(app.init());
         if (!untilCatalog) state.PauseTiming();
-        rt::waitFor(app.catalog().load());
+        rt::waitFor(app.catalogSync().load());
         const bool loaded = notified && app.vehicles().size() == std::size_t(kVehicles) && app.currentVariant();
         app.dispose();
         if (!untilCatalog) state.ResumeTiming();

@@ -122,7 +122,7 @@ void open(mer::bench::FrameWindow& w, Page page) {
     const rt::Json doc = catalogue();
     w.h.service.routes[QStringLiteral("GET /store")] = [doc](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, doc); };
     w.h.start();
-    w.h.run(w.h.app->shop().refresh());
+    w.h.run(w.h.app->refreshShop());
     tk::WidgetPtr shown;
     switch (page) {
     case Page::store: shown = std::make_shared<mer::ShopScreen>(); break;

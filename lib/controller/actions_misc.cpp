@@ -1,13 +1,14 @@
 // The remaining actions: linked car screens and their pairing, the members
-// of a shared vehicle, the service-centre directory, the ideas board,
-// recalls and the VIN check, the server-made PDF papers, catalog assets and
-// whether a vehicle's catalog variant has gone.
+// of a shared vehicle, the service-centre directory, the parts store, the
+// ideas board, recalls and the VIN check, the server-made PDF papers, catalog
+// assets and whether a vehicle's catalog variant has gone.
 #include "lib/controller/app_controller.h"
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/directory_repo.h"
+#include "lib/core/store/shop_repo.h"
 #include "runtime/time.h"
 
 #include <utility>
@@ -71,7 +72,7 @@ rt::Task<void> AppController::removeMember(QString vehicleId, qint64 userId) {
 
 rt::Task<void> AppController::refreshDirectory() {
     const rt::LiveToken alive = live_.token();
-    auto r = directory().refresh();
+    auto r = directoryRepo().refresh();
     const bool changed = co_await std::move(r);
     if (alive && changed) notifyListeners();
 }
@@ -79,7 +80,7 @@ rt::Task<void> AppController::refreshDirectory() {
 rt::Task<void> AppController::chooseCity(std::optional<QString> cityKey) {
     const rt::LiveToken alive = live_.token();
     myLocation_.reset();
-    auto s = directory().setCity(std::move(cityKey));
+    auto s = directoryRepo().setCity(std::move(cityKey));
     co_await std::move(s);
     if (alive) notifyListeners();
 }
@@ -96,17 +97,53 @@ rt::Task<bool> AppController::useMyLocation() {
 
 rt::Task<void> AppController::rateCenter(ServiceCenter center, qint64 stars, QString text) {
     const rt::LiveToken alive = live_.token();
-    DirectoryRepo* repo = &directory();
+    DirectoryRepo* repo = &directoryRepo();
     auto r = runAuthed(authedRun(), [repo, center, stars, text] { return repo->rate(center, stars, text); });
     co_await std::move(r);
     if (alive) notifyListeners();
 }
 
+rt::Task<void> AppController::bannersViewed(std::vector<BannerAd> shown) {
+    return directoryRepo().viewed(std::move(shown));
+}
+
+rt::Task<void> AppController::bannerTapped(BannerAd banner) { return directoryRepo().tapped(std::move(banner)); }
+
 rt::Task<void> AppController::dismissBanner(BannerAd banner) {
     const rt::LiveToken alive = live_.token();
-    auto d = directory().dismiss(std::move(banner));
+    auto d = directoryRepo().dismiss(std::move(banner));
     co_await std::move(d);
     if (alive) notifyListeners();
+}
+
+// ---- the parts store ----
+
+rt::Task<void> AppController::refreshShop() { return shopRepo().refresh(); }
+
+rt::Task<void> AppController::refreshMyOrders() { return shopRepo().refreshMine(); }
+
+rt::Task<void> AppController::setCartQty(qint64 productId, qint64 qty) { return shopRepo().setQty(productId, qty); }
+
+rt::Task<void> AppController::removeCartLine(CartItem item) { return shopRepo().removeLine(std::move(item)); }
+
+rt::Task<void> AppController::addRequestToCart(PartRequest request) {
+    return shopRepo().addRequest(std::move(request));
+}
+
+rt::Task<ShopOrder> AppController::placeOrder(qint64 delivery, std::map<QString, QString> contact,
+                                              std::optional<QString> vehicleId) {
+    return shopRepo().place(delivery, std::move(contact), std::move(vehicleId));
+}
+
+rt::Task<void> AppController::cancelOrder(ShopOrder order) { return shopRepo().cancel(std::move(order)); }
+
+rt::Task<void> AppController::askForPart(QString what, qint64 qty, std::optional<QString> note,
+                                         std::optional<QString> vehicleId, std::optional<QByteArray> photo) {
+    return shopRepo().ask(std::move(what), qty, std::move(note), std::move(vehicleId), std::move(photo));
+}
+
+rt::Task<void> AppController::cancelPartRequest(PartRequest request) {
+    return shopRepo().cancelRequest(std::move(request));
 }
 
 // ---- ideas ----

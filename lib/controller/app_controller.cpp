@@ -142,12 +142,12 @@ AuthedRun AppController::authedRun() {
     };
 }
 
-DirectoryRepo& AppController::directory() {
+DirectoryRepo& AppController::directoryRepo() {
     if (!directory_) directory_ = std::make_unique<DirectoryRepo>(*api_, *d_.kv, *d_.clock);
     return *directory_;
 }
 
-ShopRepo& AppController::shop() {
+ShopRepo& AppController::shopRepo() {
     if (!shop_) shop_ = std::make_unique<ShopRepo>(*api_, *d_.kv, authedRun(), [this] { notifyListeners(); });
     return *shop_;
 }
@@ -312,8 +312,8 @@ rt::Task<void> AppController::init() {
         co_await std::move(merge);
         if (alive && !self->disposed_) self->notifyListeners();
     }(this, alive));
-    directory().load();
-    shop().load();
+    directoryRepo().load();
+    shopRepo().load();
     guide_->loadGuide();
     assistant().load();
     notifyListeners();
@@ -618,7 +618,7 @@ rt::Task<void> AppController::dropUserData() {
     const QStringList keys{QStringLiteral("monitor.drives"), QStringLiteral("shift.app"), QStringLiteral("shift.rent"),
                            QStringLiteral("shift.target"), QStringLiteral("shift.trip"), QStringLiteral("prefs.shopMode")};
     {
-        auto f = shop().forget();
+        auto f = shopRepo().forget();
         co_await std::move(f);
         if (!alive) co_return;
     }

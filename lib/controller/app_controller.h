@@ -52,6 +52,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -140,14 +141,21 @@ public:
     // ---- services ----
     ApiClient& api() { return *api_; }
     Session& session() { return *session_; }
-    CatalogSync& catalog() override { return *catalog_; }
+    // The catalog's sync (start-up, the sync cycle, tests); screens read catalog().
+    CatalogSync& catalogSync() { return *catalog_; }
+    const CatalogSync& catalog() override { return *catalog_; }
     DeskSync& desk() { return *desk_; }
     DeskOps deskOps() override { return DeskOps(*desk_); }
     DashCam& dashcam() override { return *dashcam_; }
     LogRepo& log();
     EntriesView<LogRepo> logView() override;
-    DirectoryRepo& directory() override;
-    ShopRepo& shop() override;
+    // The directory and the parts store, made on first use (the controller,
+    // start-up, tests); screens read directory() and shop() and change them
+    // through the operations below.
+    DirectoryRepo& directoryRepo();
+    ShopRepo& shopRepo();
+    const DirectoryRepo& directory() override { return directoryRepo(); }
+    const ShopRepo& shop() override { return shopRepo(); }
     DirectoryImages& images() override;
     UsageMeter& usage() override;
     // The scans' outbox and the scan visits, the assistant's data and the
@@ -501,7 +509,9 @@ public:
     rt::Task<void> chooseCity(std::optional<QString> cityKey) override;
     rt::Task<bool> useMyLocation() override;
     rt::Task<void> rateCenter(ServiceCenter center, qint64 stars, QString text) override;
-    rt::Task<void> dismissBanner(BannerAd banner);
+    rt::Task<void> bannersViewed(std::vector<BannerAd> shown) override;
+    rt::Task<void> bannerTapped(BannerAd banner) override;
+    rt::Task<void> dismissBanner(BannerAd banner) override;
     rt::Task<IdeaList> ideas() override;
     rt::Task<void> sendIdea(QString text) override;
     rt::Task<void> voteIdea(qint64 ideaId, bool yes) override;
@@ -513,6 +523,19 @@ public:
     rt::Task<QByteArray> salePaper(rt::Json contract) override;
     rt::Task<std::optional<QByteArray>> assetBytes(QString key) override;
     bool isVariantArchived(const Vehicle& vehicle) const override;
+
+    // ---- the parts store (actions_misc.cpp); the store notifies ----
+    rt::Task<void> refreshShop() override;
+    rt::Task<void> refreshMyOrders() override;
+    rt::Task<void> setCartQty(qint64 productId, qint64 qty) override;
+    rt::Task<void> removeCartLine(CartItem item) override;
+    rt::Task<void> addRequestToCart(PartRequest request) override;
+    rt::Task<ShopOrder> placeOrder(qint64 delivery, std::map<QString, QString> contact,
+                                   std::optional<QString> vehicleId) override;
+    rt::Task<void> cancelOrder(ShopOrder order) override;
+    rt::Task<void> askForPart(QString what, qint64 qty, std::optional<QString> note, std::optional<QString> vehicleId,
+                              std::optional<QByteArray> photo) override;
+    rt::Task<void> cancelPartRequest(PartRequest request) override;
 
     // The keys of what the controller keeps for screens (a flag is "1").
     static constexpr const char* kMeterConsentKey = "meter.consent";

@@ -164,12 +164,12 @@ rt::Task<void> AppController::syncSteps() {
         if (outcome == SyncOutcome::offline) online_ = false;
     }
     if (online_) {
-        auto r = directory().refresh();
+        auto r = directoryRepo().refresh();
         co_await std::move(r);
         if (!alive) co_return;
     }
     if (online_) MER_AWAIT(syncSteps_->refreshGuide());
-    if (online_) MER_AWAIT(shop().refresh());
+    if (online_) MER_AWAIT(shopRepo().refresh());
     if (!online_) {
         syncError_ = QStringLiteral("offline");
         co_return;
@@ -195,7 +195,7 @@ rt::Task<void> AppController::syncSteps() {
         co_await flushing;
         if (!alive) co_return;
     }
-    MER_AWAIT(directory().refreshMyRatings());
+    MER_AWAIT(directoryRepo().refreshMyRatings());
     MER_AWAIT(syncSteps_->deliverInbox());
     MER_AWAIT(syncSteps_->syncOwnThemes());
     {
@@ -203,7 +203,7 @@ rt::Task<void> AppController::syncSteps() {
         co_await std::move(f);
         if (!alive) co_return;
     }
-    if (user() && !user()->isGuest && shop().shop().open) MER_AWAIT(shop().refreshMine());
+    if (user() && !user()->isGuest && shopRepo().shop().open) MER_AWAIT(shopRepo().refreshMine());
 
     if (const auto v = currentVehicle(); v && !v->dirty) {
         try {

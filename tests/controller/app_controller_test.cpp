@@ -123,7 +123,7 @@ TEST_F(AppControllerTest, TheOriginIsTheDevicePositionElseTheChosenCity) {
                              {"centers", rt::Json::array()}});
     start();
     EXPECT_FALSE(app->origin());
-    run(app->directory().setCity(QStringLiteral("erbil")));
+    run(app->chooseCity(QStringLiteral("erbil")));
     const auto city = app->origin();
     ASSERT_TRUE(city);
     EXPECT_TRUE(city->approximate);

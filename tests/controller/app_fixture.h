@@ -100,7 +100,7 @@ struct AppFixture : ::testing::Test {
         app->addListener([this] { ++notified; });
         run(app->init());
         // The kept catalog is read on a worker thread after init.
-        mer::sim::runLive(app->catalog().load());
+        mer::sim::runLive(app->catalogSync().load());
         return *app;
     }
 

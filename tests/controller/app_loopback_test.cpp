@@ -80,7 +80,7 @@ TEST(AppLoopback, InitAndAFullPassStoreWhatTheServiceSent) {
     app.addListener([&] { ++notified; });
 
     mer::sim::runLive(app.init());
-    mer::sim::runLive(app.catalog().load());
+    mer::sim::runLive(app.catalogSync().load());
     EXPECT_GE(notified, 1);
     mer::sim::runLive(app.syncAll());
 

@@ -105,7 +105,7 @@ struct FeatureTest : ctest::AppFixture {
         app->addListener([this] { ++notified; });
         run(app->init());
         // The kept catalog is read on a worker thread after init.
-        mer::sim::runLive(app->catalog().load());
+        mer::sim::runLive(app->catalogSync().load());
         return *app;
     }
 

@@ -118,7 +118,7 @@ QUALIFIERS = ("const", "mutable", "noexcept", "override", "final")
 # Callbacks made there (lambdas without a BuildContext) run on an event and
 # may; an opening is counted in didChangeDependencies.
 BUILD_SIDE = re.compile(
-    r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*viewed\s*\(|->\s*save\s*\("
+    r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*(?:viewed|\w+Viewed)\s*\(|->\s*save\s*\("
     r"|\bsetState\s*\(|(?<![\w.>:])run\s*\(|\brunWhileMounted\s*\(|\baddPostFrameCallback\s*\("
     r"|\bpushRoute\s*\(|\bpushPage\s*\(|\bNavigator::push\w*\s*[<(]|\bshow\w*(?:Sheet|Dialog)\s*[<(]")
 
@@ -312,24 +312,16 @@ def build_side_effects(code):
 # (STORE_CLASS) and the classes of lib/core that hand one out by reference
 # (the owner features hand out the records, expenses and documents). A facade
 # of lib/controller/facades hands out none of them by a reference or pointer
-# that may write (a const view is a read-only view); the accessors not yet
-# replaced are listed in STORE_ACCESSORS_LEFT ("file:name"; it only shrinks).
-# A screen (lib/ui outside the root, lib/ui/app) calls no accessor that hands
-# out a store type (as lib/core and lib/controller declare them), except those
-# still left, so no method of such a name; nor does it name the whole AppFacade:
-# the root builds the areas' facades and a screen takes the ones it uses. The
-# folders in WHOLE_APP_ALLOWED still take the whole AppFacade (it only shrinks).
+# that may write (a const view is a read-only view). A screen (lib/ui outside
+# the root, lib/ui/app) calls no accessor that hands out a store type (as
+# lib/core and lib/controller declare them), so no method of such a name; nor
+# does it name the whole AppFacade: the root builds the areas' facades and a
+# screen takes the ones it uses.
 FACADES = "lib/controller/facades/"
 ROOT_UI = "lib/ui/app/"
 STORE_CLASS = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*(?:Repo|Store|Stores|Sync))\b(?![ \t]*;)", re.M)
 CLASS_HEAD = re.compile(r"^[ \t]*(?:class|struct)[ \t]+([A-Z]\w*)\b(?![ \t]*;)[^;{]*\{", re.M)
 WHOLE_APP = re.compile(r"\bAppFacade\b")
-STORE_ACCESSORS_LEFT = (
-    "lib/controller/facades/app_basics.h:catalog",
-    "lib/controller/facades/diagnosis_facade.h:directory",
-    "lib/controller/facades/home_facade.h:shop",
-)
-WHOLE_APP_ALLOWED = ("lib/ui/centers/", "lib/ui/owner/")
 
 
 def store_accessors(code, types):
@@ -362,19 +354,18 @@ def store_types(codes):
     return types
 
 
-def store_offences(codes, whole_allowed, left):
+def store_offences(codes):
     """Facades that hand out a store, screens that reach one or take the
     whole AppFacade."""
     types = store_types(codes)
-    names, kept = set(), {entry.split(":", 1)[1] for entry in left}
+    names = set()
     for rel, code in codes.items():
         if rel.startswith((CORE, "lib/controller/")) and rel.endswith((".h", ".hpp")):
             for kind, name, at in store_accessors(code, types):
-                if rel.startswith(FACADES) and f"{rel}:{name}" not in left:
+                if rel.startswith(FACADES):
                     yield (f"{rel}:{code.count(chr(10), 0, at) + 1}: {name}() hands out the store {kind}; a facade "
                            "hands out operations and read-only views")
-                if name not in kept:
-                    names.add(name)
+                names.add(name)
     reach = None
     if names:
         alt = "|".join(sorted(names))
@@ -382,10 +373,9 @@ def store_offences(codes, whole_allowed, left):
     for rel, code in codes.items():
         if not rel.startswith("lib/ui/") or rel.startswith(ROOT_UI):
             continue
-        if not rel.startswith(whole_allowed):
-            for m in WHOLE_APP.finditer(code):
-                yield (f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: a screen takes the areas it uses, not the "
-                       "whole AppFacade (the root builds them)")
+        for m in WHOLE_APP.finditer(code):
+            yield (f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: a screen takes the areas it uses, not the "
+                   "whole AppFacade (the root builds them)")
         if reach:
             for m in reach.finditer(code):
                 yield (f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: {m.group(1)}() reaches a "
@@ -441,7 +431,7 @@ def core_offence(including, path):
     return None
 
 
-def check(root, widgets, whole_allowed=WHOLE_APP_ALLOWED, left=STORE_ACCESSORS_LEFT):
+def check(root, widgets):
     offences = []
     codes = {}
     for rel in sources(root):
@@ -510,7 +500,7 @@ def check(root, widgets, whole_allowed=WHOLE_APP_ALLOWED, left=STORE_ACCESSORS_L
             core = core_offence(rel, path)
             if core:
                 offences.append(f"{where}: {target}: {core}")
-    offences.extend(store_offences(codes, whole_allowed, left))
+    offences.extend(store_offences(codes))
     return offences
 
 
@@ -573,6 +563,8 @@ def self_test(widgets):
         "lib/ui/shell/b2.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    addPostFrameCallback([this, banners] { run(app.directory().viewed(banners)); });\n"
                                 "    return tk::SizedBox::shrink();\n}"),
+        "lib/ui/shell/b8.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    auto counted = app.bannersViewed(banners);\n    return tk::SizedBox::shrink();\n}"),
         "lib/ui/owner/b3.cpp": ("tk::WidgetPtr Panel::build(tk::BuildContext& ctx) const {\n"
                                 "    usageOpen(slot, &app.usage(), QStringLiteral(\"owner.x\"));\n    return nullptr;\n}"),
         "lib/ui/owner/b4.cpp": ("tk::WidgetPtr S::build(tk::BuildContext& ctx) {\n"
@@ -673,21 +665,20 @@ def self_test(widgets):
         "lib/ui/desk/held.cpp": "void f(ShopFacade& shop) { auto* d = &shop.desk(); d->flush(); }",
         "lib/ui/owner/whole.cpp": "void f(tk::BuildContext& c) { auto& app = AppScope::of<AppFacade>(c); }",
         "lib/ui/kit/whole.h": "class AppFacade;\nvoid g(AppFacade& app);",
+        "lib/controller/facades/later_facade.h": "class LaterFacade {\n    virtual ExpenseRepo& later() = 0;\n};",
+        "lib/ui/later/old.cpp": "AppFacade& app = AppScope::of<AppFacade>(c); app.later().save(e);",
     })
     allowed.update({
-        "lib/controller/facades/later_facade.h": "class LaterFacade {\n    virtual ExpenseRepo& later() = 0;\n};",
         "lib/controller/facades/view_facade.h": ("class ViewFacade {\n    virtual const DeskSync& deskView() const = 0;\n"
                                                  "    virtual OwnerOps ownerOps() = 0;\n};"),
         "lib/ui/app/root.cpp": "AppFacade& app = AppScope::of<AppFacade>(c); auto* d = &app.desk(); app.owner().expenses();",
-        "lib/ui/later/old.cpp": "AppFacade& app = AppScope::of<AppFacade>(c); app.later().save(e);",
         "lib/ui/owner/narrow.cpp": ("// not the whole AppFacade: the log's operations\nvoid f(LogFacade& log, Expense e) {\n"
                                     "    log.ownerOps().saveExpense(e); auto n = log.ownerOps().expenses(car).size();\n"
                                     "    TrainingDesk* t = listener_.trainingDesk(); auto s = log.deskView().waiting();\n}"),
     })
     found = check_json_ints.found_in_tree(
         {**cases, **allowed, **stores},
-        lambda root: check(root, widgets | {"QWidget", "QApplication"}, ("lib/ui/later/",),
-                           ("lib/controller/facades/later_facade.h:later",)))
+        lambda root: check(root, widgets | {"QWidget", "QApplication"}))
     missed = sorted(set(cases) - found)
     wrong = sorted(found - set(cases))
     for rel in missed:

@@ -83,7 +83,7 @@ public:
         features = withFeatures ? app->features() : nullptr;
         run(app->init());
         // The kept catalog is read on a worker thread after init.
-        mer::sim::runLive(app->catalog().load());
+        mer::sim::runLive(app->catalogSync().load());
         return *app;
     }
 

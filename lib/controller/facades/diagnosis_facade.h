@@ -23,6 +23,7 @@ class DirectoryRepo;
 class FaultOutlookRepo;
 class NotifiedSet;
 class ScanHistory;
+struct BannerAd;
 struct DiagGuide;
 struct Expense;
 struct FaultOutlook;
@@ -81,7 +82,14 @@ public:
     // for the reports made from its scans.
     virtual std::vector<Expense> carExpenses(const QString& vehicleId) = 0;
     virtual std::vector<ServiceRecord> carRecords(const QString& vehicleId) = 0;
-    virtual DirectoryRepo& directory() = 0;
+    // The service-centre directory and its banners as kept here (read-only;
+    // AssistantFacade refreshes it, picks the city and rates a centre). Counting
+    // the views of shown banners (once a day each), a tap, and hiding a banner
+    // for the rest of the day (notifies).
+    virtual const DirectoryRepo& directory() = 0;
+    virtual rt::Task<void> bannersViewed(std::vector<BannerAd> shown) = 0;
+    virtual rt::Task<void> bannerTapped(BannerAd banner) = 0;
+    virtual rt::Task<void> dismissBanner(BannerAd banner) = 0;
     virtual std::optional<Origin> origin() = 0;
     // The car-data service: a VIN's decoding and the recalls of a model,
     // both asked for the current vehicle.

@@ -1,13 +1,15 @@
 #pragma once
 // The owner's home: the car's event feed and link, explanations of its
-// events, the simulator, the phone-reminders switch, the parts store's state,
-// and the year plan.
+// events, the simulator, the phone-reminders switch, the parts store (read
+// through a const view, changed through its operations), and the year plan.
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/records/link_state.h"
 #include "runtime/task.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 namespace mer {
@@ -18,8 +20,11 @@ class NoticeScheduler;
 class ShopRepo;
 class TrainingDesk;
 struct CarEvent;
+struct CartItem;
 struct Explanation;
 struct LogEntry;
+struct PartRequest;
+struct ShopOrder;
 struct VehicleFeed;
 struct YearPlan;
 
@@ -31,7 +36,25 @@ public:
     virtual bool simEnabled() const = 0;
     virtual rt::Task<void> triggerSimulation(QString scenario) = 0;
     virtual bool phoneReminders() const = 0;
-    virtual ShopRepo& shop() = 0;
+    // The parts store as kept here: the catalogue, the owner's orders and part
+    // requests, the cart (read-only; every change below notifies).
+    virtual const ShopRepo& shop() = 0;
+    // Refreshes the catalogue; the owner's orders and part requests.
+    virtual rt::Task<void> refreshShop() = 0;
+    virtual rt::Task<void> refreshMyOrders() = 0;
+    // The cart: a product's quantity, a line taken out, a priced request put in.
+    virtual rt::Task<void> setCartQty(qint64 productId, qint64 qty) = 0;
+    virtual rt::Task<void> removeCartLine(CartItem item) = 0;
+    virtual rt::Task<void> addRequestToCart(PartRequest request) = 0;
+    // Places the cart as an order (one order however often a lost answer is
+    // repeated) with the checkout contact ("name", "phone", ...).
+    virtual rt::Task<ShopOrder> placeOrder(qint64 delivery, std::map<QString, QString> contact,
+                                           std::optional<QString> vehicleId) = 0;
+    virtual rt::Task<void> cancelOrder(ShopOrder order) = 0;
+    // Asks the store for a part it does not list; cancels such a request.
+    virtual rt::Task<void> askForPart(QString what, qint64 qty, std::optional<QString> note,
+                                      std::optional<QString> vehicleId, std::optional<QByteArray> photo) = 0;
+    virtual rt::Task<void> cancelPartRequest(PartRequest request) = 0;
     // The picture cache of the directory, the banners and the store's photos.
     virtual DirectoryImages& images() = 0;
     virtual std::optional<YearPlan> yearPlan() = 0;

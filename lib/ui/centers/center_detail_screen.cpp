@@ -103,7 +103,7 @@ std::unique_ptr<tk::StateBase> RateSheet::createState() const { return std::make
 // Opens the sheet with `stars` chosen and sends what comes back.
 rt::Task<void> rate(tk::ContextRef ref, ServiceCenter center, qint64 stars) {
     if (!ref) co_return;
-    AppFacade* app = &AppScope::read<AppFacade>(*ref);
+    AssistantFacade* app = &AppScope::read<AssistantFacade>(*ref);
     auto sheet = tk::showModalBottomSheet<RatingDraft>(
         *ref, [center, stars](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<RateSheet>(center, stars); },
         {.showDragHandle = true, .isScrollControlled = true, .name = "rate-sheet"});
@@ -126,7 +126,7 @@ rt::Task<void> rate(tk::ContextRef ref, ServiceCenter center, qint64 stars) {
 }  // namespace center_detail_detail
 
 tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const QString lang = L10nX::lang(ctx);
     const auto& theme = tk::Theme::of(ctx);
@@ -210,7 +210,7 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
 }
 
 tk::WidgetPtr RatingPanel::build(tk::BuildContext& ctx) const {
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const MerLook look = MerLook::of(ctx);

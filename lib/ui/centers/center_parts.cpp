@@ -88,7 +88,7 @@ private:
         const std::optional<QString> url = widget().args.url;
         if (loaded_ && *loaded_ == url) return;
         loaded_ = url;
-        DirectoryImages* images = &AppScope::read<AppFacade>(context()).directoryImages();
+        DirectoryImages* images = &AppScope::read<AssistantFacade>(context()).directoryImages();
         bytes_ = url ? images->cached(*url) : std::nullopt;
         if (!url || bytes_) return;
         run(fetch(images, *url));
@@ -114,13 +114,14 @@ private:
 class OriginBarState : public tk::State<OriginBar> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
+        const DirectoryRepo& repo = AppScope::read<DiagnosisFacade>(ctx).directory();
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const bool near = app.holdsMyLocation();
-        const Directory& directory = app.directory().directory();
-        const CityRef* city = near ? nullptr : directory.city(app.directory().cityKey());
+        const Directory& directory = repo.directory();
+        const CityRef* city = near ? nullptr : directory.city(repo.cityKey());
         const QString cityLabel = city ? city->names.of(lang) : (near ? l.centersChooseCity() : l.centersAllCities());
         tk::WidgetPtr nearIcon = busy_ ? tk::WidgetPtr(tk::SizedBox({.width = 16, .height = 16, .child = tk::CircularProgressIndicator({.strokeWidth = 2})}))
                                        : tk::WidgetPtr(tk::Icon(near ? merIconFill(glyph::my_location) : merIcon(glyph::my_location), {.size = 18}));
@@ -149,7 +150,7 @@ public:
 private:
     rt::Task<void> takePosition() {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         setState([this] { busy_ = true; });
         bool got = false;
         try {
@@ -165,8 +166,9 @@ private:
 
     rt::Task<void> pickCity() {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
-        auto sheet = tk::showModalBottomSheet<QString>(context(), [app](tk::BuildContext& sc) -> tk::WidgetPtr { return citySheet(sc, *app); },
+        AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
+        DiagnosisFacade* diagnosis = &AppScope::read<DiagnosisFacade>(context());
+        auto sheet = tk::showModalBottomSheet<QString>(context(), [app, diagnosis](tk::BuildContext& sc) -> tk::WidgetPtr { return citySheet(sc, *app, *diagnosis); },
                                                        {.showDragHandle = true, .isScrollControlled = true, .name = "city-sheet"});
         const std::optional<QString> chosen = co_await std::move(sheet);
         if (!alive || !chosen) co_return;
@@ -174,11 +176,12 @@ private:
         co_await std::move(choose);
     }
 
-    static tk::WidgetPtr citySheet(tk::BuildContext& sc, AppFacade& app) {
+    static tk::WidgetPtr citySheet(tk::BuildContext& sc, AssistantFacade& app, DiagnosisFacade& diagnosis) {
         const auto& l = L10nX::l(sc);
         const QString lang = L10nX::lang(sc);
-        const Directory& directory = app.directory().directory();
-        const std::optional<QString> stored = app.holdsMyLocation() ? std::nullopt : app.directory().cityKey();
+        const DirectoryRepo& repo = diagnosis.directory();
+        const Directory& directory = repo.directory();
+        const std::optional<QString> stored = app.holdsMyLocation() ? std::nullopt : repo.cityKey();
         const tk::ContextRef ref = sc.ref();
         const auto pick = [ref](QString key) {
             return [ref, key] {
@@ -305,7 +308,7 @@ tk::WidgetPtr CenterActions::build(tk::BuildContext& context) const {
     place.point = c.point;
     buttons.push_back(center_parts_detail::linkButton(
         context, false, glyph::map, l.centerDirections(),
-        [place = std::move(place)](tk::BuildContext& b) { return mapUri(place, AppScope::read<AppFacade>(b).directory().directory(), L10nX::lang(b)); },
+        [place = std::move(place)](tk::BuildContext& b) { return mapUri(place, AppScope::read<DiagnosisFacade>(b).directory().directory(), L10nX::lang(b)); },
         QStringLiteral("center-map-") + id));
     return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)});
 }
@@ -328,7 +331,7 @@ tk::WidgetPtr CenterThumb::build(tk::BuildContext& context) const {
 }
 
 tk::WidgetPtr CenterCard::build(tk::BuildContext& context) const {
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(context);
     const auto& l = L10nX::l(context);
     const QString lang = L10nX::lang(context);
     const auto& theme = tk::Theme::of(context);

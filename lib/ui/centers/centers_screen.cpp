@@ -34,14 +34,15 @@ public:
     void initState() override { service_ = widget().args.service; }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
+        AssistantFacade& assistant = AppScope::read<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const Directory& directory = app.directory().directory();
         const std::optional<Origin> origin = app.origin();
         const std::optional<QString> makeId = makeIdOf(app.catalog().bundle(), app.currentVariant());
         std::optional<QString> cityKey;
-        if (!app.holdsMyLocation()) {
+        if (!assistant.holdsMyLocation()) {
             const std::optional<QString> stored = app.directory().cityKey();
             if (stored && directory.city(stored)) cityKey = stored;
         }
@@ -82,7 +83,7 @@ public:
         auto rows = std::make_shared<const std::vector<tk::WidgetPtr>>(std::move(head));
         auto cards = std::make_shared<const std::vector<RankedIndex>>(std::move(ranked));
         const std::optional<QString> service = service_;
-        AppFacade* facade = &app;
+        AssistantFacade* facade = &assistant;
         return tk::RefreshIndicator(
             {.onRefresh = [facade] { return facade->refreshDirectory(); },
              .child = tk::ListView::builder(
@@ -91,7 +92,7 @@ public:
                       const std::size_t at = std::size_t(i);
                       if (at < rows->size()) return (*rows)[at];
                       // Read the directory as it is now: a refresh may have replaced it since the list was made.
-                      std::optional<RankedCenter> card = rankedAt(AppScope::read<AppFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
+                      std::optional<RankedCenter> card = rankedAt(AppScope::read<DiagnosisFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
                       if (!card) return tk::SizedBox({});
                       // The row's padding holds the 6 above and below a section card keeps.
                       return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 11, .right = 16, .bottom = 11},

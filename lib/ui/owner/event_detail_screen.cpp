@@ -53,7 +53,7 @@ std::optional<DocumentSpot> documentSpot(const CarEvent& e) {
     return spot;
 }
 
-rt::Task<void> saveAndTell(tk::ContextRef ref, AppFacade* app, CarEvent event) {
+rt::Task<void> saveAndTell(tk::ContextRef ref, HomeFacade* app, CarEvent event) {
     auto save = app->saveEventToLog(std::move(event));
     const std::optional<LogEntry> kept = co_await std::move(save);
     if (!ref || !kept) co_return;
@@ -120,7 +120,7 @@ tk::WidgetPtr originCard(tk::BuildContext& ctx, const CarEvent& e, bool explaine
 
 tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_event_detail;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    HomeFacade& app = AppScope::of<HomeFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const MerLook look = MerLook::of(ctx);
@@ -137,7 +137,7 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     const std::optional<Explanation> explanation = app.explanationFor(e);
     const bool saved = app.isEventSaved(e);
     const bool cleared = feed->isCleared(e.id);
-    OwnerLogOps* owner = &app.ownerLog();
+    OwnerLogOps* owner = &AppScope::read<LogFacade>(ctx).ownerLog();
 
     Rows list;
     Rows chips;
@@ -159,7 +159,7 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     list.push_back(originCard(ctx, e, explanation.has_value(), car->id, owner));
 
     const auto ref = ctx.ref();
-    AppFacade* a = &app;
+    HomeFacade* a = &app;
     tk::VoidCallback save;
     if (!saved) save = [ref, a, event = e] { runWhileMounted(ref, [&] { return saveAndTell(ref, a, event); }); };
     list.push_back(tk::FilledButton({.onPressed = std::move(save),

@@ -245,7 +245,7 @@ tk::WidgetPtr alertsCard(tk::BuildContext& ctx, HomeFacade& app, const VehicleFe
                         .key = "card-alerts"});
 }
 
-tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car) {
+tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, LogFacade& app, const Vehicle& car) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
@@ -298,12 +298,12 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, AppFacade& app, const Vehic
 
 // ------------------------------------------------------------ strips and entries
 
-tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, AppFacade& app) {
+tk::WidgetPtr toShopStrip(tk::BuildContext& ctx, ShopFacade& app) {
     const std::optional<MyPlace> place = app.place();
     if (!place) return nullptr;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    AppFacade* a = &app;
+    ShopFacade* a = &app;
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,
                                           .children = {LeadingTile({.icon = merIcon(glyph::build), .size = 36}),
@@ -376,7 +376,8 @@ std::unique_ptr<tk::StateBase> ToolsSearchEntry::createState() const { return st
 
 rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
     if (!ref) co_return;
-    AppFacade* app = &AppScope::read<AppFacade>(*ref);
+    HomeFacade* app = &AppScope::read<HomeFacade>(*ref);
+    LogFacade* log = &AppScope::read<LogFacade>(*ref);
     if (turnOn) {
         const ShellServices& services = ShellScope::of(*ref);
         if (services.turnOnPhoneReminders) {
@@ -384,7 +385,7 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
             co_await std::move(on);
         } else {
             // Asks the system, keeps the switch and plans the notices.
-            auto on = app->ownerLog().setPhoneReminders(true);
+            auto on = log->ownerLog().setPhoneReminders(true);
             co_await std::move(on);
         }
         if (!ref) co_return;
@@ -394,7 +395,7 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
     if (ref) app->touch();
 }
 
-tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
+tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, HomeFacade& app) {
     const bool on = app.phoneReminders() || app.remindersStoredOn();
     if (on || !app.currentVehicle() || app.reminderNudgeAnswered()) return nullptr;
     const auto& l = L10nX::l(ctx);
@@ -414,7 +415,7 @@ tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, AppFacade& app) {
                         .key = "push-prompt"});
 }
 
-tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
+tk::WidgetPtr mainTiles(tk::BuildContext& ctx, HomeFacade& app) {
     const auto& l = L10nX::l(ctx);
     std::vector<ToolEntry> tiles{
         {.id = QStringLiteral("main-shift"), .icon = glyph::local_taxi, .label = l.workTitle(), .page = ShiftPage{}},
@@ -430,7 +431,7 @@ tk::WidgetPtr mainTiles(tk::BuildContext& ctx, AppFacade& app) {
     return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
 }
 
-Rows toolsSection(tk::BuildContext& ctx, AppFacade& app) {
+Rows toolsSection(tk::BuildContext& ctx, HomeFacade& app) {
     const auto& theme = tk::Theme::of(ctx);
     Rows out;
     const std::vector<ToolGroup> groups = toolGroups(ctx);
@@ -478,7 +479,7 @@ public:
 private:
     rt::Task<void> load() {
         auto alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        GarageFacade* app = &AppScope::read<GarageFacade>(context());
         std::optional<QByteArray> got;
         try {
             auto t = app->assetBytes(widget().args.assetId);
@@ -539,7 +540,7 @@ private:
 };
 std::unique_ptr<tk::StateBase> FillIn::createState() const { return std::make_unique<FillInState>(); }
 
-tk::WidgetPtr noCarYet(tk::BuildContext& ctx, AppFacade& app) {
+tk::WidgetPtr noCarYet(tk::BuildContext& ctx, ShopFacade& app) {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const auto ref = ctx.ref();
@@ -567,28 +568,30 @@ tk::WidgetPtr noCarYet(tk::BuildContext& ctx, AppFacade& app) {
 
 tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     using namespace owner_home_tab;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    HomeFacade& app = AppScope::of<HomeFacade>(ctx);
+    LogFacade& log = AppScope::read<LogFacade>(ctx);
+    ShopFacade& workshop = AppScope::read<ShopFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     const auto& user = app.user();
     if (!car && (!user || user->isGuest)) return GuestHome();
-    if (!car) return noCarYet(ctx, app);
+    if (!car) return noCarYet(ctx, workshop);
     // The car's records, expenses, papers and book are read off the window's
     // thread the first time, and its figures worked out there: the tab shows
     // it is loading until they are in.
-    if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}))
+    if (tk::WidgetPtr loading = carLogLoading(log, car->id, {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}))
         return loading;
-    if (!app.ownerLog().homeFiguresReady(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()))
+    if (!log.ownerLog().homeFiguresReady(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()))
         return loadingBlock(QStringLiteral("carlog-loading"));
 
     const VehicleFeed& feed = app.feed(car->id);
-    const ThemeDef theme = app.activeTheme();
+    const ThemeDef theme = AppScope::read<SettingsFacade>(ctx).activeTheme();
     const auto ref = ctx.ref();
     Rows list;
     auto add = [&list](tk::WidgetPtr w) {
         if (w) list.push_back(std::move(w));
     };
-    add(toShopStrip(ctx, app));
+    add(toShopStrip(ctx, workshop));
     // The walkie strip (nothing on this build).
     add(std::make_shared<WalkieStrip>(WalkieStrip::MakeRadio{}, tk::Key(QStringLiteral("home-walkie"))));
     add(std::make_shared<ShopNewsStrip>());
@@ -617,7 +620,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     for (const QString& id : homeCardOrder(theme.cardOrder)) {
         if (id == u"reading") add(readingCard(ctx, app, feed));
         else if (id == u"alerts") add(alertsCard(ctx, app, feed));
-        else if (id == u"maintenance") add(maintenanceCard(ctx, app, *car));
+        else if (id == u"maintenance") add(maintenanceCard(ctx, log, *car));
         else add(NextReminderCard());
     }
     add(ThemeSuggestionCard());
@@ -639,7 +642,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
                               .key = "generate-test-alert"}));
     add(SyncStatus());
 
-    AppFacade* a = &app;
+    HomeFacade* a = &app;
     tk::WidgetPtr body = tk::RefreshIndicator(
         {.onRefresh = [a] { return a->syncAll(); },
          .child = std::make_shared<FillIn>(FillInArgs{.rows = std::move(list),

@@ -29,7 +29,7 @@ using Rows = std::vector<tk::WidgetPtr>;
 
 constexpr int kShownSteps = 3;
 
-bool signedInUser(AppFacade& app) { return app.user() && !app.user()->isGuest; }
+bool signedInUser(GarageFacade& app) { return app.user() && !app.user()->isGuest; }
 
 struct StepLook {
     char32_t glyph;
@@ -37,7 +37,7 @@ struct StepLook {
     tk::VoidCallback action;  // none: the step has no page to open here
 };
 
-StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const QString& id) {
+StepLook lookOf(tk::BuildContext& ctx, GarageFacade& app, const Vehicle& car, const QString& id) {
     const auto& l = L10nX::l(ctx);
     const auto ref = ctx.ref();
     auto page = [ref](AnyPage to) {
@@ -77,7 +77,7 @@ StepLook lookOf(tk::BuildContext& ctx, AppFacade& app, const Vehicle& car, const
 
 }  // namespace owner_setup_card
 
-std::vector<SetupStep> setupSteps(AppFacade& app, OwnerLogOps* owner, const Vehicle& v) {
+std::vector<SetupStep> setupSteps(AccountFacade& account, SettingsFacade& settings, OwnerLogOps* owner, const Vehicle& v) {
     using namespace owner_setup_card;
     bool first = false;
     bool papers = false;
@@ -92,25 +92,27 @@ std::vector<SetupStep> setupSteps(AppFacade& app, OwnerLogOps* owner, const Vehi
         papers = !owner->documentsView().live(v.id).empty();
     }
     return {
-        {QStringLiteral("account"), signedInUser(app)},
+        {QStringLiteral("account"), signedInUser(account)},
         {QStringLiteral("odometer"), v.odometerKm.has_value()},
         {QStringLiteral("photo"), v.photoSha.has_value()},
         {QStringLiteral("first"), first},
         {QStringLiteral("papers"), papers},
-        {QStringLiteral("screen"), app.carScreenSetUp()},
-        {QStringLiteral("theme"), app.themeId().has_value()},
+        {QStringLiteral("screen"), account.carScreenSetUp()},
+        {QStringLiteral("theme"), settings.themeId().has_value()},
     };
 }
 
 tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
     using namespace owner_setup_card;
-    AppFacade& app = AppScope::of<AppFacade>(ctx);
+    HomeFacade& app = AppScope::of<HomeFacade>(ctx);
+    LogFacade& log = AppScope::read<LogFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car || car->shared) return tk::SizedBox::shrink();
     // The steps are judged from the car's kept entries, read off the
     // window's thread the first time.
-    if (!app.carLogLoaded(car->id, {CarLogPart::expenses, CarLogPart::records, CarLogPart::documents})) return tk::SizedBox::shrink();
-    const std::vector<SetupStep> steps = setupSteps(app, &app.ownerLog(), *car);
+    if (!log.carLogLoaded(car->id, {CarLogPart::expenses, CarLogPart::records, CarLogPart::documents})) return tk::SizedBox::shrink();
+    const std::vector<SetupStep> steps =
+        setupSteps(AppScope::read<AccountFacade>(ctx), AppScope::read<SettingsFacade>(ctx), &log.ownerLog(), *car);
     const auto open = std::count_if(steps.begin(), steps.end(), [](const SetupStep& s) { return !s.done; });
     if (open == 0) return tk::SizedBox::shrink();
     const bool signedIn = signedInUser(app);
@@ -133,7 +135,7 @@ tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
                                                                {.style = theme.textTheme.bodySmall, .key = "setup-count"})}}))};
     if (signedIn) {
         const auto ref = ctx.ref();
-        AppFacade* a = &app;
+        HomeFacade* a = &app;
         header.push_back(tk::TextButton({.onPressed = [ref, a, id = car->id] {
                                              runWhileMounted(ref, [&] { return a->hideSetup(id); });
                                          },

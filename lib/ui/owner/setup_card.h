@@ -8,8 +8,9 @@
 
 namespace mer {
 
-class AppFacade;
+class AccountFacade;
 class OwnerLogOps;
+class SettingsFacade;
 struct Vehicle;
 
 struct SetupStep {
@@ -19,7 +20,8 @@ struct SetupStep {
 
 // The seven steps, always in that order; `owner` may be null (no owner
 // features wired: the entries and papers read as none).
-std::vector<SetupStep> setupSteps(AppFacade& app, OwnerLogOps* owner, const Vehicle& vehicle);
+std::vector<SetupStep> setupSteps(AccountFacade& account, SettingsFacade& settings, OwnerLogOps* owner,
+                                  const Vehicle& vehicle);
 
 class SetupCard : public tk::StatelessWidget {
 public:

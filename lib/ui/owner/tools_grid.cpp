@@ -48,15 +48,15 @@ QString labelOf(const AppLocalizations& l, const QString& id) {
     return it == labels.constEnd() ? id : (l.**it)();
 }
 
-ToolFacts factsOf(AppFacade& app) {
+ToolFacts factsOf(HomeFacade& app, DiagnosisFacade& diagnosis, LogFacade& log) {
     ToolFacts f;
     const std::optional<Vehicle> car = app.currentVehicle();
     f.hasVehicle = car.has_value();
     f.powertrain = app.currentPowertrain();
     f.shopOpen = app.shop().shop().open;
-    f.vehicleData = app.guide().vehicleData;
+    f.vehicleData = diagnosis.guide().vehicleData;
     if (car)
-        if (const std::optional<BatteryInfo> battery = app.ownerLog().battery(car->id)) f.batteryApplicable = battery->applicable;
+        if (const std::optional<BatteryInfo> battery = log.ownerLog().battery(car->id)) f.batteryApplicable = battery->applicable;
     if (car) {
         f.providerKey = car->provider.key;
         f.vehicleShared = car->shared;
@@ -150,9 +150,11 @@ std::optional<AnyPage> toolPage(const QString& id) {
 }
 
 std::vector<ToolGroup> toolGroups(tk::BuildContext& context) {
-    AppFacade& app = AppScope::of<AppFacade>(context);
+    HomeFacade& app = AppScope::of<HomeFacade>(context);
     const auto& l = L10nX::l(context);
-    const auto groups = toolGroupsFor(owner_tools_grid::factsOf(app), shellControl(context));
+    const auto groups = toolGroupsFor(
+        owner_tools_grid::factsOf(app, AppScope::read<DiagnosisFacade>(context), AppScope::read<LogFacade>(context)),
+        shellControl(context));
     const QString titles[kToolGroupCount] = {l.toolsMoney(), l.toolsCheck(), l.toolsRoad(), l.toolsMore()};
     std::vector<ToolGroup> out;
     for (int i = 0; i < kToolGroupCount; ++i) {

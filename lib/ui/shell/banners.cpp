@@ -83,7 +83,7 @@ private:
         if (showing == reported_) return;
         reported_ = showing;
         if (banners.empty()) return;
-        addPostFrameCallback([this, &app, banners] { run(app.directory().viewed(banners)); });
+        addPostFrameCallback([this, &app, banners] { run(app.bannersViewed(banners)); });
     }
 
     int page_ = 0;
@@ -146,11 +146,7 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
                                      if (!ref) return;
                                      // Hidden in every place until the local day ends.
                                      DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(*ref);
-                                     runWhileMounted(ref, [&] { return [](DiagnosisFacade* a, BannerAd banner) -> rt::Task<void> {
-                                         auto hide = a->directory().dismiss(std::move(banner));
-                                         co_await std::move(hide);
-                                         a->touch();
-                                     }(&app, b); });
+                                     runWhileMounted(ref, [&] { return app.dismissBanner(b); });
                                  },
                                  .tooltip = l.adClose(),
                                  .iconSize = 18,
@@ -166,7 +162,7 @@ tk::WidgetPtr BannerCard::build(tk::BuildContext& ctx) const {
 rt::Task<void> BannerCard::open(tk::ContextRef context, BannerAd banner) {
     if (!context) co_return;
     DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(*context);
-    runWhileMounted(context, [&] { return app.directory().tapped(banner); });
+    runWhileMounted(context, [&] { return app.bannerTapped(banner); });
     if (banner.action == u"center") {
         const ServiceCenter* found = nullptr;
         for (const ServiceCenter& c : app.directory().directory().centers)

@@ -119,7 +119,7 @@ private:
         std::optional<QString> vehicleId;
         if (forCar_)
             if (const auto v = app.currentVehicle(); v && !v->dirty) vehicleId = v->id;
-        run(app.shop().ask(what, qty_, note.isEmpty() ? std::nullopt : std::optional<QString>(note), vehicleId, image_),
+        run(app.askForPart(what, qty_, note.isEmpty() ? std::nullopt : std::optional<QString>(note), vehicleId, image_),
             [this] {
                 busy_ = false;
                 showSnack(context(), L10nX::l(context()).stAskSent());

@@ -57,14 +57,14 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
         control = QtyStepper(ctx, {.qty = item.qty,
                                    .max = item.max,
                                    .onChanged = [ref, id](qint64 q) {
-                                       runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).shop().setQty(id, q); });
+                                       runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).setCartQty(id, q); });
                                    },
                                    .keyPrefix = key});
     } else {
         control = tk::Row({.mainAxisSize = tk::MainAxisSize::min,
                            .spacing = 8,
                            .children = {tk::OutlinedButton({.onPressed = [ref, item] {
-                                                                runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).shop().removeLine(item); });
+                                                                runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).removeCartLine(item); });
                                                             },
                                                             .child = tk::Icon(merIcon(glyph::delete_), {.size = 18}),
                                                             .key = key + QStringLiteral("-remove")}),
@@ -97,7 +97,7 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
 
 tk::WidgetPtr CartScreen::build(tk::BuildContext& ctx) const {
     HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-    ShopRepo& repo = app.shop();
+    const ShopRepo& repo = app.shop();
     const Shop& shop = repo.shop();
     const AppLocalizations& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;

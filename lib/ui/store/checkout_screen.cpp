@@ -50,7 +50,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-        ShopRepo& repo = app.shop();
+        const ShopRepo& repo = app.shop();
         const Shop& shop = repo.shop();
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
@@ -196,7 +196,7 @@ private:
         std::optional<QString> vehicleId;
         if (forCar_)
             if (const auto v = app.currentVehicle(); v && !v->dirty) vehicleId = v->id;
-        run(app.shop().place(fee, contact, vehicleId),
+        run(app.placeOrder(fee, contact, vehicleId),
             std::function<void(ShopOrder)>([this](ShopOrder order) {
                 busy_ = false;
                 // The message is the order page's: it goes when that page is left.

@@ -44,7 +44,7 @@ tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 4) {
 
 rt::Task<void> addToCart(tk::ContextRef ref, PartRequest request) {
     if (!ref) co_return;
-    auto add = AppScope::read<HomeFacade>(*ref).shop().addRequest(request);
+    auto add = AppScope::read<HomeFacade>(*ref).addRequestToCart(request);
     co_await std::move(add);
     if (!ref) co_return;
     auto go = pushRoute(ref, CartPage{});
@@ -55,7 +55,7 @@ rt::Task<void> drop(tk::ContextRef ref, PartRequest request) {
     if (!ref) co_return;
     std::exception_ptr failed;
     try {
-        auto cancel = AppScope::read<HomeFacade>(*ref).shop().cancelRequest(request);
+        auto cancel = AppScope::read<HomeFacade>(*ref).cancelPartRequest(request);
         co_await std::move(cancel);
     } catch (...) {
         failed = std::current_exception();
@@ -68,13 +68,13 @@ public:
     void initState() override {
         addPostFrameCallback([this] {
             HomeFacade& app = AppScope::read<HomeFacade>(context());
-            if (app.user() && !app.user()->isGuest) run(app.shop().refreshMine());
+            if (app.user() && !app.user()->isGuest) run(app.refreshMyOrders());
         });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-        ShopRepo& repo = app.shop();
+        const ShopRepo& repo = app.shop();
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const QString lang = L10nX::lang(ctx);
@@ -108,7 +108,7 @@ public:
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrders())}),
                              .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
                                                                if (!ref) co_return;
-                                                               auto refresh = AppScope::read<HomeFacade>(*ref).shop().refreshMine();
+                                                               auto refresh = AppScope::read<HomeFacade>(*ref).refreshMyOrders();
                                                                co_await std::move(refresh);
                                                            },
                                                            .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
@@ -167,7 +167,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-        ShopRepo& repo = app.shop();
+        const ShopRepo& repo = app.shop();
         const Shop& shop = repo.shop();
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
@@ -301,7 +301,7 @@ public:
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.stOrder(ltrIsolate(o.number)))}),
                              .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
                                                                if (!ref) co_return;
-                                                               auto refresh = AppScope::read<HomeFacade>(*ref).shop().refreshMine();
+                                                               auto refresh = AppScope::read<HomeFacade>(*ref).refreshMyOrders();
                                                                co_await std::move(refresh);
                                                            },
                                                            .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 24},
@@ -313,7 +313,7 @@ private:
     void now() {
         if (!mounted()) return;
         HomeFacade& app = AppScope::read<HomeFacade>(context());
-        if (app.user() && !app.user()->isGuest) run(app.shop().refreshMine());
+        if (app.user() && !app.user()->isGuest) run(app.refreshMyOrders());
     }
 
     rt::Task<void> cancel(ShopOrder order) {
@@ -324,7 +324,7 @@ private:
         if (!alive || !yes) co_return;
         std::exception_ptr failed;
         try {
-            auto call = AppScope::read<HomeFacade>(context()).shop().cancel(order);
+            auto call = AppScope::read<HomeFacade>(context()).cancelOrder(order);
             co_await std::move(call);
         } catch (...) {
             failed = std::current_exception();

@@ -27,7 +27,7 @@ class ProductState : public tk::State<ProductScreen> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-        ShopRepo& repo = app.shop();
+        const ShopRepo& repo = app.shop();
         const Shop& shop = repo.shop();
         const AppLocalizations& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
@@ -119,7 +119,7 @@ public:
                               .children = {QtyStepper(ctx, {.qty = inCart,
                                                             .max = p.available,
                                                             .onChanged = [ref, id](qint64 q) {
-                                                                runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).shop().setQty(id, q); });
+                                                                runWhileMounted(ref, [&] { return AppScope::read<HomeFacade>(*ref).setCartQty(id, q); });
                                                             },
                                                             .keyPrefix = QStringLiteral("product")}),
                                            tk::Expanded(tk::FilledButton({.onPressed = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, CartPage{}); }); },
@@ -128,7 +128,7 @@ public:
                                                                           .key = QStringLiteral("product-cart")}))}});
         } else {
             action = tk::FilledButton({.onPressed = [this, id] {
-                                           run(AppScope::read<HomeFacade>(context()).shop().setQty(id, 1));
+                                           run(AppScope::read<HomeFacade>(context()).setCartQty(id, 1));
                                            showSnack(context(), L10nX::l(context()).stAdded());
                                        },
                                        .icon = tk::Icon(merIcon(glyph::shopping_cart), {.size = 20}),

@@ -280,7 +280,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
 
 tk::WidgetPtr ShopCard::build(tk::BuildContext& context) const {
     HomeFacade& app = AppScope::of<HomeFacade>(context);
-    ShopRepo& repo = app.shop();
+    const ShopRepo& repo = app.shop();
     if (!repo.shop().open) return tk::SizedBox({});
     const AppLocalizations& l = L10nX::l(context);
     const auto& text = tk::Theme::of(context).textTheme;

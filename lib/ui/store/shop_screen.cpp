@@ -46,9 +46,8 @@ public:
     void initState() override {
         addPostFrameCallback([this] {
             HomeFacade& app = AppScope::read<HomeFacade>(context());
-            ShopRepo& repo = app.shop();
-            run(repo.refresh());
-            if (app.user() && !app.user()->isGuest) run(repo.refreshMine());
+            run(app.refreshShop());
+            if (app.user() && !app.user()->isGuest) run(app.refreshMyOrders());
         });
     }
 
@@ -60,7 +59,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-        ShopRepo& repo = app.shop();
+        const ShopRepo& repo = app.shop();
         const Shop& shop = repo.shop();
         const AppLocalizations& l = L10nX::l(ctx);
         const tk::ContextRef ref = ctx.ref();
@@ -134,14 +133,14 @@ public:
         return tk::Scaffold({.appBar = appBar_,
                              .body = tk::RefreshIndicator({.onRefresh = [ref]() -> rt::Task<void> {
                                                                if (!ref) co_return;
-                                                               auto refresh = AppScope::read<HomeFacade>(*ref).shop().refresh();
+                                                               auto refresh = AppScope::read<HomeFacade>(*ref).refreshShop();
                                                                co_await std::move(refresh);
                                                            },
                                                            .child = std::move(body)})});
     }
 
 private:
-    static tk::WidgetPtr appBar(tk::BuildContext& ctx, ShopRepo& repo) {
+    static tk::WidgetPtr appBar(tk::BuildContext& ctx, const ShopRepo& repo) {
         const AppLocalizations& l = L10nX::l(ctx);
         const tk::ContextRef ref = ctx.ref();
         qint64 badge = qint64(repo.openOrders().size());

@@ -366,7 +366,7 @@ private:
         const QString label = L10nX::l(context).pickModelImage(model_->names.of(L10nX::lang(context)));
         GarageFacade* app = &AppScope::read<GarageFacade>(context);
         return tk::AsyncBuilder<std::optional<QByteArray>>(
-            {.load = [app, assetId] { return app->catalog().assetBytes(assetId); },
+            {.load = [app, assetId] { return app->assetBytes(assetId); },
              .builder = [label](tk::BuildContext&, const tk::AsyncSnapshot<std::optional<QByteArray>>& s) -> tk::WidgetPtr {
                  if (!s.value || !*s.value) return tk::SizedBox::shrink();
                  const QByteArray bytes = **s.value;

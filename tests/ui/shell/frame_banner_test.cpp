@@ -200,7 +200,7 @@ class BannerTest : public ShellTest {
 public:
     void load(const rt::Json& banners) {
         h.storeText(mer::DirectoryRepo::kBanners, rt::Json{{"banners", banners}}.dump().c_str());
-        h.app->directory().load();
+        h.app->directoryRepo().load();
     }
     int requests(const char* prefix) {
         int n = 0;
@@ -254,7 +254,7 @@ TEST_F(BannerTest, RebuildingTheStripReportsItsBannersOnce) {
     start();
     h.run(slow.inner.setString(QString::fromLatin1(mer::DirectoryRepo::kBanners),
                                QString::fromStdString(rt::Json{{"banners", rt::Json::array({banner(1), banner(2)})}}.dump())));
-    h.app->directory().load();
+    h.app->directoryRepo().load();
     mountStrip();
     for (int i = 0; i < 4; ++i) {
         h.app->touch();
@@ -269,7 +269,7 @@ TEST_F(BannerTest, RebuildingTheStripReportsItsBannersOnce) {
     // A place whose banners change reports the new set.
     h.run(slow.inner.setString(QString::fromLatin1(mer::DirectoryRepo::kBanners),
                                QString::fromStdString(rt::Json{{"banners", rt::Json::array({banner(1), banner(2), banner(3)})}}.dump())));
-    h.app->directory().load();
+    h.app->directoryRepo().load();
     h.app->touch();
     t.pumpAndSettle();
     t.pump(rt::seconds(3));

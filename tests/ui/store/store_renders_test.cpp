@@ -66,11 +66,10 @@ void seed(WindowRig& w) {
     w.h.storeText("garage.current", "v1");
     w.h.start();
     w.h.run(w.h.app->session().ensureAuth());
-    mer::ShopRepo& repo = w.h.app->shop();
-    w.h.run(repo.refresh());
-    w.h.run(repo.refreshMine());
-    w.h.run(repo.setQty(7, 2));
-    w.h.run(repo.setQty(8, 1));
+    w.h.run(w.h.app->refreshShop());
+    w.h.run(w.h.app->refreshMyOrders());
+    w.h.run(w.h.app->setCartQty(7, 2));
+    w.h.run(w.h.app->setCartQty(8, 1));
     const rt::LocalDate today = rt::localDate(w.clock.now());
     const auto day = [&](const char* id, int offset, qint64 income, std::optional<qint64> start, std::optional<qint64> end, const char* app) {
         mer::WorkDay d;

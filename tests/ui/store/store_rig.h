@@ -86,13 +86,13 @@ struct StoreRig : mtest::ScreenRig {
         h.start();
         signIn();
         if (withCar) carOnService({{"id", "v1"}, {"nickname", "Camry"}, {"usageCountry", "IQ"}});
-        h.run(repo().refresh());
+        h.run(h.app->refreshShop());
     }
 
     // Late requests answer 404 rather than reach members already gone.
     ~StoreRig() { h.service.routes.clear(); }
 
-    mer::ShopRepo& repo() { return h.app->shop(); }
+    const mer::ShopRepo& repo() { return h.app->shop(); }
     // The service takes the order once per idempotency key.
     FakeAnswer placed(const rt::Json& body) {
         const std::string key = body.value("key", "");
@@ -108,10 +108,10 @@ struct StoreRig : mtest::ScreenRig {
     }
     void setShop(rt::Json doc) {
         shop = std::move(doc);
-        h.run(repo().refresh());
+        h.run(h.app->refreshShop());
         t.pump();
     }
-    void cart(qint64 product, qint64 qty) { h.run(repo().setQty(product, qty)); }
+    void cart(qint64 product, qint64 qty) { h.run(h.app->setCartQty(product, qty)); }
     QString shown(const char* key) { return t.text(find::byKey(QString::fromLatin1(key))); }
     bool has(const char* key) { return t.exists(find::byKey(QString::fromLatin1(key))); }
     void tapKey(const char* key) {

@@ -146,7 +146,7 @@ TEST(PartsStoreFront, PickedRowNeedsTwoInStockAndGoesWithAnyFilter) {
 TEST(PartsStoreFront, SearchCategoriesEmptyTextsAndTheOrdersBadge) {
     StoreRig r;
     r.asked = {{{"id", 4}, {"what", "Mirror"}, {"status", "priced"}, {"price", 20000}}};
-    r.h.run(r.repo().refreshMine());
+    r.h.run(r.h.app->refreshMyOrders());
     r.show(std::make_shared<mer::ShopScreen>());
     r.t.pump();
     EXPECT_TRUE(r.has("product-g-7"));
@@ -192,7 +192,7 @@ TEST(PartsStoreFront, WhileTypingTheBarAndTheChipsStillFollowTheStore) {
     r.t.pump();
     r.t.enterText(find::byKey("shop-search"), QStringLiteral("oil"));
     r.t.pump();
-    r.h.run(r.repo().setQty(7, 3));
+    r.h.run(r.h.app->setCartQty(7, 3));
     r.t.pump();
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("shop-cart"), find::text(QStringLiteral("3")))));
     r.t.enterText(find::byKey("shop-search"), QStringLiteral("oil f"));
@@ -603,7 +603,7 @@ TEST(PartsStoreHomeCard, LeadsToTheFirstOpenOrderElseToTheStoreAndHidesWhileClos
 
     // A delivered order is not open; the first open one is shown and opened.
     r.orders = rt::Json::array({orderJson("MV100012", 9000, 3), orderJson("MV100011", 15000, 2), orderJson("MV100010", 15000, 1)});
-    r.h.run(r.repo().refreshMine());
+    r.h.run(r.h.app->refreshMyOrders());
     r.settle();
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("home-shop"), find::text(texts().stOrder(mer::ltrIsolate(QStringLiteral("MV100011")))))));
     EXPECT_TRUE(r.t.exists(find::descendant(find::byKey("home-shop"), find::text(QStringLiteral("On the way")))));

@@ -37,7 +37,7 @@ rt::Task<bool> turnOnPhoneReminders(tk::ContextRef context) {
     if (!context) co_return false;
     // Everything from the page before the first wait.
     OwnerLogOps* owner = ownerFeaturesOf(*context);
-    AppFacade* app = &AppScope::read<AppFacade>(*context);
+    GarageFacade* app = &AppScope::read<GarageFacade>(*context);
     tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(*context);
     const QString denied = L10nX::l(*context).phoneRemindersDenied();
     const QString openLabel = L10nX::l(*context).phoneRemindersOpenSettings();
@@ -108,7 +108,7 @@ public:
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        HomeFacade& app = AppScope::of<HomeFacade>(ctx);
         const bool on = app.phoneReminders();
         // The rows under the switches line up with the switches' titles.
         const auto inset = [](tk::WidgetPtr w) -> tk::WidgetPtr { return tk::Padding({.padding = tk::EdgeInsets::symmetric(16, 0), .child = std::move(w)}); };
@@ -126,8 +126,8 @@ public:
                                                               .child = tk::Text(l.phoneRemindersOpenSettings()),
                                                               .key = "phone-reminders-settings"})})));
         } else if (on) {
-            col.push_back(tk::SwitchListTile({.value = app.pushOffers(),
-                                              .onChanged = [this](bool v) { run(AppScope::read<AppFacade>(context()).setPushOffers(v)); },
+            col.push_back(tk::SwitchListTile({.value = AppScope::read<SettingsFacade>(ctx).pushOffers(),
+                                              .onChanged = [this](bool v) { run(AppScope::read<SettingsFacade>(context()).setPushOffers(v)); },
                                               .title = tk::Text(l.pushOffersTitle()),
                                               .subtitle = tk::Text(l.pushOffersHint(), {.style = theme.textTheme.bodySmall}),
                                               .key = "push-offers"}));
@@ -149,7 +149,7 @@ private:
     // again when the answer turned from no to yes (never on the first answer).
     rt::Task<void> check() {
         const rt::LiveToken alive = token();
-        AppFacade* app = &AppScope::read<AppFacade>(context());
+        HomeFacade* app = &AppScope::read<HomeFacade>(context());
         if (!app->phoneReminders()) co_return;
         std::shared_ptr<NoticeScheduler> scheduler = schedulerOf(context());
         auto ask = scheduler->allowed();
@@ -174,7 +174,7 @@ private:
             co_await std::move(turnOff);
         }
         if (!alive || !mounted()) co_return;
-        AppScope::read<AppFacade>(context()).touch();
+        AppScope::read<GarageFacade>(context()).touch();
         auto again = check();
         co_await std::move(again);
     }

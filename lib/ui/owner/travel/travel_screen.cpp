@@ -48,7 +48,7 @@ constexpr tk::Color kWarning(0xFFB7791F);
 class TravelState : public tk::State<TravelScreen> {
 public:
     void initState() override {
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        DiagnosisFacade* app = AppScope::maybeRead<DiagnosisFacade>(context());
         if (!app) return;
         run(app->usage().open(QStringLiteral("owner.travel")));
         from_ = app->directory().cityKey();
@@ -58,7 +58,7 @@ public:
     // (the read's landing notifies, which brings this back).
     void didChangeDependencies() override {
         if (pricePrefilled_) return;
-        AppFacade* app = AppScope::maybeRead<AppFacade>(context());
+        LogFacade* app = AppScope::maybeRead<LogFacade>(context());
         if (!app) return;
         const std::optional<Vehicle> car = app->currentVehicle();
         if (car && !app->carLogLoaded(car->id, {CarLogPart::expenses})) return;
@@ -74,9 +74,9 @@ public:
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
-        AppFacade& app = AppScope::of<AppFacade>(ctx);
+        DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const Directory& directory = app.directory().directory();
-        loadChecked(app);
+        loadChecked(AppScope::read<HomeFacade>(ctx));
 
         const CityRef* from = directory.city(from_);
         const CityRef* to = directory.city(to_);
@@ -89,7 +89,7 @@ public:
         std::optional<TravelPlan> plan;
         const std::optional<Vehicle> car = app.currentVehicle();
         if (car)
-            if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}, l.travelTitle()))
+            if (tk::WidgetPtr loading = carLogLoadingPage(AppScope::read<LogFacade>(ctx), car->id, {CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}, l.travelTitle()))
                 return loading;
         if (km && car) plan = planFor(ctx, app, directory, *car, from, to, *km);
 
