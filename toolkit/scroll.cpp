@@ -168,8 +168,25 @@ double LazyListElement::itemExtentAt(int index) const {
 void LazyListElement::layoutRows() const {
     const int n = std::max(0, list().args.itemCount);
     if (!topsStale_ && int(tops_.size()) == n + 1) return;
-    tops_.assign(std::size_t(n) + 1, 0.0);
-    for (int i = 0; i < n; ++i) tops_[std::size_t(i) + 1] = tops_[std::size_t(i)] + itemExtentAt(i);
+    tops_.resize(std::size_t(n) + 1);
+    tops_[0] = 0;
+    const auto& a = list().args;
+    if (a.measureRows && !a.itemExtentBuilder) {
+        // One pass over the measured heights, the rows not measured yet at
+        // the estimate: a list of a million rows is laid out again whenever a
+        // row in view is measured.
+        const double estimate = estimatedExtent();
+        const std::size_t known = std::min(measured_.size(), std::size_t(n));
+        double top = 0;
+        for (std::size_t i = 0; i < known; ++i) {
+            const double m = measured_[i];
+            top += m >= 0 ? m : estimate;
+            tops_[i + 1] = top;
+        }
+        for (std::size_t i = known; i < std::size_t(n); ++i) tops_[i + 1] = top += estimate;
+    } else {
+        for (int i = 0; i < n; ++i) tops_[std::size_t(i) + 1] = tops_[std::size_t(i)] + itemExtentAt(i);
+    }
     topsStale_ = false;
 }
 

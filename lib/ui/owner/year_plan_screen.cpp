@@ -8,6 +8,8 @@
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
+#include "toolkit/paint/custom_paint.h"
+#include "toolkit/scopes.h"
 
 #include <algorithm>
 
@@ -65,26 +67,50 @@ tk::WidgetPtr itemRow(tk::BuildContext& ctx, const PlanItem& item) {
     return tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6), .child = tk::Row({.spacing = 12, .children = std::move(row)})});
 }
 
+// One painted view however many months it shows; hidden from assistive
+// technology, as the totals and the peak month are told in words above it.
 tk::WidgetPtr bars(tk::BuildContext& ctx, const YearPlan& plan) {
     double top = 0;
     for (const PlanMonth& m : plan.months) top = std::max(top, monthValue(m));
     if (top <= 0) return nullptr;
-    const auto& theme = tk::Theme::of(ctx);
     const std::optional<PlanMonth> peak = plan.peak();
-    Rows cells;
+    std::vector<double> shares;
+    shares.reserve(plan.months.size());
+    std::optional<std::size_t> peakAt;
     for (const PlanMonth& m : plan.months) {
-        const double share = std::clamp(monthValue(m) / top, 0.05, 1.0);
-        const bool isPeak = peak && peak->month == m.month;
-        cells.push_back(tk::Expanded(tk::Align({.alignment = tk::Alignment::bottomCenter(),
-                                                .child = tk::Container({.decoration = tk::BoxDecoration{
-                                                                            .color = theme.colorScheme.primary.withOpacity(isPeak ? 1.0 : 0.45),
-                                                                            .borderRadius = tk::BorderRadius::circular(4)},
-                                                                        .height = share * kBarHeight})})));
+        if (peak && peak->month == m.month) peakAt = shares.size();
+        shares.push_back(std::clamp(monthValue(m) / top, 0.05, 1.0));
     }
-    return tk::ExcludeSemantics(tk::SizedBox({.height = kBarHeight, .child = tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 4, .children = std::move(cells)}), .key = "year-bars"}));
+    const bool rtl = tk::Directionality::of(ctx) == tk::TextDirection::rtl;
+    auto painter = std::make_shared<YearBarsPainter>(std::move(shares), peakAt, tk::Theme::of(ctx).colorScheme.primary, rtl);
+    return tk::ExcludeSemantics(tk::CustomPaint({.painter = std::move(painter), .height = kBarHeight, .key = "year-bars"}));
 }
 
 }  // namespace owner_year_plan
+
+QRectF YearBarsPainter::bar(std::size_t i, tk::Size size) const {
+    const std::size_t n = shares.size();
+    if (i >= n) return {};
+    const double column = std::max(0.0, (size.width - kGap * double(n - 1)) / double(n));
+    const std::size_t k = rtl ? n - 1 - i : i;
+    const double h = size.height * std::clamp(shares[i], 0.0, 1.0);
+    return {double(k) * (column + kGap), size.height - h, column, h};
+}
+
+tk::Color YearBarsPainter::colourOf(std::size_t i) const { return colour.withOpacity(peak == i ? 1.0 : 0.45); }
+
+void YearBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        const QRectF r = bar(i, size);
+        if (r.width() <= 0 || r.height() <= 0) continue;
+        canvas.drawRRect(r, std::min({kRadius, r.width() / 2, r.height() / 2}), tk::Paint::fill(colourOf(i)));
+    }
+}
+
+bool YearBarsPainter::shouldRepaint(const tk::CustomPainter& old) const {
+    const auto& o = static_cast<const YearBarsPainter&>(old);
+    return o.shares != shares || o.peak != peak || o.colour != colour || o.rtl != rtl;
+}
 
 tk::WidgetPtr YearPlanScreen::build(tk::BuildContext& ctx) const {
     using namespace owner_year_plan;

@@ -29,6 +29,8 @@
 #include "toolkit/widgets.h"
 
 #include <QDate>
+#include <QPainter>
+#include <QPainterPath>
 #include <iterator>
 #include <utility>
 #include <algorithm>
@@ -94,8 +96,8 @@ std::pair<int, int> DayBarsPainter::column(std::size_t i, double width) const {
     return {int(std::lround(double(k) * slot)), int(std::lround(double(k + 1) * slot))};
 }
 
-void DayBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
-    const tk::Paint fill = tk::Paint::fill(colour);
+QPainterPath DayBarsPainter::outline(tk::Size size) const {
+    QPainterPath out;
     for (std::size_t i = 0; i < heights.size(); ++i) {
         auto [left, right] = column(i, size.width);
         if (right - left >= 4) {
@@ -108,20 +110,30 @@ void DayBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
         const QRectF bar(left, size.height - h, w, h);
         const double r = std::min({3.0, w / 2, h});
         if (r < 1) {
-            canvas.drawRect(bar, fill);
+            out.addRect(bar);
             continue;
         }
         // Rounded at the top only, as the bar stands on the chart's base.
-        tk::Path p;
-        p.moveTo(bar.left(), bar.bottom());
-        p.lineTo(bar.left(), bar.top() + r);
-        p.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), std::numbers::pi, std::numbers::pi / 2);
-        p.lineTo(bar.right() - r, bar.top());
-        p.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 1.5 * std::numbers::pi, std::numbers::pi / 2);
-        p.lineTo(bar.right(), bar.bottom());
-        p.close();
-        canvas.drawPath(p, fill);
+        out.moveTo(bar.left(), bar.bottom());
+        out.lineTo(bar.left(), bar.top() + r);
+        out.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), 180, -90);
+        out.lineTo(bar.right() - r, bar.top());
+        out.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 90, -90);
+        out.lineTo(bar.right(), bar.bottom());
+        out.closeSubpath();
     }
+    return out;
+}
+
+void DayBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
+    // The bars are one outline, made once for a size and filled in one go:
+    // a year is 365 bars, and a paint of the same size makes nothing anew.
+    if (!drawn_ || !(drawn_->size == size)) drawn_ = std::make_shared<const Drawn>(Drawn{size, outline(size)});
+    QPainter& q = canvas.painter();
+    q.save();
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.fillPath(drawn_->bars, QColor(colour.red(), colour.green(), colour.blue(), colour.alpha()));
+    q.restore();
 }
 
 bool DayBarsPainter::shouldRepaint(const tk::CustomPainter& old) const {

@@ -6,6 +6,7 @@
 #include "toolkit/paint/custom_paint.h"
 #include "toolkit/tk.h"
 
+#include <QPainterPath>
 #include <QString>
 #include <memory>
 #include <utility>
@@ -61,10 +62,20 @@ public:
     // The column of day `i` across a chart `width` wide, in whole pixels:
     // [left, right).
     std::pair<int, int> column(std::size_t i, double width) const;
+    // Every bar of a chart of `size`, as one outline.
+    QPainterPath outline(tk::Size size) const;
     std::vector<double> heights;
     std::vector<QString> tips;
     tk::Color colour;
     bool rtl;
+
+private:
+    // The outline of the size last painted.
+    struct Drawn {
+        tk::Size size;
+        QPainterPath bars;
+    };
+    mutable std::shared_ptr<const Drawn> drawn_;
 };
 
 }  // namespace mer

@@ -419,4 +419,30 @@ TEST(ReportFigures, DayColumnsAndTheirTips) {
     EXPECT_FALSE(DayBarsPainter(ltr).shouldRepaint(ltr));
 }
 
+TEST(ReportFigures, DayBarsAreOneOutlineInTheirColumns) {
+    using mer::DayBarsPainter;
+    const std::vector<QString> tips{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const DayBarsPainter ltr({1, 0.5, 0.03}, tips, tk::Color(0xFF00AA00), false), rtl({1, 0.5, 0.03}, tips, tk::Color(0xFF00AA00), true);
+    const QPainterPath bars = ltr.outline({100, 90}), mirrored = rtl.outline({100, 90});
+    // A pixel in from either side of each column, standing on the base.
+    EXPECT_EQ(bars.boundingRect(), QRectF(1, 0, 98, 90));
+    struct Case {
+        double x, y;
+        bool ltr, rtl;
+    };
+    for (const Case& c : std::vector<Case>{{16, 1, true, false},      // the tallest at the reading start
+                                           {84, 1, false, true},
+                                           {0.5, 80, false, false},   // the column's edge
+                                           {32.5, 80, false, false},  // between two columns
+                                           {50, 40, false, false},    // above the half bar
+                                           {50, 60, true, true},
+                                           {84, 88.5, true, true},    // the lowest bar, 3% high, and the tallest
+                                           {84, 86, false, true},
+                                           {16, 86, true, false}}) {
+        EXPECT_EQ(bars.contains(QPointF(c.x, c.y)), c.ltr) << c.x << "," << c.y;
+        EXPECT_EQ(mirrored.contains(QPointF(c.x, c.y)), c.rtl) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(DayBarsPainter({}, {}, tk::Color(0xFF00AA00), false).outline({100, 90}).isEmpty());
+}
+
 }  // namespace office_reports_test_t
