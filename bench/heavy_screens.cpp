@@ -286,6 +286,12 @@ Opening openOnce(const Probe& p, bool plain, int n) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const QString ready = plain ? p.plainReady : p.ready;
+    // MER_BENCH_FRAMES=<ms> prints every frame whose processor time passes that
+    // many milliseconds: which frame of the opening or the filling in costs.
+    const double logAbove = qEnvironmentVariableIsSet("MER_BENCH_FRAMES") ? qEnvironmentVariable("MER_BENCH_FRAMES").toDouble() : -1;
+    const auto logFrame = [&](const char* phase, int frame, double cpuMs, double wallMs) {
+        if (logAbove >= 0 && cpuMs > logAbove) fprintf(stderr, "%s frame %d: %.2f ms processor, %.2f ms\n", phase, frame, cpuMs, wallMs);
+    };
     Opening o;
     auto w = std::make_unique<FrameWindow>();
     p.setup(*w, n);
@@ -304,6 +310,7 @@ Opening openOnce(const Probe& p, bool plain, int n) {
         const auto end = Clock::now();
         o.worstMs = std::max(o.worstMs, ms(end - at));
         o.worstCpuMs = std::max(o.worstCpuMs, threadCpuMs() - cpuAt);
+        logFrame("open", frame, threadCpuMs() - cpuAt, ms(end - at));
         if (frame == 0) o.firstMs = ms(end - start);
         o.frames += 1;
         o.shown = w->shows(ready);
@@ -316,6 +323,7 @@ Opening openOnce(const Probe& p, bool plain, int n) {
             w->settle(1);
             o.worstMs = std::max(o.worstMs, ms(Clock::now() - at));
             o.worstCpuMs = std::max(o.worstCpuMs, threadCpuMs() - cpuAt);
+            logFrame("fill", frame, threadCpuMs() - cpuAt, ms(Clock::now() - at));
             o.fillFrames += 1;
         }
     o.peakMiB = double(heavy::statusKiB("VmHWM") - before) / 1024;

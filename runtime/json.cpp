@@ -1,5 +1,6 @@
 #include "runtime/json.h"
 
+#include "runtime/json_sax.h"
 #include "runtime/numbers.h"
 
 #include <cmath>
@@ -10,105 +11,6 @@
 namespace rt {
 
 namespace json_impl {
-
-// Builds the document while counting the nesting depth, so that a hostile
-// document is stopped before it is built. An object's members are gathered
-// in a list of their own and moved into the object once it is complete:
-// growing the object member by member would copy every member read so far
-// each time its storage grows (the stored keys are const, so the ordered
-// map's storage copies its entries, whole subtrees, rather than moving them).
-class BoundedSax {
-public:
-    BoundedSax(Json& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
-
-    bool null() { return value(Json(nullptr)); }
-    bool boolean(bool v) { return value(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
-    bool number_float(Json::number_float_t v, const Json::string_t&) { return value(Json(v)); }
-    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
-    bool binary(Json::binary_t& v) {
-        Json b = Json::binary({});
-        b.get_binary() = std::move(v);
-        return value(std::move(b));
-    }
-    bool key(Json::string_t& v) {
-        open_.back().members.emplace_back(std::move(v), Json());
-        return true;
-    }
-    bool start_object(std::size_t) {
-        if (!enter()) return false;
-        open_.push_back(Open{.object = true});
-        return true;
-    }
-    bool end_object() {
-        --depth_;
-        Open done = std::move(open_.back());
-        open_.pop_back();
-        Json object(Json::value_t::object);
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(done.members.size());
-        // A key given twice keeps its first place and its last value.
-        for (auto& [k, v] : done.members)
-            if (auto [at, added] = members.emplace(std::move(k), std::move(v)); !added) at->second = std::move(v);
-        return value(std::move(object));
-    }
-    bool start_array(std::size_t) {
-        if (!enter()) return false;
-        open_.push_back(Open{.object = false, .array = Json(Json::value_t::array)});
-        return true;
-    }
-    bool end_array() {
-        --depth_;
-        Json array = std::move(open_.back().array);
-        open_.pop_back();
-        return value(std::move(array));
-    }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        errorPosition = position;
-        errorText = ex.what();
-        return false;
-    }
-
-    bool tooDeep = false;
-    std::size_t errorPosition = 0;
-    std::string errorText;
-
-private:
-    // An object or array still being read.
-    struct Open {
-        bool object = false;
-        std::vector<std::pair<std::string, Json>> members;  // an object's, in the order read
-        Json array;
-    };
-
-    bool enter() {
-        if (++depth_ > maxDepth_) {
-            tooDeep = true;
-            return false;
-        }
-        return true;
-    }
-    // A complete value: the document itself, the next element of the open
-    // array, or the value of the open object's last key.
-    bool value(Json&& v) {
-        if (open_.empty()) {
-            root_ = std::move(v);
-            return true;
-        }
-        Open& top = open_.back();
-        if (top.object)
-            top.members.back().second = std::move(v);
-        else
-            top.array.get_ref<Json::array_t&>().push_back(std::move(v));
-        return true;
-    }
-
-    Json& root_;
-    std::vector<Open> open_;
-    int depth_ = 0;
-    int maxDepth_;
-};
 
 // Length of the valid UTF-8 sequence starting at s[i], or 0 when malformed
 // (overlong forms, surrogates and code points above U+10FFFF included).
@@ -233,17 +135,9 @@ void write(std::string& out, const Json& v, int indent, int level) {
 }  // namespace json_impl
 
 Json parseJson(std::string_view utf8, const JsonLimits& limits) {
-    if (utf8.size() > limits.maxBytes)
-        throw JsonError("too_large", limits.maxBytes,
-                        "JSON document of " + std::to_string(utf8.size()) + " bytes exceeds the limit of " +
-                            std::to_string(limits.maxBytes));
     Json root;
-    json_impl::BoundedSax sax(root, limits.maxDepth);
-    const bool ok = Json::sax_parse(utf8.begin(), utf8.end(), &sax, Json::input_format_t::json, true, false);
-    if (sax.tooDeep)
-        throw JsonError("too_deep", 0,
-                        "JSON document nests deeper than " + std::to_string(limits.maxDepth) + " levels");
-    if (!ok) throw JsonError("malformed", sax.errorPosition, sax.errorText);
+    JsonTreeSax tree(root);
+    saxParseBounded(utf8, tree, limits);
     return root;
 }
 

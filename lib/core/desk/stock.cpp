@@ -21,7 +21,6 @@ std::optional<qint64> wholeOrAbsent(const rt::Json& o, std::string_view k) { ret
 std::optional<double> numberOrAbsent(const rt::Json& o, std::string_view k) { return jReal(jField(o, k)); }
 double number(const rt::Json& o, std::string_view k) { return numberOrAbsent(o, k).value_or(0); }
 bool flag(const rt::Json& o, std::string_view k) { return jFlag(jField(o, k)); }
-bool flagOn(const rt::Json& o, std::string_view k) { return jFlagDefaultTrue(jField(o, k)); }
 template <typename Reader>
 auto maps(const rt::Json& o, std::string_view k, Reader&& reader) {
     const rt::Json& v = jField(o, k);
@@ -48,25 +47,34 @@ ItemSold ItemSold::of(const rt::Json& j) { return ItemSold{stockread::number(j, 
 
 ShopItem ShopItem::of(const rt::Json& j) {
     ShopItem i;
-    i.id = stockread::wholeOrAbsent(j, "id").value_or(0);
-    i.kind = stockread::text(j, "kind", QStringLiteral("part"));
-    i.name = stockread::text(j, "name", {});
-    i.currency = stockread::text(j, "currency", QStringLiteral("IQD"));
-    i.sku = stockread::text(j, "sku");
-    i.barcode = stockread::text(j, "barcode");
-    i.brand = stockread::text(j, "brand");
-    i.fits = stockread::text(j, "fits");
-    i.place = stockread::text(j, "place");
-    i.price = stockread::number(j, "price");
-    i.qty = stockread::number(j, "qty");
-    i.minQty = stockread::number(j, "minQty");
-    i.wholesale = stockread::numberOrAbsent(j, "wholesale");
-    i.cost = stockread::numberOrAbsent(j, "cost");
-    i.active = stockread::flagOn(j, "active");
-    i.low = stockread::flag(j, "low");
-    if (const rt::Json& s = jField(j, "sold"); s.is_object()) i.sold = ItemSold::of(s);
-    i.moves = stockread::maps(j, "moves", ItemMove::of);
+    if (j.is_object())
+        for (auto it = j.begin(); it != j.end(); ++it) i.take(it.key(), it.value());
     return i;
+}
+
+void ShopItem::take(std::string_view k, const rt::Json& v) {
+    // The keys of every row first, in the order the desk sends them.
+    if (k == "id") id = jWholeNoText(v).value_or(0);
+    else if (k == "name") name = jNonEmpty(v).value_or(QString());
+    else if (k == "brand") brand = jNonEmpty(v);
+    else if (k == "barcode") barcode = jNonEmpty(v);
+    else if (k == "qty") qty = jReal(v).value_or(0);
+    else if (k == "cost") cost = jReal(v);
+    else if (k == "price") price = jReal(v).value_or(0);
+    else if (k == "low") low = jFlag(v);
+    else if (k == "kind") kind = jNonEmpty(v).value_or(QStringLiteral("part"));
+    else if (k == "currency") currency = jNonEmpty(v).value_or(QStringLiteral("IQD"));
+    else if (k == "sku") sku = jNonEmpty(v);
+    else if (k == "fits") fits = jNonEmpty(v);
+    else if (k == "place") place = jNonEmpty(v);
+    else if (k == "minQty") minQty = jReal(v).value_or(0);
+    else if (k == "wholesale") wholesale = jReal(v);
+    else if (k == "active") active = jFlagDefaultTrue(v);
+    else if (k == "sold") sold = v.is_object() ? std::optional<ItemSold>(ItemSold::of(v)) : std::nullopt;
+    else if (k == "moves") {
+        if (!v.is_null() && !v.is_array()) throw FormatError("\"moves\" is not a list");
+        moves = jList(v, ItemMove::of);
+    }
 }
 
 QString ShopItem::sub() const {

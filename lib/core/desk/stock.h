@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace mer {
@@ -49,6 +50,9 @@ struct ShopItem {
     // A part below zero, or one the server counts as low.
     bool wanting() const { return part() && (qty < 0 || low); }
     static ShopItem of(const rt::Json& json);
+    // Reads one member of an item's object into it as of() reads it (an
+    // unknown key changes nothing); of() is take() for every member.
+    void take(std::string_view key, const rt::Json& value);
 };
 
 struct Worth {
@@ -64,6 +68,12 @@ struct ItemsPage {
     std::vector<Worth> worth;
 
     static ItemsPage of(const rt::Json& json);
+    // The page of an answer's text (UTF-8 JSON), read straight into its items
+    // without the document in between, as of() reads the parsed document (a
+    // document that is not an object gives the empty page, as an answer that
+    // is not an object reads as {}). Raises rt::JsonError for a text that
+    // parseJson refuses (within the same bounds), then FormatError as of().
+    static ItemsPage read(std::string_view utf8);
 };
 
 struct LastBought {

@@ -4,6 +4,7 @@
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/service/api_read.h"
 
 #include <QStringList>
 #include <chrono>
@@ -36,9 +37,14 @@ std::optional<ApiQuery> stockQueryOrNone(ApiQuery q) {
     return q;
 }
 
-// A page of items; a long one is read into its rows on a worker thread,
-// while the screen that asked for it goes on drawing.
-rt::Task<ItemsPage> readPage(rt::Json answer) { return readAside<ItemsPage>(std::move(answer), &ItemsPage::of); }
+// A page of items, read straight from the answer's text into its rows (on a
+// worker thread when long, while the screen that asked for it goes on
+// drawing), through the sign-in runner.
+rt::Task<ItemsPage> readPage(ApiClient* api, AuthedRun authed, RunContext run, QString path, std::optional<ApiQuery> query) {
+    return runAuthedFor<ItemsPage>(std::move(authed), [api, run, path, query]() {
+        return apiCallRead<ItemsPage>(api, run, "GET", path, query, &ItemsPage::read, &ItemsPage::of);
+    });
+}
 
 }  // namespace
 
@@ -55,8 +61,7 @@ rt::Task<ItemsPage> Stock::items(RunContext run, QString search, std::optional<Q
     ApiQuery q = stockSearchQuery(search);
     if (show) q.emplace_back(QStringLiteral("show"), *show);
     if (page > 1) q.emplace_back(QStringLiteral("page"), QString::number(page));
-    auto t = call(std::move(run), "GET", QStringLiteral("/shop/items"), std::nullopt, stockQueryOrNone(std::move(q)));
-    auto read = readPage(co_await std::move(t));
+    auto read = readPage(api_, authed_, std::move(run), QStringLiteral("/shop/items"), stockQueryOrNone(std::move(q)));
     co_return co_await std::move(read);
 }
 
@@ -68,8 +73,7 @@ rt::Task<ShopItem> Stock::item(RunContext run, qint64 id) const {
 rt::Task<ItemsPage> Stock::countList(RunContext run, QString search, qint64 page) const {
     ApiQuery q = stockSearchQuery(search);
     if (page > 1) q.emplace_back(QStringLiteral("page"), QString::number(page));
-    auto t = call(std::move(run), "GET", QStringLiteral("/shop/items/count"), std::nullopt, stockQueryOrNone(std::move(q)));
-    auto read = readPage(co_await std::move(t));
+    auto read = readPage(api_, authed_, std::move(run), QStringLiteral("/shop/items/count"), stockQueryOrNone(std::move(q)));
     co_return co_await std::move(read);
 }
 

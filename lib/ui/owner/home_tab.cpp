@@ -431,6 +431,44 @@ tk::WidgetPtr mainTiles(tk::BuildContext& ctx, HomeFacade& app) {
     return ToolsGrid({.tools = std::move(tiles), .onOpen = {}, .keyPrefix = QStringLiteral("tool-"), .key = "home-main"});
 }
 
+// A tools group's grid made over two frames: the first half of its tiles in
+// the frame that brings the group in, the rest a frame's time later (one
+// group's tiles cost about a frame on their own). Later builds show every
+// tile; without a clock every tile shows at once.
+struct SplitGridArgs {
+    ToolsGridArgs grid;
+    rt::Clock* clock = nullptr;
+};
+class SplitGrid : public tk::StatefulWidget {
+public:
+    explicit SplitGrid(SplitGridArgs a) : tk::StatefulWidget(tk::Key()), args(std::move(a)) {}
+    std::unique_ptr<tk::StateBase> createState() const override;
+    SplitGridArgs args;
+};
+class SplitGridState : public tk::State<SplitGrid> {
+public:
+    void initState() override {
+        if (!widget().args.clock) {
+            whole_ = true;
+            return;
+        }
+        addPostFrameCallback([this] {
+            next_ = rt::Timer(*widget().args.clock, kFrame, [this] { setState([this] { whole_ = true; }); });
+        });
+    }
+    tk::WidgetPtr build(tk::BuildContext&) override {
+        ToolsGridArgs a = widget().args.grid;
+        if (!whole_) a.tools.resize((a.tools.size() + 1) / 2);
+        return std::make_shared<ToolsGrid>(std::move(a));
+    }
+
+private:
+    static constexpr rt::Micros kFrame = rt::milliseconds(16);
+    bool whole_ = false;
+    rt::Timer next_;
+};
+std::unique_ptr<tk::StateBase> SplitGrid::createState() const { return std::make_unique<SplitGridState>(); }
+
 Rows toolsSection(tk::BuildContext& ctx, HomeFacade& app) {
     const auto& theme = tk::Theme::of(ctx);
     Rows out;
@@ -443,9 +481,11 @@ Rows toolsSection(tk::BuildContext& ctx, HomeFacade& app) {
                                   .spacing = 8,
                                   .children = {tk::Padding({.padding = tk::EdgeInsets{.left = 4, .top = 12, .right = 4, .bottom = 0},
                                                             .child = tk::Text(groups[i].title, {.style = theme.textTheme.titleMedium})}),
-                                               ToolsGrid({.tools = groups[i].tools,
-                                                          .onOpen = [home](QString id) { return home->rememberTool(std::move(id)); },
-                                                          .keyPrefix = QStringLiteral("tool-")})},
+                                               std::make_shared<SplitGrid>(SplitGridArgs{
+                                                   .grid = {.tools = groups[i].tools,
+                                                            .onOpen = [home](QString id) { return home->rememberTool(std::move(id)); },
+                                                            .keyPrefix = QStringLiteral("tool-")},
+                                                   .clock = &app.clock()})},
                                   .key = tk::Key(QStringLiteral("tools-") + QString::number(i))})));
     }
     return out;
@@ -605,7 +645,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     add(guideSpot("main", mainTiles(ctx, app)));
     add(tk::SizedBox({.height = 4}));
     add(std::make_shared<ToolsSearchEntry>());
-    // What the window shows at first ends here; the cards come in the next two frames.
+    // What the window shows at first ends here; the cards come in the next three frames.
     std::vector<std::size_t> steps{list.size()};
     add(notificationsPrompt(ctx, app));
     add(guideSpot("setup", SetupCard()));
@@ -613,6 +653,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     if (!app.shop().openOrders().empty()) add(ShopCard());
     add(std::make_shared<SmartAssistantCard>());
     add(SpendCard());
+    steps.push_back(list.size());
     add(RangeCard());
     add(BannerStrip({.slot = QStringLiteral("home"), .padding = tk::EdgeInsets::symmetric(0, 6)}));
     add(OutlookHomeCard());
@@ -630,9 +671,12 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
                             .icon = tk::Icon(merIcon(glyph::checklist), {.size = 18}),
                             .child = tk::Text(l.capsTitle()),
                             .key = "open-capabilities"}));
-    // Then the tools' groups, one a frame.
+    // Then the tools' groups, one every two frames: a group's grid makes the
+    // second half of its tiles in the frame after the one that brings it in.
+    std::size_t group = 0;
     for (tk::WidgetPtr& w : toolsSection(ctx, app)) {
         steps.push_back(list.size());
+        if (group++ > 0) steps.push_back(list.size());
         add(std::move(w));
     }
     if (app.simEnabled())

@@ -91,3 +91,71 @@ TEST_F(DeskStockCalls, Answers) {
     EXPECT_THROW(run(stock.exportCsv(ctx)), mer::FormatError);
     EXPECT_THROW(run(stock.suppliers(ctx, QString())), mer::FormatError);
 }
+
+TEST_F(DeskStockCalls, APageStraightFromTheServiceReadsAsOneThroughTheDesk) {
+    const auto none = std::optional<QString>();
+    const auto same = [](const mer::ItemsPage& a, const mer::ItemsPage& b) {
+        EXPECT_EQ(a.page, b.page);
+        EXPECT_EQ(a.low, b.low);
+        EXPECT_EQ(a.more, b.more);
+        ASSERT_EQ(a.data.size(), b.data.size());
+        for (std::size_t i = 0; i < a.data.size(); ++i) {
+            EXPECT_EQ(a.data[i].id, b.data[i].id);
+            EXPECT_EQ(a.data[i].name, b.data[i].name);
+            EXPECT_EQ(a.data[i].brand, b.data[i].brand);
+            EXPECT_EQ(a.data[i].qty, b.data[i].qty);
+            EXPECT_EQ(a.data[i].cost, b.data[i].cost);
+            EXPECT_EQ(a.data[i].low, b.data[i].low);
+        }
+    };
+    // A short page, and one long enough to be read on a worker thread.
+    for (int rows : {3, 4000}) {
+        rt::Json data = rt::Json::array();
+        for (int i = 0; i < rows; ++i)
+            data.push_back({{"id", i + 1}, {"name", "Part " + std::to_string(i)}, {"brand", "Denso"}, {"qty", i % 13 - 2},
+                            {"cost", 1000 + i}, {"price", 1500 + i}, {"low", i % 10 == 0}});
+        const rt::Json page = {{"page", 2}, {"low", rows / 10}, {"more", true}, {"data", data}};
+        answer = [page](const mtest::RecordedRequest&) { return jsonAnswer(page); };
+        const mer::ItemsPage throughDesk = run(stock.items(ctx, QString(), none));
+        api->attachDesk(nullptr);
+        const mer::ItemsPage straight = run(stock.items(ctx, QString(), none));
+        const mer::ItemsPage counted = run(stock.countList(ctx, QString()));
+        api->attachDesk(desk.get());
+        ASSERT_EQ(straight.data.size(), std::size_t(rows));
+        EXPECT_EQ(straight.data.back().name, QString::fromStdString("Part " + std::to_string(rows - 1)));
+        same(straight, throughDesk);
+        same(counted, throughDesk);
+    }
+}
+
+TEST_F(DeskStockCalls, APageStraightFromTheServiceFailsAsAnyAnswerDoes) {
+    api->attachDesk(nullptr);
+    const auto none = std::optional<QString>();
+    answer = [](const mtest::RecordedRequest&) { return mtest::ScriptedReply::ok("", "application/json"); };
+    EXPECT_TRUE(run(stock.items(ctx, QString(), none)).data.empty());
+    std::string longBad = R"({"data": [)";
+    while (longBad.size() < 300 * 1024) longBad += R"({"id": 1, "name": "Part"},)";
+    longBad += "]}";
+    const struct {
+        mtest::ScriptedReply reply;
+        int status;
+        const char* code;
+    } cases[] = {
+        {mtest::ScriptedReply::ok("{\"data\": [", "application/json"), 200, "server_error"},
+        {mtest::ScriptedReply::ok(QByteArray::fromStdString(longBad), "application/json"), 200, "server_error"},
+        {jsonAnswer(J(R"({"error": {"code": "no_shop"}})"), 403), 403, "no_shop"},
+    };
+    for (const auto& c : cases) {
+        answer = [&c](const mtest::RecordedRequest&) { return c.reply; };
+        try {
+            run(stock.items(ctx, QString(), none));
+            ADD_FAILURE() << c.code << " was read";
+        } catch (const mer::ApiException& e) {
+            EXPECT_EQ(e.status(), c.status) << c.code;
+            EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
+        }
+    }
+    answer = [](const mtest::RecordedRequest&) { return jsonAnswer(J(R"({"data": 7})")); };
+    EXPECT_THROW(run(stock.items(ctx, QString(), none)), mer::FormatError);
+    api->attachDesk(desk.get());
+}

@@ -125,3 +125,119 @@ TEST(DeskStockRecord, PartsBoard) {
     EXPECT_EQ(b.taken[0].phone, QStringLiteral("07"));
     EXPECT_THROW(PartsBoard::of(J(R"({"mine": [{"offers": 1}]})")), FormatError);
 }
+
+// Every field of two items, for readers that must agree.
+void expectSameItem(const ShopItem& a, const ShopItem& b, const std::string& where) {
+    EXPECT_EQ(a.id, b.id) << where;
+    EXPECT_EQ(a.kind, b.kind) << where;
+    EXPECT_EQ(a.name, b.name) << where;
+    EXPECT_EQ(a.currency, b.currency) << where;
+    EXPECT_EQ(a.sku, b.sku) << where;
+    EXPECT_EQ(a.barcode, b.barcode) << where;
+    EXPECT_EQ(a.brand, b.brand) << where;
+    EXPECT_EQ(a.fits, b.fits) << where;
+    EXPECT_EQ(a.place, b.place) << where;
+    EXPECT_EQ(a.price, b.price) << where;
+    EXPECT_EQ(a.qty, b.qty) << where;
+    EXPECT_EQ(a.minQty, b.minQty) << where;
+    EXPECT_EQ(a.wholesale, b.wholesale) << where;
+    EXPECT_EQ(a.cost, b.cost) << where;
+    EXPECT_EQ(a.active, b.active) << where;
+    EXPECT_EQ(a.low, b.low) << where;
+    ASSERT_EQ(a.sold.has_value(), b.sold.has_value()) << where;
+    if (a.sold) {
+        EXPECT_EQ(a.sold->q30, b.sold->q30) << where;
+        EXPECT_EQ(a.sold->q90, b.sold->q90) << where;
+        EXPECT_EQ(a.sold->min, b.sold->min) << where;
+    }
+    ASSERT_EQ(a.moves.size(), b.moves.size()) << where;
+    for (std::size_t m = 0; m < a.moves.size(); ++m) {
+        EXPECT_EQ(a.moves[m].at, b.moves[m].at) << where;
+        EXPECT_EQ(a.moves[m].doc, b.moves[m].doc) << where;
+        EXPECT_EQ(a.moves[m].note, b.moves[m].note) << where;
+        EXPECT_EQ(a.moves[m].reason, b.moves[m].reason) << where;
+        EXPECT_EQ(a.moves[m].qty, b.moves[m].qty) << where;
+        EXPECT_EQ(a.moves[m].after, b.moves[m].after) << where;
+    }
+}
+
+void expectSamePage(const ItemsPage& a, const ItemsPage& b, const std::string& where) {
+    EXPECT_EQ(a.page, b.page) << where;
+    EXPECT_EQ(a.low, b.low) << where;
+    EXPECT_EQ(a.more, b.more) << where;
+    ASSERT_EQ(a.worth.size(), b.worth.size()) << where;
+    for (std::size_t w = 0; w < a.worth.size(); ++w) {
+        EXPECT_EQ(a.worth[w].currency, b.worth[w].currency) << where;
+        EXPECT_EQ(a.worth[w].cost, b.worth[w].cost) << where;
+    }
+    ASSERT_EQ(a.data.size(), b.data.size()) << where;
+    for (std::size_t i = 0; i < a.data.size(); ++i) expectSameItem(a.data[i], b.data[i], where + " row " + std::to_string(i));
+}
+
+// The page of a text as the service client reads it whole: the document,
+// {} when it is not an object.
+ItemsPage pageOfDocument(const char* text) {
+    const rt::Json doc = rt::parseJson(std::string_view(text));
+    return ItemsPage::of(doc.is_object() ? doc : rt::Json::object());
+}
+
+TEST(DeskStockRecord, APageReadFromItsTextIsThePageOfItsDocument) {
+    const char* const pages[] = {
+        R"({"page": 2, "low": 3, "more": true, "worth": [{"currency": "USD", "cost": 12.5}, {"cost": "9"}, 4],
+            "data": [{"id": 1, "name": "Oil filter", "brand": "Denso", "barcode": "4006", "qty": -2, "cost": 1000,
+                      "price": 1500, "low": true},
+                     {"id": 12.9, "kind": "labor", "name": "", "currency": "", "sku": "S1", "fits": "Rio", "place": "A3",
+                      "minQty": 4, "wholesale": 1200, "active": false, "sold": {"q30": 2, "q90": 5, "min": 3.7},
+                      "moves": [{"at": "2026-01-02", "doc": "B-7", "note": "n", "reason": "sale", "qty": -1, "after": 4}, 2]},
+                     {"id": "12", "price": "7500", "qty": 0.5, "low": "true", "active": null, "sold": 7, "moves": null},
+                     {"name": "Bremsbel\u00e4ge \u0641\u0644\u062a\u0631 \ud83d\ude97", "brand": 7, "barcode": ""}]})",
+        // Rows that are not objects are left out; members of no meaning are passed over, deep ones too.
+        R"({"data": [1, "x", null, [{"id": 5}], {"id": 6, "extra": {"a": [1, {"b": [2, 3]}], "c": null}}, true],
+            "extra": {"data": [{"id": 99}]}, "page": "3", "more": 1})",
+        // A key given twice: the last value counts.
+        R"({"data": [{"id": 1}], "page": 4, "data": [{"id": 2, "name": "A", "name": "B", "sold": {"q30": 1}, "sold": null}]})",
+        R"({"data": [{"id": 1, "moves": 5, "moves": [{"qty": 3}]}]})",
+        R"({"data": [{"id": 1}], "data": null})",
+        R"({"data": [], "page": 18446744073709551615, "low": -9223372036854775808, "worth": null})",
+        R"({})",
+        // Not an object: the empty page.
+        R"([{"id": 1}])",
+        R"("data")",
+        R"(12)",
+        R"(null)",
+        "\xEF\xBB\xBF{\"data\": [{\"id\": 3}]}",
+    };
+    for (const char* text : pages) expectSamePage(ItemsPage::read(text), pageOfDocument(text), text);
+    EXPECT_EQ(ItemsPage::read(pages[0]).data.size(), 4u);
+}
+
+TEST(DeskStockRecord, APageReadFromItsTextFailsAsItsDocumentDoes) {
+    // Faults of the page: raised once the text is read, as the document's reader raises them.
+    for (const char* bad : {R"({"data": 5})", R"({"data": {"id": 1}})", R"({"data": [{"id": 1}, {"moves": {}}]})",
+                            R"({"worth": "x", "data": []})", R"({"data": [{"moves": [], "moves": 1}]})"}) {
+        EXPECT_THROW(pageOfDocument(bad), FormatError) << bad;
+        EXPECT_THROW(ItemsPage::read(bad), FormatError) << bad;
+    }
+    // Texts that are no JSON, or past the reader's bounds, whatever the page would say.
+    std::string deep = R"({"data": [{"id": 1, "extra": )";
+    for (int i = 0; i < 600; ++i) deep += '[';
+    for (int i = 0; i < 600; ++i) deep += ']';
+    deep += "}]}";
+    const struct {
+        std::string text;
+        const char* code;
+    } faults[] = {{R"({"data": [{"id": 1}])", "malformed"},
+                  {R"({"data": 5} x)", "malformed"},
+                  {R"({"data": [], /* c */ "page": 1})", "malformed"},
+                  {"{\"data\": [{\"name\": \"\xC3\x28\"}]}", "malformed"},
+                  {"", "malformed"},
+                  {deep, "too_deep"}};
+    for (const auto& f : faults) {
+        try {
+            ItemsPage::read(f.text);
+            ADD_FAILURE() << f.text << " was read";
+        } catch (const rt::JsonError& e) {
+            EXPECT_EQ(e.code(), f.code) << f.text;
+        }
+    }
+}

@@ -20,9 +20,10 @@ public:
     void show(const char* lang = "en") {
         mount(tk::Scaffold({.body = mer::HomeTab()}), lang);
         // The tab fills in over its first frames, a frame's time apart: its
-        // cards in two, then its tools' four groups, one a frame.
+        // cards in three, then its tools' four groups, one every two frames
+        // (each group's grid in two halves).
         t.pump();
-        for (int i = 0; i < 6; ++i) t.pump(rt::milliseconds(16));
+        for (int i = 0; i < 11; ++i) t.pump(rt::milliseconds(16));
     }
     void storeEvents(const char* vehicleId, const rt::Json& events, const char* status = "ok") {
         const rt::Json feed = {{"events", events}, {"cursor", 0}, {"provider", {{"key", "obd_dongle"}, {"status", status}}}};
@@ -235,9 +236,40 @@ TEST_F(HomeTabTest, NoAlertsWordingFollowsTheLinkState) {
         hh.app->markOnline(true);
         tt.pumpBare(hh.wrap(tk::App({.home = tk::Scaffold({.body = mer::HomeTab()}), .localizationsDelegates = {mer::appLocalizationsDelegate()}})));
         tt.pump();
-        for (int i = 0; i < 2; ++i) tt.pump(rt::milliseconds(16));  // the cards come in the tab's next two frames
+        for (int i = 0; i < 3; ++i) tt.pump(rt::milliseconds(16));  // the cards come in the tab's next three frames
         EXPECT_EQ(tt.text(find::byKey("alerts-none")), QString::fromUtf8(c.text)) << c.status;
     }
+}
+
+TEST_F(HomeTabTest, EveryToolsTileIsBuiltOnceTheTabHasFilledIn) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    start();
+    mount(tk::Scaffold({.body = mer::HomeTab()}), "en");
+    t.pump();
+    const Finder tile = find::byWidget([](const tk::Widget& w) { return w.key().value().startsWith(u"tool-"); }, QStringLiteral("a tool tile"));
+    const auto tiles = [&](int group) { return t.count(find::descendant(find::byKey(QStringLiteral("tools-%1").arg(group)), tile)); };
+    // Frame by frame: each group comes in with part of its tiles, and has
+    // them all by the frame after.
+    std::map<int, std::vector<int>> seen;
+    for (int frame = 0; frame < 11; ++frame) {
+        t.pump(rt::milliseconds(16));
+        for (int g = 0; g < 4; ++g)
+            if (t.exists(find::byKey(QStringLiteral("tools-%1").arg(g)))) seen[g].push_back(tiles(g));
+    }
+    std::vector<int> filled;
+    for (int g = 0; g < 4; ++g) filled.push_back(tiles(g));
+    // Nothing is left to come: every tile is in the tree, where the keyboard reaches it.
+    t.pumpAndSettle();
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_GE(seen[g].size(), 2u);
+        EXPECT_EQ(tiles(g), filled[std::size_t(g)]);
+        EXPECT_GT(filled[std::size_t(g)], 1);
+        EXPECT_LT(seen[g].front(), filled[std::size_t(g)]) << "the group comes in whole in one frame";
+        EXPECT_EQ(seen[g][1], filled[std::size_t(g)]) << "the group is still not whole a frame later";
+    }
+    EXPECT_TRUE(t.exists(find::byKey("tool-year")));
 }
 
 TEST_F(HomeTabTest, NotNowHidesTheNotificationsPromptForGood) {

@@ -1,0 +1,62 @@
+#pragma once
+// A call whose answer is read straight into its record. A long list (a page
+// of a hundred thousand rows) costs more as a document and then records than
+// as records made while its text is read: from the network the body is read
+// by the record's own text reader, on a worker thread when long, and nothing
+// else is made of it. An answer of the desk's offline layer (which keeps and
+// mends answers as documents) is read from its document as before.
+#include "lib/core/base/json_aside.h"
+#include "lib/core/service/api_client.h"
+#include "lib/core/service/api_errors.h"
+#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/run_context.h"
+#include "runtime/json.h"
+#include "runtime/task.h"
+#include "runtime/worker.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace mer {
+
+// As ApiClient::call(run, ...) without a body, the answer read by
+// `fromText(body)` when it comes from the network and by `fromJson(document)`
+// when the desk layer gives it, under ApiClient::readJson's rules: a failure
+// status raises as fail(), an empty body reads as {}, and a body `fromText`
+// refuses as JSON (rt::JsonError) raises ApiException(status, "server_error",
+// "invalid json"). `fromText` must read a document that is not an object as
+// `fromJson` reads {}; what else either raises reaches the caller as it is.
+template <typename T>
+rt::Task<T> apiCallRead(ApiClient* api, RunContext run, QByteArray method, QString path, std::optional<ApiQuery> query,
+                        std::function<T(std::string_view)> fromText, std::function<T(const rt::Json&)> fromJson) {
+    if (api->desk() && api->desk()->takes(path)) {
+        auto answered = api->call(std::move(run), std::move(method), std::move(path), std::nullopt, std::move(query));
+        rt::Json answer = co_await std::move(answered);
+        auto read = readAside<T>(std::move(answer), std::move(fromJson));
+        co_return co_await std::move(read);
+    }
+    auto sent = api->send(std::move(method), api->apiUrl(path, query));
+    const rt::HttpResponse response = co_await std::move(sent);
+    if (response.status < 200 || response.status > 299) ApiClient::fail(response);
+    if (response.body.isEmpty()) co_return fromJson(rt::Json::object());
+    auto read = [body = response.body, status = response.status, fromText = std::move(fromText)]() -> T {
+        try {
+            return fromText(std::string_view(body.constData(), std::size_t(body.size())));
+        } catch (const rt::JsonError&) {
+            throw ApiException(status, QStringLiteral("server_error"), QStringLiteral("invalid json"));
+        }
+    };
+    // A long answer is read on a worker thread: the screen that asked for it
+    // keeps drawing its frames meanwhile.
+    if (response.body.size() >= ApiClient::kReadAsideBytes) {
+        rt::OnWorker<T> aside{nullptr, std::move(read), {}, {}};
+        co_return co_await aside;
+    }
+    co_return read();
+}
+
+}  // namespace mer
