@@ -34,10 +34,10 @@ constexpr std::array<AiActionName, 9> kAiActions{{
 }};
 
 FindingAction aiActionOf(const rt::Json& type) {
-    if (!type.is_string()) return FindingAction::none;
-    const std::string& t = type.get_ref<const std::string&>();
+    const std::optional<std::string_view> t = jUtf8(type);
+    if (!t) return FindingAction::none;
     for (const AiActionName& a : kAiActions)
-        if (t == a.wire) return a.action;
+        if (*t == a.wire) return a.action;
     return FindingAction::none;
 }
 
@@ -134,9 +134,7 @@ std::optional<AiReview> AiReview::tryParse(const rt::Json& value) {
         for (const rt::Json& f : findings)
             if (auto finding = AiFinding::tryParse(f)) r.findings.push_back(std::move(*finding));
     if (const auto at = aiAnyText(value, "generatedAt")) r.generatedAt = rt::parseIso(QStringView(*at));
-    const rt::Json& unchanged = jField(value, "unchanged");
-    const rt::Json& fresh = jField(value, "fresh");
-    r.outdated = unchanged.is_boolean() && !unchanged.get<bool>() && !(fresh.is_boolean() && fresh.get<bool>());
+    r.outdated = jBool(jField(value, "unchanged")) == false && !jFlag(value, "fresh");
     r.kind = jText(value, "kind").value_or(QString());
     return r;
 }

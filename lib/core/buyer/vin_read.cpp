@@ -55,7 +55,7 @@ VinRead VinRead::of(const rt::Json& answer) {
     const rt::Json& said = jField(answer, "said");
     if (said.is_array()) {
         for (const rt::Json& s : said) {
-            if (s.is_string() && !s.get_ref<const std::string&>().empty()) r.said.append(*jStr(s));
+            if (auto text = jNonEmpty(s)) r.said.append(std::move(*text));
         }
     }
     return r;

@@ -58,7 +58,7 @@ rt::Json ledgerClean(const rt::Json& map) {
     if (!map.is_object()) return out;
     for (auto it = map.begin(); it != map.end(); ++it) {
         const rt::Json& v = it.value();
-        if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) continue;
+        if (const auto text = jUtf8(v); v.is_null() || (text && text->empty())) continue;
         out[it.key()] = v;
     }
     return out;

@@ -27,7 +27,7 @@ std::optional<QString> visitTextOrNull(const rt::Json& obj, const char* key) {
     const rt::Json& v = jField(obj, key);
     if (v.is_null()) return std::nullopt;
     if (!v.is_string()) throw FormatError(std::string("visit \"") + key + "\" is not a text");
-    return diag::textOf(v);
+    return *jText(v);
 }
 
 const rt::Json& visitListOrNull(const rt::Json& obj, const char* key) {
@@ -172,13 +172,13 @@ rt::Task<bool> CarScansRepo::flushTurn(AuthedRun runner) {
         const rt::Json& vehicle = jField(*entry, "vehicle");
         const rt::Json& body = jField(*entry, "body");
         RefusedReport refusal;
-        refusal.vehicle = vehicle.is_string() ? diag::textOf(vehicle) : QString();
+        refusal.vehicle = vehicle.is_string() ? *jText(vehicle) : QString();
         refusal.id = jStr(jField(body, "id")).value_or(QString());
 
         QString path;
         try {
             if (!vehicle.is_string()) throw std::invalid_argument("vehicle id is not a text");
-            path = QStringLiteral("/vehicles/") + pathSegment(diag::textOf(vehicle)) + QStringLiteral("/scans");
+            path = QStringLiteral("/vehicles/") + pathSegment(*jText(vehicle)) + QStringLiteral("/scans");
         } catch (const std::invalid_argument&) {
             path.clear();
         }
@@ -289,9 +289,9 @@ std::optional<CarScanInfo> CarScanInfo::tryParse(const rt::Json& value) {
     const rt::Json& id = jField(value, "id");
     if (!id.is_string()) return std::nullopt;
     CarScanInfo s;
-    s.id = diag::textOf(id);
+    s.id = *jText(id);
     const rt::Json& center = jField(value, "centerName");
-    if (center.is_string()) s.centerName = diag::textOf(center);
+    if (center.is_string()) s.centerName = *jText(center);
     const rt::Json& codes = jField(value, "codes");
     if (codes.is_array()) {
         for (const rt::Json& c : codes) {
@@ -299,13 +299,12 @@ std::optional<CarScanInfo> CarScanInfo::tryParse(const rt::Json& value) {
             const rt::Json& code = jField(c, "code");
             if (!code.is_string()) continue;
             const rt::Json& status = jField(c, "status");
-            s.codes.emplace_back(diag::textOf(code), status.is_string() ? diag::textOf(status) : QStringLiteral("stored"));
+            s.codes.emplace_back(*jText(code), status.is_string() ? *jText(status) : QStringLiteral("stored"));
         }
     }
     s.answered = jFlagDefaultTrue(jField(value, "answered"));
     s.simulated = jFlag(jField(value, "simulated"));
-    const rt::Json& voltage = jField(value, "voltage");
-    if (voltage.is_number()) s.voltage = voltage.get<double>();
+    if (const std::optional<double> voltage = jReal(jField(value, "voltage"))) s.voltage = *voltage;
     s.at = jTime(jField(value, "scannedAt"));
     return s;
 }
@@ -315,7 +314,7 @@ ScanVisit ScanVisit::parse(const rt::Json& answer) {
     const rt::Json& id = jField(answer, "id");
     if (!id.is_string()) throw FormatError("visit answer has no text id");
     ScanVisit v;
-    v.id = diag::textOf(id);
+    v.id = *jText(id);
     v.state = visitTextOrNull(answer, "state").value_or(QStringLiteral("waiting"));
     v.code = visitTextOrNull(answer, "code");
     v.url = visitTextOrNull(answer, "url");
@@ -324,12 +323,12 @@ ScanVisit ScanVisit::parse(const rt::Json& answer) {
     if (car.is_object()) {
         v.car = car;
         const rt::Json& variant = jField(car, "variantId");
-        if (variant.is_string()) v.variantId = diag::textOf(variant);
+        if (variant.is_string()) v.variantId = *jText(variant);
     }
     for (const rt::Json& e : visitListOrNull(answer, "scans"))
         if (auto s = CarScanInfo::tryParse(e)) v.scans.push_back(std::move(*s));
     for (const rt::Json& e : visitListOrNull(answer, "cleared"))
-        if (e.is_string()) v.cleared.append(diag::textOf(e));
+        if (e.is_string()) v.cleared.append(*jText(e));
     return v;
 }
 

@@ -21,7 +21,7 @@ QString guideStrict(const rt::Json& obj, const char* key, const char* fallback) 
     const rt::Json& v = jField(obj, key);
     if (v.is_null()) return QString::fromUtf8(fallback);
     if (!v.is_string()) throw FormatError(std::string("guide member \"") + key + "\" is not a text");
-    return diag::textOf(v);
+    return *jText(v);
 }
 
 template <typename T, typename Reader>
@@ -36,11 +36,11 @@ std::vector<T> guideList(const rt::Json& raw, Reader reader) {
 std::optional<DashLight> readLight(const rt::Json& item) {
     if (!item.is_object() || !jField(item, "id").is_string()) return std::nullopt;
     DashLight l;
-    l.id = diag::textOf(jField(item, "id"));
+    l.id = *jText(jField(item, "id"));
     l.color = guideStrict(item, "color", "amber");
     l.icon = guideStrict(item, "icon", "");
     l.urgency = guideStrict(item, "urgency", "info");
-    l.services = diag::stringItems(jField(item, "services"));
+    l.services = jStrList(jField(item, "services"));
     l.text = jField(item, "text");
     return l;
 }
@@ -48,7 +48,7 @@ std::optional<DashLight> readLight(const rt::Json& item) {
 std::optional<SymptomArea> readArea(const rt::Json& item) {
     if (!item.is_object() || !jField(item, "key").is_string()) return std::nullopt;
     SymptomArea a;
-    a.key = diag::textOf(jField(item, "key"));
+    a.key = *jText(jField(item, "key"));
     a.icon = guideStrict(item, "icon", "");
     a.names = jField(item, "names");
     return a;
@@ -57,18 +57,18 @@ std::optional<SymptomArea> readArea(const rt::Json& item) {
 std::optional<Symptom> readSymptom(const rt::Json& item) {
     if (!item.is_object() || !jField(item, "id").is_string() || !jField(item, "area").is_string()) return std::nullopt;
     Symptom s;
-    s.id = diag::textOf(jField(item, "id"));
-    s.area = diag::textOf(jField(item, "area"));
+    s.id = *jText(jField(item, "id"));
+    s.area = *jText(jField(item, "area"));
     s.urgency = guideStrict(item, "urgency", "info");
-    s.services = diag::stringItems(jField(item, "services"));
+    s.services = jStrList(jField(item, "services"));
     s.text = jField(item, "text");
     return s;
 }
 
 std::optional<FaultVideo> readVideo(const rt::Json& item) {
     if (!item.is_object()) return std::nullopt;
-    const auto url = diag::stringAt(item, "url");
-    const auto title = diag::stringAt(item, "title");
+    const auto url = jText(item, "url");
+    const auto title = jText(item, "title");
     if (!url || !title || !isVideoSiteLink(*url)) return std::nullopt;
     FaultVideo v;
     v.url = *url;
@@ -122,13 +122,13 @@ const rt::Json* guidePick(const rt::Json& text, const QString& lang) {
 QString guideText(const rt::Json& text, const QString& lang, const char* name) {
     const rt::Json* picked = guidePick(text, lang);
     if (!picked) return {};
-    return diag::stringAt(*picked, name).value_or(QString());
+    return jText(*picked, name).value_or(QString());
 }
 
 QStringList guideLines(const rt::Json& text, const QString& lang, const char* name) {
     const rt::Json* picked = guidePick(text, lang);
     if (!picked) return {};
-    return diag::stringItems(jField(*picked, name));
+    return jStrList(jField(*picked, name));
 }
 
 std::optional<CodeCombo> CodeCombo::tryParse(const rt::Json& item) {
@@ -136,10 +136,10 @@ std::optional<CodeCombo> CodeCombo::tryParse(const rt::Json& item) {
     // Not kept, but the document is unusable when it is neither a text nor null.
     guideStrict(item, "urgency", "");
     CodeCombo c;
-    c.id = diag::textOf(jField(item, "id"));
-    c.all = diag::stringItems(jField(item, "all"));
-    c.any = diag::stringItems(jField(item, "any"));
-    c.with = diag::stringItems(jField(item, "with"));
+    c.id = *jText(jField(item, "id"));
+    c.all = jStrList(jField(item, "all"));
+    c.any = jStrList(jField(item, "any"));
+    c.with = jStrList(jField(item, "with"));
     c.min = jExactInt(jField(item, "min")).value_or(0);
     c.text = jField(item, "text");
     return c;
@@ -150,8 +150,8 @@ std::optional<HistoryHint> HistoryHint::tryParse(const rt::Json& item) {
     const auto km = jExactInt(jField(item, "km"));
     if (!km) return std::nullopt;
     HistoryHint h;
-    h.codes = diag::stringItems(jField(item, "codes"));
-    h.category = diag::textOf(jField(item, "category"));
+    h.codes = jStrList(jField(item, "codes"));
+    h.category = *jText(jField(item, "category"));
     h.km = *km;
     h.text = jField(item, "text");
     return h;
@@ -162,7 +162,7 @@ std::optional<FixStat> FixStat::tryParse(const rt::Json& item) {
     const auto total = jExactInt(jField(item, "total"));
     if (!total) return std::nullopt;
     FixStat s;
-    s.definitionId = diag::textOf(jField(item, "definitionId"));
+    s.definitionId = *jText(jField(item, "definitionId"));
     const rt::Json& version = jField(item, "definitionVersion");
     if (!version.is_null()) {
         const auto v = jExactInt(version);
@@ -208,7 +208,7 @@ DiagGuide DiagGuide::fromJson(const rt::Json& raw) {
     }
     g.lights = guideList<DashLight>(jField(raw, "lights"), readLight);
     g.inspection = guideList<InspectionSection>(jField(raw, "inspection"), InspectionSection::tryParse);
-    g.noDiyPrefixes = diag::stringItems(jField(raw, "noDiyPrefixes"));
+    g.noDiyPrefixes = jStrList(jField(raw, "noDiyPrefixes"));
     const rt::Json& videos = jField(raw, "videos");
     if (videos.is_object()) {
         for (auto it = videos.begin(); it != videos.end(); ++it) {
@@ -225,7 +225,7 @@ DiagGuide DiagGuide::fromJson(const rt::Json& raw) {
     g.vehicleData = jFlag(jField(raw, "vehicleData"));
     g.app = AppControl::fromJson(jField(raw, "app"));
     const rt::Json& ai = jField(raw, "ai");
-    if (ai.is_object()) g.provider = diag::stringAt(ai, "provider");
+    if (ai.is_object()) g.provider = jText(ai, "provider");
     return g;
 }
 

@@ -52,8 +52,7 @@ std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
     MonitorAlert a;
     a.kind = *k;
     a.at = *at;
-    const rt::Json& level = jField(json, "level");
-    a.urgent = level.is_string() && level.get_ref<const std::string&>() == "urgent";
+    a.urgent = jUtf8(jField(json, "level")) == "urgent";
     a.value = Num::readNumberOnly(jField(json, "value"));
     if (const rt::Json& c = jField(json, "code"); c.is_string()) a.code = jStr(c);
     return a;

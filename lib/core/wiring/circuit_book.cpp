@@ -70,7 +70,7 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
         r.onLight = colourOf(c.at(0));
         r.onDark = colourOf(c.at(1));
         if (it->contains("dash"))
-            for (const rt::Json& d : it->at("dash")) r.dash.push_back(d.get<double>());
+            for (const rt::Json& d : it->at("dash")) r.dash.push_back(needReal(d));
         book->roles_[QString::fromStdString(it.key())] = std::move(r);
     }
 
@@ -246,7 +246,7 @@ CircuitDrawing CircuitBook::drawing(const Circuit& circuit) const {
     const auto tpl = layouts_.find(circuit.templateKey.toStdString());
     if (tpl != layouts_.end() && tpl->is_object()) {
         CircuitDrawing d;
-        d.height = need(*tpl, "h").get<double>();
+        d.height = needReal(need(*tpl, "h"));
         for (const rt::Json& item : need(*tpl, "draw")) d.items.push_back(item);
         return d;
     }

@@ -79,8 +79,7 @@ bool matches(const rt::Json& rule, const WiringCar& car, const QString& shape, c
     };
     if (!has("makes", car.make) || !has("models", car.model) || !has("pt", car.powertrain) || !has("shape", shape)) return false;
     if (rule.contains("diesel")) {
-        const rt::Json& d = rule.at("diesel");
-        if (!d.is_boolean() || d.get<bool>() != car.diesel) return false;
+        if (jBool(rule.at("diesel")) != car.diesel) return false;
     }
     if (rule.contains("years")) {
         const rt::Json& y = rule.at("years");
@@ -591,7 +590,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         const rt::Json& r = *it;
         if (!r.is_array() || r.size() < 4) throw std::runtime_error("type error: zone");
         map->zones.emplace_back(QString::fromStdString(it.key()),
-                                WiringRect{r.at(0).get<double>(), r.at(1).get<double>(), r.at(2).get<double>(), r.at(3).get<double>()});
+                                WiringRect{needReal(r.at(0)), needReal(r.at(1)), needReal(r.at(2)), needReal(r.at(3))});
     }
 
     for (const rt::Json& m : need(data_, "modules")) {
@@ -640,8 +639,8 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         if (out.zones.size() >= 2) map->lines.push_back(std::move(out));
     }
 
-    map->width = need(data_, "width").get<double>();
-    map->height = need(data_, "height").get<double>();
+    map->width = needReal(need(data_, "width"));
+    map->height = needReal(need(data_, "height"));
     map->draw = need(shape, "draw");
     map->netOld = car.yearTo < 2006;
     map->rightHand = car.rightHand;
