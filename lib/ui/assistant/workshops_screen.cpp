@@ -253,7 +253,7 @@ private:
                                                     .key = QStringLiteral("ws-rate-") + rid + u'-' + QString::number(n)}));
                 col.push_back(tk::Wrap({.crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(stars)}));
             } else if (!rating.is_null()) {
-                const QString shown = rating.is_string() ? rt::toQString(rating.get_ref<const std::string&>()) : rt::toQString(rating.dump());
+                const QString shown = jTextOrJson(rating);
                 col.push_back(tk::Text(l.wsRated(shown), {.style = small, .key = QStringLiteral("ws-rated-") + rid}));
             }
         }

@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/tech_report.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -186,10 +187,7 @@ rt::Json techReport(AppFacade& app, const AppLocalizations& l, const QString& lo
 }
 
 QString techText(const rt::Json& report) {
-    const auto text = [](const rt::Json& j, const char* key) {
-        const auto it = j.find(key);
-        return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-    };
+    const auto text = [](const rt::Json& j, const char* key) { return jText(j, key).value_or(QString()); };
     // The plain report form, with an empty summary and nothing hidden as unchecked.
     QStringList lines;
     lines << text(report, "title") << QString();
