@@ -9,9 +9,10 @@ the readers of lib/core/base/json_read.h (jField, jText, jStr, jNum, jReal,
 jBool, jFlag, ...), which never raise and read a wrong type as absent. This
 check refuses, in every source under lib/ but lib/core/base/:
 
-- a text, a real or a boolean taken out of a JSON value by hand:
+- a text, a real, a boolean or a list taken out of a JSON value by hand:
   `it->get_ref<const std::string&>()`, `v.get<std::string>()`,
-  `q->get<double>()`, `b.get<bool>()`, `v.get_to(s)`, `v.get_ptr<...>()`,
+  `q->get<double>()`, `b.get<bool>()`, `v.get<std::vector<std::string>>()`,
+  `v.get_to(s)`, `v.get_ptr<...>()`,
   whatever type test or look-up comes before it (`find` then `is_string`,
   `contains` then `at`): the get raises on a wrong type, and the test
   before it is a reader written again;
@@ -42,12 +43,12 @@ OWN = "lib/core/base/"
 ALLOWED_FILES = {
 }
 
-TEXT_REAL_BOOL = (r"(?:const\s+)?(?:std::string(?:_view)?|(?:(?:rt::)?Json::|nlohmann::\w*json::)?"
-                  r"(?:string_t|number_float_t|boolean_t)|double|float|long\s+double|bool|QString)"
-                  r"(?:\s+const)?\s*&?")
-# A text, real or boolean taken out of a JSON value.
-BY_HAND = re.compile(r"(?:\.|->)\s*(?:template\s+)?(?:get(?:_ref)?\s*<\s*" + TEXT_REAL_BOOL + r"\s*>\s*\("
-                     r"|get_ptr\s*<|get_to\s*\()")
+# A value taken out of a JSON value by hand: any get<T> but an integer one
+# (check_json_ints.py's), a get_ref but the containers a writer fills or
+# walks (get_ref<rt::Json::object_t&>), get_ptr and get_to.
+CONTAINER_REF = r"(?:const\s+)?(?:(?:rt::)?Json::|nlohmann::\w*json::)?(?:array|object)_t\s*&"
+BY_HAND = re.compile(r"(?:\.|->)\s*(?:template\s+)?(?:get\s*<(?!\s*" + check_json_ints.INT + r"\s*>)"
+                     r"|get_ref\s*<(?!\s*" + CONTAINER_REF + r"\s*>)|get_ptr\s*<|get_to\s*\()")
 # A typed look-up with a default: `.value("key", fallback)` (the key is a
 # text, blanked by strip()).
 VALUE_OR = re.compile(r"(?:\.|->)\s*value\s*\(\s{2,},")
@@ -113,6 +114,7 @@ PROBES = {
     "lib/core/i.cpp": ("for (const auto& [k, v] : obj.items())\n"
                        "    if (v.is_number_float()) sums[k] += v.get< double >();"),
     "lib/core/j.cpp": "const QString s = rt::toQString(v.at(\"s\").get_ref<const rt::Json::string_t&>());",
+    "lib/ui/p.cpp": "if (it->is_array()) codes = it->get<std::vector<std::string>>();",
     # Allowed once, but the read has gone: the entry must go too.
     "lib/core/stale.cpp": "const QString s = jText(v, \"s\").value_or(QString());",
 }
@@ -127,6 +129,8 @@ ALLOWED = {
                        "    bool boolean(bool b) override { flags.push_back(b); return true; }\n};"),
     "lib/core/m.cpp": ('rt::Json out = rt::Json::object();\nout["name"] = rt::fromQString(name);\nout["qty"] = qty;\n'
                        'out.get_ref<rt::Json::object_t&>().reserve(4);\nreturn rt::dumpJson(out);'),
+    "lib/core/q.cpp": ("const qint64 n = it->get<qint64>();  // an integer: check_json_ints.py's\n"
+                       "for (const auto& [k, v] : in.get_ref<const rt::Json::object_t&>()) keys << rt::toQString(k);"),
     "lib/core/n.cpp": ("std::optional<QString> label(const rt::Json& v) {\n    if (v.is_string()) return jText(v);\n"
                        "    if (v.is_number()) return jStr(v);\n    return std::nullopt;\n}\n"
                        "const auto x = std::get<double>(variant); const QString s = settings.value(key, QString());\n"
