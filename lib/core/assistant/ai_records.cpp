@@ -101,7 +101,7 @@ AiAccess AiAccess::withUsed(qint64 u, qint64 l) const {
 std::optional<AiFinding> AiFinding::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
     const auto title = jNonBlank(jField(value, "title"));
-    if (!title || !jField(value, "title").is_string()) return std::nullopt;
+    if (!title) return std::nullopt;
     AiFinding f;
     f.title = *title;
     const auto priority = jText(value, "priority");

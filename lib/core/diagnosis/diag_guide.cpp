@@ -19,9 +19,9 @@ namespace {
 // or a missing key; any other value makes the document unusable.
 QString guideStrict(const rt::Json& obj, const char* key, const char* fallback) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return std::move(*s);
     if (v.is_null()) return QString::fromUtf8(fallback);
-    if (!v.is_string()) throw FormatError(std::string("guide member \"") + key + "\" is not a text");
-    return *jText(v);
+    throw FormatError(std::string("guide member \"") + key + "\" is not a text");
 }
 
 template <typename T, typename Reader>
@@ -34,9 +34,10 @@ std::vector<T> guideList(const rt::Json& raw, Reader reader) {
 }
 
 std::optional<DashLight> readLight(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "id").is_string()) return std::nullopt;
+    std::optional<QString> id = jText(item, "id");
+    if (!id) return std::nullopt;
     DashLight l;
-    l.id = *jText(jField(item, "id"));
+    l.id = std::move(*id);
     l.color = guideStrict(item, "color", "amber");
     l.icon = guideStrict(item, "icon", "");
     l.urgency = guideStrict(item, "urgency", "info");
@@ -46,19 +47,22 @@ std::optional<DashLight> readLight(const rt::Json& item) {
 }
 
 std::optional<SymptomArea> readArea(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "key").is_string()) return std::nullopt;
+    std::optional<QString> key = jText(item, "key");
+    if (!key) return std::nullopt;
     SymptomArea a;
-    a.key = *jText(jField(item, "key"));
+    a.key = std::move(*key);
     a.icon = guideStrict(item, "icon", "");
     a.names = jField(item, "names");
     return a;
 }
 
 std::optional<Symptom> readSymptom(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "id").is_string() || !jField(item, "area").is_string()) return std::nullopt;
+    std::optional<QString> id = jText(item, "id");
+    std::optional<QString> area = jText(item, "area");
+    if (!id || !area) return std::nullopt;
     Symptom s;
-    s.id = *jText(jField(item, "id"));
-    s.area = *jText(jField(item, "area"));
+    s.id = std::move(*id);
+    s.area = std::move(*area);
     s.urgency = guideStrict(item, "urgency", "info");
     s.services = jStrList(jField(item, "services"));
     s.text = jField(item, "text");
@@ -132,11 +136,12 @@ QStringList guideLines(const rt::Json& text, const QString& lang, const char* na
 }
 
 std::optional<CodeCombo> CodeCombo::tryParse(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "id").is_string()) return std::nullopt;
+    std::optional<QString> id = jText(item, "id");
+    if (!id) return std::nullopt;
     // Not kept, but the document is unusable when it is neither a text nor null.
     guideStrict(item, "urgency", "");
     CodeCombo c;
-    c.id = *jText(jField(item, "id"));
+    c.id = std::move(*id);
     c.all = jStrList(jField(item, "all"));
     c.any = jStrList(jField(item, "any"));
     c.with = jStrList(jField(item, "with"));
@@ -146,23 +151,25 @@ std::optional<CodeCombo> CodeCombo::tryParse(const rt::Json& item) {
 }
 
 std::optional<HistoryHint> HistoryHint::tryParse(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "category").is_string()) return std::nullopt;
+    std::optional<QString> category = jText(item, "category");
+    if (!category) return std::nullopt;
     const auto km = jExactInt(jField(item, "km"));
     if (!km) return std::nullopt;
     HistoryHint h;
     h.codes = jStrList(jField(item, "codes"));
-    h.category = *jText(jField(item, "category"));
+    h.category = std::move(*category);
     h.km = *km;
     h.text = jField(item, "text");
     return h;
 }
 
 std::optional<FixStat> FixStat::tryParse(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "definitionId").is_string()) return std::nullopt;
+    std::optional<QString> definition = jText(item, "definitionId");
+    if (!definition) return std::nullopt;
     const auto total = jExactInt(jField(item, "total"));
     if (!total) return std::nullopt;
     FixStat s;
-    s.definitionId = *jText(jField(item, "definitionId"));
+    s.definitionId = std::move(*definition);
     const rt::Json& version = jField(item, "definitionVersion");
     if (!version.is_null()) {
         const auto v = jExactInt(version);

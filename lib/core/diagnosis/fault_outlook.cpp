@@ -15,16 +15,16 @@ struct OutlookBadMember {};
 
 QString outlookText(const rt::Json& obj, const char* key, const char* fallback) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return std::move(*s);
     if (v.is_null()) return QString::fromUtf8(fallback);
-    if (!v.is_string()) throw OutlookBadMember{};
-    return *jText(v);
+    throw OutlookBadMember{};
 }
 
 std::optional<QString> outlookOptText(const rt::Json& obj, const char* key) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return s;
     if (v.is_null()) return std::nullopt;
-    if (!v.is_string()) throw OutlookBadMember{};
-    return *jText(v);
+    throw OutlookBadMember{};
 }
 
 std::optional<double> outlookNumber(const rt::Json& obj, const char* key) {
@@ -150,8 +150,7 @@ std::optional<FaultOutlook> FaultOutlook::tryParse(const rt::Json& raw) {
     FaultOutlook o;
     const rt::Json& coverage = jField(raw, "coverage");
     if (coverage.is_object()) {
-        const rt::Json& level = jField(coverage, "level");
-        if (level.is_string()) o.level = *jText(level);
+        if (auto level = jText(coverage, "level")) o.level = std::move(*level);
         o.reports = outlookInt(jField(coverage, "reports"));
         o.bulletins = outlookInt(jField(coverage, "bulletins"));
         o.inspections = outlookInt(jField(coverage, "inspections"));

@@ -23,7 +23,7 @@ bool sameNumber(const rt::Json& stored, const std::optional<qint64>& wanted) {
 
 bool sameText(const rt::Json& stored, const std::optional<QString>& wanted) {
     if (stored.is_null()) return !wanted;
-    return wanted && stored.is_string() && *jText(stored) == *wanted;
+    return wanted && jText(stored) == *wanted;
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ QString toString(MonitorPhase phase) {
 
 std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    const rt::Json& kind = jField(json, "kind");
-    const auto k = kind.is_string() ? alertKindOf(*jStr(kind)) : std::nullopt;
+    const std::optional<QString> kind = jText(json, "kind");
+    const auto k = kind ? alertKindOf(*kind) : std::nullopt;
     const auto at = jTime(jField(json, "at"));
     if (!k || !at) return std::nullopt;
     MonitorAlert a;
@@ -54,7 +54,7 @@ std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
     a.at = *at;
     a.urgent = jUtf8(jField(json, "level")) == "urgent";
     a.value = Num::readNumberOnly(jField(json, "value"));
-    if (const rt::Json& c = jField(json, "code"); c.is_string()) a.code = jStr(c);
+    if (auto code = jText(json, "code")) a.code = std::move(code);
     return a;
 }
 

@@ -160,7 +160,7 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
     if (const rt::Json& items = jField(d, "items"); items.is_array()) {
         for (const rt::Json& e : items) {
             if (!e.is_object()) continue;
-            const auto id = jField(e, "i").is_string() ? jStr(jField(e, "i")) : std::nullopt;
+            const auto id = jText(e, "i");
             if (!id) continue;
             if (auto w = WorkItem::read(*id, e)) s.items.push_back(std::move(*w));
         }

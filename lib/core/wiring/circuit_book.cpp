@@ -1,5 +1,6 @@
 #include "lib/core/wiring/circuit_book.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/wiring/book_text.h"
 
 #include <QRegularExpression>
@@ -101,8 +102,8 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
         c.codes = asTextList(need(p, "codes"));
         for (const rt::Json& pin : need(p, "pins")) {
             CircuitPin cp{.n = asText(need(pin, "n")), .role = asText(need(pin, "role")), .to = {}};
-            if (pin.contains("to") && pin.at("to").is_string()) {
-                cp.to = asText(pin.at("to"));
+            if (auto to = jText(pin, "to")) {
+                cp.to = std::move(*to);
             } else {
                 const auto r = roles.find(cp.role.toStdString());
                 if (r == roles.end()) throw std::runtime_error("type error: pin role " + cp.role.toStdString());

@@ -37,7 +37,7 @@ ShopBill ShopBill::fromJson(const rt::Json& map) {
             it.name = jTextForm(e, "name");
             it.qty = billNumber(jField(e, "qty")).value_or(Num(1));
             it.amount = billNumber(jField(e, "amount")).value_or(Num());
-            it.labor = jStr(jField(e, "kind")) == QStringLiteral("labor") && jField(e, "kind").is_string();
+            it.labor = jText(e, "kind") == QStringLiteral("labor");
             b.items.push_back(std::move(it));
         }
     }
