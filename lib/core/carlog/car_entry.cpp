@@ -38,10 +38,7 @@ std::optional<QString> bookStr(const rt::Json& v) { return jNonBlank(v); }
 
 std::optional<qint64> bookInt(const rt::Json& v) { return jWholeNoText(v); }
 
-std::optional<rt::Instant> bookTime(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return jTime(v);
-}
+std::optional<rt::Instant> bookTime(const rt::Json& v) { return jTime(v); }
 
 QString bookIso(rt::Instant t) { return rt::isoUtcFull(t); }
 

@@ -72,12 +72,12 @@ std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     const auto start = jTime(jField(json, "a"));
     const auto end = jTime(jField(json, "b"));
-    const rt::Json& id = jField(json, "id");
-    const rt::Json& v = jField(json, "v");
-    if (!start || !end || !id.is_string() || !v.is_string()) return std::nullopt;
+    std::optional<QString> id = jText(json, "id");
+    std::optional<QString> vehicle = jText(json, "v");
+    if (!start || !end || !id || !vehicle) return std::nullopt;
     DriveRecord d;
-    d.id = *jStr(id);
-    d.vehicleId = *jStr(v);
+    d.id = std::move(*id);
+    d.vehicleId = std::move(*vehicle);
     d.start = *start;
     d.end = *end;
     d.km = jReal(jField(json, "km")).value_or(0);
