@@ -5,6 +5,7 @@
 #include "lib/controller/app_controller.h"
 
 #include "lib/controller/feature_wiring.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/core/obd/pro/recordings.h"
 #include "lib/core/obd/records/obd_choices.h"
@@ -95,11 +96,8 @@ rt::Task<void> AppController::rememberTool(QString toolId) {
 }
 
 QStringList AppController::travelChecked() const {
-    QStringList out;
-    if (const std::optional<rt::Json> stored = d_.kv->getJson(keyText(kTravelCheckedKey)); stored && stored->is_array())
-        for (const rt::Json& v : *stored)
-            if (v.is_string()) out << QString::fromStdString(v.get<std::string>());
-    return out;
+    const std::optional<rt::Json> stored = d_.kv->getJson(keyText(kTravelCheckedKey));
+    return stored ? jStrList(*stored) : QStringList();
 }
 
 rt::Task<void> AppController::keepTravelChecked(QStringList itemIds) {

@@ -116,12 +116,9 @@ rt::Task<AppController::ShopInvite> AppController::shopInvite(QString token) {
     auto call = signedCall("GET", QStringLiteral("/shop-invites/") + pathSegment(token));
     const rt::Json answer = co_await std::move(call);
     ShopInvite out;
-    if (const auto it = answer.find("card"); it != answer.end() && it->is_string())
-        out.card = rt::toQString(it->get_ref<const std::string&>());
-    if (const auto it = answer.find("cars"); it != answer.end() && it->is_array())
-        for (const rt::Json& car : *it)
-            out.cars << (car.is_string() ? rt::toQString(car.get_ref<const std::string&>())
-                                         : QString::fromStdString(rt::dumpJson(car)));
+    if (auto card = jText(answer, "card")) out.card = *card;
+    if (const rt::Json& cars = jField(answer, "cars"); cars.is_array())
+        for (const rt::Json& car : cars) out.cars << jTextOrJson(car);
     const auto shop = answer.find("shop");
     out.shop = Garage::of(shop != answer.end() ? *shop : rt::Json(nullptr));
     co_return out;

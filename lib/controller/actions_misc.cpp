@@ -45,8 +45,7 @@ rt::Task<AppController::CarScreenCheck> AppController::checkCarScreen(QString co
     auto call = signedCall("POST", QStringLiteral("/pairing/check"), std::move(body));
     const rt::Json answer = co_await std::move(call);
     CarScreenCheck out;
-    if (const auto it = answer.find("alreadyLinked"); it != answer.end() && it->is_boolean())
-        out.alreadyLinked = it->get<bool>();
+    if (const auto linked = jBool(jField(answer, "alreadyLinked"))) out.alreadyLinked = *linked;
     out.appVersion = jText(answer, "appVersion");
     out.platform = jText(answer, "platform").value_or(QString());
     if (const auto at = jText(answer, "setUpAt")) out.setUpAt = rt::parseIso(QStringView(*at));

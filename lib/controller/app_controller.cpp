@@ -290,11 +290,8 @@ rt::Task<void> AppController::init() {
             if (v.is_object()) vehicles_.push_back(Vehicle::fromJson(v));
     currentId_ = kv.getString(key("garage.current"));
     if (const auto pending = kv.getJson(key("garage.pendingDeletes")); pending && pending->is_array())
-        for (const rt::Json& item : *pending) {
-            if (!item.is_string()) continue;
-            const QString id = rt::toQString(item.get_ref<const std::string&>());
+        for (const QString& id : jStrList(*pending))
             if (!pendingDeletes_.contains(id)) pendingDeletes_.append(id);
-        }
 
     lastDataSyncAt_.reset();
     if (const auto at = kv.getString(key("state.lastDataSyncAt"))) lastDataSyncAt_ = rt::parseIso(*at);

@@ -1,5 +1,6 @@
 #include "lib/controller/secret_store.h"
 
+#include "lib/core/base/json_read.h"
 #include "runtime/app_paths.h"
 #include "runtime/json.h"
 
@@ -42,9 +43,7 @@ QString FileSecretStore::defaultPath() { return rt::appSupportDir() + QStringLit
 
 std::optional<QString> FileSecretStore::readNow(const QString& key) const {
     const rt::Json o = readObject(path_);
-    const auto it = o.find(key.toStdString());
-    if (it == o.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return jText(o, key.toStdString());
 }
 
 void FileSecretStore::writeNow(const QString& key, const std::optional<QString>& value) {

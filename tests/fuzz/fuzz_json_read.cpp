@@ -12,6 +12,8 @@ void readAll(const rt::Json& v, int depth) {
     (void)mer::jStr(v);
     (void)mer::jNonBlank(v);
     (void)mer::jNonEmpty(v);
+    (void)mer::jTextOrJson(v);
+    (void)mer::jUtf8(v);
     (void)mer::jNum(v);
     (void)mer::jNumber(v);
     (void)mer::jInt(v);

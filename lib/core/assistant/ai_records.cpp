@@ -12,8 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ai_records_impl {
 
-// Any present value in its text form; null or missing is absent.
-std::optional<QString> aiAnyText(const rt::Json& obj, std::string_view key) { return jStr(jField(obj, key)); }
 qint64 aiInt(const rt::Json& obj, std::string_view key) { return jExactInt(jField(obj, key)).value_or(0); }
 
 struct AiActionName {
@@ -34,10 +32,10 @@ constexpr std::array<AiActionName, 9> kAiActions{{
 }};
 
 FindingAction aiActionOf(const rt::Json& type) {
-    if (!type.is_string()) return FindingAction::none;
-    const std::string& t = type.get_ref<const std::string&>();
+    const std::optional<std::string_view> t = jUtf8(type);
+    if (!t) return FindingAction::none;
     for (const AiActionName& a : kAiActions)
-        if (t == a.wire) return a.action;
+        if (*t == a.wire) return a.action;
     return FindingAction::none;
 }
 
@@ -103,7 +101,7 @@ AiAccess AiAccess::withUsed(qint64 u, qint64 l) const {
 std::optional<AiFinding> AiFinding::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
     const auto title = jNonBlank(jField(value, "title"));
-    if (!title || !jField(value, "title").is_string()) return std::nullopt;
+    if (!title) return std::nullopt;
     AiFinding f;
     f.title = *title;
     const auto priority = jText(value, "priority");
@@ -133,10 +131,8 @@ std::optional<AiReview> AiReview::tryParse(const rt::Json& value) {
     if (findings.is_array())
         for (const rt::Json& f : findings)
             if (auto finding = AiFinding::tryParse(f)) r.findings.push_back(std::move(*finding));
-    if (const auto at = aiAnyText(value, "generatedAt")) r.generatedAt = rt::parseIso(QStringView(*at));
-    const rt::Json& unchanged = jField(value, "unchanged");
-    const rt::Json& fresh = jField(value, "fresh");
-    r.outdated = unchanged.is_boolean() && !unchanged.get<bool>() && !(fresh.is_boolean() && fresh.get<bool>());
+    if (const auto at = jStr(value, "generatedAt")) r.generatedAt = rt::parseIso(QStringView(*at));
+    r.outdated = jBool(jField(value, "unchanged")) == false && !jFlag(value, "fresh");
     r.kind = jText(value, "kind").value_or(QString());
     return r;
 }
@@ -157,7 +153,7 @@ bool AiReview::byRules() const {
 
 AiAnswer AiAnswer::fromJson(const rt::Json& value) {
     AiAnswer a;
-    a.answer = aiAnyText(value, "answer").value_or(QString());
+    a.answer = jStr(value, "answer").value_or(QString());
     const auto source = jText(value, "source");
     if (source == u"learned"_s)
         a.source = AiSource::learned;
@@ -192,9 +188,9 @@ std::optional<GuideWalk> GuideWalk::tryParse(const rt::Json& value) {
         if (!e.is_object() || !title) continue;
         GuideEnd end;
         end.title = *title;
-        if (auto why = aiAnyText(e, "why")) end.why = *why;
-        if (auto urgency = aiAnyText(e, "urgency")) end.urgency = *urgency;
-        if (auto service = aiAnyText(e, "service")) end.service = *service;
+        if (auto why = jStr(e, "why")) end.why = *why;
+        if (auto urgency = jStr(e, "urgency")) end.urgency = *urgency;
+        if (auto service = jStr(e, "service")) end.service = *service;
         end.steps = jStrList(jField(e, "steps"));
         w.ends.emplace_back(rt::toQString(it.key()), std::move(end));
     }
@@ -247,8 +243,8 @@ std::optional<KeptAnswer> KeptAnswer::tryParse(const rt::Json& value) {
     k.symptoms = jStrList(jField(value, "symptoms"));
     k.lights = jStrList(jField(value, "lights"));
     k.when = jStrList(jField(value, "when"));
-    if (auto intent = aiAnyText(value, "intent")) k.intent = *intent;
-    if (auto engine = aiAnyText(value, "engine")) k.engine = *engine;
+    if (auto intent = jStr(value, "intent")) k.intent = *intent;
+    if (auto engine = jStr(value, "engine")) k.engine = *engine;
     k.answer = jText(value, "answer");
     if (jText(value, "kind") == u"guide"_s) k.guide = GuideWalk::tryParse(jField(value, "guide"));
     return k;
@@ -259,7 +255,7 @@ AnswerPack AnswerPack::fromJson(const rt::Json& value) {
     if (!value.is_object()) return p;
     const rt::Json& cases = jField(value, "cases");
     if (!cases.is_null() && !cases.is_array()) return p;
-    p.locale = aiAnyText(value, "locale").value_or(QString());
+    p.locale = jStr(value, "locale").value_or(QString());
     if (cases.is_array())
         for (const rt::Json& c : cases)
             if (auto k = KeptAnswer::tryParse(c)) p.cases.push_back(std::move(*k));

@@ -74,8 +74,7 @@ rt::Task<void> AssistantRepo::refreshPack(BlobStore& blobs, QString locale) {
     const std::optional<rt::Json> stored = kv_->getJson(aiKey(kPack));
     if (stored && stored->is_object()) {
         const auto at = jTime(jField(*stored, "at"));
-        const auto storedLocale = jField(*stored, "locale");
-        const bool sameLocale = storedLocale.is_string() && rt::toQString(storedLocale.get_ref<const std::string&>()) == locale;
+        const bool sameLocale = jText(*stored, "locale") == locale;
         // A time in the future counts as fresh.
         if (sameLocale && at && clock_->now() - *at < kPackFresh) co_return;
     }
@@ -160,10 +159,10 @@ rt::Task<std::vector<AiFinding>> AssistantRepo::takeNewUrgent(QString vehicleId,
 std::optional<AiAsked> AssistantRepo::asked(const QString& vehicleId) const {
     const std::optional<rt::Json> stored = kv_->getJson(askedKey(vehicleId));
     if (!stored || !stored->is_object()) return std::nullopt;
-    const rt::Json& of = jField(*stored, "of");
+    std::optional<QString> of = jText(*stored, "of");
     const auto at = jTime(jField(*stored, "at"));
-    if (!of.is_string() || !at) return std::nullopt;
-    return AiAsked{rt::toQString(of.get_ref<const std::string&>()), *at};
+    if (!of || !at) return std::nullopt;
+    return AiAsked{std::move(*of), *at};
 }
 
 rt::Task<void> AssistantRepo::keepAsked(QString vehicleId, QString stamp, rt::Instant time) {
@@ -180,8 +179,7 @@ rt::Task<LampReading> AssistantRepo::lamps(QString vehicleId, QByteArray photo) 
     const rt::Json reply = co_await std::move(post);
     LampReading out;
     out.lights = jStrList(jField(reply, "lights"));
-    const rt::Json& sure = jField(reply, "sure");
-    out.sure = sure.is_boolean() && sure.get<bool>();
+    out.sure = jFlag(reply, "sure");
     if (alive) took(reply);
     co_return out;
 }
@@ -197,8 +195,7 @@ rt::Task<GuideAnswer> AssistantRepo::guide(QString vehicleId, QString symptom, Q
     if (alive) took(reply);
     std::optional<GuideWalk> walk = GuideWalk::tryParse(jField(reply, "guide"));
     if (!walk) throw ApiException(502, u"ai_failed"_s, u"unreadable guide"_s);
-    const rt::Json& approved = jField(reply, "approved");
-    co_return GuideAnswer{approved.is_boolean() && approved.get<bool>(), jExactInt(jField(reply, "caseId")),
+    co_return GuideAnswer{jFlag(reply, "approved"), jExactInt(jField(reply, "caseId")),
                           std::move(*walk)};
 }
 
@@ -236,9 +233,7 @@ rt::Task<void> AssistantRepo::vote(qint64 caseId, bool helpful) {
 std::optional<bool> AssistantRepo::voted(qint64 caseId) const {
     const std::optional<rt::Json> votes = kv_->getJson(aiKey(kVotes));
     if (!votes || !votes->is_object()) return std::nullopt;
-    const rt::Json& v = jField(*votes, QString::number(caseId).toStdString());
-    if (!v.is_boolean()) return std::nullopt;
-    return v.get<bool>();
+    return jBool(jField(*votes, QString::number(caseId).toStdString()));
 }
 
 rt::Task<void> AssistantRepo::drop(QString vehicleId) {

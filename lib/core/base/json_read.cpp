@@ -51,7 +51,14 @@ std::optional<QString> jText(const rt::Json& v) {
     return rt::toQString(json_read_impl::textOf(v));
 }
 
+std::optional<std::string_view> jUtf8(const rt::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return json_read_impl::textOf(v);
+}
+
 QString jTextForm(const rt::Json& v) { return jStr(v).value_or(QString()); }
+
+QString jTextOrJson(const rt::Json& v) { return v.is_null() ? QStringLiteral("null") : jTextForm(v); }
 
 std::optional<QString> jNonBlank(const rt::Json& v) {
     if (!v.is_string()) return std::nullopt;

@@ -32,8 +32,15 @@ std::optional<QString> jStr(const rt::Json& v);
 // A JSON text as it is (the empty text included); anything else, numbers
 // included, is absent.
 std::optional<QString> jText(const rt::Json& v);
+// As jText, but the text's own UTF-8 bytes, not copied: for a text passed on
+// as bytes (a document kept as text, a key) or compared with a literal. The
+// view stays valid as long as `v` is unchanged.
+std::optional<std::string_view> jUtf8(const rt::Json& v);
 // The text form of a value (jStr); absent or null gives the empty text.
 QString jTextForm(const rt::Json& v);
+// A JSON text as it is; any other value, null and absent included, as its
+// compact JSON text ("null", "12", "[1,\"a\"]").
+QString jTextOrJson(const rt::Json& v);
 // A text that is not empty after trimming, returned untrimmed; anything else
 // (numbers included) is absent.
 std::optional<QString> jNonBlank(const rt::Json& v);
@@ -209,6 +216,8 @@ inline QString jStrOr(const rt::Json& obj, std::string_view key, const QString& 
 }
 // The text under `key` (jText): a JSON text as it is, anything else absent.
 inline std::optional<QString> jText(const rt::Json& obj, std::string_view key) { return jText(jField(obj, key)); }
+// The text form of the value under `key` (jTextForm): empty when absent.
+inline QString jTextForm(const rt::Json& obj, std::string_view key) { return jTextForm(jField(obj, key)); }
 template <std::integral T = qint64>
 std::optional<T> jInt(const rt::Json& obj, std::string_view key) {
     return jInt<T>(jField(obj, key));

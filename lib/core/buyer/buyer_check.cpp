@@ -137,10 +137,7 @@ rt::Json BuyerCheck::toJson() const {
 BuyerCheck BuyerCheck::fromJson(const rt::Json& json) {
     BuyerCheck c;
     if (!json.is_object()) return c;
-    auto text = [&](std::string_view key) {
-        const rt::Json& v = jField(json, key);
-        return v.is_string() ? jStr(v).value_or(QString()) : QString();
-    };
+    auto text = [&](std::string_view key) { return jText(json, key).value_or(QString()); };
     c.car = text("car");
     c.odometer = text("odometer");
     c.price = text("price");
@@ -149,13 +146,13 @@ BuyerCheck BuyerCheck::fromJson(const rt::Json& json) {
     c.year = jExactInt(jField(json, "year"));
     if (const rt::Json& a = jField(json, "answers"); a.is_object()) {
         for (const auto& [k, v] : a.items()) {
-            if (v.is_string()) c.answers[QString::fromStdString(k)] = *jStr(v);
+            if (auto answer = jText(v)) c.answers[QString::fromStdString(k)] = std::move(*answer);
         }
     }
     if (const rt::Json& codes = jField(json, "codes"); codes.is_array()) c.codes = jStrList(codes);
     c.simulated = jFlag(jField(json, "simulated"));
     c.run = EngineRun::tryParse(jField(json, "run"));
-    if (const rt::Json& cat = jField(json, "catalyst"); cat.is_string()) c.catalyst = jStr(cat);
+    if (auto catalyst = jText(json, "catalyst")) c.catalyst = std::move(catalyst);
     if (const rt::Json& d = jField(json, "distances"); d.is_object()) {
         c.distances = obd::CarDistances{jExactInt<int>(jField(d, "mer")), jExactInt<int>(jField(d, "cleared")),
                                         jExactInt<int>(jField(d, "lamp"))};

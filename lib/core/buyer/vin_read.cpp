@@ -40,13 +40,8 @@ VinRead VinRead::of(const rt::Json& answer) {
     r.ok = jFlag(jField(vin, "ok"));
     const rt::Json& match = jField(answer, "match");
     const auto sure = jNonEmpty(jField(match, "sure"));
-    const rt::Json& sureValue = jField(match, "sure");
-    if (sureValue.is_string() && sure && (*sure == u"model" || *sure == u"make" || *sure == u"none")) r.sure = *sure;
-    auto text = [&](std::string_view key) -> std::optional<QString> {
-        const rt::Json& v = jField(match, key);
-        if (!v.is_string()) return std::nullopt;
-        return jNonEmpty(v);
-    };
+    if (sure && (*sure == u"model" || *sure == u"make" || *sure == u"none")) r.sure = *sure;
+    auto text = [&](std::string_view key) { return jNonEmpty(jField(match, key)); };
     r.makeId = text("makeId");
     r.modelId = text("modelId");
     r.makeName = text("makeName");
@@ -55,7 +50,7 @@ VinRead VinRead::of(const rt::Json& answer) {
     const rt::Json& said = jField(answer, "said");
     if (said.is_array()) {
         for (const rt::Json& s : said) {
-            if (s.is_string() && !s.get_ref<const std::string&>().empty()) r.said.append(*jStr(s));
+            if (auto text = jNonEmpty(s)) r.said.append(std::move(*text));
         }
     }
     return r;

@@ -14,10 +14,10 @@ namespace mer {
 
 std::optional<SidePicture> SidePicture::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& url = jField(value, "url");
-    const rt::Json& sha = jField(value, "sha256");
-    if (!url.is_string() || !sha.is_string()) return std::nullopt;
-    SidePicture p{QString::fromStdString(url.get<std::string>()), QString::fromStdString(sha.get<std::string>())};
+    std::optional<QString> url = jText(value, "url");
+    std::optional<QString> sha = jText(value, "sha256");
+    if (!url || !sha) return std::nullopt;
+    SidePicture p{std::move(*url), std::move(*sha)};
     if (!isSha256Hex(p.sha256)) return std::nullopt;
     return p;
 }

@@ -15,7 +15,7 @@ std::map<QString, QString> textMap(const rt::Json& value) {
     std::map<QString, QString> out;
     if (!value.is_object()) return out;
     for (auto it = value.begin(); it != value.end(); ++it)
-        if (it->is_string()) out[rt::toQString(it.key())] = rt::toQString(it->get_ref<const std::string&>());
+        if (auto text = jText(it.value())) out[rt::toQString(it.key())] = std::move(*text);
     return out;
 }
 
@@ -24,13 +24,6 @@ rt::Json textObject(const std::map<QString, QString>& map) {
     for (const auto& [key, value] : map) out[u8(key)] = u8(value);
     return out;
 }
-
-QString textOf(const rt::Json& value) {
-    if (value.is_string()) return rt::toQString(value.get_ref<const std::string&>());
-    return jStr(value).value_or(QString());
-}
-
-QString fieldText(const rt::Json& object, const char* key) { return textOf(jField(object, key)); }
 
 QString stateOf(const InspectionDraft& draft, const QString& key) {
     const auto it = draft.states.find(key);
@@ -61,15 +54,13 @@ InspectionDraft InspectionDraft::fromJson(const rt::Json& value) {
     if (const rt::Json& codes = jField(value, "codes"); codes.is_array()) {
         d.codes.emplace();
         for (const rt::Json& c : codes) {
-            const rt::Json& code = jField(c, "code");
-            if (!c.is_object() || !code.is_string()) continue;
+            std::optional<QString> code = jText(c, "code");
+            if (!c.is_object() || !code) continue;
             const rt::Json& status = jField(c, "status");
-            d.codes->push_back({rt::toQString(code.get_ref<const std::string&>()),
-                                status.is_null() ? QStringLiteral("stored") : textOf(status)});
+            d.codes->push_back({std::move(*code), status.is_null() ? QStringLiteral("stored") : jTextForm(status)});
         }
     }
-    const rt::Json& sim = jField(value, "simulated");
-    d.simulated = sim.is_boolean() && sim.get<bool>();
+    d.simulated = jFlag(value, "simulated");
     return d;
 }
 
@@ -155,34 +146,34 @@ rt::Json inspectionReport(const InspectionDraft& draft, const std::vector<Inspec
 QString inspectionText(const rt::Json& report) {
     using namespace inspection_draft_impl;
     QStringList lines;
-    lines << fieldText(report, "title") << fieldText(report, "summary");
+    lines << jTextForm(report, "title") << jTextForm(report, "summary");
     if (const rt::Json& facts = jField(report, "facts"); facts.is_array())
-        for (const rt::Json& f : facts) lines << fieldText(f, "label") + QStringLiteral(": ") + fieldText(f, "value");
+        for (const rt::Json& f : facts) lines << jTextForm(f, "label") + QStringLiteral(": ") + jTextForm(f, "value");
     if (const rt::Json& sections = jField(report, "sections"); sections.is_array())
         for (const rt::Json& s : sections) {
             QStringList checked;
             if (const rt::Json& items = jField(s, "items"); items.is_array())
                 for (const rt::Json& i : items) {
-                    const QString state = fieldText(i, "state");
+                    const QString state = jTextForm(i, "state");
                     if (state == u"unchecked") continue;
-                    QString line = (state == u"ok" ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) + fieldText(i, "label");
-                    if (const rt::Json& note = jField(i, "note"); !note.is_null()) line += QStringLiteral(" — ") + textOf(note);
+                    QString line = (state == u"ok" ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) + jTextForm(i, "label");
+                    if (const rt::Json& note = jField(i, "note"); !note.is_null()) line += QStringLiteral(" — ") + jTextForm(note);
                     checked << line;
                 }
             if (checked.isEmpty()) continue;
-            lines << QString() << fieldText(s, "title") << checked;
+            lines << QString() << jTextForm(s, "title") << checked;
         }
     if (const rt::Json& codes = jField(report, "codes"); codes.is_array()) {
         QStringList shown;
         for (const rt::Json& c : codes) {
-            const QString code = fieldText(c, "code");
-            const QString text = fieldText(c, "text");
+            const QString code = jTextForm(c, "code");
+            const QString text = jTextForm(c, "text");
             shown << (code == u"—" ? text : code + QStringLiteral(" (") + text + u')');
         }
-        lines << QString() << fieldText(report, "codesTitle") + QStringLiteral(": ") + shown.join(QStringLiteral(", "));
+        lines << QString() << jTextForm(report, "codesTitle") + QStringLiteral(": ") + shown.join(QStringLiteral(", "));
     }
-    if (const rt::Json& notes = jField(report, "notes"); !notes.is_null()) lines << QString() << textOf(notes);
-    lines << QString() << fieldText(report, "disclaimer");
+    if (const rt::Json& notes = jField(report, "notes"); !notes.is_null()) lines << QString() << jTextForm(notes);
+    lines << QString() << jTextForm(report, "disclaimer");
     return lines.join(QLatin1Char('\n'));
 }
 

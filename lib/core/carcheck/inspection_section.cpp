@@ -8,17 +8,17 @@ namespace mer {
 
 std::optional<InspectionSection> InspectionSection::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& key = jField(value, "key");
+    std::optional<QString> key = jText(value, "key");
     const rt::Json& items = jField(value, "items");
-    if (!key.is_string() || !items.is_array()) return std::nullopt;
+    if (!key || !items.is_array()) return std::nullopt;
     InspectionSection s;
-    s.key = rt::toQString(key.get_ref<const std::string&>());
+    s.key = std::move(*key);
     s.titles = jField(value, "titles");
     for (const rt::Json& item : items) {
         if (!item.is_object()) continue;
-        const rt::Json& itemKey = jField(item, "key");
-        if (!itemKey.is_string()) continue;
-        s.items.push_back(Item{rt::toQString(itemKey.get_ref<const std::string&>()), jField(item, "labels")});
+        std::optional<QString> itemKey = jText(item, "key");
+        if (!itemKey) continue;
+        s.items.push_back(Item{std::move(*itemKey), jField(item, "labels")});
     }
     if (s.items.empty()) return std::nullopt;
     return s;
@@ -29,10 +29,10 @@ namespace inspection_section_impl {
 // The text of `value` in a language, or `fallback`.
 QString textIn(const rt::Json& value, const QString& language, const QString& fallback) {
     if (!value.is_object()) return fallback;
-    auto it = value.find(language.toStdString());
-    if (it == value.end()) it = value.find("en");
-    if (it == value.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return fallback;
-    return rt::toQString(it->get_ref<const std::string&>());
+    // The language's entry when there is one (even an unusable one), else English.
+    const std::string own = language.toStdString();
+    const rt::Json& picked = value.contains(own) ? jField(value, own) : jField(value, "en");
+    return jNonEmpty(picked).value_or(fallback);
 }
 
 }  // namespace inspection_section_impl

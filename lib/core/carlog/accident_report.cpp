@@ -28,13 +28,9 @@ AccidentDraft AccidentDraft::fromJson(const rt::Json& value) {
         const rt::Json& v = jField(value, id);
         if (auto read = jText(v)) d.fields[QString::fromLatin1(id)] = *read;
     }
-    if (const rt::Json& done = jField(value, "done"); done.is_array())
-        for (const rt::Json& step : done)
-            if (step.is_string()) {
-                const QString id = rt::toQString(step.get_ref<const std::string&>());
-                if (!d.done.contains(id)) d.done << id;
-            }
-    if (const rt::Json& at = jField(value, "at"); at.is_string()) d.at = rt::parseIso(std::string_view(at.get_ref<const std::string&>()));
+    for (const QString& id : jStrList(jField(value, "done")))
+        if (!d.done.contains(id)) d.done << id;
+    d.at = jTime(value, "at");
     return d;
 }
 

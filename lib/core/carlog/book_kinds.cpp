@@ -37,10 +37,7 @@ std::optional<CarPart> CarPart::of(const CarEntry& e) {
     if (!fittedOn || !rt::parseIso(QStringView(*fittedOn))) return std::nullopt;
     CarPart p;
     p.id = e.id;
-    if (const rt::Json& c = member(e, "category"); c.is_string()) {
-        const QString t = rt::toQString(c.get_ref<const std::string&>());
-        if (categories().contains(t)) p.category = t;
-    }
+    if (const auto t = jText(member(e, "category")); t && categories().contains(*t)) p.category = *t;
     p.fittedOn = *fittedOn;
     p.work = jFlag(member(e, "work"));
     p.name = bookStr(member(e, "name"));
@@ -104,10 +101,7 @@ std::optional<Fine> Fine::of(const CarEntry& e) {
     if (!from || !amount || !currency) return std::nullopt;
     Fine f;
     f.id = e.id;
-    if (const rt::Json& w = member(e, "what"); w.is_string()) {
-        const QString t = rt::toQString(w.get_ref<const std::string&>());
-        if (reasons().contains(t)) f.what = t;
-    }
+    if (const auto t = jText(member(e, "what")); t && reasons().contains(*t)) f.what = *t;
     f.currency = *currency;
     f.amount = *amount;
     f.from = *from;
@@ -191,13 +185,13 @@ std::optional<Trip> Trip::of(const CarEntry& e) {
     if (e.kind != u"trip") return std::nullopt;
     const auto start = bookTime(member(e, "startAt"));
     const auto end = bookTime(member(e, "endAt"));
-    const rt::Json& km = member(e, "km");
-    if (!start || !end || !km.is_number()) return std::nullopt;
+    const std::optional<double> km = jReal(member(e, "km"));
+    if (!start || !end || !km) return std::nullopt;
     Trip t;
     t.id = e.id;
     t.startAt = *start;
     t.endAt = *end;
-    t.km = km.get<double>();
+    t.km = *km;
     t.driver = bookStr(member(e, "driver"));
     t.note = bookStr(member(e, "note"));
     t.work = jFlag(member(e, "work"));

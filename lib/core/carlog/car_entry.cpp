@@ -38,10 +38,7 @@ std::optional<QString> bookStr(const rt::Json& v) { return jNonBlank(v); }
 
 std::optional<qint64> bookInt(const rt::Json& v) { return jWholeNoText(v); }
 
-std::optional<rt::Instant> bookTime(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return jTime(v);
-}
+std::optional<rt::Instant> bookTime(const rt::Json& v) { return jTime(v); }
 
 QString bookIso(rt::Instant t) { return rt::isoUtcFull(t); }
 
@@ -58,7 +55,7 @@ rt::Json ledgerClean(const rt::Json& map) {
     if (!map.is_object()) return out;
     for (auto it = map.begin(); it != map.end(); ++it) {
         const rt::Json& v = it.value();
-        if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) continue;
+        if (const auto text = jUtf8(v); v.is_null() || (text && text->empty())) continue;
         out[it.key()] = v;
     }
     return out;

@@ -58,9 +58,7 @@ rt::Json IdQueue::toJson() const {
 
 IdQueue IdQueue::fromJson(const rt::Json& list) {
     IdQueue q;
-    if (!list.is_array()) return q;
-    for (const rt::Json& e : list)
-        if (e.is_string()) q.add(rt::toQString(e.get_ref<const std::string&>()));
+    for (const QString& id : jStrList(list)) q.add(id);
     return q;
 }
 

@@ -1,5 +1,6 @@
 #include "lib/core/carlog/tool_catalogue.h"
 
+#include "lib/core/base/json_read.h"
 namespace mer {
 namespace tool_catalogue_rows {
 
@@ -56,8 +57,6 @@ const std::vector<ToolSpec> kRows{
     {"link", G::more, S::liveLink},
 };
 
-QString textOf(const rt::Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump()); }
-
 }  // namespace tool_catalogue_rows
 
 const std::vector<ToolSpec>& toolCatalogue() { return tool_catalogue_rows::kRows; }
@@ -99,7 +98,7 @@ std::array<std::vector<const ToolSpec*>, kToolGroupCount> toolGroupsFor(const To
 QStringList recentTools(const std::optional<rt::Json>& stored) {
     QStringList out;
     if (!stored || !stored->is_array()) return out;
-    for (const rt::Json& item : *stored) out.push_back(tool_catalogue_rows::textOf(item));
+    for (const rt::Json& item : *stored) out.push_back(jTextOrJson(item));
     return out;
 }
 

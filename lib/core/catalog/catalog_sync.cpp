@@ -115,7 +115,7 @@ std::optional<KeptCatalog> readKept(const QString& stored) {
     const rt::Json& manifest = jField(*active, "manifest");
     if (!text.is_string() || !manifest.is_object()) return std::nullopt;
     try {
-        const rt::Json doc = rt::parseJson(std::string_view(text.get_ref<const std::string&>()));
+        const rt::Json doc = rt::parseJson(*jUtf8(text));
         if (!doc.is_object()) throw std::runtime_error("bundle is not an object");
         const rt::Json& tag = jField(*active, "etag");
         if (!tag.is_null() && !tag.is_string()) throw std::runtime_error("bad etag");
@@ -205,9 +205,8 @@ rt::Task<void> CatalogSync::load() {
         if (status && status->is_object()) {
             lastSyncAt_ = jTime(jField(*status, "lastSyncAt"));
             lastErrorAt_ = jTime(jField(*status, "lastErrorAt"));
-            const rt::Json& error = jField(*status, "lastError");
-            lastError_ = error.is_string() ? syncOutcomeFromName(rt::toQString(error.get_ref<const std::string&>()))
-                                           : std::nullopt;
+            const std::optional<QString> error = jText(*status, "lastError");
+            lastError_ = error ? syncOutcomeFromName(*error) : std::nullopt;
         }
         d->loading = rt::SharedFuture<void>::start(loadKept());
     }

@@ -8,8 +8,9 @@ namespace mer {
 namespace themes_impl {
 
 std::optional<quint32> colourOf(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    const QString s = rt::toQString(v.get_ref<const std::string&>()).trimmed();
+    const std::optional<QString> text = jText(v);
+    if (!text) return std::nullopt;
+    const QString s = text->trimmed();
     if (s.size() != 7 || s[0] != u'#') return std::nullopt;
     quint32 rgb = 0;
     for (qsizetype i = 1; i < 7; ++i) {
@@ -30,10 +31,9 @@ std::optional<quint32> colourOf(const rt::Json& v) {
 
 template <std::size_t N>
 QString choiceOf(const rt::Json& v, const std::array<const char16_t*, N>& allowed) {
-    if (v.is_string()) {
-        const QString s = rt::toQString(v.get_ref<const std::string&>());
+    if (const std::optional<QString> s = jText(v)) {
         for (const char16_t* a : allowed)
-            if (s == QStringView(a)) return s;
+            if (*s == QStringView(a)) return *s;
     }
     return QString::fromUtf16(allowed[0]);
 }

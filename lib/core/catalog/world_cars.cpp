@@ -142,9 +142,9 @@ QString text(const rt::Json& row, std::size_t pos, bool optional = false) {
         if (optional) return {};
         throw BadList();
     }
-    const rt::Json& v = row[pos];
-    if (!v.is_string()) throw BadList();
-    return rt::toQString(v.get_ref<const std::string&>());
+    std::optional<QString> v = jText(row[pos]);
+    if (!v) throw BadList();
+    return std::move(*v);
 }
 
 qint64 integer(const rt::Json& row, std::size_t pos) {
@@ -162,11 +162,8 @@ std::size_t index(const rt::Json& row, std::size_t pos, std::size_t size) {
 
 // A list of aliases: its text items; anything else (or nothing) gives none.
 QStringList aliases(const rt::Json& row, std::size_t pos) {
-    QStringList out;
-    if (pos >= row.size() || !row[pos].is_array()) return out;
-    for (const rt::Json& a : row[pos])
-        if (a.is_string()) out.append(rt::toQString(a.get_ref<const std::string&>()));
-    return out;
+    if (pos >= row.size()) return {};
+    return jStrList(row[pos]);
 }
 
 // `base` followed by the items of `more` it does not hold yet.

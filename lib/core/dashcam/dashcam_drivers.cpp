@@ -310,10 +310,9 @@ std::optional<rt::Json> DdpaiDriver::data(const QString& text) {
         if (jExactInt(e) != 0) return std::nullopt;
     }
     const rt::Json& d = jField(*j, "data");
-    if (d.is_string()) {
-        const QString inner = rt::toQString(d.get_ref<const std::string&>());
-        if (inner.trimmed().isEmpty()) return rt::Json::object();
-        const auto p = rt::tryParseJson(rt::toUtf8(inner));
+    if (const std::optional<QString> inner = jText(d)) {
+        if (inner->trimmed().isEmpty()) return rt::Json::object();
+        const auto p = rt::tryParseJson(rt::toUtf8(*inner));
         if (!p) return std::nullopt;
         return p->is_object() ? *p : rt::Json::object();
     }
@@ -610,7 +609,7 @@ public:
 
     rt::Task<rt::Json> ask(rt::Json question) {
         const QString q = rt::dumpJsonText(question);
-        const qint64 id = question.value("msg_id", qint64(0));
+        const qint64 id = jExactInt(question, "msg_id").value_or(0);
         socket_->add(q.toUtf8());
         bool timedOut = false;
         std::optional<rt::Timer> timer;

@@ -38,11 +38,7 @@ DashCfg DashCfg::of(const std::optional<rt::Json>& json) {
     if (!json || !json->is_object()) return c;
     const rt::Json& j = *json;
     c.on = jFlag(jField(j, "on"));
-    const rt::Json& d = jField(j, "driver");
-    if (d.is_string()) {
-        const QString id = rt::toQString(d.get_ref<const std::string&>());
-        if (knownDriverId(id)) c.driver = id;
-    }
+    if (const auto id = jText(j, "driver"); id && knownDriverId(*id)) c.driver = *id;
     const rt::Json& a = jField(j, "address");
     if (auto read = jText(a)) c.address = *read;
     c.newestFirst = jFlagDefaultTrue(jField(j, "newest"));
@@ -74,12 +70,12 @@ rt::Json DashCfg::toJson() const {
 
 std::optional<DcItem> DcItem::of(const rt::Json& j) {
     if (!j.is_object()) return std::nullopt;
-    const rt::Json& id = jField(j, "id");
-    const rt::Json& name = jField(j, "name");
-    if (!id.is_string() || !name.is_string()) return std::nullopt;
+    std::optional<QString> id = jText(j, "id");
+    std::optional<QString> name = jText(j, "name");
+    if (!id || !name) return std::nullopt;
     DcItem it;
-    it.id = rt::toQString(id.get_ref<const std::string&>());
-    it.name = rt::toQString(name.get_ref<const std::string&>());
+    it.id = std::move(*id);
+    it.name = std::move(*name);
     it.key = jStr(jField(j, "key")).value_or(QString());
     it.car = jStr(jField(j, "car")).value_or(QString());
     it.have = jExactInt(jField(j, "have")).value_or(0);

@@ -27,17 +27,16 @@ std::optional<qint64> intText(const std::optional<QString>& s) {
 
 std::optional<DriveFile> DriveFile::of(const rt::Json& v) {
     if (!v.is_object()) return std::nullopt;
-    const rt::Json& id = jField(v, "id");
+    std::optional<QString> id = jText(v, "id");
     const rt::Json& props = jField(v, "appProperties");
-    if (!id.is_string() || !props.is_object()) return std::nullopt;
-    const rt::Json& tag = jField(props, "mervane");
-    if (!tag.is_string() || tag.get_ref<const std::string&>() != "dashcam") return std::nullopt;
+    if (!id || !props.is_object()) return std::nullopt;
+    if (jUtf8(jField(props, "mervane")) != "dashcam") return std::nullopt;
     const auto created = jStr(jField(v, "createdTime"));
     if (!created) return std::nullopt;
     const auto when = rt::parseIso(QStringView(*created));
     if (!when) return std::nullopt;
     DriveFile f;
-    f.id = rt::toQString(id.get_ref<const std::string&>());
+    f.id = std::move(*id);
     f.name = jStr(jField(v, "name")).value_or(QString());
     f.size = intText(jStr(jField(v, "size"))).value_or(0);
     f.createdTime = *when;
@@ -211,9 +210,9 @@ rt::Task<std::vector<DriveFile>> DriveApi::list() {
         if (files.is_array())
             for (const rt::Json& f : files)
                 if (auto file = DriveFile::of(f)) out.push_back(std::move(*file));
-        const rt::Json& next = jField(j, "nextPageToken");
-        if (!next.is_string()) break;
-        pageToken = rt::toQString(next.get_ref<const std::string&>());
+        std::optional<QString> next = jText(j, "nextPageToken");
+        if (!next) break;
+        pageToken = std::move(*next);
     }
     co_return out;
 }
@@ -226,8 +225,8 @@ rt::Task<QString> DriveApi::folder(QString name, std::optional<QString> parent) 
     const Sent s = co_await std::move(t);
     const rt::Json found = jsonOf(s);
     const rt::Json& files = jField(found, "files");
-    if (files.is_array() && !files.empty() && files.front().is_object() && jField(files.front(), "id").is_string())
-        co_return rt::toQString(jField(files.front(), "id").get_ref<const std::string&>());
+    if (files.is_array() && !files.empty())
+        if (std::optional<QString> id = jText(files.front(), "id")) co_return std::move(*id);
 
     rt::Json body = rt::Json::object();
     body["name"] = driveText(name);
@@ -280,9 +279,8 @@ rt::Task<DriveStep> DriveApi::step(Sent s, qint64 total) {
     if (s.status == 200 || s.status == 201) {
         const rt::Json j = rt::parseJson(s.body);
         std::optional<DriveFile> file = DriveFile::of(j);
-        if (!file && j.is_object() && jField(j, "id").is_string()) {
-            const QString id = rt::toQString(jField(j, "id").get_ref<const std::string&>());
-            auto t = send("GET", url("/drive/v3/files/" + pathSegment(id), {{"fields", kFileFields}}));
+        if (const std::optional<QString> id = file ? std::nullopt : jText(j, "id")) {
+            auto t = send("GET", url("/drive/v3/files/" + pathSegment(*id), {{"fields", kFileFields}}));
             const Sent back = co_await std::move(t);
             file = DriveFile::of(jsonOf(back));
         }

@@ -9,31 +9,6 @@ namespace mer {
 
 namespace desk_records_impl {
 
-std::optional<QString> textOr(const rt::Json& obj, const char* key) {
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string()) return std::nullopt;
-    return rt::toQString(it->get_ref<const std::string&>());
-}
-
-QString textOrNull(const rt::Json& obj, const char* key) {
-    // A missing or non-text value becomes the text "null".
-    const auto it = obj.find(key);
-    if (it == obj.end()) return QStringLiteral("null");
-    if (it->is_string()) return rt::toQString(it->get_ref<const std::string&>());
-    return rt::toQString(it->dump());
-}
-
-std::optional<rt::Instant> timeOf(const rt::Json& obj, const char* key) {
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string()) return std::nullopt;
-    return rt::parseIso(std::string_view(it->get_ref<const std::string&>()));
-}
-
-bool isTrue(const rt::Json& obj, const char* key) {
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_boolean() && it->get<bool>();
-}
-
 rt::Json textJson(const std::optional<QString>& t) { return t ? rt::fromQString(*t) : rt::Json(nullptr); }
 
 rt::Json fieldOr(const rt::Json& obj, const char* key) {
@@ -69,25 +44,25 @@ std::optional<qint64> DeskOut::idAt() const {
 std::optional<DeskOut> DeskOut::of(const rt::Json& json) {
     using namespace desk_records_impl;
     if (!json.is_object()) return std::nullopt;
-    const auto id = textOr(json, "id");
-    const auto path = textOr(json, "path");
-    const auto method = textOr(json, "method");
-    const auto at = timeOf(json, "at");
+    const auto id = jText(json, "id");
+    const auto path = jText(json, "path");
+    const auto method = jText(json, "method");
+    const auto at = jTime(json, "at");
     if (!id || !path || !method || !at) return std::nullopt;
     DeskOut o;
     o.id = *id;
     o.path = *path;
     o.method = *method;
     o.at = *at;
-    o.key = textOrNull(json, "key");
-    o.kind = textOrNull(json, "kind");
+    o.key = jTextOrJson(jField(json, "key"));
+    o.kind = jTextOrJson(jField(json, "kind"));
     o.body = fieldOr(json, "body");
     if (const auto t = jExactInt(json, "temp")) o.temp = *t;
-    o.state = textOr(json, "state") == QStringLiteral("refused") ? QStringLiteral("refused") : QStringLiteral("wait");
-    o.code = textOr(json, "code");
-    o.message = textOr(json, "message");
-    o.reason = textOr(json, "reason");
-    o.today = isTrue(json, "today");
+    o.state = jText(json, "state") == QStringLiteral("refused") ? QStringLiteral("refused") : QStringLiteral("wait");
+    o.code = jText(json, "code");
+    o.message = jText(json, "message");
+    o.reason = jText(json, "reason");
+    o.today = jFlag(json, "today");
     o.offline = true;  // read back from the store: nobody waits for it
     return o;
 }
@@ -115,20 +90,20 @@ rt::Json DeskOut::toJson() const {
 std::optional<DeskSent> DeskSent::of(const rt::Json& json) {
     using namespace desk_records_impl;
     if (!json.is_object()) return std::nullopt;
-    const auto at = timeOf(json, "at");
-    const auto sentAt = timeOf(json, "sentAt");
+    const auto at = jTime(json, "at");
+    const auto sentAt = jTime(json, "sentAt");
     if (!at || !sentAt) return std::nullopt;
     DeskSent s;
     s.at = *at;
     s.sentAt = *sentAt;
-    s.id = textOrNull(json, "id");
-    s.kind = textOrNull(json, "kind");
+    s.id = jTextOrJson(jField(json, "id"));
+    s.kind = jTextOrJson(jField(json, "kind"));
     s.body = fieldOr(json, "body");
-    s.no = textOr(json, "no");
+    s.no = jText(json, "no");
     if (const auto n = json.find("notes"); n != json.end() && n->is_array())
         for (const auto& e : *n)
             if (e.is_object()) s.notes.push_back(e);
-    s.seen = isTrue(json, "seen");
+    s.seen = jFlag(json, "seen");
     return s;
 }
 

@@ -100,11 +100,10 @@ FaultEarlier FaultEarlier::of(const rt::Json& json) {
 
 FaultGuide FaultGuide::of(const rt::Json& json) {
     using namespace jobread;
-    const rt::Json& open = jField(json, "open");
     return {.codes = records(json, "codes", FaultCode::of),
             .earlier = records(json, "earlier", FaultEarlier::of),
             .print = flag(json, "print"),
-            .open = !(open.is_boolean() && !open.get<bool>()),
+            .open = jFlagDefaultTrue(jField(json, "open")),
             .simulated = flag(json, "simulated"),
             .carId = integer(json, "carId"),
             .general = text(json, "general"),

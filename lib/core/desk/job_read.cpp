@@ -1,5 +1,6 @@
 #include "lib/core/desk/job_read.h"
 
+#include "lib/core/base/json_read.h"
 namespace mer::jobread {
 
 std::optional<QString> text(const rt::Json& obj, std::string_view key) {
@@ -25,7 +26,7 @@ std::vector<std::pair<QString, double>> moneyMap(const rt::Json& obj, std::strin
     const rt::Json& v = jField(obj, key);
     if (!v.is_object()) return out;
     for (auto it = v.begin(); it != v.end(); ++it)
-        if (it.value().is_number()) out.emplace_back(QString::fromStdString(it.key()), it.value().get<double>());
+        if (const std::optional<double> d = jReal(it.value())) out.emplace_back(QString::fromStdString(it.key()), *d);
     return out;
 }
 

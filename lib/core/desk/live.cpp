@@ -15,7 +15,7 @@ using namespace jobread;
 std::vector<double> seriesOf(const rt::Json& obj, std::string_view key) {
     std::vector<double> out;
     for (const rt::Json& v : listOf(obj, key))
-        if (v.is_number()) out.push_back(v.get<double>());
+        if (const std::optional<double> d = jReal(v)) out.push_back(*d);
     return out;
 }
 
@@ -31,7 +31,7 @@ LiveRow liveRowOf(const rt::Json& v) {
     if (!v.is_array()) throw FormatError("a row is not a list");
     LiveRow row;
     row.reserve(v.size());
-    for (const rt::Json& e : v) row.push_back(e.is_number() ? std::optional<double>(e.get<double>()) : std::nullopt);
+    for (const rt::Json& e : v) row.push_back(jReal(e));
     return row;
 }
 
@@ -123,11 +123,10 @@ LiveNow LiveNow::of(const rt::Json& json) {
 LiveCard LiveCard::of(const rt::Json& json) {
     using namespace jobread;
     using jobread::object;
-    const rt::Json& open = jField(json, "open");
     return {.now = LiveNow::of(object(json, "now")),
             .sessions = records(json, "sessions", LiveSession::of),
             .compare = LiveCompare::of(object(json, "compare")),
-            .open = !(open.is_boolean() && !open.get<bool>())};
+            .open = jFlagDefaultTrue(jField(json, "open"))};
 }
 
 LiveTaken LiveTaken::of(const rt::Json& json) {

@@ -29,12 +29,9 @@ QString digitsOnly(QStringView t) {
 }
 
 QString textAt(const rt::Json& obj, const char* key) {
-    if (!obj.is_object()) return QString();
-    const auto it = obj.find(key);
-    if (it == obj.end()) return QString();
-    if (it->is_string()) return rt::toQString(it->get_ref<const std::string&>());
-    if (it->is_number_integer()) return jTextForm(*it);
-    return QString();
+    const rt::Json& v = jField(obj, key);
+    if (v.is_number_integer()) return jTextForm(v);
+    return jText(v).value_or(QString());
 }
 
 std::optional<qint64> idAt(const rt::Json& obj, const char* key) {

@@ -1,5 +1,6 @@
 #include "lib/core/desk/office_queue.h"
 
+#include "lib/core/base/json_read.h"
 #include <string_view>
 
 namespace mer {
@@ -40,18 +41,13 @@ std::vector<QueueDetailPart> queueDetailParts(const rt::Json& body) {
     std::vector<QueueDetailPart> parts;
     if (!body.is_object()) return parts;
     for (const char* key : {"car", "name", "complaint", "to"}) {
-        const auto it = body.find(key);
-        if (it != body.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-            parts.push_back({.kind = key == std::string_view("to") ? Kind::status : Kind::typed,
-                             .text = rt::toQString(it->get_ref<const std::string&>())});
+        if (auto text = jNonEmpty(jField(body, key)))
+            parts.push_back({.kind = key == std::string_view("to") ? Kind::status : Kind::typed, .text = std::move(*text)});
     }
     for (const char* key : {"amount", "counted", "qty", "now"}) {
-        const auto it = body.find(key);
-        if (it == body.end()) continue;
-        if (it->is_string())
-            parts.push_back({.kind = Kind::figure, .text = rt::toQString(it->get_ref<const std::string&>())});
-        else if (it->is_number())
-            parts.push_back({.kind = Kind::figure, .text = rt::toQString(rt::dumpJson(*it))});
+        // A figure as typed (a text) or as sent (a number).
+        const rt::Json& v = jField(body, key);
+        if (v.is_string() || v.is_number()) parts.push_back({.kind = Kind::figure, .text = jTextForm(v)});
     }
     if (const auto it = body.find("lines"); it != body.end() && it->is_array())
         parts.push_back({.kind = Kind::lines, .text = QString::number(it->size())});

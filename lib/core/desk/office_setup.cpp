@@ -1,5 +1,6 @@
 #include "lib/core/desk/office_setup.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/workshop/lenient.h"
 
 #include <cmath>
@@ -54,10 +55,8 @@ rt::Json setupBody(const SetupForm& f) {
 }
 
 SetupGap setupGap(const rt::Json& body) {
-    const auto name = body.find("name");
-    if (name == body.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return SetupGap::name;
-    const auto rate = body.find("usd_rate");
-    const double r = rate != body.end() && rate->is_number() ? rate->get<double>() : 0;
+    if (!jNonEmpty(jField(body, "name"))) return SetupGap::name;
+    const double r = jReal(jField(body, "usd_rate")).value_or(0);
     if (!(r >= 100 && r <= 10000)) return SetupGap::rate;
     return SetupGap::none;
 }

@@ -25,9 +25,9 @@ bool isReportedCode(const QString& code) {
 // A text, or absent for null and a missing key; anything else is not a visit.
 std::optional<QString> visitTextOrNull(const rt::Json& obj, const char* key) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return s;
     if (v.is_null()) return std::nullopt;
-    if (!v.is_string()) throw FormatError(std::string("visit \"") + key + "\" is not a text");
-    return diag::textOf(v);
+    throw FormatError(std::string("visit \"") + key + "\" is not a text");
 }
 
 const rt::Json& visitListOrNull(const rt::Json& obj, const char* key) {
@@ -169,16 +169,16 @@ rt::Task<bool> CarScansRepo::flushTurn(AuthedRun runner) {
         }
         if (!entry) co_return sent;
 
-        const rt::Json& vehicle = jField(*entry, "vehicle");
+        const std::optional<QString> vehicle = jText(*entry, "vehicle");
         const rt::Json& body = jField(*entry, "body");
         RefusedReport refusal;
-        refusal.vehicle = vehicle.is_string() ? diag::textOf(vehicle) : QString();
+        refusal.vehicle = vehicle.value_or(QString());
         refusal.id = jStr(jField(body, "id")).value_or(QString());
 
         QString path;
         try {
-            if (!vehicle.is_string()) throw std::invalid_argument("vehicle id is not a text");
-            path = QStringLiteral("/vehicles/") + pathSegment(diag::textOf(vehicle)) + QStringLiteral("/scans");
+            if (!vehicle) throw std::invalid_argument("vehicle id is not a text");
+            path = QStringLiteral("/vehicles/") + pathSegment(*vehicle) + QStringLiteral("/scans");
         } catch (const std::invalid_argument&) {
             path.clear();
         }
@@ -286,36 +286,33 @@ rt::Task<ScanVisit> CarScansRepo::visitScan(QString id, rt::Json body) {
 
 std::optional<CarScanInfo> CarScanInfo::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& id = jField(value, "id");
-    if (!id.is_string()) return std::nullopt;
+    std::optional<QString> id = jText(value, "id");
+    if (!id) return std::nullopt;
     CarScanInfo s;
-    s.id = diag::textOf(id);
-    const rt::Json& center = jField(value, "centerName");
-    if (center.is_string()) s.centerName = diag::textOf(center);
+    s.id = std::move(*id);
+    if (auto center = jText(value, "centerName")) s.centerName = std::move(*center);
     const rt::Json& codes = jField(value, "codes");
     if (codes.is_array()) {
         for (const rt::Json& c : codes) {
             if (!c.is_object()) continue;
-            const rt::Json& code = jField(c, "code");
-            if (!code.is_string()) continue;
-            const rt::Json& status = jField(c, "status");
-            s.codes.emplace_back(diag::textOf(code), status.is_string() ? diag::textOf(status) : QStringLiteral("stored"));
+            std::optional<QString> code = jText(c, "code");
+            if (!code) continue;
+            s.codes.emplace_back(std::move(*code), jText(c, "status").value_or(QStringLiteral("stored")));
         }
     }
     s.answered = jFlagDefaultTrue(jField(value, "answered"));
     s.simulated = jFlag(jField(value, "simulated"));
-    const rt::Json& voltage = jField(value, "voltage");
-    if (voltage.is_number()) s.voltage = voltage.get<double>();
+    if (const std::optional<double> voltage = jReal(jField(value, "voltage"))) s.voltage = *voltage;
     s.at = jTime(jField(value, "scannedAt"));
     return s;
 }
 
 ScanVisit ScanVisit::parse(const rt::Json& answer) {
     if (!answer.is_object()) throw FormatError("visit answer is not an object");
-    const rt::Json& id = jField(answer, "id");
-    if (!id.is_string()) throw FormatError("visit answer has no text id");
+    std::optional<QString> id = jText(answer, "id");
+    if (!id) throw FormatError("visit answer has no text id");
     ScanVisit v;
-    v.id = diag::textOf(id);
+    v.id = std::move(*id);
     v.state = visitTextOrNull(answer, "state").value_or(QStringLiteral("waiting"));
     v.code = visitTextOrNull(answer, "code");
     v.url = visitTextOrNull(answer, "url");
@@ -323,13 +320,12 @@ ScanVisit ScanVisit::parse(const rt::Json& answer) {
     const rt::Json& car = jField(answer, "car");
     if (car.is_object()) {
         v.car = car;
-        const rt::Json& variant = jField(car, "variantId");
-        if (variant.is_string()) v.variantId = diag::textOf(variant);
+        if (auto variant = jText(car, "variantId")) v.variantId = std::move(*variant);
     }
     for (const rt::Json& e : visitListOrNull(answer, "scans"))
         if (auto s = CarScanInfo::tryParse(e)) v.scans.push_back(std::move(*s));
     for (const rt::Json& e : visitListOrNull(answer, "cleared"))
-        if (e.is_string()) v.cleared.append(diag::textOf(e));
+        if (auto code = jText(e)) v.cleared.append(std::move(*code));
     return v;
 }
 

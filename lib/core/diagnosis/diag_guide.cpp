@@ -19,9 +19,9 @@ namespace {
 // or a missing key; any other value makes the document unusable.
 QString guideStrict(const rt::Json& obj, const char* key, const char* fallback) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return std::move(*s);
     if (v.is_null()) return QString::fromUtf8(fallback);
-    if (!v.is_string()) throw FormatError(std::string("guide member \"") + key + "\" is not a text");
-    return diag::textOf(v);
+    throw FormatError(std::string("guide member \"") + key + "\" is not a text");
 }
 
 template <typename T, typename Reader>
@@ -34,41 +34,45 @@ std::vector<T> guideList(const rt::Json& raw, Reader reader) {
 }
 
 std::optional<DashLight> readLight(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "id").is_string()) return std::nullopt;
+    std::optional<QString> id = jText(item, "id");
+    if (!id) return std::nullopt;
     DashLight l;
-    l.id = diag::textOf(jField(item, "id"));
+    l.id = std::move(*id);
     l.color = guideStrict(item, "color", "amber");
     l.icon = guideStrict(item, "icon", "");
     l.urgency = guideStrict(item, "urgency", "info");
-    l.services = diag::stringItems(jField(item, "services"));
+    l.services = jStrList(jField(item, "services"));
     l.text = jField(item, "text");
     return l;
 }
 
 std::optional<SymptomArea> readArea(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "key").is_string()) return std::nullopt;
+    std::optional<QString> key = jText(item, "key");
+    if (!key) return std::nullopt;
     SymptomArea a;
-    a.key = diag::textOf(jField(item, "key"));
+    a.key = std::move(*key);
     a.icon = guideStrict(item, "icon", "");
     a.names = jField(item, "names");
     return a;
 }
 
 std::optional<Symptom> readSymptom(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "id").is_string() || !jField(item, "area").is_string()) return std::nullopt;
+    std::optional<QString> id = jText(item, "id");
+    std::optional<QString> area = jText(item, "area");
+    if (!id || !area) return std::nullopt;
     Symptom s;
-    s.id = diag::textOf(jField(item, "id"));
-    s.area = diag::textOf(jField(item, "area"));
+    s.id = std::move(*id);
+    s.area = std::move(*area);
     s.urgency = guideStrict(item, "urgency", "info");
-    s.services = diag::stringItems(jField(item, "services"));
+    s.services = jStrList(jField(item, "services"));
     s.text = jField(item, "text");
     return s;
 }
 
 std::optional<FaultVideo> readVideo(const rt::Json& item) {
     if (!item.is_object()) return std::nullopt;
-    const auto url = diag::stringAt(item, "url");
-    const auto title = diag::stringAt(item, "title");
+    const auto url = jText(item, "url");
+    const auto title = jText(item, "title");
     if (!url || !title || !isVideoSiteLink(*url)) return std::nullopt;
     FaultVideo v;
     v.url = *url;
@@ -122,47 +126,50 @@ const rt::Json* guidePick(const rt::Json& text, const QString& lang) {
 QString guideText(const rt::Json& text, const QString& lang, const char* name) {
     const rt::Json* picked = guidePick(text, lang);
     if (!picked) return {};
-    return diag::stringAt(*picked, name).value_or(QString());
+    return jText(*picked, name).value_or(QString());
 }
 
 QStringList guideLines(const rt::Json& text, const QString& lang, const char* name) {
     const rt::Json* picked = guidePick(text, lang);
     if (!picked) return {};
-    return diag::stringItems(jField(*picked, name));
+    return jStrList(jField(*picked, name));
 }
 
 std::optional<CodeCombo> CodeCombo::tryParse(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "id").is_string()) return std::nullopt;
+    std::optional<QString> id = jText(item, "id");
+    if (!id) return std::nullopt;
     // Not kept, but the document is unusable when it is neither a text nor null.
     guideStrict(item, "urgency", "");
     CodeCombo c;
-    c.id = diag::textOf(jField(item, "id"));
-    c.all = diag::stringItems(jField(item, "all"));
-    c.any = diag::stringItems(jField(item, "any"));
-    c.with = diag::stringItems(jField(item, "with"));
+    c.id = std::move(*id);
+    c.all = jStrList(jField(item, "all"));
+    c.any = jStrList(jField(item, "any"));
+    c.with = jStrList(jField(item, "with"));
     c.min = jExactInt(jField(item, "min")).value_or(0);
     c.text = jField(item, "text");
     return c;
 }
 
 std::optional<HistoryHint> HistoryHint::tryParse(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "category").is_string()) return std::nullopt;
+    std::optional<QString> category = jText(item, "category");
+    if (!category) return std::nullopt;
     const auto km = jExactInt(jField(item, "km"));
     if (!km) return std::nullopt;
     HistoryHint h;
-    h.codes = diag::stringItems(jField(item, "codes"));
-    h.category = diag::textOf(jField(item, "category"));
+    h.codes = jStrList(jField(item, "codes"));
+    h.category = std::move(*category);
     h.km = *km;
     h.text = jField(item, "text");
     return h;
 }
 
 std::optional<FixStat> FixStat::tryParse(const rt::Json& item) {
-    if (!item.is_object() || !jField(item, "definitionId").is_string()) return std::nullopt;
+    std::optional<QString> definition = jText(item, "definitionId");
+    if (!definition) return std::nullopt;
     const auto total = jExactInt(jField(item, "total"));
     if (!total) return std::nullopt;
     FixStat s;
-    s.definitionId = diag::textOf(jField(item, "definitionId"));
+    s.definitionId = std::move(*definition);
     const rt::Json& version = jField(item, "definitionVersion");
     if (!version.is_null()) {
         const auto v = jExactInt(version);
@@ -208,7 +215,7 @@ DiagGuide DiagGuide::fromJson(const rt::Json& raw) {
     }
     g.lights = guideList<DashLight>(jField(raw, "lights"), readLight);
     g.inspection = guideList<InspectionSection>(jField(raw, "inspection"), InspectionSection::tryParse);
-    g.noDiyPrefixes = diag::stringItems(jField(raw, "noDiyPrefixes"));
+    g.noDiyPrefixes = jStrList(jField(raw, "noDiyPrefixes"));
     const rt::Json& videos = jField(raw, "videos");
     if (videos.is_object()) {
         for (auto it = videos.begin(); it != videos.end(); ++it) {
@@ -225,7 +232,7 @@ DiagGuide DiagGuide::fromJson(const rt::Json& raw) {
     g.vehicleData = jFlag(jField(raw, "vehicleData"));
     g.app = AppControl::fromJson(jField(raw, "app"));
     const rt::Json& ai = jField(raw, "ai");
-    if (ai.is_object()) g.provider = diag::stringAt(ai, "provider");
+    if (ai.is_object()) g.provider = jText(ai, "provider");
     return g;
 }
 

@@ -15,23 +15,24 @@ struct OutlookBadMember {};
 
 QString outlookText(const rt::Json& obj, const char* key, const char* fallback) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return std::move(*s);
     if (v.is_null()) return QString::fromUtf8(fallback);
-    if (!v.is_string()) throw OutlookBadMember{};
-    return diag::textOf(v);
+    throw OutlookBadMember{};
 }
 
 std::optional<QString> outlookOptText(const rt::Json& obj, const char* key) {
     const rt::Json& v = jField(obj, key);
+    if (std::optional<QString> s = jText(v)) return s;
     if (v.is_null()) return std::nullopt;
-    if (!v.is_string()) throw OutlookBadMember{};
-    return diag::textOf(v);
+    throw OutlookBadMember{};
 }
 
 std::optional<double> outlookNumber(const rt::Json& obj, const char* key) {
     const rt::Json& v = jField(obj, key);
     if (v.is_null()) return std::nullopt;
-    if (!v.is_number()) throw OutlookBadMember{};
-    return v.get<double>();
+    const std::optional<double> d = jReal(v);
+    if (!d) throw OutlookBadMember{};
+    return d;
 }
 
 std::optional<qint64> outlookWhole(const rt::Json& obj, const char* key) {
@@ -47,7 +48,7 @@ qint64 outlookInt(const rt::Json& v) { return v.is_number() ? jWholeNoText(v).va
 std::vector<std::pair<QString, double>> numberMembers(const rt::Json& obj) {
     std::vector<std::pair<QString, double>> out;
     for (auto it = obj.begin(); it != obj.end(); ++it)
-        if (it.value().is_number()) out.emplace_back(rt::toQString(it.key()), it.value().get<double>());
+        if (const std::optional<double> d = jReal(it.value())) out.emplace_back(rt::toQString(it.key()), *d);
     return out;
 }
 
@@ -113,8 +114,8 @@ bool ExpectedFault::dangerous() const {
 
 std::optional<ExpectedFault> ExpectedFault::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = diag::stringAt(value, "id");
-    const auto name = diag::stringAt(value, "name");
+    const auto id = jText(value, "id");
+    const auto name = jText(value, "name");
     if (!id || !name) return std::nullopt;
     try {
         ExpectedFault f;
@@ -124,11 +125,11 @@ std::optional<ExpectedFault> ExpectedFault::tryParse(const rt::Json& value) {
         f.signs = outlookText(value, "signs", "");
         f.urgency = outlookText(value, "urgency", "check_soon");
         f.level = outlookText(value, "level", "rare");
-        f.steps = diag::stringItems(jField(value, "steps"));
-        f.services = diag::stringItems(jField(value, "services"));
-        f.codes = diag::stringItems(jField(value, "codes"));
-        f.symptoms = diag::stringItems(jField(value, "symptoms"));
-        f.lamps = diag::stringItems(jField(value, "lamps"));
+        f.steps = jStrList(jField(value, "steps"));
+        f.services = jStrList(jField(value, "services"));
+        f.codes = jStrList(jField(value, "codes"));
+        f.symptoms = jStrList(jField(value, "symptoms"));
+        f.lamps = jStrList(jField(value, "lamps"));
         f.category = outlookOptText(value, "category");
         f.routine = jFlag(jField(value, "routine"));
         f.known = jFlag(jField(value, "known"));
@@ -149,8 +150,7 @@ std::optional<FaultOutlook> FaultOutlook::tryParse(const rt::Json& raw) {
     FaultOutlook o;
     const rt::Json& coverage = jField(raw, "coverage");
     if (coverage.is_object()) {
-        const rt::Json& level = jField(coverage, "level");
-        if (level.is_string()) o.level = diag::textOf(level);
+        if (auto level = jText(coverage, "level")) o.level = std::move(*level);
         o.reports = outlookInt(jField(coverage, "reports"));
         o.bulletins = outlookInt(jField(coverage, "bulletins"));
         o.inspections = outlookInt(jField(coverage, "inspections"));

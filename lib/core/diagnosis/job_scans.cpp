@@ -81,8 +81,7 @@ std::optional<QString> JobScan::odometer() const {
     // A reading the tool gave with decimals shows as its whole number.
     const std::optional<qint64> km = jWholeNoText(jField(*vehicle, "odometer"));
     if (!km) return std::nullopt;
-    const rt::Json& unit = jField(*vehicle, "odometerUnit");
-    const QString unitText = unit.is_string() ? rt::toQString(unit.get_ref<const std::string&>()) : QString();
+    const QString unitText = jText(*vehicle, "odometerUnit").value_or(QString());
     return (QString::number(*km) + QLatin1Char(' ') + unitText).trimmed();
 }
 

@@ -23,7 +23,7 @@ bool sameNumber(const rt::Json& stored, const std::optional<qint64>& wanted) {
 
 bool sameText(const rt::Json& stored, const std::optional<QString>& wanted) {
     if (stored.is_null()) return !wanted;
-    return wanted && stored.is_string() && diag::textOf(stored) == *wanted;
+    return wanted && jText(stored) == *wanted;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ bool sameText(const rt::Json& stored, const std::optional<QString>& wanted) {
 std::optional<FaultOutlook> FaultOutlookRepo::of(const QString& vehicleId) const {
     const auto entry = store_->getJson(key(vehicleId));
     if (!entry || !entry->is_object()) return std::nullopt;
-    const QString at = diag::stringAt(*entry, "at").value_or(QString());
+    const QString at = jText(*entry, "at").value_or(QString());
     const auto known = memory_.constFind(vehicleId);
     if (known != memory_.constEnd() && known->first == at) return known->second;
     auto outlook = FaultOutlook::tryParse(jField(*entry, "outlook"));

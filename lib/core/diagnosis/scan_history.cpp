@@ -80,10 +80,10 @@ std::optional<SavedScan> SavedScan::tryParse(const rt::Json& value) {
     if (!at) return std::nullopt;
     SavedScan s;
     s.at = *at;
-    s.stored = diag::stringItems(jField(value, "stored"));
-    s.pending = diag::stringItems(jField(value, "pending"));
-    s.permanent = diag::stringItems(jField(value, "permanent"));
-    s.voltage = diag::numberOnly(jField(value, "voltage"));
+    s.stored = jStrList(jField(value, "stored"));
+    s.pending = jStrList(jField(value, "pending"));
+    s.permanent = jStrList(jField(value, "permanent"));
+    s.voltage = jReal(jField(value, "voltage"));
     const rt::Json& lamp = jField(value, "lampOn");
     if (auto read = jBool(lamp)) s.lampOn = *read;
     s.simulated = jFlag(jField(value, "simulated"));
@@ -104,12 +104,12 @@ rt::Json SavedScan::toJson() const {
 
 std::optional<RepairMark> RepairMark::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& code = jField(value, "code");
-    if (!code.is_string()) return std::nullopt;
+    std::optional<QString> code = jText(value, "code");
+    if (!code) return std::nullopt;
     const auto at = jTime(jField(value, "at"));
     if (!at) return std::nullopt;
     RepairMark m;
-    m.code = rt::toQString(code.get_ref<const std::string&>());
+    m.code = std::move(*code);
     m.at = *at;
     m.cause = jExactInt(jField(value, "cause")).value_or(-1);
     return m;
@@ -125,14 +125,14 @@ rt::Json RepairMark::toJson() const {
 
 std::optional<BatteryReading> BatteryReading::tryParse(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto resting = diag::numberOnly(jField(value, "resting"));
-    const auto charging = diag::numberOnly(jField(value, "charging"));
+    const auto resting = jReal(jField(value, "resting"));
+    const auto charging = jReal(jField(value, "charging"));
     const auto at = jTime(jField(value, "at"));
     if (!resting || !charging || !at) return std::nullopt;
     BatteryReading r;
     r.resting = *resting;
     r.charging = *charging;
-    r.lowest = diag::numberOnly(jField(value, "lowest"));
+    r.lowest = jReal(jField(value, "lowest"));
     r.at = *at;
     return r;
 }

@@ -33,17 +33,17 @@ bool dirPlainNumber(const QString& s) {
 }
 
 std::optional<CityRef> dirCityOf(const rt::Json& v) {
-    const rt::Json& key = jField(v, "key");
+    std::optional<QString> key = jText(v, "key");
     const auto point = dirPointOf(v);
-    if (!key.is_string() || !point) return std::nullopt;
-    return CityRef{rt::toQString(key.get_ref<const std::string&>()), dirLocalized(v, "names"), *point};
+    if (!key || !point) return std::nullopt;
+    return CityRef{std::move(*key), dirLocalized(v, "names"), *point};
 }
 
 std::optional<FaultRoute> dirRouteOf(const rt::Json& v) {
-    const rt::Json& prefix = jField(v, "prefix");
+    const std::optional<QString> prefix = jText(v, "prefix");
     const rt::Json& services = jField(v, "services");
-    if (!prefix.is_string() || !services.is_array()) return std::nullopt;
-    return FaultRoute{rt::toQString(prefix.get_ref<const std::string&>()).toUpper(), jStrList(services)};
+    if (!prefix || !services.is_array()) return std::nullopt;
+    return FaultRoute{prefix->toUpper(), jStrList(services)};
 }
 
 }  // namespace directory_records_impl

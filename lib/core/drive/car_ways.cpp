@@ -25,8 +25,12 @@ const rt::Json& rulesAt(const rt::Json& root, const char* group, const std::opti
 // The first rule of the list that holds for the year.
 std::optional<std::pair<QString, QString>> firstFit(const rt::Json& rules, int year) {
     for (const rt::Json& r : rules) {
-        if (!r.is_array() || r.size() < 3 || !r[0].is_number() || !r[1].is_string() || !r[2].is_string()) continue;
-        if (r[0].get<double>() <= year) return std::make_pair(rt::toQString(r[1].get_ref<const std::string&>()), rt::toQString(r[2].get_ref<const std::string&>()));
+        if (!r.is_array() || r.size() < 3) continue;
+        const std::optional<double> from = jReal(r[0]);
+        std::optional<QString> first = jText(r[1]);
+        std::optional<QString> second = jText(r[2]);
+        if (!from || !first || !second) continue;
+        if (*from <= year) return std::make_pair(std::move(*first), std::move(*second));
     }
     return std::nullopt;
 }
@@ -62,11 +66,7 @@ QStringList CarWaysGuide::waysOf(const QString& kind) const {
     QStringList out;
     const rt::Json& kinds = jField(json_, "kinds");
     if (!kinds.is_object()) return out;
-    const auto it = kinds.find(rt::toUtf8(kind));
-    if (it == kinds.end() || !it->is_array()) return out;
-    for (const rt::Json& w : *it)
-        if (w.is_string()) out << rt::toQString(w.get_ref<const std::string&>());
-    return out;
+    return jStrList(jField(kinds, rt::toUtf8(kind)));
 }
 
 CarWaysAnswer CarWaysGuide::of(const std::optional<QString>& makeId, const std::optional<QString>& modelId, int year) const {

@@ -45,17 +45,16 @@ QString toString(MonitorPhase phase) {
 
 std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    const rt::Json& kind = jField(json, "kind");
-    const auto k = kind.is_string() ? alertKindOf(*jStr(kind)) : std::nullopt;
+    const std::optional<QString> kind = jText(json, "kind");
+    const auto k = kind ? alertKindOf(*kind) : std::nullopt;
     const auto at = jTime(jField(json, "at"));
     if (!k || !at) return std::nullopt;
     MonitorAlert a;
     a.kind = *k;
     a.at = *at;
-    const rt::Json& level = jField(json, "level");
-    a.urgent = level.is_string() && level.get_ref<const std::string&>() == "urgent";
+    a.urgent = jUtf8(jField(json, "level")) == "urgent";
     a.value = Num::readNumberOnly(jField(json, "value"));
-    if (const rt::Json& c = jField(json, "code"); c.is_string()) a.code = jStr(c);
+    if (auto code = jText(json, "code")) a.code = std::move(code);
     return a;
 }
 
@@ -73,12 +72,12 @@ std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     const auto start = jTime(jField(json, "a"));
     const auto end = jTime(jField(json, "b"));
-    const rt::Json& id = jField(json, "id");
-    const rt::Json& v = jField(json, "v");
-    if (!start || !end || !id.is_string() || !v.is_string()) return std::nullopt;
+    std::optional<QString> id = jText(json, "id");
+    std::optional<QString> vehicle = jText(json, "v");
+    if (!start || !end || !id || !vehicle) return std::nullopt;
     DriveRecord d;
-    d.id = *jStr(id);
-    d.vehicleId = *jStr(v);
+    d.id = std::move(*id);
+    d.vehicleId = std::move(*vehicle);
     d.start = *start;
     d.end = *end;
     d.km = jReal(jField(json, "km")).value_or(0);

@@ -20,9 +20,7 @@ void addOnce(QStringList& list, const QString& id) {
 
 QStringList textsOf(const rt::Json& value) {
     QStringList out;
-    if (!value.is_array()) return out;
-    for (const auto& item : value)
-        if (item.is_string()) addOnce(out, QString::fromStdString(item.get<std::string>()));
+    for (const QString& item : jStrList(value)) addOnce(out, item);
     return out;
 }
 
@@ -61,10 +59,8 @@ void OwnThemes::load() {
                 if (value.is_object()) themes_[key] = value;
         puts_ = textsOf(jField(*record, "puts"));
         deletes_ = textsOf(jField(*record, "deletes"));
-        const rt::Json& car = jField(*record, "car");
-        if (car.is_string()) car_ = QString::fromStdString(car.get<std::string>());
-        const rt::Json& dirty = jField(*record, "carDirty");
-        carDirty_ = dirty.is_boolean() && dirty.get<bool>();
+        if (auto car = jText(*record, "car")) car_ = std::move(*car);
+        carDirty_ = jFlag(*record, "carDirty");
     }
     parse();
 }
@@ -206,17 +202,15 @@ rt::Task<void> OwnThemes::runSync() {
     if (list.is_array()) {
         for (const auto& item : list) {
             if (!item.is_object()) continue;
-            const rt::Json& id = jField(item, "id");
-            if (!id.is_string()) continue;
+            const std::optional<std::string_view> id = jUtf8(jField(item, "id"));
+            if (!id) continue;
             rt::Json theme = item;
-            const rt::Json& arabic = jField(jField(item, "names"), "ar");
-            theme["name"] = arabic.is_string() ? arabic.get<std::string>() : std::string();
-            fresh[id.get<std::string>()] = std::move(theme);
+            theme["name"] = jUtf8(jField(jField(item, "names"), "ar")).value_or(std::string_view());
+            fresh[std::string(*id)] = std::move(theme);
         }
     }
     themes_ = std::move(fresh);
-    const rt::Json& car = jField(reply, "carThemeId");
-    car_ = car.is_string() ? std::optional<QString>(QString::fromStdString(car.get<std::string>())) : std::nullopt;
+    car_ = jText(reply, "carThemeId");
 }
 
 }  // namespace mer

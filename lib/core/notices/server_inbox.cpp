@@ -17,8 +17,6 @@ namespace mer {
 
 namespace server_inbox_impl {
 
-QString textOr(const rt::Json& v) { return jStr(v).value_or(QString()); }
-
 // A request raced against a time limit on the clock: whichever ends first
 // resumes the waiting coroutine; the other is ignored.
 struct InboxRace {
@@ -67,13 +65,14 @@ std::vector<InboxMessage> InboxMessage::parse(const rt::Json& reply) {
     for (const rt::Json& item : data) {
         if (!item.is_object()) continue;
         const std::optional<qint64> id = jExactInt(jField(item, "id"));
-        const rt::Json& title = jField(item, "title");
-        if (!id || !title.is_string()) continue;
+        std::optional<QString> title = jText(item, "title");
+        if (!id || !title) continue;
         InboxMessage m;
         m.id = *id;
-        m.type = textOr(jField(item, "type"));
-        m.title = rt::toQString(title.get_ref<const std::string&>());
-        m.body = textOr(jField(item, "body"));
+        m.type = jTextForm(item, "type");
+        m.title = std::move(*title);
+        m.body
+ = jTextForm(item, "body");
         const rt::Json& vehicle = jField(jField(item, "data"), "vehicleId");
         if (auto read = jText(vehicle)) m.vehicleId = *read;
         m.delivered = jFlag(jField(item, "delivered"));

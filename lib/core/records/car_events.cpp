@@ -8,9 +8,9 @@ namespace mer {
 
 std::optional<AiNote> AiNote::fromJson(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& state = jField(value, "state");
-    if (!state.is_string()) return std::nullopt;
-    return AiNote{rt::toQString(state.get_ref<const std::string&>()), jFlag(value, "approved"),
+    std::optional<QString> state = jText(value, "state");
+    if (!state) return std::nullopt;
+    return AiNote{std::move(*state), jFlag(value, "approved"),
                   jStr(value, "drive"), jStr(value, "label")};
 }
 
@@ -125,9 +125,9 @@ Explanation Explanation::writtenByAi(const AiNote& note) const {
 
 std::optional<ExplainSuggestion> ExplainSuggestion::fromJson(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& code = jField(value, "correctedCode");
-    if (!code.is_string()) return std::nullopt;
-    return ExplainSuggestion{rt::toQString(code.get_ref<const std::string&>())};
+    std::optional<QString> code = jText(value, "correctedCode");
+    if (!code) return std::nullopt;
+    return ExplainSuggestion{std::move(*code)};
 }
 
 ExplainResult ExplainResult::fromJson(const rt::Json& object) {

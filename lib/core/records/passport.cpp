@@ -269,8 +269,7 @@ TractionReading TractionReading::fromJson(const rt::Json& object) {
 
 BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
     BatteryInfo b;
-    const rt::Json& applicable = jField(object, "applicable");
-    if (!(applicable.is_boolean() && applicable.get<bool>())) return b;
+    if (!jFlag(object, "applicable")) return b;
     b.applicable = true;
     const rt::Json& soc = jField(object, "soc");
     b.socPercent = passport_impl::number(soc, "percent");

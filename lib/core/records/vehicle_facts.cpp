@@ -54,10 +54,10 @@ VinFacts VinFacts::fromJson(const rt::Json& value) {
 std::optional<Recall> Recall::tryParse(const rt::Json& value) {
     using namespace vehicle_facts_impl;
     if (!value.is_object()) return std::nullopt;
-    const rt::Json& campaign = jField(value, "campaign");
-    if (!campaign.is_string()) return std::nullopt;
+    std::optional<QString> campaign = jText(value, "campaign");
+    if (!campaign) return std::nullopt;
     Recall r;
-    r.campaign = rt::toQString(campaign.get_ref<const std::string&>());
+    r.campaign = std::move(*campaign);
     r.date = textField(value, "date");
     r.component = textField(value, "component");
     r.summary = textField(value, "summary");
@@ -83,12 +83,12 @@ std::optional<Idea> Idea::tryParse(const rt::Json& value) {
     using namespace vehicle_facts_impl;
     if (!value.is_object()) return std::nullopt;
     const auto id = integer(value, "id");
-    const rt::Json& text_ = jField(value, "text");
-    if (!id || !text_.is_string()) return std::nullopt;
+    std::optional<QString> text = jText(value, "text");
+    if (!id || !text) return std::nullopt;
     Idea i;
     i.id = *id;
     i.votes = integer(value, "votes").value_or(0);
-    i.text = rt::toQString(text_.get_ref<const std::string&>());
+    i.text = std::move(*text);
     if (auto s = textField(value, "status")) i.status = *s;
     i.answer = textField(value, "answer");
     i.voted = jFlag(jField(value, "voted"));

@@ -1,5 +1,6 @@
 #include "lib/core/service/api_client.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
 #include "runtime/worker.h"
@@ -264,13 +265,9 @@ void ApiClient::fail(const rt::HttpResponse& response) {
     std::optional<rt::Json> body;
     if (!response.body.isEmpty()) {
         if (auto parsed = rt::tryParseJson(response.body); parsed && parsed->is_object()) {
-            const auto error = parsed->find("error");
-            if (error != parsed->end() && error->is_object()) {
-                const auto c = error->find("code");
-                if (c != error->end() && c->is_string()) code = rt::toQString(c->get_ref<const std::string&>());
-                const auto m = error->find("message");
-                if (m != error->end() && m->is_string()) message = rt::toQString(m->get_ref<const std::string&>());
-            }
+            const rt::Json& error = jField(*parsed, "error");
+            if (auto c = jText(error, "code")) code = std::move(*c);
+            if (auto m = jText(error, "message")) message = std::move(*m);
             body = std::move(*parsed);
         }
     }

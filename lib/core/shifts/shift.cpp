@@ -13,8 +13,8 @@ namespace mer {
 namespace {
 
 std::optional<rt::Instant> shiftTime(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return rt::parseIso(QStringView(QString::fromStdString(v.get_ref<const std::string&>())));
+    const std::optional<QString> text = jText(v);
+    return text ? rt::parseIso(QStringView(*text)) : std::nullopt;
 }
 
 double oneDecimal(double v) { return rt::parseReal(QStringView(rt::formatFixed(v, 1))).value_or(v); }
@@ -53,11 +53,11 @@ std::optional<WorkItem> WorkItem::read(const QString& id, const rt::Json& map) {
     const auto at = jStr(jField(map, "at"));
     const auto when = at ? rt::parseIso(QStringView(*at)) : std::nullopt;
     const auto amount = Num::readNumberOnly(jField(map, "a"));
-    const rt::Json& kind = jField(map, "k");
-    if (!when || !amount || !kind.is_string()) return std::nullopt;
+    std::optional<QString> kind = jText(map, "k");
+    if (!when || !amount || !kind) return std::nullopt;
     WorkItem w;
     w.id = id;
-    w.kind = QString::fromStdString(kind.get_ref<const std::string&>());
+    w.kind = std::move(*kind);
     w.at = *when;
     w.amount = *amount;
     if (auto p = jNonEmpty(jField(map, "p"))) w.pay = *p;
@@ -139,13 +139,13 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
     const rt::Json& d = entry.data;
     const auto startText = jStr(jField(d, "startAt"));
     const auto start = startText ? rt::parseIso(QStringView(*startText)) : std::nullopt;
-    const rt::Json& currency = jField(d, "currency");
-    const rt::Json& mode = jField(d, "mode");
-    if (!start || !currency.is_string() || !mode.is_string()) return std::nullopt;
+    std::optional<QString> currency = jText(d, "currency");
+    std::optional<QString> mode = jText(d, "mode");
+    if (!start || !currency || !mode) return std::nullopt;
     Shift s;
     s.id = entry.id;
-    s.mode = QString::fromStdString(mode.get_ref<const std::string&>());
-    s.currency = QString::fromStdString(currency.get_ref<const std::string&>());
+    s.mode = std::move(*mode);
+    s.currency = std::move(*currency);
     s.startAt = *start;
     s.endAt = shiftTime(jField(d, "endAt"));
     s.pausedAt = shiftTime(jField(d, "pausedAt"));
@@ -160,7 +160,7 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
     if (const rt::Json& items = jField(d, "items"); items.is_array()) {
         for (const rt::Json& e : items) {
             if (!e.is_object()) continue;
-            const auto id = jField(e, "i").is_string() ? jStr(jField(e, "i")) : std::nullopt;
+            const auto id = jText(e, "i");
             if (!id) continue;
             if (auto w = WorkItem::read(*id, e)) s.items.push_back(std::move(*w));
         }
@@ -170,11 +170,11 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
 
 std::optional<std::pair<WorkItem, QString>> workItemOf(const BookEntry& entry) {
     if (entry.kind != u"workitem") return std::nullopt;
-    const rt::Json& shift = jField(entry.data, "shift");
-    if (!shift.is_string()) return std::nullopt;
+    std::optional<QString> shift = jText(entry.data, "shift");
+    if (!shift) return std::nullopt;
     auto w = WorkItem::read(entry.id, entry.data);
     if (!w) return std::nullopt;
-    return std::make_pair(std::move(*w), QString::fromStdString(shift.get_ref<const std::string&>()));
+    return std::make_pair(std::move(*w), std::move(*shift));
 }
 
 std::vector<Shift> shiftsOf(const std::vector<BookEntry>& entries) {

@@ -1,5 +1,6 @@
 #include "lib/core/storage/kv_store.h"
 
+#include "lib/core/base/json_read.h"
 #include <algorithm>
 
 namespace mer {
@@ -43,8 +44,7 @@ rt::Task<std::unique_ptr<PrefsKvStore>> PrefsKvStore::open(rt::MethodChannel cha
         throw rt::ChannelException(QStringLiteral("bad_answer"), QStringLiteral("getAll answered no object"));
     store->memory_.reserve(qsizetype(all.size()));
     for (auto it = all.begin(); it != all.end(); ++it)
-        if (it.value().is_string())
-            store->memory_.insert(rt::toQString(it.key()), rt::toQString(it.value().get_ref<const std::string&>()));
+        if (std::optional<QString> text = jText(it.value())) store->memory_.insert(rt::toQString(it.key()), std::move(*text));
     co_return store;
 }
 

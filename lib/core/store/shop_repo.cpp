@@ -355,8 +355,7 @@ rt::Task<ShopOrder> ShopRepo::place(qint64 delivery, ShopContact contact, std::o
     // The same order content reuses the shopKey of the attempt in flight.
     QString idempotencyKey;
     const std::optional<rt::Json> attempt = kv_->getJson(shopKey(kTry));
-    if (attempt && attempt->is_object() && jField(*attempt, "of").is_string() &&
-        rt::toQString(jField(*attempt, "of").get_ref<const std::string&>()) == text) {
+    if (attempt && jText(*attempt, "of") == text) {
         if (auto k = jNonBlank(jField(*attempt, "key"))) idempotencyKey = *k;
     }
     if (idempotencyKey.isEmpty()) idempotencyKey = newKey_();

@@ -1,5 +1,6 @@
 #include "lib/core/training/training_book.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/wiring/book_text.h"
 #include "runtime/json.h"
 
@@ -59,8 +60,7 @@ TrainingBook::Ptr TrainingBook::parse(const QByteArray& languageText, const QByt
             const auto s = entry->find("s");
             if (s == entry->end() || !s->is_array()) throw std::runtime_error("type error: item " + key.toStdString() + " has no steps");
             item.steps = wiring::asTextList(*s);
-            const auto x = entry->find("x");
-            if (x != entry->end() && x->is_string() && !x->get<std::string>().empty()) item.extra = wiring::asText(*x);
+            if (auto extra = jNonEmpty(jField(*entry, "x"))) item.extra = std::move(*extra);
             chapter.items.push_back(std::move(item));
         }
         book->chapters.push_back(std::move(chapter));

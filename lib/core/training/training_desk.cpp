@@ -9,34 +9,23 @@
 #include <QUrl>
 
 namespace mer {
-namespace training_desk_detail {
-
-QString textOrEmpty(const rt::Json& obj, const char* key) {
-    const auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return {};
-    if (it->is_string()) return rt::toQString(it->get<std::string>());
-    return rt::toQString(rt::dumpJson(*it));
-}
-
-}  // namespace training_desk_detail
 
 std::optional<TrainingFilm> TrainingFilm::of(const rt::Json& value) {
-    using namespace training_desk_detail;
     if (!value.is_object()) return std::nullopt;
-    const auto key = value.find("key");
-    if (key == value.end() || !key->is_string()) return std::nullopt;
-    const auto watch = value.find("watch");
-    if (watch == value.end() || !watch->is_string()) return std::nullopt;
-    const QString address = rt::toQString(watch->get<std::string>());
+    std::optional<QString> key = jText(value, "key");
+    if (!key) return std::nullopt;
+    const std::optional<QString> watch = jText(value, "watch");
+    if (!watch) return std::nullopt;
+    const QString address = *watch;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;
     const QString scheme = url.scheme().toLower();
     if (scheme != u"https" && scheme != u"http") return std::nullopt;
     TrainingFilm film;
-    film.key = rt::toQString(key->get<std::string>());
+    film.key = std::move(*key);
     film.watch = address;
-    film.title = textOrEmpty(value, "title");
-    film.poster = textOrEmpty(value, "poster");
+    film.title = jTextForm(value, "title");
+    film.poster = jTextForm(value, "poster");
     if (const auto seconds = jExactInt(value, "seconds")) film.seconds = *seconds;
     return film;
 }
@@ -120,7 +109,7 @@ QStringList TrainingDesk::watched() const {
     const std::optional<rt::Json> stored = store_.getJson(QString::fromLatin1(kWatchedKey));
     if (!stored || !stored->is_array()) return out;
     for (const rt::Json& v : *stored) {
-        const QString key = v.is_string() ? rt::toQString(v.get<std::string>()) : rt::toQString(rt::dumpJson(v));
+        const QString key = jTextOrJson(v);
         if (!out.contains(key)) out.push_back(key);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "lib/core/wiring/book_text.h"
 
+#include "lib/core/base/json_read.h"
 #include <mutex>
 #include <stdexcept>
 
@@ -40,10 +41,7 @@ QString bookLanguage(const QString& code) {
     return accepted.contains(code) ? code : QStringLiteral("en");
 }
 
-QString asText(const rt::Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(rt::dumpJson(v));
-}
+QString asText(const rt::Json& v) { return jTextOrJson(v); }
 
 QStringList asTextList(const rt::Json& v) {
     if (!v.is_array()) throw std::runtime_error("type error: a list was expected");
@@ -57,6 +55,16 @@ const rt::Json& need(const rt::Json& obj, const char* key) {
     const auto it = obj.find(key);
     if (it == obj.end()) throw std::runtime_error(std::string("type error: missing ") + key);
     return *it;
+}
+
+double needReal(const rt::Json& v) {
+    if (const std::optional<double> d = jReal(v)) return *d;
+    throw std::runtime_error("type error: a number was expected");
+}
+
+QString needText(const rt::Json& v) {
+    if (std::optional<QString> s = jText(v)) return std::move(*s);
+    throw std::runtime_error("type error: a text was expected");
 }
 
 std::shared_ptr<const rt::AssetSource> bookAssets() {

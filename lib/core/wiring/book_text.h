@@ -33,6 +33,11 @@ QStringList asTextList(const rt::Json& v);
 // when the value is not an object or the member is missing.
 const rt::Json& need(const rt::Json& obj, const char* key);
 
+// A required JSON number as a real, and a required JSON text as it is; each
+// raises a type error for any other value.
+double needReal(const rt::Json& v);
+QString needText(const rt::Json& v);
+
 // Where the books are read from: the program's assets unless a test installed
 // another source (an empty pointer restores the program's assets).
 std::shared_ptr<const rt::AssetSource> bookAssets();

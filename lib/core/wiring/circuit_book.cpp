@@ -1,5 +1,6 @@
 #include "lib/core/wiring/circuit_book.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/wiring/book_text.h"
 
 #include <QRegularExpression>
@@ -70,7 +71,7 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
         r.onLight = colourOf(c.at(0));
         r.onDark = colourOf(c.at(1));
         if (it->contains("dash"))
-            for (const rt::Json& d : it->at("dash")) r.dash.push_back(d.get<double>());
+            for (const rt::Json& d : it->at("dash")) r.dash.push_back(needReal(d));
         book->roles_[QString::fromStdString(it.key())] = std::move(r);
     }
 
@@ -101,8 +102,8 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
         c.codes = asTextList(need(p, "codes"));
         for (const rt::Json& pin : need(p, "pins")) {
             CircuitPin cp{.n = asText(need(pin, "n")), .role = asText(need(pin, "role")), .to = {}};
-            if (pin.contains("to") && pin.at("to").is_string()) {
-                cp.to = asText(pin.at("to"));
+            if (auto to = jText(pin, "to")) {
+                cp.to = std::move(*to);
             } else {
                 const auto r = roles.find(cp.role.toStdString());
                 if (r == roles.end()) throw std::runtime_error("type error: pin role " + cp.role.toStdString());
@@ -246,7 +247,7 @@ CircuitDrawing CircuitBook::drawing(const Circuit& circuit) const {
     const auto tpl = layouts_.find(circuit.templateKey.toStdString());
     if (tpl != layouts_.end() && tpl->is_object()) {
         CircuitDrawing d;
-        d.height = need(*tpl, "h").get<double>();
+        d.height = needReal(need(*tpl, "h"));
         for (const rt::Json& item : need(*tpl, "draw")) d.items.push_back(item);
         return d;
     }

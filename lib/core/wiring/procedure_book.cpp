@@ -96,10 +96,9 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
     const auto strings = [](const rt::Json& list) {
         if (!list.is_array()) throw std::runtime_error("type error: list of texts");
         QStringList out;
-        for (const rt::Json& s : list) out << QString::fromStdString(s.get<std::string>());
+        for (const rt::Json& s : list) out << needText(s);
         return out;
     };
-    const auto str = [](const rt::Json& v) { return QString::fromStdString(v.get<std::string>()); };
 
     auto book = std::make_shared<ProcedureBook>();
     book->draft = strings(need(root, "drafts")).contains(used);
@@ -109,7 +108,7 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
     book->near = *nearYears;
     for (const rt::Json& k : need(root, "kinds")) {
         ProcedureKind kind;
-        kind.key = str(need(k, "key"));
+        kind.key = needText(need(k, "key"));
         kind.name = say(need(k, "name"));
         kind.shortText = say(need(k, "short"));
         kind.what = say(need(k, "what"));
@@ -123,9 +122,9 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
     }
     for (const rt::Json& e : need(root, "entries")) {
         ProcedureEntry entry;
-        entry.id = str(need(e, "id"));
-        entry.kind = str(need(e, "kind"));
-        entry.basis = str(need(e, "basis"));
+        entry.id = needText(need(e, "id"));
+        entry.kind = needText(need(e, "kind"));
+        entry.basis = needText(need(e, "basis"));
         entry.makes = strings(need(e, "makes"));
         entry.models = strings(need(e, "models"));
         entry.cautions = sayAll(need(e, "cautions"));
@@ -137,9 +136,9 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
         if (!from || !to) throw std::runtime_error("type error: years");
         entry.yearFrom = *from;
         entry.yearTo = *to;
-        const rt::Json& tool = need(e, "tool");
-        if (!tool.is_boolean()) throw std::runtime_error("type error: tool");
-        entry.tool = tool.get<bool>();
+        const std::optional<bool> tool = jBool(need(e, "tool"));
+        if (!tool) throw std::runtime_error("type error: tool");
+        entry.tool = *tool;
         entry.toolName = sayOpt(e, "toolName");
         entry.variant = sayOpt(e, "variant");
         entry.advice = sayOpt(e, "advice");

@@ -71,7 +71,7 @@ std::vector<Raw> rawPlaces(const rt::Json& list) {
 bool matches(const rt::Json& rule, const WiringCar& car, const QString& shape, const std::optional<QString>& school) {
     if (rule.contains("school")) {
         const rt::Json& s = rule.at("school");
-        if (!s.is_string() || !school || asText(s) != *school) return false;
+        if (!school || jText(s) != *school) return false;
     }
     const auto has = [&](const char* key, const std::optional<QString>& value) {
         if (!rule.contains(key)) return true;
@@ -79,8 +79,7 @@ bool matches(const rt::Json& rule, const WiringCar& car, const QString& shape, c
     };
     if (!has("makes", car.make) || !has("models", car.model) || !has("pt", car.powertrain) || !has("shape", shape)) return false;
     if (rule.contains("diesel")) {
-        const rt::Json& d = rule.at("diesel");
-        if (!d.is_boolean() || d.get<bool>() != car.diesel) return false;
+        if (jBool(rule.at("diesel")) != car.diesel) return false;
     }
     if (rule.contains("years")) {
         const rt::Json& y = rule.at("years");
@@ -244,17 +243,16 @@ QString WiringShared::toString() const {
 
 std::optional<WiringFix> WiringFix::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto model = value.find("model");
-    const auto part = value.find("part");
-    if (model == value.end() || !model->is_string() || part == value.end() || !part->is_string()) return std::nullopt;
-    WiringFix fix{.model = asText(*model), .part = asText(*part), .yearFrom = {}, .yearTo = {}, .zone = {}};
+    std::optional<QString> model = jText(value, "model");
+    std::optional<QString> part = jText(value, "part");
+    if (!model || !part) return std::nullopt;
+    WiringFix fix{.model = std::move(*model), .part = std::move(*part), .yearFrom = {}, .yearTo = {}, .zone = {}};
     const auto years = value.find("years");
     if (years != value.end() && years->is_array()) {
         if (years->size() > 0) fix.yearFrom = wholeYear(years->at(0));
         if (years->size() > 1) fix.yearTo = wholeYear(years->at(1));
     }
-    const auto zone = value.find("zone");
-    if (zone != value.end() && zone->is_string()) fix.zone = asText(*zone);
+    if (auto zone = jText(value, "zone")) fix.zone = std::move(*zone);
     return fix;
 }
 
@@ -407,11 +405,9 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
     const rt::Json& partList = need(data_, "parts");
     for (const rt::Json& p : partList) {
         if (ptSkips(p, car.powertrain)) continue;
-        const auto only = p.find("only");
-        if (only != p.end() && only->is_string()) {
-            if (asText(*only) == u"diesel" && !car.diesel) continue;
-            if (asText(*only) == u"petrol" && car.diesel) continue;
-        }
+        const std::optional<QString> only = jText(p, "only");
+        if (only == u"diesel" && !car.diesel) continue;
+        if (only == u"petrol" && car.diesel) continue;
         const auto from = p.find("from");
         if (from != p.end() && wholeYear(*from) > car.yearTo) continue;  // an absent year is no later
         const QString key = asText(need(p, "key"));
@@ -514,7 +510,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         part.id = key;
         part.group = asText(need(p, "group"));
         std::tie(part.name, part.what) = nameWhat(words_, english_, "parts", key);
-        if (p.contains("circuit") && p.at("circuit").is_string()) part.circuit = asText(p.at("circuit"));
+        if (auto circuit = jText(p, "circuit")) part.circuit = std::move(*circuit);
         part.places = r->second;
         part.watch = watchSet.count(key) > 0;
         if (part.watch) part.watchSources = watchSources;
@@ -556,7 +552,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         WiringSystem sys;
         sys.id = asText(need(s, "key"));
         std::tie(sys.name, sys.what) = nameWhat(words_, english_, "systems", substitute("systems", sys.id));
-        if (s.contains("circuit") && s.at("circuit").is_string()) sys.circuit = asText(s.at("circuit"));
+        if (auto circuit = jText(s, "circuit")) sys.circuit = std::move(*circuit);
         sys.codes = asTextList(need(s, "codes"));
         for (const rt::Json& st : need(s, "steps")) {
             if (!st.is_array() || st.size() < 3) throw std::runtime_error("type error: step");
@@ -582,7 +578,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
             if (std::any_of(needs.begin(), needs.end(), [&](const QString& k) { return !map->part(k); })) continue;
         }
         std::tie(sym.name, sym.what) = nameWhat(words_, english_, "symptoms", substitute("symptoms", sym.id));
-        if (s.contains("group") && s.at("group").is_string()) sym.group = asText(s.at("group"));
+        if (auto group = jText(s, "group")) sym.group = std::move(*group);
         map->symptoms.push_back(std::move(sym));
     }
 
@@ -591,7 +587,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         const rt::Json& r = *it;
         if (!r.is_array() || r.size() < 4) throw std::runtime_error("type error: zone");
         map->zones.emplace_back(QString::fromStdString(it.key()),
-                                WiringRect{r.at(0).get<double>(), r.at(1).get<double>(), r.at(2).get<double>(), r.at(3).get<double>()});
+                                WiringRect{needReal(r.at(0)), needReal(r.at(1)), needReal(r.at(2)), needReal(r.at(3))});
     }
 
     for (const rt::Json& m : need(data_, "modules")) {
@@ -640,8 +636,8 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         if (out.zones.size() >= 2) map->lines.push_back(std::move(out));
     }
 
-    map->width = need(data_, "width").get<double>();
-    map->height = need(data_, "height").get<double>();
+    map->width = needReal(need(data_, "width"));
+    map->height = needReal(need(data_, "height"));
     map->draw = need(shape, "draw");
     map->netOld = car.yearTo < 2006;
     map->rightHand = car.rightHand;

@@ -11,8 +11,7 @@ namespace wiring_choices_impl {
 
 std::optional<bool> flagOf(const KvStore& store, const QString& key) {
     const std::optional<rt::Json> kept = store.getJson(key);
-    if (!kept || !kept->is_boolean()) return std::nullopt;
-    return kept->get<bool>();
+    return kept ? jBool(*kept) : std::nullopt;
 }
 
 }  // namespace wiring_choices_impl
@@ -34,10 +33,7 @@ rt::Task<void> WiringChoices::setFlag(QString key, bool on) const {
 
 std::optional<bool> WiringChoices::diesel(const QString& carKey) const {
     const std::optional<rt::Json> kept = store_->getJson(dieselKey());
-    if (!kept || !kept->is_object()) return std::nullopt;
-    const auto it = kept->find(carKey.toStdString());
-    if (it == kept->end() || !it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
+    return kept ? jBool(jField(*kept, carKey.toStdString())) : std::nullopt;
 }
 
 rt::Task<void> WiringChoices::setDiesel(QString carKey, bool diesel) const {
@@ -52,7 +48,7 @@ QStringList WiringChoices::recentCars() const {
     QStringList out;
     const std::optional<rt::Json> kept = store_->getJson(recentKey());
     if (!kept || !kept->is_array()) return out;
-    for (const rt::Json& e : *kept) out << (e.is_string() ? QString::fromStdString(e.get<std::string>()) : QString::fromStdString(e.dump()));
+    for (const rt::Json& e : *kept) out << jTextOrJson(e);
     return out;
 }
 

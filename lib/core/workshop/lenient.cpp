@@ -1,6 +1,7 @@
 #include "lib/core/workshop/lenient.h"
 
 #include "lib/core/base/format_error.h"
+#include "lib/core/base/json_read.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
@@ -36,8 +37,9 @@ std::optional<rt::Instant> parseLooseIso(const QString& text) {
 }  // namespace
 
 std::optional<rt::Instant> readTime(const rt::Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return parseLooseIso(QString::fromStdString(v.get_ref<const std::string&>()));
+    const std::optional<QString> text = jText(v);
+    if (!text) return std::nullopt;
+    return parseLooseIso(*text);
 }
 
 std::vector<rt::Json> readObjects(const rt::Json& v) {

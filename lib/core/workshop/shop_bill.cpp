@@ -7,30 +7,22 @@
 namespace mer {
 namespace {
 
-QString billText(const rt::Json& map, std::string_view key) { return jStr(jField(map, key)).value_or(QString()); }
-
-std::optional<QString> billTextOnly(const rt::Json& map, std::string_view key) {
-    const rt::Json& v = jField(map, key);
-    if (!v.is_string()) return std::nullopt;
-    return jStr(v);
-}
-
 std::optional<Num> billNumber(const rt::Json& v) { return Num::readNumberOnly(v); }
 
 }  // namespace
 
 ShopBill ShopBill::fromJson(const rt::Json& map) {
     ShopBill b;
-    b.number = billText(map, "number");
-    b.shop = billText(map, "shop");
-    b.date = billText(map, "date");
-    b.currency = billText(map, "currency");
+    b.number = jTextForm(map, "number");
+    b.shop = jTextForm(map, "shop");
+    b.date = jTextForm(map, "date");
+    b.currency = jTextForm(map, "currency");
     b.total = billNumber(jField(map, "total")).value_or(Num());
-    if (auto c = billTextOnly(map, "category")) b.category = *c;
-    b.car = billTextOnly(map, "car");
-    b.plate = billTextOnly(map, "plate");
-    b.nextOn = billTextOnly(map, "nextOn");
-    b.vehicleId = billTextOnly(map, "vehicleId");
+    if (auto c = jText(map, "category")) b.category = *c;
+    b.car = jText(map, "car");
+    b.plate = jText(map, "plate");
+    b.nextOn = jText(map, "nextOn");
+    b.vehicleId = jText(map, "vehicleId");
     b.verified = jFlag(jField(map, "verified"));
     b.taken = jFlag(jField(map, "taken"));
     b.km = jExactInt(jField(map, "km"));
@@ -42,10 +34,10 @@ ShopBill ShopBill::fromJson(const rt::Json& map) {
         for (const rt::Json& e : items) {
             if (!e.is_object()) continue;
             BillItem it;
-            it.name = billText(e, "name");
+            it.name = jTextForm(e, "name");
             it.qty = billNumber(jField(e, "qty")).value_or(Num(1));
             it.amount = billNumber(jField(e, "amount")).value_or(Num());
-            it.labor = jStr(jField(e, "kind")) == QStringLiteral("labor") && jField(e, "kind").is_string();
+            it.labor = jText(e, "kind") == QStringLiteral("labor");
             b.items.push_back(std::move(it));
         }
     }

@@ -14,7 +14,6 @@ QString linkText(const rt::Json& o, std::string_view key, const QString& fallbac
 std::optional<QString> linkOptText(const rt::Json& o, std::string_view key) { return jNonEmpty(jField(o, key)); }
 qint64 linkWhole(const rt::Json& o, std::string_view key) { return jWholeNoText(jField(o, key)).value_or(0); }
 std::optional<qint64> linkOptWhole(const rt::Json& o, std::string_view key) { return jWholeNoText(jField(o, key)); }
-bool linkFlag(const rt::Json& o, std::string_view key) { return jFlag(jField(o, key)); }
 std::optional<Num> linkNum(const rt::Json& o, std::string_view key) { return Num::readNumberOnly(jField(o, key)); }
 
 template <typename T, typename Reader>
@@ -33,7 +32,7 @@ Garage Garage::of(const rt::Json& value) {
     g.city = linkOptText(value, "city");
     g.address = linkOptText(value, "address");
     g.phone = linkOptText(value, "phone");
-    g.verified = linkFlag(value, "verified");
+    g.verified = jFlag(value, "verified");
     return g;
 }
 
@@ -43,7 +42,7 @@ ShopCar ShopCar::of(const rt::Json& o) {
 }
 
 ShopLink ShopLink::of(const rt::Json& o) {
-    return {linkWhole(o, "id"), Garage::of(linkField(o, "shop")), linkFlag(o, "faults"), linkFlag(o, "records"),
+    return {linkWhole(o, "id"), Garage::of(linkField(o, "shop")), jFlag(o, "faults"), jFlag(o, "records"),
             linkList<ShopCar>(o, "cars", ShopCar::of)};
 }
 
@@ -80,7 +79,7 @@ ShopRepair ShopRepair::of(const rt::Json& o) {
     r.url = linkOptText(o, "url");
     r.km = linkOptWhole(o, "km");
     r.total = linkNum(o, "total");
-    r.asked = linkFlag(o, "asked");
+    r.asked = jFlag(o, "asked");
     return r;
 }
 
@@ -128,17 +127,17 @@ ShopCase ShopCase::of(const rt::Json& o) {
     c.contactId = linkOptWhole(o, "contactId");
     c.docId = linkOptWhole(o, "docId");
     c.codes = linkList<CaseCode>(o, "codes", [](const rt::Json& e) {
-        return CaseCode{linkText(e, "code"), linkFlag(e, "cleared"), linkOptText(e, "title"),
+        return CaseCode{linkText(e, "code"), jFlag(e, "cleared"), linkOptText(e, "title"),
                         linkOptText(e, "urgency")};
     });
-    c.simulated = linkFlag(o, "simulated");
-    c.unread = linkFlag(o, "unread");
-    c.open = linkFlag(o, "open");
-    c.talk = linkFlag(o, "talk");
+    c.simulated = jFlag(o, "simulated");
+    c.unread = jFlag(o, "unread");
+    c.open = jFlag(o, "open");
+    c.talk = jFlag(o, "talk");
     c.bookedAt = readTime(linkField(o, "bookedAt"));
     if (const rt::Json& shop = linkField(o, "shop"); shop.is_object()) c.shop = Garage::of(shop);
     c.messages = linkList<CaseMessage>(o, "messages", [](const rt::Json& e) {
-        return CaseMessage{linkWhole(e, "id"), linkText(e, "from", QStringLiteral("note")), linkFlag(e, "mine"),
+        return CaseMessage{linkWhole(e, "id"), linkText(e, "from", QStringLiteral("note")), jFlag(e, "mine"),
                            linkText(e, "text"), readTime(jField(e, "at"))};
     });
     c.offers = linkList<CaseOffer>(o, "offers", CaseOffer::of);
@@ -165,7 +164,7 @@ PlaceHome PlaceHome::of(const rt::Json& o) {
 PastRepair PastRepair::of(const rt::Json& o) {
     PastRepair r;
     r.on = linkText(o, "on");
-    r.own = linkFlag(o, "own");
+    r.own = jFlag(o, "own");
     r.byOwner = jNonEmpty(linkField(o, "by")) == QStringLiteral("owner");
     r.shop = linkOptText(o, "shop");
     r.car = linkOptText(o, "car");
@@ -186,10 +185,10 @@ PlacePerson PlacePerson::of(const rt::Json& o) {
     p.id = linkWhole(o, "id");
     p.name = linkText(o, "name");
     p.phone = linkOptText(o, "phone");
-    p.linked = linkFlag(o, "linked");
+    p.linked = jFlag(o, "linked");
     p.shares = jFlagDefaultTrue(linkField(o, "shares"));
     p.cars = linkList<PersonCar>(o, "cars", [](const rt::Json& e) {
-        return PersonCar{linkWhole(e, "id"), linkFlag(e, "linked"), linkText(e, "name")};
+        return PersonCar{linkWhole(e, "id"), jFlag(e, "linked"), linkText(e, "name")};
     });
     p.rows = linkList<PastRepair>(o, "rows", PastRepair::of);
     p.cases = linkList<ShopCase>(o, "cases", ShopCase::of);
@@ -214,8 +213,8 @@ PlaceJob PlaceJob::of(const rt::Json& o) {
     j.currency = linkOptText(o, "currency");
     j.km = linkOptWhole(o, "km");
     j.total = linkNum(o, "total");
-    j.late = linkFlag(o, "late");
-    j.mine = linkFlag(o, "mine");
+    j.late = jFlag(o, "late");
+    j.mine = jFlag(o, "mine");
     j.promisedAt = readTime(linkField(o, "promisedAt"));
     if (const rt::Json& tell = linkField(o, "tell"); tell.is_object()) {
         j.tellText = linkOptText(tell, "text");

@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/core/assistant/assistant_repo.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
@@ -229,11 +230,7 @@ private:
             if (scan && scan->is_object())
                 if (const auto it = scan->find("codes"); it != scan->end() && it->is_array())
                     for (const rt::Json& c : *it)
-                        if (c.is_object()) {
-                            const auto code = c.find("code");
-                            codes.push_back(code == c.end() ? QString() : code->is_string() ? rt::toQString(code->get_ref<const std::string&>())
-                                                                                            : rt::toQString(code->dump()));
-                        }
+                        if (c.is_object()) codes.push_back(c.contains("code") ? jTextOrJson(jField(c, "code")) : QString());
         }
         if (codes.size() != 1) return std::nullopt;
         const std::optional<KeptAnswer> kept = app.keptAnswer(codes.front());

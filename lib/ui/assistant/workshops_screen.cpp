@@ -33,10 +33,6 @@ namespace workshops_detail {
 
 constexpr int kRecentCount = 6;
 
-std::optional<double> numberOf(const rt::Json& obj, std::string_view key) { return jReal(jField(obj, key)); }
-
-QString textOf(const rt::Json& obj, std::string_view key) { return jStr(obj, key).value_or(QString()); }
-
 // The amount, a space and the currency (when there is one), left to right; "—" without an amount.
 QString amountText(std::optional<double> amount, const QString& currency) {
     if (!amount) return noValueText();
@@ -171,10 +167,10 @@ private:
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
         const qint64 id = jWholeNoText(jField(r, "id")).value_or(0);
         const QString rid = QString::number(id);
-        const QString status = textOf(r, "status");
+        const QString status = jTextForm(r, "status");
         const bool open = status == u"open";
         std::vector<tk::WidgetPtr> col{tk::Row({.spacing = 8,
-                                                .children = {tk::Expanded(tk::Text(textOf(r, "title"), {.style = text.titleMedium.merge({.fontWeight = 600})})),
+                                                .children = {tk::Expanded(tk::Text(jTextForm(r, "title"), {.style = text.titleMedium.merge({.fontWeight = 600})})),
                                                              TagChip({.label = wsStatusLabel(l, status), .key = QStringLiteral("ws-status-") + rid})}})};
         if (jFlag(r, "simulated")) col.push_back(tk::Row({.children = {SimBadge()}}));
         const rt::Json& quotes = jField(r, "quotes");
@@ -186,7 +182,7 @@ private:
         for (const rt::Json* qp : quoteList) {
             const rt::Json& q = *qp;
             const qint64 qid = jWholeNoText(jField(q, "id")).value_or(0);
-            const QString currency = textOf(q, "currency");
+            const QString currency = jTextForm(q, "currency");
             const rt::Json& shop = jField(q, "workshop");
             const QString shopName = jStr(shop, "name").value_or(noValueText());
             std::vector<tk::WidgetPtr> start{tk::Text(shopName, {.style = text.titleSmall})};
@@ -195,13 +191,13 @@ private:
             if (lines.is_array())
                 for (const rt::Json& it : lines) {
                     if (!it.is_object()) continue;
-                    const QString kind = textOf(it, "kind") == u"labor" ? l.wsLabor() : l.wsPart();
-                    start.push_back(tk::Text(kind + QStringLiteral(": ") + textOf(it, "name") + QStringLiteral(" · ") + amountText(numberOf(it, "amount"), currency),
+                    const QString kind = jTextForm(it, "kind") == u"labor" ? l.wsLabor() : l.wsPart();
+                    start.push_back(tk::Text(kind + QStringLiteral(": ") + jTextForm(it, "name") + QStringLiteral(" · ") + amountText(jReal(jField(it, "amount")), currency),
                                              {.style = small}));
                 }
-            if (const std::optional<double> hours = numberOf(q, "durationHours")) start.push_back(tk::Text(l.wsHours(fmtPlain(*hours)), {.style = small}));
-            const QString qstatus = textOf(q, "status");
-            std::vector<tk::WidgetPtr> end{tk::Text(amountText(numberOf(q, "totalAmount"), currency),
+            if (const std::optional<double> hours = jReal(jField(q, "durationHours"))) start.push_back(tk::Text(l.wsHours(fmtPlain(*hours)), {.style = small}));
+            const QString qstatus = jTextForm(q, "status");
+            std::vector<tk::WidgetPtr> end{tk::Text(amountText(jReal(jField(q, "totalAmount")), currency),
                                                     {.style = text.titleMedium, .textDirection = tk::TextDirection::ltr, .key = QStringLiteral("ws-total-") + QString::number(qid)})};
             if (qstatus == u"submitted" && open) {
                 end.push_back(tk::FilledButton::tonal({.onPressed = busy_ ? tk::VoidCallback() : [this, id, qid] {
@@ -223,13 +219,13 @@ private:
         const rt::Json& booking = jField(r, "booking");
         if (booking.is_object()) {
             const rt::Json& invoice = jField(booking, "invoice");
-            const QString bstatus = textOf(booking, "status");
+            const QString bstatus = jTextForm(booking, "status");
             if (!invoice.is_object()) {
                 col.push_back(tk::Text(l.wsBookedWait(), {.style = small, .key = QStringLiteral("ws-booked-") + rid}));
             } else {
                 col.push_back(tk::Divider());
                 const std::optional<QString> cur = jStr(invoice, "currency");
-                col.push_back(tk::Text(l.wsInvoice() + u' ' + ltrIsolate(textOf(invoice, "number")) + QStringLiteral(": ") + fmtMoney(numberOf(invoice, "total"), cur),
+                col.push_back(tk::Text(l.wsInvoice() + u' ' + ltrIsolate(jTextForm(invoice, "number")) + QStringLiteral(": ") + fmtMoney(jReal(jField(invoice, "total")), cur),
                                        {.key = QStringLiteral("ws-invoice-") + rid}));
                 if (bstatus == u"booked")
                     col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
@@ -253,7 +249,7 @@ private:
                                                     .key = QStringLiteral("ws-rate-") + rid + u'-' + QString::number(n)}));
                 col.push_back(tk::Wrap({.crossAxisAlignment = tk::CrossAxisAlignment::center, .children = std::move(stars)}));
             } else if (!rating.is_null()) {
-                const QString shown = rating.is_string() ? rt::toQString(rating.get_ref<const std::string&>()) : rt::toQString(rating.dump());
+                const QString shown = jTextOrJson(rating);
                 col.push_back(tk::Text(l.wsRated(shown), {.style = small, .key = QStringLiteral("ws-rated-") + rid}));
             }
         }

@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/vehicle_feed.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -192,7 +193,7 @@ const tk::Color kMuted(0xFF9AA7B0);
 const tk::Color kLate(0xFFF97316);
 constexpr int kTileRows = 3;
 
-QString str(const rt::Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
+QString str(const rt::Json& v) { return jText(v).value_or(QString()); }
 
 tk::WidgetPtr tile(const QString& title, const rt::Json& items, const QString& empty, const char* key) {
     std::vector<tk::WidgetPtr> col{tk::Text(title, {.style = tk::TextStyle{.fontSize = 18, .fontWeight = 600, .color = kMuted}})};
@@ -200,10 +201,10 @@ tk::WidgetPtr tile(const QString& title, const rt::Json& items, const QString& e
     int shown = 0;
     for (const rt::Json& item : items) {
         if (shown++ == kTileRows) break;
-        const bool late = item.value("late", false);
-        col.push_back(tk::Text(str(item["title"]), {.style = tk::TextStyle{.fontSize = 22, .fontWeight = 600, .color = kInk}, .maxLines = 1,
+        const bool late = jFlag(item, "late");
+        col.push_back(tk::Text(str(jField(item, "title")), {.style = tk::TextStyle{.fontSize = 22, .fontWeight = 600, .color = kInk}, .maxLines = 1,
                                                      .overflow = tk::TextOverflow::ellipsis}));
-        const QString line = str(item["text"]);
+        const QString line = str(jField(item, "text"));
         if (!line.isEmpty())
             col.push_back(tk::Text(line, {.style = tk::TextStyle{.fontSize = 17, .color = late ? kLate : kMuted}, .maxLines = 1,
                                           .overflow = tk::TextOverflow::ellipsis}));

@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
@@ -189,10 +190,7 @@ rt::Json techReport(DiagnosisFacade& app, const WiringAreas& wiring, const AppLo
 }
 
 QString techText(const rt::Json& report) {
-    const auto text = [](const rt::Json& j, const char* key) {
-        const auto it = j.find(key);
-        return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-    };
+    const auto text = [](const rt::Json& j, const char* key) { return jText(j, key).value_or(QString()); };
     // The plain report form, with an empty summary and nothing hidden as unchecked.
     QStringList lines;
     lines << text(report, "title") << QString();

@@ -46,11 +46,6 @@ struct Sizes {
     int titleLines;
 };
 
-QString textOf(const rt::Json& obj, const char* key) {
-    if (!obj.is_object()) return {};
-    return jStr(jField(obj, key)).value_or(QString());
-}
-
 const rt::Json* firstOf(const rt::Json& snap, const char* key) {
     const rt::Json& list = jField(snap, key);
     return list.is_array() && !list.empty() ? &list.front() : nullptr;
@@ -75,10 +70,10 @@ std::optional<std::pair<QString, bool>> liveLine(const AppLocalizations& l, Driv
 }
 
 tk::WidgetPtr tile(const rt::Json& words, const rt::Json* entry, const char* label, const char* none, bool hot, const Sizes& s, const char* key) {
-    Rows c{tk::Text(textOf(words, label), {.style = ink(s.label, kSoftInk)}),
-           tk::Text(entry ? textOf(*entry, "title") : textOf(words, none),
+    Rows c{tk::Text(jTextForm(words, label), {.style = ink(s.label, kSoftInk)}),
+           tk::Text(entry ? jTextForm(*entry, "title") : jTextForm(words, none),
                     {.style = ink(s.title, kInk, 600), .maxLines = s.titleLines, .overflow = tk::TextOverflow::ellipsis})};
-    const QString text = entry ? textOf(*entry, "text") : QString();
+    const QString text = entry ? jTextForm(*entry, "text") : QString();
     if (!text.isEmpty()) c.push_back(tk::Text(text, {.style = ink(s.text, kSoftInk), .maxLines = 1, .overflow = tk::TextOverflow::ellipsis}));
     return tk::Expanded(tk::Container({.padding = tk::EdgeInsets::all(14),
                                        .decoration = tk::BoxDecoration{.color = tk::Color(hot ? kHot : kTile), .borderRadius = tk::BorderRadius::circular(18)},
@@ -109,8 +104,8 @@ public:
         const rt::Json snap = carScreenSnapshot(AppScope::read<LogFacade>(ctx), AppScope::read<HomeFacade>(ctx), AppScope::read<DiagnosisFacade>(ctx));
         const rt::Json& words = jField(snap, "words");
         const rt::Json& car = jField(snap, "car");
-        const QString name = textOf(car, "name");
-        const QString km = textOf(car, "km");
+        const QString name = jTextForm(car, "name");
+        const QString km = jTextForm(car, "km");
         const rt::DateTimeParts now = rt::localParts(app.clock().now());
         const QString time = ltrIsolate(QStringLiteral("%1:%2").arg(now.hour).arg(now.minute, 2, 10, QChar(u'0')));
         std::optional<QString> body;
@@ -132,7 +127,7 @@ public:
                 if (const auto line = liveLine(l, m))
                     col.push_back(tk::Text(line->first, {.style = ink(24, line->second ? kAlertInk : kInk, 600), .maxLines = 2, .key = tk::Key(QStringLiteral("drive-live"))}));
                 if (!km.isEmpty()) col.push_back(tk::Text(km, {.style = ink(30, kInk, 700), .maxLines = 2, .key = tk::Key(QStringLiteral("drive-km"))}));
-                else col.push_back(tk::Text(hasCar ? l.dashOdometerUnknown() : textOf(words, "noCar"), {.style = ink(18, kSoftInk), .maxLines = 2, .key = tk::Key(QStringLiteral("drive-km"))}));
+                else col.push_back(tk::Text(hasCar ? l.dashOdometerUnknown() : jTextForm(words, "noCar"), {.style = ink(18, kSoftInk), .maxLines = 2, .key = tk::Key(QStringLiteral("drive-km"))}));
                 return tk::Padding({.padding = tk::EdgeInsets::all(12),
                                     .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 6, .children = std::move(col)})});
             });
@@ -142,7 +137,7 @@ public:
         const rt::Json* alert = firstOf(snap, "alerts");
         const rt::Json* service = firstOf(snap, "service");
         const rt::Json* papers = firstOf(snap, "papers");
-        auto late = [](const rt::Json* e) { return e && e->is_object() && e->value("late", false); };
+        auto late = [](const rt::Json* e) { return e && jFlag(*e, "late"); };
         tk::WidgetPtr tiles = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                           .spacing = 10,
                                           .children = {tile(words, alert, "alerts", "noAlerts", alert != nullptr, s, "drive-alerts"),

@@ -1,6 +1,7 @@
 #include "lib/ui/guides/guide_bits.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -67,8 +68,7 @@ std::vector<DashLight> lampMatches(const std::vector<DashLight>& guideLights, co
 QString symptomAreaName(const SymptomArea& area, const QString& lang) {
     for (const QString& code : {lang, QStringLiteral("en")}) {
         if (!area.names.is_object()) break;
-        const auto it = area.names.find(rt::toUtf8(code));
-        if (it != area.names.end() && it->is_string()) return rt::toQString(it->get<std::string>());
+        if (auto name = jText(area.names, rt::toUtf8(code))) return *name;
     }
     return area.key;
 }

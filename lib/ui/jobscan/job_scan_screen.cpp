@@ -154,7 +154,7 @@ private:
     // A reading's name or value as text: a string as it stands, a number as the service wrote it.
     static std::optional<QString> jsonText(const rt::Json& v) {
         if (v.is_string()) return jNonEmpty(v);
-        if (v.is_number()) return QString::fromStdString(v.dump());
+        if (v.is_number()) return jStr(v);
         return std::nullopt;
     }
 

@@ -32,10 +32,8 @@ struct DocumentSpot {
 };
 
 QString jsonText(const rt::Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer()) return jTextForm(value);
-    if (value.is_number()) return QString::number(value.get<double>());
-    return QString::fromStdString(value.dump());
+    if (value.is_number_float()) return QString::number(jReal(value).value_or(0));
+    return jTextOrJson(value);
 }
 
 std::optional<DocumentSpot> documentSpot(const CarEvent& e) {

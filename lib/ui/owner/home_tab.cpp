@@ -1,4 +1,5 @@
 #include "lib/ui/guides/guide_spot.h"
+#include "lib/core/base/json_read.h"
 #include "lib/ui/workshop/links/my_shops_screen.h"
 #include "lib/ui/owner/home_tab.h"
 
@@ -152,9 +153,8 @@ Rows readingValues(tk::BuildContext& ctx, const CarEvent& r) {
     if (auto v = number("fuelPercent")) rows.push_back(LabeledValue({.label = l.readingFuel(), .value = tk::Text(l.unitPercent(fmtNumber(ctx, v->toDouble())))}));
     if (auto v = number("socPercent")) rows.push_back(LabeledValue({.label = l.readingSoc(), .value = tk::Text(l.unitPercent(fmtNumber(ctx, v->toDouble())))}));
     if (auto v = number("rangeKm")) rows.push_back(LabeledValue({.label = l.readingRange(), .value = tk::Text(l.unitKm(fmtNumber(ctx, v->toDouble())))}));
-    if (r.readings && r.readings->is_object() && r.readings->contains("parked") && (*r.readings)["parked"].is_boolean()) {
-        const bool parked = (*r.readings)["parked"].get<bool>();
-        rows.push_back(LabeledValue({.label = l.readingState(), .value = tk::Text(parked ? l.readingParked() : l.readingMoving())}));
+    if (const std::optional<bool> parked = r.readings ? jBool(jField(*r.readings, "parked")) : std::nullopt) {
+        rows.push_back(LabeledValue({.label = l.readingState(), .value = tk::Text(*parked ? l.readingParked() : l.readingMoving())}));
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/tyre_fit_screen.h"
 
 #include "lib/controller/facades/log_facade.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/figures/tyre_size.h"
 #include "lib/core/carlog/form_drafts.h"
 #include "lib/controller/facades/owner_log_ops.h"
@@ -114,14 +115,12 @@ public:
         if (const std::optional<rt::Json> got = app.drafts().read(FormDraft::tyreFit, draftCar_); got && got->is_object()) kept = *got;
         for (const char* name : kFields) {
             auto c = std::make_shared<tk::TextEditingController>();
-            const auto it = kept.find(name);
-            if (it != kept.end() && it->is_string()) c->setText(QString::fromStdString(it->get<std::string>()));
+            if (const auto text = jText(kept, name)) c->setText(*text);
             else if (std::string_view(name) == "gear") c->setText(QStringLiteral("1.00"));
             fields_.push_back(c);
         }
-        if (const auto on = kept.find("on"); on != kept.end() && on->is_string())
-            fitted_ = rt::parseDay(QString::fromStdString(on->get<std::string>()));
-        if (const auto set = kept.find("set"); set != kept.end() && set->is_boolean()) odometerSet_ = set->get<bool>();
+        if (const auto on = jText(kept, "on")) fitted_ = rt::parseDay(*on);
+        if (const auto set = jBool(jField(kept, "set"))) odometerSet_ = *set;
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

@@ -174,8 +174,7 @@ private:
             const rt::Json answer = co_await std::move(call);
             if (!alive) co_return;
             const auto& l = L10nX::l(context());
-            const rt::Json& synced = jField(answer, "synced");
-            if (synced.is_boolean() && synced.get<bool>()) {
+            if (jFlag(answer, "synced")) {
                 const qint64 created = jInt(answer, "created").value_or(0);
                 message_ = l.lkSynced(fmtNumber(context(), created));
             } else {

@@ -37,14 +37,7 @@ const rt::Json& noticeData(const rt::Json& notice) {
 }
 
 QString noticeType(const rt::Json& notice) {
-    const rt::Json& t = jField(notice, "type");
-    return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
-}
-
-// The text form of a value: a text as it is, anything else as its JSON.
-QString noticeText(const rt::Json& v) {
-    if (v.is_null()) return QString();
-    return jStr(v).value_or(QString());
+    return jText(notice, "type").value_or(QString());
 }
 
 tk::IconData noticeIcon(const QString& type) {
@@ -140,7 +133,7 @@ private:
     tk::WidgetPtr card(tk::BuildContext& ctx, const rt::Json& n, bool workshop) {
         const auto& theme = tk::Theme::of(ctx);
         const QString type = noticeType(n);
-        const QString locale = noticeText(jField(n, "locale"));
+        const QString locale = jTextForm(n, "locale");
         const tk::TextDirection dir = textDirectionOf(locale);
         const std::optional<QString> created = jStr(jField(n, "createdAt"));
         const NoticeRoute route = noticeRoute(n, workshop);
@@ -162,13 +155,13 @@ private:
                                                                                  .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                                       .mainAxisSize = tk::MainAxisSize::min,
                                                                                                       .spacing = 4,
-                                                                                                      .children = {tk::Text(noticeText(jField(n, "title")),
+                                                                                                      .children = {tk::Text(jTextForm(n, "title"),
                                                                                                                             {.style = theme.textTheme.titleSmall}),
-                                                                                                                   tk::Text(noticeText(jField(n, "body")))}})}),
+                                                                                                                   tk::Text(jTextForm(n, "body"))}})}),
                                                                             tk::Text(fmtWhen(ctx, created),
                                                                                      {.style = theme.textTheme.bodySmall})}})})}}),
              .onTap = std::move(tap),
-             .key = "inbox-" + noticeText(jField(n, "id"))});
+             .key = "inbox-" + jTextForm(n, "id")});
     }
 
     void follow(const NoticeRoute& r) {
@@ -226,17 +219,14 @@ std::optional<QString> noticeBill(const rt::Json& notice) {
     if (noticeType(notice) != u"shop_job") return std::nullopt;
     const rt::Json& d = jField(notice, "data");
     if (!d.is_object()) return std::nullopt;
-    const rt::Json& bill = jField(d, "bill");
-    if (!bill.is_string()) return std::nullopt;
-    return QString::fromStdString(bill.get<std::string>());
+    return jText(d, "bill");
 }
 
 NoticeRoute noticeRoute(const rt::Json& notice, bool workshop) {
     const QString type = noticeType(notice);
     const rt::Json& d = noticeData(notice);
     if (const auto bill = noticeBill(notice)) {
-        const rt::Json& what = jField(d, "what");
-        return {.target = NoticeTarget::bill, .bill = *bill, .delivered = what.is_string() && what.get<std::string>() == "delivered"};
+        return {.target = NoticeTarget::bill, .bill = *bill, .delivered = jText(d, "what") == u"delivered"};
     }
     const std::optional<qint64> caseId = jExactInt(d, "caseId");
     const std::optional<qint64> docId = jExactInt(d, "docId");
@@ -245,8 +235,7 @@ NoticeRoute noticeRoute(const rt::Json& notice, bool workshop) {
     if (type == u"shop_work" && docId && workshop) return {.target = NoticeTarget::placeJob, .id = *docId};
     if (type == u"shop_mail" && workshop) return {.target = NoticeTarget::deskMail};
     if (type == u"shop_job") {
-        const rt::Json& shop = jField(d, "shop");
-        if (shop.is_boolean() && shop.get<bool>()) {
+        if (jFlag(d, "shop")) {
             if (docId && workshop) return {.target = NoticeTarget::placeJob, .id = *docId};
         } else {
             return {.target = NoticeTarget::repairs};

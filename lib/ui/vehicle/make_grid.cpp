@@ -1,5 +1,6 @@
 #include "lib/ui/vehicle/make_grid.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/catalog/model_search.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/format.h"
@@ -34,7 +35,7 @@ QSet<QString> readIndex(const std::optional<QByteArray>& bytes) {
         const rt::Json doc = rt::parseJson(std::string_view(bytes->constData(), std::size_t(bytes->size())));
         if (!doc.is_array()) return out;
         for (const rt::Json& item : doc)
-            if (item.is_string()) out.insert(rt::toQString(item.get_ref<const std::string&>()));
+            if (auto make = jText(item)) out.insert(*make);
     } catch (...) {
         return {};
     }

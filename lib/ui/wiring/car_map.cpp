@@ -1,5 +1,6 @@
 #include "lib/ui/wiring/car_map.h"
 
+#include "lib/core/base/json_read.h"
 #include "toolkit/controls/input.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/controls/wheel.h"
@@ -34,13 +35,7 @@ QFont fontOf(const tk::TextStyle& style) {
 QRectF zoneRect(const wiring::WiringRect& r, double s) { return QRectF(r.x * s, r.y * s, r.width * s, r.height * s); }
 
 double num(const rt::Json& item, std::size_t i) {
-    if (i >= item.size() || !item.at(i).is_number()) return 0;
-    return item.at(i).get<double>();
-}
-
-QString textOf(const rt::Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(v.dump());
+    return i < item.size() ? jReal(item.at(i)).value_or(0) : 0;
 }
 
 const std::vector<WiringPoint>* spotsOf(const WiringSpots& spots, const QString& id) {
@@ -123,8 +118,8 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
     if (m.draw.is_array())
         for (const rt::Json& item : m.draw) {
             if (!item.is_array() || item.size() < 2) continue;
-            const QString kind = textOf(item.at(0));
-            const QString role = textOf(item.at(1));
+            const QString kind = jTextOrJson(item.at(0));
+            const QString role = jTextOrJson(item.at(1));
             if (kind == u"rect") {
                 const QRectF r(num(item, 2) * s, num(item, 3) * s, num(item, 4) * s, num(item, 5) * s);
                 const double radius = num(item, 6) * s;

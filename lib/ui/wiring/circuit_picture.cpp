@@ -128,14 +128,14 @@ public:
         ink70.argb = (ink.argb & 0x00FFFFFFu) | (quint32(std::lround(ink.alpha() * 0.7)) << 24);
         for (const rt::Json& item : items) {
             if (!item.is_array() || item.empty()) continue;
-            const std::string kind = item.at(0).is_string() ? item.at(0).get<std::string>() : std::string();
+            const QString kind = jText(item.at(0)).value_or(QString());
             const auto n = [&](std::size_t i) { return i < item.size() ? num(item.at(i)) : 0.0; };
-            if (kind == "box" && item.size() >= 6) {
+            if (kind == u"box" && item.size() >= 6) {
                 const QRectF r(n(1), n(2), n(3), n(4));
                 c.drawRRect(r, 9, tk::Paint::fill(look.raised()));
                 c.drawRRect(r, 9, tk::Paint::stroke(ink70, 1.4));
                 say(c, book->drawn(text(item.at(5))), r.center().x(), r.center().y(), n(3) - 8, 2, ink, false, style);
-            } else if (kind == "line" && item.size() >= 6) {
+            } else if (kind == u"line" && item.size() >= 6) {
                 const QString role = text(item.at(1));
                 if (role.isEmpty()) {
                     c.drawPath(pathOf(item, 2), tk::Paint::stroke(ink, 1.6));
@@ -143,28 +143,28 @@ public:
                     const auto it = book->roles().find(role);
                     wire(c, pathOf(item, 2), roleOf(role), it == book->roles().end() ? std::vector<double>{} : it->second.dash, 2.6);
                 }
-            } else if (kind == "pin" && item.size() >= 4) {
+            } else if (kind == u"pin" && item.size() >= 4) {
                 c.drawCircle(n(1), n(2), 10, tk::Paint::fill(look.ground()));
                 c.drawCircle(n(1), n(2), 10, tk::Paint::stroke(ink, 1.4));
                 say(c, text(item.at(3)), n(1), n(2), 17, 1, ink, true, style);
-            } else if (kind == "sym" && item.size() >= 5) {
+            } else if (kind == u"sym" && item.size() >= 5) {
                 strokes(c, book->symbol(text(item.at(1))), ink, n(2), n(3), n(4) / 44, 1.6);
-            } else if (kind == "ground" && item.size() >= 3) {
+            } else if (kind == u"ground" && item.size() >= 3) {
                 strokes(c, book->symbol(QStringLiteral("ground")), ink, n(1), n(2), 1, 1.8);
-            } else if (kind == "dot" && item.size() >= 3) {
+            } else if (kind == u"dot" && item.size() >= 3) {
                 c.drawCircle(n(1), n(2), 3, tk::Paint::fill(ink));
-            } else if (kind == "fuse" && item.size() >= 3) {
+            } else if (kind == u"fuse" && item.size() >= 3) {
                 const QRectF r(n(1) - 13, n(2) - 5.5, 26, 11);
                 c.drawRect(r, tk::Paint::fill(look.ground()));
                 c.drawRect(r, tk::Paint::stroke(ink, 1.4));
                 c.drawLine(n(1) - 13, n(2), n(1) + 13, n(2), tk::Paint::stroke(ink, 1.2));
-            } else if (kind == "ohm" && item.size() >= 4) {
+            } else if (kind == u"ohm" && item.size() >= 4) {
                 const QRectF r(n(1) - 6, n(2) + 5, 12, n(3) - 10);
                 c.drawRect(r, tk::Paint::fill(look.ground()));
                 c.drawRect(r, tk::Paint::stroke(ink, 1.4));
                 c.drawLine(n(1), n(2), n(1), n(2) + 5, tk::Paint::stroke(ink, 1.4));
                 c.drawLine(n(1), n(2) + n(3) - 5, n(1), n(2) + n(3), tk::Paint::stroke(ink, 1.4));
-            } else if (kind == "text" && item.size() >= 5) {
+            } else if (kind == u"text" && item.size() >= 5) {
                 const QString raw = text(item.at(4));
                 if (raw.startsWith(u'#'))
                     say(c, book->drawn(raw), n(1), n(2), n(3), 1, roleOf(raw.mid(1)), true, style);

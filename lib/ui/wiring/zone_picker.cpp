@@ -115,8 +115,8 @@ void WiringZonesPainter::paint(tk::Canvas& c, tk::Size) const {
     if (map->draw.is_array()) {
         for (const rt::Json& item : map->draw) {
             if (!item.is_array() || item.size() < 6) continue;
-            const QString kind = item.at(0).is_string() ? QString::fromStdString(item.at(0).get<std::string>()) : QString();
-            const QString role = item.at(1).is_string() ? QString::fromStdString(item.at(1).get<std::string>()) : QString();
+            const QString kind = jText(item.at(0)).value_or(QString());
+            const QString role = jText(item.at(1)).value_or(QString());
             if (kind == u"rect") {
                 const QRectF r(num(item.at(2)) * s, num(item.at(3)) * s, num(item.at(4)) * s, num(item.at(5)) * s);
                 const double radius = item.size() > 6 ? num(item.at(6)) * s : 0;

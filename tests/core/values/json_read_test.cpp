@@ -17,6 +17,7 @@ Json j(const char* text) { return rt::parseJson(std::string_view(text)); }
 struct Row {
     const char* json;
     std::optional<QString> str, nonBlank, nonEmpty;
+    QString textOrJson;
     std::optional<double> num;
     std::optional<qint64> whole, wholeNoText, rounded;
 };
@@ -25,30 +26,30 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
     const auto none = std::nullopt;
     const qint64 kMax = std::numeric_limits<qint64>::max();
     const Row rows[] = {
-        {"12", "12", none, none, 12, 12, 12, 12},
-        {"-7", "-7", none, none, -7, -7, -7, -7},
-        {"12.9", "12.9", none, none, 12.9, 12, 12, 13},
-        {"-12.9", "-12.9", none, none, -12.9, -12, -12, -13},
-        {"2.0", "2.0", none, none, 2.0, 2, 2, 2},
-        {"2.5", "2.5", none, none, 2.5, 2, 2, 3},
-        {"-2.5", "-2.5", none, none, -2.5, -2, -2, -3},
-        {"1e300", "1e+300", none, none, 1e300, none, none, none},
-        {"18446744073709551615", "18446744073709551615", none, none, 18446744073709551615.0, none, none, none},
-        {"9223372036854775807", "9223372036854775807", none, none, 9223372036854775807.0, kMax, kMax, kMax},
-        {"true", "true", none, none, none, none, none, none},
-        {"false", "false", none, none, none, none, none, none},
-        {"null", none, none, none, none, none, none, none},
-        {"\"\"", "", none, none, none, none, none, none},
-        {"\"   \"", "   ", none, "   ", none, none, none, none},
-        {"\" a \"", " a ", " a ", " a ", none, none, none, none},
-        {"\"12\"", "12", "12", "12", 12, 12, none, 12},
-        {"\"-7\"", "-7", "-7", "-7", -7, -7, none, -7},
-        {"\"12.5\"", "12.5", "12.5", "12.5", 12.5, none, none, 13},
-        {"\"1e3\"", "1e3", "1e3", "1e3", 1000, none, none, 1000},
-        {"\"Infinity\"", "Infinity", "Infinity", "Infinity", std::numeric_limits<double>::infinity(), none, none, none},
-        {"\"tomorrow\"", "tomorrow", "tomorrow", "tomorrow", none, none, none, none},
-        {"[1,\"a\"]", "[1,\"a\"]", none, none, none, none, none, none},
-        {"{\"b\":2.0,\"a\":1}", "{\"b\":2.0,\"a\":1}", none, none, none, none, none, none},
+        {"12", "12", none, none, "12", 12, 12, 12, 12},
+        {"-7", "-7", none, none, "-7", -7, -7, -7, -7},
+        {"12.9", "12.9", none, none, "12.9", 12.9, 12, 12, 13},
+        {"-12.9", "-12.9", none, none, "-12.9", -12.9, -12, -12, -13},
+        {"2.0", "2.0", none, none, "2.0", 2.0, 2, 2, 2},
+        {"2.5", "2.5", none, none, "2.5", 2.5, 2, 2, 3},
+        {"-2.5", "-2.5", none, none, "-2.5", -2.5, -2, -2, -3},
+        {"1e300", "1e+300", none, none, "1e+300", 1e300, none, none, none},
+        {"18446744073709551615", "18446744073709551615", none, none, "18446744073709551615", 18446744073709551615.0, none, none, none},
+        {"9223372036854775807", "9223372036854775807", none, none, "9223372036854775807", 9223372036854775807.0, kMax, kMax, kMax},
+        {"true", "true", none, none, "true", none, none, none, none},
+        {"false", "false", none, none, "false", none, none, none, none},
+        {"null", none, none, none, "null", none, none, none, none},
+        {"\"\"", "", none, none, "", none, none, none, none},
+        {"\"   \"", "   ", none, "   ", "   ", none, none, none, none},
+        {"\" a \"", " a ", " a ", " a ", " a ", none, none, none, none},
+        {"\"12\"", "12", "12", "12", "12", 12, 12, none, 12},
+        {"\"-7\"", "-7", "-7", "-7", "-7", -7, -7, none, -7},
+        {"\"12.5\"", "12.5", "12.5", "12.5", "12.5", 12.5, none, none, 13},
+        {"\"1e3\"", "1e3", "1e3", "1e3", "1e3", 1000, none, none, 1000},
+        {"\"Infinity\"", "Infinity", "Infinity", "Infinity", "Infinity", std::numeric_limits<double>::infinity(), none, none, none},
+        {"\"tomorrow\"", "tomorrow", "tomorrow", "tomorrow", "tomorrow", none, none, none, none},
+        {"[1,\"a\"]", "[1,\"a\"]", none, none, "[1,\"a\"]", none, none, none, none},
+        {"{\"b\":2.0,\"a\":1}", "{\"b\":2.0,\"a\":1}", none, none, "{\"b\":2.0,\"a\":1}", none, none, none, none},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.json);
@@ -57,6 +58,12 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         EXPECT_EQ(mer::jStr(v), r.str);
         EXPECT_EQ(mer::jNonBlank(v), r.nonBlank);
         EXPECT_EQ(mer::jNonEmpty(v), r.nonEmpty);
+        EXPECT_EQ(mer::jTextOrJson(v), r.textOrJson);
+        // jUtf8 takes exactly the values jText takes, as the value's own bytes.
+        const std::optional<std::string_view> bytes = mer::jUtf8(v);
+        EXPECT_EQ(bytes.has_value(), v.is_string());
+        EXPECT_EQ(bytes ? std::optional<QString>(rt::toQString(*bytes)) : std::nullopt, mer::jText(v));
+        if (bytes) EXPECT_EQ(bytes->data(), v.get_ref<const std::string&>().data());
         EXPECT_EQ(mer::jNum(v), r.num);
         EXPECT_EQ(mer::jInt(v), r.whole);
         EXPECT_EQ(mer::jWholeNoText(v), r.wholeNoText);
@@ -71,6 +78,7 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
     // A missing field reads as absent through every reader.
     EXPECT_EQ(mer::jStr(mer::jField(j("{}"), "x")), std::nullopt);
     EXPECT_EQ(mer::jInt(mer::jField(j("[1]"), "x")), std::nullopt);
+    EXPECT_EQ(mer::jTextOrJson(mer::jField(j("{}"), "x")), "null");
 }
 
 // The checked conversion at the edges of each range: every cell is what a

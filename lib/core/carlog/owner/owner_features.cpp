@@ -425,8 +425,7 @@ std::optional<rt::Json> OwnerFeatures::cached(const QString& kind, const QString
     }
     // Words the service gave in another language are not shown in this one
     // (a copy kept before views noted their language counts as this one's).
-    const rt::Json& language = jField(*view, "_language");
-    if (language.is_string() && rt::toQString(language.get_ref<const std::string&>()) != host_.api().language()) return std::nullopt;
+    if (const auto language = jText(*view, "_language"); language && *language != host_.api().language()) return std::nullopt;
     return view;
 }
 
@@ -447,9 +446,7 @@ std::optional<rt::Instant> OwnerFeatures::fetchedAt(const QString& kind, const Q
     if (const auto it = fetched_.constFind(key); it != fetched_.constEnd()) return it.value();
     const std::optional<rt::Json> view = cached(kind, vehicleId);
     if (!view) return std::nullopt;
-    const rt::Json& at = jField(*view, "_fetchedAt");
-    if (!at.is_string()) return std::nullopt;
-    return rt::parseIso(at.get_ref<const std::string&>());
+    return jTime(*view, "_fetchedAt");
 }
 
 rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {

@@ -47,9 +47,7 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
     const rt::Instant now = host_.clock().now();
 
     QStringList shown;
-    if (const std::optional<rt::Json> list = kv.getJson(QString::fromLatin1(kShownKey)); list && list->is_array())
-        for (const rt::Json& e : *list)
-            if (e.is_string()) shown.push_back(rt::toQString(e.get_ref<const std::string&>()));
+    if (const std::optional<rt::Json> list = kv.getJson(QString::fromLatin1(kShownKey))) shown = jStrList(*list);
     const std::optional<rt::Json> waiting = kv.getJson(QString::fromLatin1(kWaitingKey));
     if (waiting && waiting->is_object())
         for (auto it = waiting->begin(); it != waiting->end(); ++it) {

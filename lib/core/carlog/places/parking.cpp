@@ -48,14 +48,14 @@ rt::Task<void> ChannelParkDriveLink::forgetParking(QString vehicleId) {
 
 std::optional<ParkedSpot> ParkedSpot::of(const QString& vehicleId, const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    const rt::Json& lat = jField(json, "lat");
-    const rt::Json& lng = jField(json, "lng");
-    if (!lat.is_number() || !lng.is_number()) return std::nullopt;
+    const std::optional<double> lat = jReal(jField(json, "lat"));
+    const std::optional<double> lng = jReal(jField(json, "lng"));
+    if (!lat || !lng) return std::nullopt;
     const std::optional<rt::Instant> at = spotTime(jField(json, "at"));
     if (!at) return std::nullopt;
     ParkedSpot s;
     s.vehicleId = vehicleId;
-    s.point = GeoPoint{lat.get<double>(), lng.get<double>()};
+    s.point = GeoPoint{*lat, *lng};
     const rt::Json& acc = jField(json, "acc");
     s.accuracy = jReal(acc).value_or(0);
     s.at = *at;

@@ -137,10 +137,10 @@ std::optional<UnfinishedTrip> TripTracker::unfinished() const {
     if (!state || !state->is_object()) return std::nullopt;
     const std::optional<rt::Instant> at = tripTime(jField(*state, "at"));
     const std::optional<rt::Instant> last = tripTime(jField(*state, "last"));
-    const rt::Json& v = jField(*state, "v");
-    const rt::Json& km = jField(*state, "km");
-    if (!at || !last || !v.is_string() || !km.is_number()) return std::nullopt;
-    return UnfinishedTrip{km.get<double>(), *last, *at, rt::toQString(v.get_ref<const std::string&>())};
+    std::optional<QString> v = jText(*state, "v");
+    const std::optional<double> km = jReal(jField(*state, "km"));
+    if (!at || !last || !v || !km) return std::nullopt;
+    return UnfinishedTrip{*km, *last, *at, std::move(*v)};
 }
 
 int TripTracker::addListener(std::function<void()> listener) {

@@ -64,20 +64,14 @@ Json num(const Json& v) { return v.is_number() ? v : Json(0); }
 
 bool idIs(const Json& v, qint64 id) {
     if (const auto i = asInt(v)) return *i == id;
-    if (v.is_number_float()) return v.get<double>() == double(id);
+    if (v.is_number_float()) return jReal(v) == double(id);
     return false;
 }
 
 QString text(const Json& v) { return jText(v).value_or(QString()); }
 
 // The value as text: a text as it is, null as "", anything else as JSON.
-QString asText(const Json& v) {
-    if (v.is_null()) return QString();
-    if (v.is_string()) return text(v);
-    return rt::toQString(rt::dumpJson(v));
-}
-
-bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+QString asText(const Json& v) { return jTextForm(v); }
 
 // _list: the list under `key`, a new empty one stored there when it is not a list.
 Json& list(Json& obj, const char* key) {
@@ -175,7 +169,7 @@ std::optional<Json> till(const Ctx& c, std::optional<Json> answer, Json row) {
     if (!answer) return std::nullopt;
     if (c.path != u"/shop/cash") return answer;
     if (const auto day = c.q("day"); day && *day != c.look.today) return answer;
-    if (const Json& t = field(*answer, "isToday"); t.is_boolean() && !t.get<bool>()) return answer;
+    if (!jFlagDefaultTrue(field(*answer, "isToday"))) return answer;
     Json& rows = list(*answer, "rows");
     rows.insert(rows.begin(), row);
     const Json movement = nMul(num(field(row, "amount")), num(field(row, "way")));
@@ -344,7 +338,7 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
             if (asksApproval(field(card, "status"))) card["status"] = "approval";
             if (Json* money = objAt(card, "money")) (*money)["askedAt"] = rt::fromQString(c.atText());
         } else if (kind == u"job.reminded") {
-            card["remindedAt"] = isTrue(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText()));
+            card["remindedAt"] = jFlag(c.b("off")) ? Json(nullptr) : Json(rt::fromQString(c.atText()));
         } else if (kind == u"job.status") {
             card["status"] = c.b("to");
             const QString to = text(c.b("to"));
@@ -493,7 +487,7 @@ std::optional<Json> docWrite(const Ctx& c, std::optional<Json> answer) {
             bill["mayCancel"] = false;
         } else if (kind == u"doc.pay") {
             bill["paid"] = nAdd(num(field(bill, "paid")), amount);
-            list(bill, "payments").push_back(payRow(c, isTrue(field(bill, "moneyOut")) ? nNeg(amount) : amount));
+            list(bill, "payments").push_back(payRow(c, jFlag(field(bill, "moneyOut")) ? nNeg(amount) : amount));
             resumDoc(bill);
         } else if (kind == u"doc.discount") {
             bill["discount"] = amountOr(c.b("discount"), 0);
@@ -665,7 +659,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
     if (c.path != u"/shop/cash") return answer;
     Json& page = *answer;
     if (kind == u"till.close") {
-        if (const Json& t = field(page, "isToday"); t.is_boolean() && !t.get<bool>()) return answer;
+        if (!jFlagDefaultTrue(field(page, "isToday"))) return answer;
         const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
         const Json counted = amountOr(c.b("counted"), 0);
         Json expected = 0;
@@ -693,7 +687,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
     if (kind == u"till.void" && c.target) {
         std::vector<Json> voided;
         for (auto& row : list(page, "rows")) {
-            if (!(row.is_object() && idIs(field(row, "id"), *c.target) && !isTrue(field(row, "voided")))) continue;
+            if (!(row.is_object() && idIs(field(row, "id"), *c.target) && !jFlag(field(row, "voided")))) continue;
             row["voided"] = true;
             voided.push_back(row);
         }
@@ -849,7 +843,7 @@ std::optional<Json> itemEdit(const Ctx& c, std::optional<Json> answer) {
                                                             {"min_qty", "minQty"}};
         for (const auto& [from, to] : nums)
             if (c.has(from)) item[to] = amountOr(c.b(from), nullptr);
-        if (c.has("active")) item["active"] = isTrue(c.b("active"));
+        if (c.has("active")) item["active"] = jFlag(c.b("active"));
     };
     if (pathIs(c.path, u"/shop/items/", id)) {
         step(*answer);
@@ -993,7 +987,7 @@ std::optional<Json> deskMadeAnswer(const DeskLook& look, const DeskOut& write) {
     }
     if (k == u"due.reminded") {
         Json a = Json::object();
-        a["remindedOn"] = isTrue(field(body, "off")) ? Json(nullptr) : Json(rt::fromQString(look.today));
+        a["remindedOn"] = jFlag(field(body, "off")) ? Json(nullptr) : Json(rt::fromQString(look.today));
         return a;
     }
     if (k == u"doc.pay" || k == u"doc.discount" || k == u"doc.cancel") {

@@ -50,7 +50,7 @@ using namespace desk_cache_impl;
 void DeskCacheIndex::load(const rt::Json& stored) {
     if (!stored.is_object()) return;
     for (auto it = stored.begin(); it != stored.end(); ++it)
-        put(it.key(), it.value().is_string() ? it.value().get<std::string>() : std::string());
+        put(it.key(), std::string(jUtf8(it.value()).value_or(std::string_view())));
 }
 
 void DeskCacheIndex::put(const std::string& name, const std::string& when) {

@@ -14,8 +14,8 @@ constexpr std::size_t kBatch = 60;
 constexpr int kStalls = 3;
 
 double markOf(const rt::Json& row) {
-    if (row.empty() || !row[0].is_number()) return 0;
-    return row[0].get<double>();
+    if (row.empty()) return 0;
+    return jReal(row[0]).value_or(0);
 }
 
 }  // namespace desk_live_impl

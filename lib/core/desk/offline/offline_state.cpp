@@ -183,11 +183,9 @@ bool DeskQueue::load(const KvStore& kv, bool withWrites) {
         }
         // The queue as one array (its earlier form) is split now.
         if (oversized) rechunk();
-        if (const auto tried = kv.getJson(key_(QStringLiteral("tried"))); tried && tried->is_array())
-            for (const auto& e : *tried)
-                if (e.is_string())
-                    if (const QString id = rt::toQString(e.get_ref<const std::string&>()); byId_.contains(id))
-                        claims_.insert(id);
+        if (const auto tried = kv.getJson(key_(QStringLiteral("tried"))))
+            for (const QString& id : jStrList(*tried))
+                if (byId_.contains(id)) claims_.insert(id);
         rewrite = !dirtyChunks_.empty();
     }
     // The id map: "ids", then "ids.1", "ids.2", ... A temporary id read from

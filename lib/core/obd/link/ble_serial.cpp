@@ -29,18 +29,6 @@ const KnownLayout kKnownLayouts[] = {
      "6e400002-b5a3-f393-e0a9-e50e24dcca9e"},
 };
 
-bool trueAt(const rt::Json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-QString textOf(const rt::Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return QString();
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 }  // namespace ble_serial_impl
 
 QString longId(const QString& text) {
@@ -60,11 +48,11 @@ std::optional<BleChar> BleChar::of(const rt::Json& value) {
     BleChar b;
     b.s = *s;
     b.c = *c;
-    b.service = longId(textOf(value, "service"));
-    b.id = longId(textOf(value, "id"));
-    b.write = trueAt(value, "write");
-    b.quick = trueAt(value, "quick");
-    b.notify = trueAt(value, "notify");
+    b.service = longId(jTextForm(value, "service"));
+    b.id = longId(jTextForm(value, "id"));
+    b.write = jFlag(value, "write");
+    b.quick = jFlag(value, "quick");
+    b.notify = jFlag(value, "notify");
     return b;
 }
 

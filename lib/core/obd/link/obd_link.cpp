@@ -1,5 +1,6 @@
 #include "lib/core/obd/link/obd_link.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/obd/link/ble_serial.h"
 #include "lib/core/obd/link/obd_exception.h"
 
@@ -372,14 +373,10 @@ void ChannelObdLink::listenBytes() {
     attach([this] { subscription_.cancel(); });
 }
 
-namespace obd_link_impl {
-bool isTrue(const rt::Json& j) { return j.is_boolean() && j.get<bool>(); }
-}  // namespace obd_link_impl
-
 rt::Task<void> ChannelObdLink::open() {
     try {
         const rt::Json allowed = co_await channel_.invoke(QStringLiteral("permission"));
-        if (!obd_link_impl::isTrue(allowed))
+        if (!jFlag(allowed))
             throw ObdException(QStringLiteral("unavailable"), QStringLiteral("permission"));
         listenBytes();
         co_await channel_.invoke(QStringLiteral("connect"), connectArgs_);
@@ -428,7 +425,7 @@ rt::Json useArgs(const BleSerial& pair) {
 rt::Task<void> BleObdLink::open() {
     try {
         const rt::Json allowed = co_await channel_.invoke(QStringLiteral("blePermission"));
-        if (!obd_link_impl::isTrue(allowed))
+        if (!jFlag(allowed))
             throw ObdException(QStringLiteral("unavailable"), QStringLiteral("permission"));
         listenBytes();
         rt::Json connectArgs = rt::Json::object();
@@ -465,14 +462,12 @@ rt::Task<void> BleObdLink::open() {
 
 std::optional<ObdDevice> ObdDevice::of(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
-    auto address = json.find("address");
-    if (address == json.end() || !address->is_string()) return std::nullopt;
+    std::optional<QString> address = jText(json, "address");
+    if (!address) return std::nullopt;
     ObdDevice d;
-    d.address = QString::fromStdString(address->get<std::string>());
-    if (auto name = json.find("name"); name != json.end() && !name->is_null())
-        d.name = name->is_string() ? QString::fromStdString(name->get<std::string>())
-                                   : QString::fromStdString(name->dump());
-    if (auto ble = json.find("ble"); ble != json.end()) d.ble = obd_link_impl::isTrue(*ble);
+    d.address = std::move(*address);
+    if (auto name = jStr(json, "name")) d.name = std::move(*name);
+    if (json.contains("ble")) d.ble = jFlag(json, "ble");
     return d;
 }
 

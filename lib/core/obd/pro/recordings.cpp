@@ -84,8 +84,8 @@ rt::Json RecInfo::toJson() const {
 std::optional<RecInfo> RecInfo::tryParse(const rt::Json& json) {
     if (!json.is_object()) return std::nullopt;
     const std::optional<int> slot = jExactInt<int>(jField(json, "slot"));
-    const rt::Json& file = jField(json, "file");
-    if (!slot || !file.is_string()) return std::nullopt;
+    std::optional<QString> file = jText(json, "file");
+    if (!slot || !file) return std::nullopt;
     const auto atText = jStr(jField(json, "at"));
     if (!atText) return std::nullopt;
     const auto at = rt::parseIso(QStringView(*atText));
@@ -97,7 +97,7 @@ std::optional<RecInfo> RecInfo::tryParse(const rt::Json& json) {
     r.rows = whole("rows");
     r.s = whole("s");
     r.cols = whole("cols");
-    r.file = rt::toQString(file.get_ref<const std::string&>());
+    r.file = std::move(*file);
     r.simulated = jFlag(jField(json, "simulated"));
     return r;
 }

@@ -345,21 +345,20 @@ std::vector<int> integersOf(const rt::Json& j) {
 
 std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
     if (!j.is_object()) return std::nullopt;
-    auto pid = j.find("pid");
-    auto id = j.find("id");
-    auto key = j.find("n");
-    const std::optional<int> pidNumber = pid == j.end() ? std::nullopt : jExactInt<int>(*pid);
+    const std::optional<int> pidNumber = jExactInt<int>(j, "pid");
     if (!pidNumber) return std::nullopt;
-    if (id == j.end() || !id->is_string() || key == j.end() || !key->is_string()) return std::nullopt;
+    std::optional<QString> id = jText(j, "id");
+    std::optional<QString> key = jText(j, "n");
+    if (!id || !key) return std::nullopt;
     PidValue v;
     v.pid = *pidNumber;
-    v.id = QString::fromStdString(id->get<std::string>());
-    v.key = QString::fromStdString(key->get<std::string>());
+    v.id = std::move(*id);
+    v.key = std::move(*key);
     if (auto a = j.find("a"); a != j.end()) v.args = pid_decode_impl::integersOf(*a);
     if (auto r = j.find("raw"); r != j.end()) v.raw = pid_decode_impl::integersOf(*r);
-    if (auto u = j.find("u"); u != j.end() && u->is_string()) v.unit = QString::fromStdString(u->get<std::string>());
-    if (auto n = j.find("v"); n != j.end() && n->is_number()) v.value = n->get<double>();
-    if (auto t = j.find("t"); t != j.end() && t->is_string()) v.text = QString::fromStdString(t->get<std::string>());
+    if (auto u = jText(j, "u")) v.unit = std::move(*u);
+    if (auto n = jReal(jField(j, "v"))) v.value = *n;
+    if (auto t = jText(j, "t")) v.text = std::move(*t);
     // Stored scans are read back from outside: a digit count no reading has is cut to one it can.
     if (const auto d = jExactInt(j, "d")) v.digits = int(std::clamp<qint64>(*d, 0, kMaxDigits));
     return v;

@@ -1,5 +1,6 @@
 #include "lib/core/obd/records/obd_choices.h"
 
+#include "lib/core/base/json_read.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/json.h"
 
@@ -28,11 +29,8 @@ rt::Task<void> AdapterChoice::keepDevice(ObdDevice device) const {
 }
 
 QStringList LiveFavourites::ids() const {
-    QStringList out;
-    if (const std::optional<rt::Json> kept = store_->getJson(key()); kept && kept->is_array())
-        for (const rt::Json& item : *kept)
-            if (item.is_string()) out << rt::toQString(item.get<std::string>());
-    return out;
+    const std::optional<rt::Json> kept = store_->getJson(key());
+    return kept ? jStrList(*kept) : QStringList();
 }
 
 rt::Task<void> LiveFavourites::keep(QStringList ids) const {

@@ -18,10 +18,7 @@ void addKey(std::vector<QString>& keys, const QString& key) {
 
 std::vector<QString> textsOf(const rt::Json& j, const char* key) {
     std::vector<QString> out;
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_array()) return out;
-    for (const auto& e : *it)
-        if (e.is_string()) addKey(out, QString::fromStdString(e.get<std::string>()));
+    for (const QString& e : jStrList(jField(j, key))) addKey(out, e);
     return out;
 }
 
@@ -29,11 +26,6 @@ rt::Json textList(const std::vector<QString>& keys) {
     rt::Json list = rt::Json::array();
     for (const auto& k : keys) list.push_back(k.toStdString());
     return list;
-}
-
-bool exactlyTrue(const rt::Json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
 }
 
 // A module's answer counts only when it is positive: a negative response
@@ -71,9 +63,9 @@ std::optional<MerModules> MerModules::tryParse(const rt::Json& j) {
     m.silent = textsOf(j, "silent");
     m.foreign = textsOf(j, "foreign");
     if (const auto h = jExactInt(j, "h")) m.hours = *h;
-    m.noMap = exactlyTrue(j, "noMap");
-    m.oldBus = exactlyTrue(j, "oldBus");
-    m.limited = exactlyTrue(j, "limited");
+    m.noMap = jFlag(j, "noMap");
+    m.oldBus = jFlag(j, "oldBus");
+    m.limited = jFlag(j, "limited");
     return m;
 }
 

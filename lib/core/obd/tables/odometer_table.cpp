@@ -55,30 +55,13 @@ const std::map<QString, const char*>& wmiTable() {
     return table;
 }
 
-QString textForm(const rt::Json& j) {
-    if (j.is_string()) return QString::fromStdString(j.get<std::string>());
-    return QString::fromStdString(j.dump());
-}
-
-std::optional<QString> textAt(const rt::Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) { return jExactInt(j, key); }
 
 // True when `key` holds the JSON literal `literal` (true or false).
-bool literalAt(const rt::Json& j, const char* key, bool literal) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>() == literal;
-}
+bool literalAt(const rt::Json& j, const char* key, bool literal) { return jBool(jField(j, key)) == literal; }
 
-double numberAt(const rt::Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return 1;
-    return it->get<double>();
-}
+// A JSON number under `key`, 1 when there is none.
+double numberAt(const rt::Json& j, const char* key) { return jReal(jField(j, key)).value_or(1); }
 
 // Rounds half away from zero to a whole number of kilometres; none outside 1 .. 2,000,000.
 std::optional<std::int64_t> wholeKm(double km) {
@@ -125,7 +108,7 @@ rt::Json MerReading::toJson() const {
 std::optional<MerReading> MerReading::tryParse(const rt::Json& j) {
     using namespace odometer_table_impl;
     if (!j.is_object()) return std::nullopt;
-    auto module = textAt(j, "m");
+    auto module = jText(j, "m");
     auto km = integerAt(j, "km");
     if (!module || !km) return std::nullopt;
     MerReading r;
@@ -142,10 +125,10 @@ std::optional<MerReading> MerReading::tryParse(const rt::Json& j) {
 std::optional<MerAsk> MerAsk::tryParse(const rt::Json& j) {
     using namespace odometer_table_impl;
     if (!j.is_object()) return std::nullopt;
-    auto module = textAt(j, "m");
-    auto request = textAt(j, "c");
-    auto tx = textAt(j, "tx");
-    auto rx = textAt(j, "rx");
+    auto module = jText(j, "m");
+    auto request = jText(j, "c");
+    auto tx = jText(j, "tx");
+    auto rx = jText(j, "rx");
     auto at = integerAt(j, "at");
     auto size = integerAt(j, "n");
     if (!module || !request || !tx || !rx || !at || !size) return std::nullopt;
@@ -158,8 +141,8 @@ std::optional<MerAsk> MerAsk::tryParse(const rt::Json& j) {
     a.at = static_cast<int>(std::clamp<std::int64_t>(*at, -1, 1 << 20));
     a.size = static_cast<int>(std::clamp<std::int64_t>(*size, -1, 1 << 20));
     a.scale = numberAt(j, "mul") / numberAt(j, "div");
-    a.unit = textAt(j, "unit").value_or(QStringLiteral("km"));
-    a.event = textAt(j, "kind") == QStringLiteral("event");
+    a.unit = jText(j, "unit").value_or(QStringLiteral("km"));
+    a.event = jText(j, "kind") == QStringLiteral("event");
     a.sure = !literalAt(j, "sure", false);
     return a;
 }
@@ -232,7 +215,7 @@ MerMap MerMap::parse(const QByteArray& text) {
         if (makes == g.end() || !makes->is_array()) throw MerMapError("odometer table: \"makes\" is not a list");
         if (asks == g.end() || !asks->is_array()) throw MerMapError("odometer table: \"asks\" is not a list");
         Group group;
-        for (const auto& m : *makes) group.makes.push_back(textForm(m));
+        for (const auto& m : *makes) group.makes.push_back(jTextOrJson(m));
         for (const auto& a : *asks)
             if (auto ask = MerAsk::tryParse(a)) group.asks.push_back(std::move(*ask));
         map.groups_.push_back(std::move(group));

@@ -16,8 +16,8 @@ using namespace Qt::Literals::StringLiterals;
 AuthResult AuthResult::fromJson(const rt::Json& object) {
     AuthResult r;
     const rt::Json& token = jField(object, "token");
-    if (token.is_string())
-        r.token = rt::toQString(token.get_ref<const std::string&>());
+    if (auto text = jText(token))
+        r.token = std::move(*text);
     else if (!token.is_null())
         throw FormatError("\"token\" is not a text");
     const rt::Json& user = jField(object, "user");
@@ -118,9 +118,8 @@ rt::Task<HealthInfo> AccountApi::health() const {
     const auto response =
         co_await api.send("GET", api.apiUrl(u"/health"_s), std::move(options));
     const rt::Json reply = ApiClient::readJson(response);
-    const rt::Json& sim = jField(reply, "simEnabled");
     HealthInfo info;
-    info.simEnabled = sim.is_boolean() && sim.get<bool>();
+    info.simEnabled = jFlag(reply, "simEnabled");
     co_return info;
 }
 

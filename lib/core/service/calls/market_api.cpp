@@ -27,8 +27,9 @@ rt::Json textList(const QStringList& list) {
 double requestId(const rt::Json& request) {
     const rt::Json& id = jField(request, "id");
     if (id.is_null()) return 0;
-    if (!id.is_number()) throw FormatError("a request \"id\" is not a number");
-    return id.get<double>();
+    const std::optional<double> number = jReal(id);
+    if (!number) throw FormatError("a request \"id\" is not a number");
+    return *number;
 }
 
 }  // namespace market_api_impl

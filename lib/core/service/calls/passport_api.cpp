@@ -86,8 +86,9 @@ rt::Task<QString> PassportApi::attachmentLink(QString vehicleId, QString attachm
     const rt::Json reply = co_await api.call("GET", path);
     const rt::Json& url = jField(reply, "url");
     if (url.is_null()) co_return QString();
-    if (!url.is_string()) throw FormatError("\"url\" is not a text");
-    co_return rt::toQString(url.get_ref<const std::string&>());
+    std::optional<QString> text = jText(url);
+    if (!text) throw FormatError("\"url\" is not a text");
+    co_return std::move(*text);
 }
 
 rt::Task<Attachment> PassportApi::uploadAttachment(QString vehicleId, QByteArray data, QString filename, QString kind,

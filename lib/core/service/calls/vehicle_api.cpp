@@ -184,8 +184,7 @@ rt::Task<RatingSummary> VehicleApi::rateCenter(qint64 centerId, qint64 stars, QS
     RatingSummary out;
     const rt::Json& rating = jField(reply, "rating");
     if (rating.is_object()) {
-        const rt::Json& average = jField(rating, "average");
-        if (average.is_number()) out.average = average.get<double>();
+        if (const std::optional<double> average = jReal(jField(rating, "average"))) out.average = *average;
         out.count = jExactInt(rating, "count").value_or(0);
     }
     co_return out;

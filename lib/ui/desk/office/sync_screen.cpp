@@ -1,6 +1,7 @@
 #include "lib/ui/desk/office/sync_screen.h"
 
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/desk/office_queue.h"
 #include "lib/core/desk/offline/offline.h"
 #include "lib/ui/app/app_scope.h"
@@ -99,25 +100,16 @@ public:
 tk::WidgetPtr note(tk::BuildContext& ctx, const rt::Json& n) {
     const auto& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
-    auto textAt = [&n](const char* key) -> QString {
-        const auto it = n.find(key);
-        return it != n.end() && it->is_string() ? rt::toQString(it->get_ref<const std::string&>()) : QString();
-    };
     if (!n.is_object()) return tk::SizedBox::shrink();
-    if (textAt("kind") == u"stock_minus") {
-        const auto q = n.find("qty");
-        const double qty = q != n.end() && q->is_number() ? q->get<double>() : 0;
-        return tk::Text(l.syncStockMinus(textAt("name"), fmtNumber(ctx, qty)), {.style = text.bodyMedium});
+    if (jText(n, "kind") == u"stock_minus") {
+        const double qty = jReal(jField(n, "qty")).value_or(0);
+        return tk::Text(l.syncStockMinus(jText(n, "name").value_or(QString()), fmtNumber(ctx, qty)), {.style = text.bodyMedium});
     }
     std::vector<tk::WidgetPtr> lines{tk::Text(l.syncOverwritten(), {.style = text.bodyMedium})};
     if (const auto f = n.find("fields"); f != n.end() && f->is_object())
         for (auto it = f->begin(); it != f->end(); ++it) {
-            const rt::Json& v = it.value();
-            QString was;
-            if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()))
-                was = l.syncEmptyValue();
-            else
-                was = v.is_string() ? rt::toQString(v.get_ref<const std::string&>()) : rt::toQString(rt::dumpJson(v));
+            const QString shown = jTextForm(it.value());
+            const QString was = shown.isEmpty() ? l.syncEmptyValue() : shown;
             lines.push_back(tk::Text(syncField(l, rt::toQString(it.key())) + QStringLiteral(": ") + autoIsolate(was),
                                      {.style = text.bodyMedium.merge({.fontWeight = 600})}));
         }
