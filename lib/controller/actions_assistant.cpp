@@ -2,6 +2,7 @@
 // consent, uploading a vehicle that exists only here before the service is
 // asked about it, the car summary sent with reviews and the review stamp.
 #include "lib/controller/app_controller.h"
+#include "lib/controller/feature_wiring.h"
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -106,7 +107,8 @@ QString AppController::reviewStamp(const Vehicle& vehicle) {
     list.push_back(aiAccess().available);
     list.push_back(assistant().access().granted);
     list.push_back(aiConsented());
-    list.push_back(phoneReminders_ && bool(noticeText));
+    // Whether phone notices are written counts: the features' notice words.
+    list.push_back(phoneReminders_ && features_ && features_->noticeWording().offered());
     list.push_back(aiTextOrNull(vehicle.variantId));
     list.push_back(vehicle.odometerKm ? rt::Json(*vehicle.odometerKm) : rt::Json(nullptr));
     list.push_back(vehicle.odometerUpdatedAt ? rt::Json(rt::toUtf8(rt::isoUtcFull(*vehicle.odometerUpdatedAt)))

@@ -437,9 +437,6 @@ public:
     using MeterReading = mer::MeterReading;
     using TyreReading = mer::TyreReading;
     using AiQuota = mer::AiQuota;
-    // Writes a phone notice's title and body in the app language; start-up
-    // sets it after init. The review stamp counts whether it is set.
-    NoticeWriter noticeText;
     // The summary sent with reviews: {scan?, insights, lastScanAt?}.
     rt::Json assistantPayload(const QString& vehicleId);
     // Lower-case hex SHA-256 over everything a review depends on.

@@ -50,7 +50,16 @@ DriveMonitor::LinkMaker ObdMonitorLinks::linkFor(const MonitorConfig& config, rt
     return [factory]() -> std::unique_ptr<obd::ObdLink> { return factory(); };
 }
 
-FeatureDevices FeatureDevices::desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links) {
+NoticeWording::NoticeWording(NoticeWriter write, std::function<QString()> channelName, ChannelHook channel)
+    : write_(std::move(write)), channelName_(std::move(channelName)), channel_(std::move(channel)) {
+    if (!write_ || !channelName_ || !channel_)
+        throw std::invalid_argument("the notice words need their writer, the channel's name and the channel switch");
+}
+
+NoticeWording NoticeWording::none() { return NoticeWording(); }
+
+FeatureDevices FeatureDevices::desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links,
+                                       NoticeWording wording) {
     return FeatureDevices{
         .notices = &notices,
         .parkingSource = &own.parking,
@@ -58,6 +67,7 @@ FeatureDevices FeatureDevices::desktop(DesktopDevices& own, NoticeScheduler& not
         .driveLink = &own.driveLink,
         .monitorHost = std::make_shared<NoMonitorHost>(),
         .monitorLinks = &links,
+        .wording = std::move(wording),
     };
 }
 
@@ -347,7 +357,7 @@ rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
             co_await std::move(k);
             if (!alive) co_return;
         }
-        if (!app_.phoneReminders() || !noticeText) co_return;
+        if (!app_.phoneReminders() || !devices_.wording.offered()) co_return;
         auto u = assistant.takeNewUrgent(vehicleId, *review);
         const std::vector<AiFinding> urgent = co_await std::move(u);
         if (!alive) co_return;
@@ -359,7 +369,7 @@ rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
             notice.stage = 0;
             notice.at = now;
             notice.detail = finding.title;
-            const NoticeText text = noticeText(notice);
+            const NoticeText text = devices_.wording.writer()(notice);
             ScheduledNotice shown;
             shown.id = noticeId(notice.key());
             shown.at = now;

@@ -8,7 +8,7 @@
 // The controller makes them as it is built, through the maker of its Deps:
 //     mer::ObdMonitorLinks links;             // these outlive the controller
 //     mer::DesktopDevices desktop;
-//     deps.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, scheduler, links));
+//     deps.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, scheduler, links, wording));
 // The maker gives the features the controller's own calls (ControllerCalls).
 #include "lib/controller/action_ports.h"
 #include "lib/controller/feature_steps.h"
@@ -69,6 +69,33 @@ struct DesktopDevices {
     ChannelParkDriveLink driveLink;
 };
 
+// How the phone notices are worded and their channel told to the platform:
+// the writer of a notice's texts in the app language, the channel's name and
+// the channel switch. The three are given together (std::invalid_argument
+// without one), or none() is chosen where the program offers no phone
+// notices.
+class NoticeWording {
+public:
+    NoticeWording(NoticeWriter write, std::function<QString()> channelName, ChannelHook channel);
+    // A program without phone notices (a screen or service test's): no
+    // notice is planned or shown by the features, no channel is named or
+    // told.
+    static NoticeWording none();
+
+    // False for none().
+    bool offered() const { return bool(write_); }
+    // Empty for none(): the owner features then plan nothing.
+    const NoticeWriter& writer() const { return write_; }
+    const std::function<QString()>& channelNamer() const { return channelName_; }
+    const ChannelHook& channel() const { return channel_; }
+
+private:
+    NoticeWording() = default;
+    NoticeWriter write_;
+    std::function<QString()> channelName_;
+    ChannelHook channel_;
+};
+
 // The platform pieces the features are built with. Every one must be given:
 // the features refuse to be built without one (std::invalid_argument).
 struct FeatureDevices {
@@ -79,10 +106,14 @@ struct FeatureDevices {
     // The platform side of the drive monitor (standing notice, alerts).
     std::shared_ptr<MonitorHost> monitorHost;
     MonitorLinks* monitorLinks = nullptr;
+    // The words of the phone notices (NoticeWording::none() without them).
+    NoticeWording wording;
 
     // The desktop's devices: the silent ones of `own`, a monitor host that
-    // shows nothing (NoMonitorHost), and the given scheduler and links.
-    static FeatureDevices desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links);
+    // shows nothing (NoMonitorHost), and the given scheduler, links and
+    // notice words.
+    static FeatureDevices desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links,
+                                  NoticeWording wording);
 };
 
 // What the features ask of the controller (lib/controller/feature_steps.h):
@@ -129,11 +160,8 @@ public:
     // VIN reading, signed through the controller.
     rt::Task<VinRead> readVin(QString vin);
 
-    // Set by start-up once the controller has initialised: the writer of a
-    // notice's texts, the notice channel's name, the channel switch.
-    NoticeWriter noticeText;
-    std::function<QString()> channelName;
-    ChannelHook channel;
+    // The words of the phone notices the features were built with.
+    const NoticeWording& noticeWording() const { return devices_.wording; }
 
     // ---- the drive-monitor hand-over ----
     // Starts monitoring the given vehicle (else the current one); false
@@ -210,9 +238,9 @@ public:
     bool phoneReminders() const override;
     void setPhoneReminders(bool on) override;
     NoticeScheduler& scheduler() override { return *notices_; }
-    NoticeWriter noticeWriter() const override { return noticeText; }
-    std::function<QString()> channelNamer() const override { return channelName; }
-    ChannelHook channelHook() const override { return channel; }
+    NoticeWriter noticeWriter() const override { return devices_.wording.writer(); }
+    std::function<QString()> channelNamer() const override { return devices_.wording.channelNamer(); }
+    ChannelHook channelHook() const override { return devices_.wording.channel(); }
     rt::Task<void> syncPush() override;
     rt::Task<void> stopPush() override;
 

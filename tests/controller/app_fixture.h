@@ -78,7 +78,7 @@ struct AppFixture : ::testing::Test {
         o.trace = &trace;
         o.quiet = true;
         o.ports = fakePorts;
-        return mtest::FakeFeatures::maker(mer::FeatureDevices::desktop(desktop, silentNotices, obdLinks), std::move(o));
+        return mtest::FakeFeatures::maker(mer::FeatureDevices::desktop(desktop, silentNotices, obdLinks, mer::NoticeWording::none()), std::move(o));
     }
 
     // A controller, its init run to the end.

@@ -62,7 +62,7 @@ struct FeatureTest : ctest::AppFixture {
     std::unique_ptr<HereSource> here;
     mer::SilentNoticeScheduler notices;
     mer::DesktopDevices desktop;
-    mer::FeatureDevices devices;
+    mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none());
     // The features' summaries and car-book writes; the controller's own when
     // none.
     mtest::FakeFeatures::Options options;
@@ -71,7 +71,6 @@ struct FeatureTest : ctest::AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         here = std::make_unique<HereSource>(clock);
-        devices = mer::FeatureDevices::desktop(desktop, notices, links);
         devices.parkingSource = here.get();
     }
 
@@ -443,13 +442,15 @@ TEST_F(ReviewTest, WithAiAndConsentEveryPassAsksAndUrgentFindingsBecomeNoticesOn
     storeText("ai.consent", "1");
     storeText("prefs.phoneReminders", "1");
     service.routes["GET /ai/pack"] = [](const rt::HttpRequest&) { return FakeAnswer::status(304); };
+    std::vector<mer::PlannedNotice> written;
+    devices.wording = mer::NoticeWording(
+        [&](const mer::PlannedNotice& n) {
+            written.push_back(n);
+            return mer::NoticeText{QStringLiteral("Car check"), n.detail.value_or(QString())};
+        },
+        [] { return QStringLiteral("Reminders"); }, [](bool, QString) -> rt::Task<void> { co_return; });
     startWired();
     quietOwner();
-    std::vector<mer::PlannedNotice> written;
-    f->noticeText = [&](const mer::PlannedNotice& n) {
-        written.push_back(n);
-        return mer::NoticeText{QStringLiteral("Car check"), n.detail.value_or(QString())};
-    };
     run(app->syncAll());
     run(app->syncAll());
     EXPECT_EQ(reviews, 2) << "the six-hour rule is for the rules-only review";

@@ -151,21 +151,114 @@ def glyph_aliases(code):
 # The wiring fails loudly: a delegate a service is built with (a std::function
 # or a pointer it holds) is required and checked at construction, or an
 # explicit named null object is chosen where it is wired. Refused in lib/core,
-# lib/controller and runtime: a delegate member whose comment says it may be
-# absent (optional, may be empty or null, none when unset), and a call guarded
-# by the delegate itself through the holder of the wiring (`if (d_.x) d_.x(...)`,
-# `deps.x ? deps.x() : fallback`), which does nothing, or a default, when unset.
-# Listeners and progress callbacks (`if (onStep) onStep(...)` on a parameter)
-# may have nobody listening and are not delegates of the wiring.
-DELEGATE_ONLY = ("lib/core/", "lib/controller/", "runtime/")
+# lib/controller, lib/ui/app and runtime: a delegate member whose comment says
+# it may be absent (optional, may be empty or null, none when unset); a call
+# guarded by the delegate itself through the object holding it
+# (`if (d_.x) d_.x(...)`, `deps.x ? deps.x() : fallback`, `if (a->x) a->x()`),
+# which does nothing, or a default, when unset; and a public delegate member
+# (not const) of a class or struct with its own constructor, which a caller
+# fills in after the object is made (DELEGATE_LATER). Refused in all of lib/
+# but the kit and in runtime: a constructor's delegate parameter defaulted to
+# nothing (`std::function<...> fn = {}`, `T* p = nullptr`; DELEGATE_DEFAULTED).
+# A delegate type is a std::function or a name the tree gives one
+# (`using Writer = std::function<...>`). Listeners and progress callbacks
+# (`onStep`, `onTap`, `stateChanged`, `notify`) may have nobody listening and
+# are not delegates of the wiring; nor is a callback the kit's widgets take.
+DELEGATE_ONLY = ("lib/core/", "lib/controller/", "lib/ui/app/", "runtime/")
 DELEGATE_MEMBER = re.compile(r"^\s*(?:std::function<.*>\s*\w+|[\w:<>]+\s*\*\s*\w+\s*=\s*nullptr)"
                              r"\s*(?:=\s*(?:\{\}|nullptr)\s*)?;")
 MAY_BE_ABSENT = re.compile(r"\b(?:(?:each |any (?:of them )?)?may (?:be|stay) (?:absent|empty|null|unset|missing)"
                            r"|optional|(?:if|when) (?:absent|unset|not set))\b", re.IGNORECASE)
-WIRING_HOLDER = r"(?:\w+\s*->\s*)?(?:d_|deps_?|config_?|hooks_?|services_?|s_)\s*(?:\.|->)\s*"
+WIRING_HOLDER = r"(?:\w+\s*(?:\.|->)\s*)+"
+LISTENER = re.compile(r"(?:on[A-Z]\w*|\w*[cC]hanged|notify)$")
 GUARDED_DELEGATE = re.compile(r"\bif\s*\(\s*(" + WIRING_HOLDER + r"(\w+))\s*(?:&&[^;{]*)?\)\s*\{?\s*"
                               + WIRING_HOLDER + r"(\2)\s*\("
                               r"|\b" + WIRING_HOLDER + r"(\w+)\s*\?\s*" + WIRING_HOLDER + r"(\4)\s*\(")
+DELEGATE_DEFAULTED_ONLY = ("lib/", "runtime/")
+DELEGATE_DEFAULTED_SKIP = ("lib/ui/kit/",)
+# Constructor delegates that may still be left out, each for a reason of its
+# own: the desktop's silent scheduler keeps its answer only in memory without
+# a store; the desk's offline layer (its user source) is being reworked.
+DELEGATE_DEFAULTED_LEFT = ("lib/core/notices/notice_scheduler.h:store", "lib/core/desk/offline/offline.h:user")
+# Filled in after construction for now: the dash camera's socket, phone
+# address and wait, installed by its start-up wiring (wireDashCam); before it
+# runs a camera call fails as "no-socket".
+DELEGATE_LATER_LEFT = ("lib/core/dashcam/dashcam.h:connect", "lib/core/dashcam/dashcam.h:phoneAddress",
+                       "lib/core/dashcam/dashcam.h:wait")
+FUNCTION_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*std::function<")
+DELEGATE_CLASS = re.compile(r"\b(class|struct)\s+(\w+)\s*(?:final\s*)?(:[^;{}()]*)?\{")
+WIDGET_BASE = re.compile(r"\b(?:tk::)?(?:Stateless|Stateful)Widget\b")
+ACCESS = re.compile(r"^\s*(public|private|protected)\s*:")
+
+
+def delegate_types(codes):
+    """The pattern of a delegate's type: std::function or an alias of one."""
+    names = sorted({m.group(1) for code in codes.values() for m in FUNCTION_ALIAS.finditer(code)})
+    return r"(?:std::function<[^;{}]*?>|(?:\w+::)*(?:" + "|".join(names or ["std_function"]) + r")\b)"
+
+
+def class_bodies(code):
+    """(kind, name, bases, offset of the body, the body, its top level) of
+    every class and struct; the top level has nested blocks blanked, lines
+    kept."""
+    for m in DELEGATE_CLASS.finditer(code):
+        if code[max(0, m.start() - 6):m.start()].rstrip().endswith("enum"):
+            continue
+        depth, j = 1, m.end()
+        while j < len(code) and depth:
+            depth += {"{": 1, "}": -1}.get(code[j], 0)
+            j += 1
+        body, level, flat = code[m.end():j - 1], 0, []
+        for ch in body:
+            if ch in "{}":
+                level += 1 if ch == "{" else -1
+                flat.append(" ")
+            else:
+                flat.append(ch if level == 0 or ch == "\n" else " ")
+        yield m.group(1), m.group(2), m.group(3) or "", m.end(), body, "".join(flat)
+
+
+def params_of(body, start):
+    """The parameter text of the call or declaration whose "(" ends at `start`."""
+    depth, j = 1, start
+    while j < len(body) and depth:
+        depth += {"(": 1, ")": -1}.get(body[j], 0)
+        j += 1
+    return body[start:j - 1]
+
+
+def delegate_offences(rel, code, types):
+    """(line, text) of each public delegate filled in after construction and
+    each constructor delegate defaulted to nothing in one header."""
+    member = re.compile(r"^\s*(?:mutable\s+)?" + types + r"\s+(\w+)\s*(?:=\s*[^;()]*)?;\s*$")
+    param = re.compile(r"(?:" + types + r"|\b[\w:]+\s*\*)\s*(\w+)\s*=\s*(?:\{\s*\}|nullptr)\s*(?=[,)])")
+    out = []
+    for kind, name, bases, offset, whole, body in class_bodies(code):
+        if WIDGET_BASE.search(bases):
+            continue  # a widget's callbacks are the kit's design
+        ctors = [m.end() for m in re.finditer(r"(?<![~\w:])" + name + r"\s*\(", body)]
+        if not ctors:
+            continue
+        first = code.count("\n", 0, offset) + 1
+        if rel.startswith(DELEGATE_ONLY):
+            access = "private" if kind == "class" else "public"
+            for k, line in enumerate(body.split("\n")):
+                a = ACCESS.match(line)
+                if a:
+                    access, line = a.group(1), line[a.end():]
+                m = member.match(line)
+                if (m and access == "public" and not LISTENER.match(m.group(1))
+                        and f"{rel}:{m.group(1)}" not in DELEGATE_LATER_LEFT):
+                    out.append((first + k, f"{name}::{m.group(1)}: a public delegate filled in after the object is "
+                                           "made; take it at construction"))
+        if rel.startswith(DELEGATE_DEFAULTED_ONLY) and not rel.startswith(DELEGATE_DEFAULTED_SKIP):
+            for start in ctors:
+                for m in param.finditer(params_of(whole, start) + ")"):
+                    if LISTENER.match(m.group(1)) or f"{rel}:{m.group(1)}" in DELEGATE_DEFAULTED_LEFT:
+                        continue
+                    out.append((first + body.count("\n", 0, start), f"{name}({m.group(1)}): a delegate defaulted to "
+                                "nothing; require it, or give a named null object where it is wired"))
+    return out
 
 
 def optional_delegates(lines):
@@ -434,11 +527,14 @@ def core_offence(including, path):
 def check(root, widgets):
     offences = []
     codes = {}
+    headers = {}
     for rel in sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
         if rel.startswith(("lib/core/", "lib/controller/", "lib/ui/")):
             codes[rel] = code_only(text)
+        if rel.startswith(("lib/", "runtime/")):
+            headers[rel] = codes.get(rel) or code_only(text)
         lines = text.splitlines()
         if rel.startswith("lib/ui/") and BUILD_SIDE.search(text):
             for number, call in build_side_effects(code_only(text)):
@@ -457,7 +553,8 @@ def check(root, widgets):
                 offences.append(f"{rel}:{number}: {member}: a delegate said to be optional; require it at "
                                 "construction, or wire a named null object")
             for number, line in enumerate(code_only(text).splitlines(), 1):
-                if GUARDED_DELEGATE.search(line):
+                guard = GUARDED_DELEGATE.search(line)
+                if guard and not LISTENER.match(guard.group(2) or guard.group(4)):
                     offences.append(f"{rel}:{number}: a delegate called only when set does nothing when unset; "
                                     "require it at construction, or wire a named null object")
         for number, line in enumerate(lines, 1):
@@ -501,6 +598,10 @@ def check(root, widgets):
             if core:
                 offences.append(f"{where}: {target}: {core}")
     offences.extend(store_offences(codes))
+    types = delegate_types(headers)
+    for rel, code in headers.items():
+        if rel.endswith((".h", ".hpp")):
+            offences.extend(f"{rel}:{number}: {what}" for number, what in delegate_offences(rel, code, types))
     return offences
 
 
@@ -591,6 +692,19 @@ def self_test(widgets):
         "lib/core/desk/h6.cpp": "void R::end() {\n    if (deps.hold && !key.isEmpty()) { deps.hold(key, false); }\n}",
         "lib/controller/h7.cpp": "bool P::a() { return s_->parking ? s_->parking() : false; }",
         "lib/core/desk/h11.cpp": "void R::left() {\n    if (self->d_.hold) self->d_.hold(self->key_, false);\n}",
+        "lib/controller/h12.h": ("using NoticeWriter = std::function<NoticeText(const PlannedNotice&)>;\n"
+                                 "class Features : public OwnerHost {\npublic:\n    Features(App& app, Devices devices);\n"
+                                 "    // Set by start-up once the controller has initialised.\n    NoticeWriter noticeText;\n"
+                                 "private:\n    int n_ = 0;\n};"),
+        "lib/ui/app/h13.h": ("class StartedApp {\npublic:\n    StartedApp();\n    ~StartedApp();\n"
+                             "    AppController& controller() { return *c_; }\n    std::function<void()> collectParking;\n};"),
+        "lib/ui/app/h14.cpp": "auto root = Root({.collectParking = [a] {\n    if (a->collectParking) a->collectParking();\n}});",
+        "lib/ui/app/h15.cpp": "void S::resumed() {\n    const Args& a = widget().args;\n    if (a.wakeDashCam) a.wakeDashCam();\n}",
+        "lib/ui/drive/h16.h": ("class DeviceMonitorHost final : public MonitorHost {\npublic:\n"
+                               "    DeviceMonitorHost(DriveFacade& app, NoticeScheduler& notices, std::function<bool()> hidden = {});\n};"),
+        "lib/core/notices/h17.h": ("using Runner = std::function<rt::Task<void>(Request)>;\nclass Calls {\npublic:\n"
+                                   "    explicit Calls(ApiClient& api, Runner run = {}) : api_(&api), run_(std::move(run)) {}\n};"),
+        "runtime/h18.h": "struct Pool {\n    explicit Pool(Clock* clock = nullptr);\n};",
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),
@@ -640,6 +754,19 @@ def self_test(widgets):
         "lib/core/desk/h9.cpp": ("void R::start() {\n    if (!d_.hold) throw std::invalid_argument(\"hold\");\n    d_.hold(key_, true);\n"
                                  "    if (onStep) onStep(1);  // a listener\n    // if (d_.hold) d_.hold(k)\n}"),
         "lib/ui/kit/h10.cpp": "void f() { if (d_.onTap) d_.onTap(); }  // a widget's optional callback",
+        "lib/ui/kit/h19.h": ("class Tap : public tk::StatelessWidget {\npublic:\n"
+                             "    explicit Tap(std::function<void()> action = {}, tk::Key key = {});\n    std::function<void()> action;\n};"),
+        "lib/ui/drive/h20.h": ("class Strip : public tk::StatefulWidget {\npublic:\n    using MakeRadio = std::function<Radio()>;\n"
+                               "    explicit Strip(MakeRadio makeRadio = {}, tk::Key key = {});\n    MakeRadio makeRadio;\n};"),
+        "lib/controller/h21.h": ("struct Deps {\n    std::function<void()> push;\n    Owner* owner = nullptr;\n};\n"
+                                 "class Link {\npublic:\n    Link(Connect connect, std::function<void()> onChange = {});\n"
+                                 "    const std::function<void()> connect;\n    std::function<void()> onChange;\n"
+                                 "    struct Observer {\n        std::function<void(int)> stateChanged;\n    };\n"
+                                 "    static Link none();\nprivate:\n    std::function<void()> drop_;\n};\n"
+                                 "class Shop {\npublic:\n    Shop(Api& api, std::function<void()> notify = {}, std::function<QString()> key = &newUuid);\n"
+                                 "    void f(std::function<void()> fn = {});\n};"),
+        "lib/ui/app/h22.cpp": ("void E::set(int s) {\n    each([s](const Observer& o) { if (o.stateChanged) o.stateChanged(s); });\n"
+                               "    if (parts.onStep) parts.onStep(n);\n    steps.resume.collectParking();\n}"),
         "lib/ui/shell/b7.cpp": ("void didChangeDependencies() override { usageOpen(usage_, &app.usage(), s); }\n"
                                 "tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    // not run(app.usage().open(s)) here\n    const QString t = QStringLiteral(\"run(x)\");\n"

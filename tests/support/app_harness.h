@@ -123,7 +123,7 @@ public:
     // names others.
     mer::ObdMonitorLinks obdLinks;
     mer::DesktopDevices desktop;
-    mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, obdLinks);
+    mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, obdLinks, mer::NoticeWording::none());
     // The controller's client when set (else `http`); set before start().
     rt::HttpClient* client = nullptr;
     // The controller's key-value store when set (else `kv`); set before start().

@@ -166,7 +166,7 @@ struct QuietWiring {
     mer::SilentNoticeScheduler notices;
     mer::DesktopDevices desktop;
     // The features' devices: the desktop's silent ones over `notices` and `links`.
-    mer::FeatureDevices devices() { return mer::FeatureDevices::desktop(desktop, notices, links); }
+    mer::FeatureDevices devices() { return mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()); }
     void into(mer::AppController::Deps& d) {
         d.push = &push;
         d.sound = &sounds;

@@ -3,6 +3,7 @@
 #include "lib/core/base/json_read.h"
 
 #include <QStringList>
+#include <stdexcept>
 #include <string>
 
 namespace mer {
@@ -97,12 +98,13 @@ InspectionCounts InspectionDraft::tally(const std::vector<InspectionSection>& se
 
 rt::Json inspectionReport(const InspectionDraft& draft, const std::vector<InspectionSection>& sections, const InspectionWords& w,
                           const QString& language) {
+    if (!w.summary) throw std::invalid_argument("the inspection report's words need the summary");
     using namespace inspection_draft_impl;
     const InspectionCounts n = draft.tally(sections);
     rt::Json doc = rt::Json::object();
     doc["locale"] = u8(language);
     doc["title"] = u8(w.title);
-    doc["summary"] = u8(w.summary ? w.summary(n.ok, n.issues, n.unchecked) : QString());
+    doc["summary"] = u8(w.summary(n.ok, n.issues, n.unchecked));
     if (draft.simulated) doc["simulated"] = true;
 
     rt::Json facts = rt::Json::array();

@@ -53,6 +53,7 @@ struct InspectionDraft {
 // The words of the report in its language.
 struct InspectionWords {
     QString title;  // the page title
+    // The summary line of the counts; must be given.
     std::function<QString(qint64 ok, qint64 issues, qint64 unchecked)> summary;
     QString car, odometer;
     QString ok, issue, unchecked;
@@ -65,7 +66,8 @@ struct InspectionWords {
 // The report document: {"locale", "title", "summary", "simulated"?,
 // "facts": [{"label", "value"}], "sections": [{"title", "items": [{"label",
 // "state", "stateLabel", "note"?}]}], "codesTitle"?, "codes"?: [{"code",
-// "text"}], "notesTitle"?, "notes"?, "disclaimer"}.
+// "text"}], "notesTitle"?, "notes"?, "disclaimer"}. Words without the summary
+// are refused (std::invalid_argument).
 rt::Json inspectionReport(const InspectionDraft& draft, const std::vector<InspectionSection>& sections, const InspectionWords& words,
                           const QString& language);
 

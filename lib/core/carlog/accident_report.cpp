@@ -5,6 +5,7 @@
 #include "runtime/time.h"
 
 #include <QRegularExpression>
+#include <stdexcept>
 #include <string>
 
 namespace mer {
@@ -50,6 +51,7 @@ rt::Json AccidentDraft::toJson(rt::Instant when) const {
 
 rt::Json accidentReport(const AccidentDraft& draft, const AccidentWords& w, const QString& locale, const QString& when,
                         const std::optional<QString>& carLine) {
+    if (!w.label) throw std::invalid_argument("the accident report's words need the fields' labels");
     using accident_report_impl::cut;
     using accident_report_impl::u8;
     const auto filled = [&](const char* id) {
@@ -70,7 +72,7 @@ rt::Json accidentReport(const AccidentDraft& draft, const AccidentWords& w, cons
         const QString value = filled(id);
         if (value.isEmpty()) continue;
         // The value keeps its own left-to-right order inside any page.
-        const QString joined = (w.label ? w.label(QString::fromLatin1(id)) : QString()) + QStringLiteral(": ") + QChar(0x2066) + value + QChar(0x2069);
+        const QString joined = w.label(QString::fromLatin1(id)) + QStringLiteral(": ") + QChar(0x2066) + value + QChar(0x2069);
         const QString label = cut(joined, kAccidentCut);
         rt::Json item = {{"label", u8(label)}, {"state", "ok"}, {"stateLabel", "—"}};
         if (joined.size() > label.size()) item["note"] = u8(cut(joined.mid(label.size()), kAccidentCut));

@@ -48,7 +48,7 @@ struct AccidentWords {
     QString other;       // the other side's section title
     QString what;        // the notes title
     QString disclaimer;
-    std::function<QString(const QString& field)> label;  // a field's label
+    std::function<QString(const QString& field)> label;  // a field's label; must be given
 };
 
 // Report and item texts are cut at this many characters.
@@ -57,7 +57,8 @@ inline constexpr int kAccidentCut = 200;
 // The report document of the draft's fields: "locale", "title", "facts"
 // (when, the place, the own car line when there is one), one section of the
 // filled details of the other side (a placeholder item when none is filled),
-// the notes when "what" is filled, the disclaimer.
+// the notes when "what" is filled, the disclaimer. Words without the labels
+// are refused (std::invalid_argument).
 rt::Json accidentReport(const AccidentDraft& draft, const AccidentWords& words, const QString& locale, const QString& when,
                         const std::optional<QString>& carLine);
 

@@ -102,10 +102,11 @@ std::optional<QString> lookupVinProblem(const QString& vin);
 std::optional<QUrl> webPageLink(const QString& address);
 
 // Every request runs through `authed` (the controller's sign-in wrapper;
-// none runs it as it is). Ids go into the paths as single segments.
+// directRun() runs it as it is; an empty one is refused). Ids go into the
+// paths as single segments.
 class CarHistoryApi {
 public:
-    explicit CarHistoryApi(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}
+    CarHistoryApi(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<HistoryShare> share(QString vehicleId) const;
     rt::Task<HistoryShare> setShare(QString vehicleId, bool on, bool withRecords) const;

@@ -23,7 +23,7 @@ QString toString(PhotoSaveOutcome o) {
 
 DocumentPhotos::DocumentPhotos(DocumentRepo& documents, BlobStore& blobs, ApiClient& api, AuthedRun authed,
                                std::function<void()> notify)
-    : documents_(documents), blobs_(blobs), api_(api), authed_(std::move(authed)), notify_(std::move(notify)) {}
+    : documents_(documents), blobs_(blobs), api_(api), authed_(requiredRun(std::move(authed))), notify_(std::move(notify)) {}
 
 QString DocumentPhotos::queuedPhotoKey(const QString& documentId) { return u"dphoto-queued-"_s + documentId; }
 

@@ -27,8 +27,9 @@ QString toString(PhotoSaveOutcome o);
 class DocumentPhotos {
 public:
     // Every pointer must outlive this object. `authed` runs the requests that
-    // need a sign-in (none: run as they are); `notify` tells the screens.
-    DocumentPhotos(DocumentRepo& documents, BlobStore& blobs, ApiClient& api, AuthedRun authed = {},
+    // need a sign-in (directRun(): as they are; an empty one is refused);
+    // `notify` tells the screens.
+    DocumentPhotos(DocumentRepo& documents, BlobStore& blobs, ApiClient& api, AuthedRun authed,
                    std::function<void()> notify = {});
 
     bool documentHasPhoto(const CarDocument& document);

@@ -1,6 +1,6 @@
 #pragma once
-// The one way the desk's typed calls reach the service: through the
-// controller's sign-in wrapper when there is one, else straight.
+// The one way the desk's typed calls reach the service: through the sign-in
+// runner given (the controller's wrapper, or directRun()).
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/authed_run.h"
@@ -15,7 +15,7 @@
 
 namespace mer {
 
-// One JSON call through the sign-in runner (runAuthed: straight when empty).
+// One JSON call through the sign-in runner (runAuthed; an empty one fails).
 rt::Task<rt::Json> deskCall(ApiClient* api, AuthedRun authed, RunContext run, QByteArray method, QString path,
                             std::optional<rt::Json> body = std::nullopt, std::optional<ApiQuery> query = std::nullopt);
 

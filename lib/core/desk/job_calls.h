@@ -48,8 +48,8 @@ QString deskKey();
 class DeskJobsCalls {
 public:
     // `api` must outlive this object; `authed` is the controller's sign-in
-    // wrapper (none runs the request as it is).
-    explicit DeskJobsCalls(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}
+    // wrapper (directRun() runs the request as it is; an empty one is refused).
+    DeskJobsCalls(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<DeskJob> deskJob(RunContext run, qint64 id) const;
     // Raises CarOpen in place of the ApiException "car_open".

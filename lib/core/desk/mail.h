@@ -72,7 +72,7 @@ std::optional<QString> mailFileName(qint64 report, const QByteArray& bytes);
 
 class ScanMail {
 public:
-    explicit ScanMail(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}
+    ScanMail(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<MailPage> page(RunContext run) const;
     // The old address stops working at once.

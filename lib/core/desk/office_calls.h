@@ -21,7 +21,7 @@ namespace mer {
 
 class Office {
 public:
-    explicit Office(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}
+    Office(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
 
     // The report query of the given members, in the order span, from, to, sort.
     static ApiQuery span(std::optional<QString> span, std::optional<QString> from, std::optional<QString> to,

@@ -33,7 +33,7 @@ struct BuyDone {
 
 class Stock {
 public:
-    explicit Stock(ApiClient& api, AuthedRun authed = {}) : api_(&api), authed_(std::move(authed)) {}
+    Stock(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<ItemsPage> items(RunContext run, QString search, std::optional<QString> show, qint64 page = 1) const;
     rt::Task<ShopItem> item(RunContext run, qint64 id) const;

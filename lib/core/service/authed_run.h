@@ -3,14 +3,16 @@
 // was given. The application's runner makes sure the device has a session,
 // runs the request and, when the service answers "unauthenticated", repairs
 // the session and runs the same request once more; tests and plain callers
-// pass directRun() or nothing. A request is made anew on every run, so it
+// pass directRun(). A runner is required: a service refuses an empty one
+// (requiredRun), and so does runAuthed. A request is made anew on every run, so it
 // must be safe to start again; it keeps its answer itself (in state it
 // captured), which runAuthedFor() does for a request that gives a value.
 #include "runtime/task.h"
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace mer {
@@ -20,20 +22,28 @@ using AuthedRequest = std::function<rt::Task<void>()>;
 // Runs a request as often as its rules say; completes or fails as the last run did.
 using AuthedRun = std::function<rt::Task<void>(AuthedRequest)>;
 
-// Runs the request once, as it is.
+// Runs the request once, as it is. The request is kept until its run ends:
+// a request is often a coroutine lambda, whose captures live in the lambda
+// and not in the task it starts.
 inline AuthedRun directRun() {
-    return [](AuthedRequest request) { return request(); };
-}
-
-// Runs `request` through `run`, or once as it is when `run` is empty.
-inline rt::Task<void> runAuthed(AuthedRun run, AuthedRequest request) {
-    if (run) {
-        auto t = run(std::move(request));
-        co_await std::move(t);
-    } else {
+    return [](AuthedRequest request) -> rt::Task<void> {
         auto t = request();
         co_await std::move(t);
-    }
+    };
+}
+
+// `run` itself; an empty one is refused (std::invalid_argument), so a
+// service built without its runner fails where it is made.
+inline AuthedRun requiredRun(AuthedRun run) {
+    if (!run) throw std::invalid_argument("a signed request needs its runner (directRun() to run it as it is)");
+    return run;
+}
+
+// Runs `request` through `run`; an empty `run` fails the task
+// (std::invalid_argument).
+inline rt::Task<void> runAuthed(AuthedRun run, AuthedRequest request) {
+    auto t = requiredRun(std::move(run))(std::move(request));
+    co_await std::move(t);
 }
 
 // A request that gives a value, through `run`: the answer of the last run.

@@ -8,6 +8,7 @@
 #include "lib/core/storage/kv_store.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace mer {
@@ -52,9 +53,11 @@ ShopRepo::ShopRepo(ApiClient& api, KvStore& kv, AuthedRun authed, std::function<
                    std::function<QString()> newKey)
     : api_(&api),
       kv_(&kv),
-      authed_(std::move(authed)),
+      authed_(requiredRun(std::move(authed))),
       notify_(std::move(notify)),
-      newKey_(newKey ? std::move(newKey) : std::function<QString()>(&newUuid)) {}
+      newKey_(std::move(newKey)) {
+    if (!newKey_) throw std::invalid_argument("the shop needs its maker of idempotency keys");
+}
 
 bool ShopRepo::definiteRefusal(int status) { return status >= 400 && status <= 499 && status != 429; }
 

@@ -3,6 +3,7 @@
 // requests, and the cart, all kept in the key-value store; every server call
 // of the store goes through it. It has no listeners of its own: every change
 // it announces goes through the `notify` function it was given.
+#include "lib/core/base/uuid.h"
 #include "lib/core/service/authed_run.h"
 #include "lib/core/store/shop_records.h"
 #include "runtime/json.h"
@@ -28,7 +29,7 @@ public:
     // One service call, made anew each time it is run.
     using Call = std::function<rt::Task<rt::Json>()>;
     // Calls run signed in through the runner given (the controller's
-    // authenticated wrapper); without one, they run as they are.
+    // authenticated wrapper; directRun() runs them as they are).
 
     static constexpr const char* kShopJson = "shop.json";
     static constexpr const char* kShopEtag = "shop.etag";
@@ -38,10 +39,11 @@ public:
     static constexpr const char* kContact = "shop.contact";
     static constexpr const char* kTry = "shop.try";
 
-    // `api` and `kv` must outlive the repository. `newKey` makes the
-    // idempotency keys (random version-4 UUIDs by default).
-    ShopRepo(ApiClient& api, KvStore& kv, AuthedRun authed = {}, std::function<void()> notify = {},
-             std::function<QString()> newKey = {});
+    // `api` and `kv` must outlive the repository; the runner must be given
+    // (an empty one is refused). `newKey` makes the idempotency keys (random
+    // version-4 UUIDs by default).
+    ShopRepo(ApiClient& api, KvStore& kv, AuthedRun authed, std::function<void()> notify = {},
+             std::function<QString()> newKey = &newUuid);
     ShopRepo(const ShopRepo&) = delete;
     ShopRepo& operator=(const ShopRepo&) = delete;
 

@@ -35,7 +35,6 @@ void AppRouteHost::pushOpened(QString pushId) {
 }
 
 bool AppRouteHost::isOff(const QString& target) const {
-    if (switchedOff) return switchedOff(target);
     const std::optional<AppControl> control = app_.control();
     return control && control->isOff(target);
 }

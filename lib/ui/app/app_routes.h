@@ -14,15 +14,12 @@ public:
     // The controller must outlive this host.
     explicit AppRouteHost(AppController& app, tk::NavigatorKey& navigator);
 
-    // Whether the remote app control switched a target off; when not given,
-    // the controller's remote app control decides.
-    std::function<bool(const QString& target)> switchedOff;
-
     bool onboarded() const override;
     bool navigatorUp() const override;
     void popToFirst() override;
     void open(RouteTarget target) override;
     void pushOpened(QString pushId) override;
+    // Whether the controller's remote app control switched a target off.
     bool isOff(const QString& target) const override;
     std::optional<QString> currentVehicleId() const override;
     bool hasVehicle(const QString& id) const override;

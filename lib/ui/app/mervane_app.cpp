@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace mer {
 
@@ -177,7 +178,7 @@ private:
 class LifecycleRootState : public tk::State<LifecycleRoot> {
 public:
     void initState() override {
-        events_ = widget().args.events ? widget().args.events : &appLifecycle();
+        events_ = widget().args.events;
         observer_ = events_->add({.stateChanged = [this](AppLifeState s) { stateChanged(s); },
                                   .localesChanged = [this] { widget().args.app->touch(); }});
     }
@@ -192,8 +193,8 @@ private:
             auto sync = app->syncIfStale();
             co_await std::move(sync);
         }(a.app));
-        if (a.collectParking) a.collectParking();
-        if (a.wakeDashCam) a.wakeDashCam();
+        a.resume.collectParking();
+        a.resume.wakeDashCam();
     }
 
     LifecycleEvents* events_ = nullptr;
@@ -223,6 +224,13 @@ std::unique_ptr<tk::StateBase> MervaneApp::createState() const {
 std::unique_ptr<tk::StateBase> TapSound::createState() const {
     return std::make_unique<mervane_app_impl::TapSoundState>();
 }
+ResumeSteps ResumeSteps::none() { return ResumeSteps{.collectParking = [] {}, .wakeDashCam = [] {}}; }
+
+LifecycleRoot::LifecycleRoot(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {
+    if (!args.app || !args.resume.collectParking || !args.resume.wakeDashCam || !args.events)
+        throw std::invalid_argument("the lifecycle root needs the controller, both resume steps and the lifecycle");
+}
+
 std::unique_ptr<tk::StateBase> LifecycleRoot::createState() const {
     return std::make_unique<mervane_app_impl::LifecycleRootState>();
 }

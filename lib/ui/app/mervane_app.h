@@ -49,23 +49,33 @@ public:
     tk::WidgetPtr child;
 };
 
+// What coming back to the front does beside the controller's own sync: the
+// parking collection and the dash camera's wake-up. Both must be given.
+struct ResumeSteps {
+    std::function<void()> collectParking;
+    std::function<void()> wakeDashCam;
+    // A root with neither parking nor a dash camera (a screen test's): both
+    // do nothing.
+    static ResumeSteps none();
+};
+
 // The root handed to the host: MervaneApp, and the reactions to the
 // application's lifecycle for the whole run. Coming back to the front runs
 // the controller's syncIfStale, then the parking collection and the dashcam's
-// wake-up (when given), none awaited; a change of the system's languages
-// makes the controller notify, so the tree rebuilds in the language now
-// resolved.
+// wake-up, none awaited; a change of the system's languages makes the
+// controller notify, so the tree rebuilds in the language now resolved.
 class LifecycleRoot : public tk::StatefulWidget {
 public:
+    // Every one must be given: the root refuses to be made without one
+    // (std::invalid_argument).
     struct Args {
         AppController* app = nullptr;
-        std::function<void()> collectParking;
-        std::function<void()> wakeDashCam;
-        // The program's lifecycle when null.
+        ResumeSteps resume;
+        // The program's is appLifecycle().
         LifecycleEvents* events = nullptr;
         tk::Key key;
     };
-    explicit LifecycleRoot(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
+    explicit LifecycleRoot(Args a);
     std::unique_ptr<tk::StateBase> createState() const override;
     Args args;
 };

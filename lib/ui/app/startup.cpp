@@ -16,6 +16,7 @@
 
 #include <QLocale>
 #include <exception>
+#include <stdexcept>
 
 namespace mer {
 
@@ -53,6 +54,14 @@ void step(const StartupParts& parts, const char* name) {
     if (parts.onStep) parts.onStep(QString::fromLatin1(name));
 }
 
+// Refuses parts without one of the required ones, before anything is opened.
+void requireParts(const StartupParts& p) {
+    if (!p.clock || !p.setUpDesktop || !p.openKv || !p.makeScheduler || !p.openBlobs || !p.makeHttp || !p.makeSecrets ||
+        !p.makeSoundPlayer || !p.deviceLocales || !p.makeFeatures || !p.deviceSteps || !p.showRoot || !p.afterFrame ||
+        !p.lifecycle)
+        throw std::invalid_argument("the start-up needs every part of the platform but the step log");
+}
+
 }  // namespace startup_impl
 
 StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock) {
@@ -67,35 +76,67 @@ StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clo
     p.makeSoundPlayer = [] { return createSoundPlayer(); };
     p.deviceLocales = startup_impl::systemLanguageTags;
     p.supportFolder = rt::appSupportDir();
+    p.makeFeatures = [](StartedApp& app, AppController& controller) { return programFeatures(app, controller); };
+    p.deviceSteps = programDeviceSteps;
+    p.lifecycle = &appLifecycle();
     return p;
+}
+
+DeviceSteps programDeviceSteps(AppController& app, QString supportFolder) {
+    AppFeatures* features = app.features();
+    if (!features) throw std::invalid_argument("the program's devices need the controller's features");
+    return DeviceSteps{
+        .resume = {.collectParking = [features] { rt::spawn(features->parking().collect()); },
+                   .wakeDashCam = [c = &app] { rt::spawn(c->dashcam().onForeground()); }},
+        .startDashCam = [c = &app, folder = std::move(supportFolder)] { rt::spawn(c->startDashCam(folder)); },
+    };
 }
 
 // ------------------------------------------------------------- features
 
+NoticeWording programNoticeWording(AppController& controller) {
+    AppController* c = &controller;
+    return NoticeWording(
+        [c](const PlannedNotice& notice) {
+            const KitNoticeWords words(c->localeCode(), c->catalog().sharedBundle());
+            return writeNotice(words, c->vehicles(), notice);
+        },
+        [c] {
+            const KitNoticeWords words(c->localeCode(), c->catalog().sharedBundle());
+            return noticeChannelName(words);
+        },
+        [](bool, QString) -> rt::Task<void> { co_return; });
+}
+
+std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller) {
+    return programFeatures(app, controller, [](AppController& c, FeatureDevices devices) {
+        return std::make_unique<AppFeatures>(c, std::move(devices), controllerCalls(c));
+    });
+}
+
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make) {
-    FeatureDevices devices = FeatureDevices::desktop(app.desktopDevices(), app.scheduler(), app.monitorLinks());
+    FeatureDevices devices = FeatureDevices::desktop(app.desktopDevices(), app.scheduler(), app.monitorLinks(),
+                                                     programNoticeWording(controller));
     // The drive monitor's alerts show in the window; a hidden window hands
     // them to the notice scheduler.
-    auto monitorHost = std::make_shared<DeviceMonitorHost>(controller, &app.scheduler(), [] {
+    auto monitorHost = std::make_shared<DeviceMonitorHost>(controller, app.scheduler(), [] {
         const AppLifeState s = appLifecycle().state();
         return s == AppLifeState::hidden || s == AppLifeState::paused;
     });
     devices.monitorHost = monitorHost;
-    std::unique_ptr<AppFeatures> f =
-        make ? make(controller, std::move(devices))
-             : std::make_unique<AppFeatures>(controller, std::move(devices), controllerCalls(controller));
-    return f;
+    return make(controller, std::move(devices));
 }
 
 // ------------------------------------------------------------- the sequence
 
 rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     using startup_impl::step;
+    startup_impl::requireParts(parts);
 
     // The UI runtime exists (the host made it before calling us) and Qt's
     // locale data needs no loading.
     step(parts, "desktop");
-    if (parts.setUpDesktop) parts.setUpDesktop();
+    parts.setUpDesktop();
 
     step(parts, "kv");
     {
@@ -126,19 +167,16 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     d.deviceLocales = parts.deviceLocales;
     d.supportedLocales = appLanguages();
 
-    // The reminders switch, the push service, the sound player and the
-    // services beside the core, made with the controller; phone notices may
-    // be offered.
+    // The push service, the sound player and the services beside the core
+    // (with the words of the phone notices), made with the controller; phone
+    // notices may be offered.
     step(parts, "hooks");
-    into.reminderSwitch = [](bool, QString) -> rt::Task<void> { co_return; };
     d.push = &into.push_;
     d.sound = into.sound_.get();
     {
         StartedApp* a = &into;
         auto make = parts.makeFeatures;
-        d.makeFeatures = [a, make](AppController& controller) {
-            return make ? make(*a, controller) : programFeatures(*a, controller);
-        };
+        d.makeFeatures = [a, make](AppController& controller) { return make(*a, controller); };
     }
     d.vehicleTitler = [a = &into](const Vehicle& vehicle, const QString& lang) {
         const auto l = lookupAppLocalizations(lang);
@@ -147,15 +185,10 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     into.controller_ = std::make_unique<AppController>(std::move(d));
     AppController& app = *into.controller_;
     into.features_ = app.features();
-    {
-        AppFeatures* features = into.features_;
-        into.collectParking = [features] { rt::spawn(features->parking().collect()); };
-    }
-    {
-        const QString folder = parts.supportFolder;
-        into.startDashCam = [c = &app, folder] { rt::spawn(c->startDashCam(folder)); };
-        into.wakeDashCam = [c = &app] { rt::spawn(c->dashcam().onForeground()); };
-    }
+    if (!into.features_) throw std::invalid_argument("the start-up's features maker made no features");
+    const DeviceSteps devices = parts.deviceSteps(app, parts.supportFolder);
+    if (!devices.resume.collectParking || !devices.resume.wakeDashCam || !devices.startDashCam)
+        throw std::invalid_argument("the start-up needs every step of the devices");
     app.noticesSupported = true;
 
     step(parts, "init");
@@ -164,34 +197,11 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
         co_await std::move(init);
     }
 
-    // The notices' words follow the app language and the catalog of the moment.
-    step(parts, "notice words");
-    StartedApp* a = &into;
-    into.noticeWriter = [a](const PlannedNotice& notice) {
-        AppController& c = a->controller();
-        const KitNoticeWords words(c.localeCode(), c.catalog().sharedBundle());
-        return writeNotice(words, c.vehicles(), notice);
-    };
-    into.channelNamer = [a] {
-        AppController& c = a->controller();
-        const KitNoticeWords words(c.localeCode(), c.catalog().sharedBundle());
-        return noticeChannelName(words);
-    };
-    app.noticeText = into.noticeWriter;
-    into.features_->noticeText = into.noticeWriter;
-    into.features_->channelName = into.channelNamer;
-    into.features_->channel = into.reminderSwitch;
-
     step(parts, "root");
     into.routes_ = std::make_unique<AppRouteHost>(app, appNavigatorKey());
     parts.showRoot(std::make_shared<LifecycleRoot>(LifecycleRoot::Args{
         .app = &app,
-        .collectParking = [a] {
-            if (a->collectParking) a->collectParking();
-        },
-        .wakeDashCam = [a] {
-            if (a->wakeDashCam) a->wakeDashCam();
-        },
+        .resume = devices.resume,
         .events = parts.lifecycle,
     }));
 
@@ -226,9 +236,9 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     step(parts, "shared file");
     parts.afterFrame([routes] { rt::spawn(openShared(*routes)); });
     step(parts, "parking");
-    if (into.collectParking) into.collectParking();
+    devices.resume.collectParking();
     step(parts, "dashcam");
-    if (into.startDashCam) into.startDashCam();
+    devices.startDashCam();
     step(parts, "sync");
     rt::spawn([](AppController* c) -> rt::Task<void> {
         auto sync = c->syncAll();

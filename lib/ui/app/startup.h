@@ -17,6 +17,7 @@
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/device_services.h"
 #include "lib/ui/app/lifecycle.h"
+#include "lib/ui/app/mervane_app.h"
 #include "runtime/http_client.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"
@@ -34,7 +35,22 @@ namespace mer {
 
 class StartedApp;
 
-// What the start-up takes from the platform.
+// What the program does with its devices beside the controller: on coming
+// back to the front it collects the parking spot and wakes the dash camera
+// (resume), after the first screen it starts the dash camera. Each must be
+// given.
+struct DeviceSteps {
+    ResumeSteps resume;
+    std::function<void()> startDashCam;
+};
+
+// This edition's: the features' parking collection and the controller's dash
+// camera, which keeps its clips in `supportFolder`. The controller must have
+// its features.
+DeviceSteps programDeviceSteps(AppController& app, QString supportFolder);
+
+// What the start-up takes from the platform. Every part but onStep must be
+// given: the start-up refuses parts without one (std::invalid_argument).
 struct StartupParts {
     rt::Clock* clock = nullptr;
     // Installs the desktop picture picker.
@@ -53,24 +69,29 @@ struct StartupParts {
     // The application-support folder (the dashcam keeps its clips inside).
     QString supportFolder;
     // Makes the services beside the controller's core (the owner features,
-    // parking, the drive monitor, the guide) as the controller is built;
-    // programFeatures when not given.
+    // parking, the drive monitor, the guide) as the controller is built
+    // (programFeatures in the program).
     std::function<std::unique_ptr<AppFeatures>(StartedApp& app, AppController& controller)> makeFeatures;
+    // The steps of the devices beside the controller, once it is built with
+    // its features (programDeviceSteps in the program).
+    std::function<DeviceSteps(AppController& app, const QString& supportFolder)> deviceSteps;
     // Hands the root of the screen tree to the host, which shows it.
     std::function<void(tk::WidgetPtr root)> showRoot;
     // Runs `fn` after the next frame has been drawn.
     std::function<void(std::function<void()> fn)> afterFrame;
-    // The program's lifecycle when null.
+    // The program's lifecycle (appLifecycle()) in the program.
     LifecycleEvents* lifecycle = nullptr;
-    // Told the name of each step as it begins (a start-up log).
+    // Told the name of each step as it begins (a start-up log); nobody may
+    // be listening.
     std::function<void(const QString& step)> onStep;
 };
 
 // The real parts of this edition: the preferences plug-in's store, the
 // "catalog-assets" blob folder in the application-support folder, the Qt
 // HTTP client, the keychain (or the private file), the system's sound
-// output, the picture picker over `files`, the system's language list.
-// `showRoot` and `afterFrame` are the host's to set.
+// output, the picture picker over `files`, the system's language list, the
+// program's features, devices and lifecycle. `showRoot` and `afterFrame` are
+// the host's to set.
 StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock = rt::Clock::system());
 
 // Everything the start-up made, owned for the life of the program. The
@@ -97,20 +118,6 @@ public:
     // Null until the controller is built.
     AppFeatures* features() { return features_; }
 
-    // The words of the planned phone notices and the name of their channel
-    // in the app language: set once the controller is loaded, for the owner
-    // features to write their notices with.
-    NoticeWriter noticeWriter;
-    std::function<QString()> channelNamer;
-    // The reminders switch told to the platform: nothing to tell here.
-    ChannelHook reminderSwitch;
-    // Lifecycle reactions of services outside the controller; none until a
-    // service gives one.
-    std::function<void()> collectParking;
-    std::function<void()> wakeDashCam;
-    // Starts the dashcam service after the first screen; none until it exists.
-    std::function<void()> startDashCam;
-
 private:
     friend rt::Task<void> startApp(StartupParts parts, StartedApp& into);
     std::unique_ptr<KvStore> kv_;
@@ -127,12 +134,19 @@ private:
     AppFeatures* features_ = nullptr;  // owned by the controller
 };
 
+// The words of this edition's phone notices in the app language of the
+// moment: the UI kit's notice words over the controller's catalog. The
+// desktop has no notice channel to switch: its switch tells nothing. The
+// controller must outlive them.
+NoticeWording programNoticeWording(AppController& controller);
+
 // The features beside the controller's core over this edition's devices (the
-// notice scheduler, the adapters' links; the desktop's silent parking, trips
-// and monitor host) and the controller's own calls, made by `make` when given
-// (a test's features), else as AppFeatures.
+// notice scheduler, the adapters' links, the notice words; the desktop's
+// silent parking, trips and monitor host) and the controller's own calls, as
+// AppFeatures, or made by `make` (a test's features).
 using FeaturesOver = std::function<std::unique_ptr<AppFeatures>(AppController& controller, FeatureDevices devices)>;
-std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make = {});
+std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller);
+std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make);
 
 // Runs the start-up to its end into `into` (which must outlive the program's
 // run). A failing store, or a failing load of the controller, ends it before

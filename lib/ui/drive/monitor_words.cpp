@@ -7,6 +7,7 @@
 #include "lib/ui/kit/format.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace mer {
 namespace drive_monitor_words {
@@ -61,8 +62,10 @@ std::pair<QString, QString> monitorNoticeWords(const AppLocalizations& l, DriveM
     return {text.join(QStringLiteral(" · ")), title};
 }
 
-DeviceMonitorHost::DeviceMonitorHost(DriveFacade& app, NoticeScheduler* notices, std::function<bool()> hidden)
-    : app_(app), notices_(notices), hidden_(std::move(hidden)) {}
+DeviceMonitorHost::DeviceMonitorHost(DriveFacade& app, NoticeScheduler& notices, std::function<bool()> hidden)
+    : app_(app), notices_(notices), hidden_(std::move(hidden)) {
+    if (!hidden_) throw std::invalid_argument("the monitor host needs to know whether the window is hidden");
+}
 
 rt::Task<bool> DeviceMonitorHost::keepAlive(QString, QString) { co_return false; }
 
@@ -70,7 +73,7 @@ rt::Task<void> DeviceMonitorHost::update(QString, QString) { co_return; }
 
 rt::Task<void> DeviceMonitorHost::alert(MonitorAlert alert, bool, bool) {
     // The window shows every alert itself; only a hidden window needs a notice.
-    if (!notices_ || !hidden_ || !hidden_()) co_return;
+    if (!hidden_()) co_return;
     const auto l = lookupAppLocalizations(app_.localeCode());
     const AlertWords w = alertWords(*l, alert);
     ScheduledNotice n;
@@ -80,7 +83,7 @@ rt::Task<void> DeviceMonitorHost::alert(MonitorAlert alert, bool, bool) {
     n.body = w.advice;
     n.payload = QStringLiteral("monitor");
     try {
-        auto show = notices_->showNow(n);
+        auto show = notices_.showNow(n);
         co_await std::move(show);
     } catch (...) {
         // A notice that cannot be shown never stops the monitor.

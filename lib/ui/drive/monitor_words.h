@@ -30,8 +30,9 @@ std::pair<QString, QString> monitorNoticeWords(const AppLocalizations& l, DriveM
 class DeviceMonitorHost final : public MonitorHost {
 public:
     // The controller and scheduler must outlive the host; `hidden` tells
-    // whether the window is hidden now (none: never).
-    DeviceMonitorHost(DriveFacade& app, NoticeScheduler* notices, std::function<bool()> hidden = {});
+    // whether the window is hidden now and must be given (the host refuses
+    // none: std::invalid_argument).
+    DeviceMonitorHost(DriveFacade& app, NoticeScheduler& notices, std::function<bool()> hidden);
 
     // The desktop keeps nothing alive behind a notice.
     rt::Task<bool> keepAlive(QString text, QString title) override;
@@ -47,7 +48,7 @@ public:
 
 private:
     DriveFacade& app_;
-    NoticeScheduler* notices_;
+    NoticeScheduler& notices_;
     std::function<bool()> hidden_;
 };
 

@@ -3,6 +3,7 @@
 #include "lib/core/carcheck/inspection_draft.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace inspection_draft_test {
 
@@ -103,6 +104,9 @@ TEST(InspectionReport, HoldsTheDraftInTheDocumentShape) {
     d.notes = QStringLiteral(" \n ");
     d.states = {{QStringLiteral("body-0"), QStringLiteral("ok")}, {QStringLiteral("body-1"), QStringLiteral("issue")}};
     d.itemNotes = {{QStringLiteral("body-0"), QStringLiteral("old note")}, {QStringLiteral("body-1"), QStringLiteral(" scratch ")}};
+    mer::InspectionWords unsummed = words();
+    unsummed.summary = {};
+    EXPECT_THROW(mer::inspectionReport(d, sections, unsummed, QStringLiteral("en")), std::invalid_argument);
     const J doc = mer::inspectionReport(d, sections, words(), QStringLiteral("en"));
     std::vector<std::string> keys;
     for (auto it = doc.begin(); it != doc.end(); ++it) keys.push_back(it.key());

@@ -5,6 +5,7 @@
 #include "runtime/time.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace accident_report_test {
 
@@ -58,6 +59,11 @@ TEST(AccidentReport, WithNothingFilledHoldsTheFrameAndAPlaceholder) {
                       {"sections", J::array({J{{"title", "The other side"}, {"items", J::array({J{{"label", "—"}, {"state", "unchecked"}, {"stateLabel", "—"}}})}}})},
                       {"disclaimer", "Not an official record."}}));
     EXPECT_EQ(mer::accidentMessage(doc), "Accident report\n\nWhen: 7 Mar 2025 18:05\n\nNot an official record.") << "no other-side block";
+    mer::AccidentWords unlabelled = words();
+    unlabelled.label = {};
+    EXPECT_THROW(mer::accidentReport(AccidentDraft(), unlabelled, QStringLiteral("ar"), QStringLiteral("now"), std::nullopt),
+                 std::invalid_argument)
+        << "no report with nameless fields";
 }
 
 TEST(AccidentReport, FilledValuesAreIsolatedCutAndCarriedOn) {

@@ -68,7 +68,7 @@ TEST(CarlogLoopback, VehicleSyncsOverHttp) {
     EXPECT_EQ(model.idsIn(u"/vehicles/car%201/expenses"_s), std::vector<QString>{u"e/1"_s});
 
     mer::DocumentRepo docs(kv);
-    mer::DocumentPhotos photos(docs, blobs, api);
+    mer::DocumentPhotos photos(docs, blobs, api, mer::directRun());
     mer::CarDocument d;
     d.id = u"d1"_s;
     d.vehicleId = v;

@@ -23,7 +23,7 @@ struct Photos : ::testing::Test {
     mer::MemoryBlobStore blobs;
     mer::DocumentRepo docs{kv};
     int notified = 0;
-    mer::DocumentPhotos photos{docs, blobs, api, {}, [this] { ++notified; }};
+    mer::DocumentPhotos photos{docs, blobs, api, mer::directRun(), [this] { ++notified; }};
 
     void saveDoc(const QString& id) {
         mer::CarDocument d;

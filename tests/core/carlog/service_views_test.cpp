@@ -118,7 +118,7 @@ TEST_F(Views, CarHistoryRequestsAndReaders) {
         }
     } wire;
     mer::ApiClient wired(ctest::configFor(wire));
-    mer::CarHistoryApi h2(wired);
+    mer::CarHistoryApi h2(wired, mer::directRun());
     rt::waitFor(h2.setShare(u"v1"_s, false, true));
     rt::waitFor(h2.setShare(u"v1"_s, true, true));
     rt::waitFor(h2.saveAccident(u"v1"_s, u"a1"_s, std::nullopt, u"2025-01-01"_s, u"dent"_s, true));

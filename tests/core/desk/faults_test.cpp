@@ -111,7 +111,7 @@ TEST(FaultRecords, PickJson) {
 
 class FaultCalls : public desktest::DeskCallsFixture {
 protected:
-    mer::DeskFaultsCalls calls{mer::DeskJobsCalls{*api}};
+    mer::DeskFaultsCalls calls{mer::DeskJobsCalls{*api, mer::directRun()}};
 };
 
 TEST_F(FaultCalls, Requests) {

@@ -11,7 +11,7 @@ namespace {
 
 class DeskOfficeCalls : public DeskCallsFixture {
 public:
-    mer::Office office{*api};
+    mer::Office office{*api, mer::directRun()};
     mer::RunContext ctx = mer::RunContext::forLoad();
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 class DeskStockCalls : public DeskCallsFixture {
 protected:
-    mer::Stock stock{*api};
+    mer::Stock stock{*api, mer::directRun()};
     mer::RunContext ctx = mer::RunContext::forLoad();
 };
 

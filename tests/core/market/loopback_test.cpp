@@ -59,7 +59,7 @@ TEST_F(Loopback, ShopCatalogueAndAnOrderWhoseAnswerWasLost) {
     });
     server.setFallback(json(200, R"({"data": []})"));
 
-    mer::ShopRepo shop(api, kv);
+    mer::ShopRepo shop(api, kv, mer::directRun());
     rt::waitFor(shop.refresh());
     ASSERT_TRUE(shop.shop().open);
     rt::waitFor(shop.refresh());  // unchanged: 304
@@ -186,7 +186,7 @@ struct GoneWhileWaiting : ::testing::Test {
 
 TEST_F(GoneWhileWaiting, NothingIsTouchedAfterTheRepositoryIsGone) {
     {
-        auto shop = std::make_unique<mer::ShopRepo>(api, kv, mer::AuthedRun(), [] { FAIL() << "notified after the end"; });
+        auto shop = std::make_unique<mer::ShopRepo>(api, kv, mer::directRun(), [] { FAIL() << "notified after the end"; });
         rt::spawn(shop->refreshMine());
         rt::spawn([](mer::ShopRepo* r) -> rt::Task<void> {
             auto t = r->place(0, {}, std::nullopt);

@@ -103,7 +103,7 @@ TEST_F(ShopRepoTest, RefreshOutcomes) {
         rt::waitFor(freshKv.setString(q("shop.etag"), q("\"v1\"")));
         FakeApi api;
         int n = 0;
-        ShopRepo r2(api.api, freshKv, {}, [&n] { ++n; });
+        ShopRepo r2(api.api, freshKv, mer::directRun(), [&n] { ++n; });
         r2.load();
         api.http.on("GET", q("/api/v1/store"), r.answer);
         EXPECT_NO_THROW(rt::waitFor(r2.refresh()));
@@ -217,7 +217,7 @@ TEST_F(ShopRepoTest, PlaceSendsTheOrderBody) {
     fake.http.on("GET", q("/api/v1/store"), FakeAnswer::status(304));
     int notifiedWhenOrderHeads = -1;
     ShopRepo* r = &repo;
-    ShopRepo second(fake.api, kv, {}, [&] {
+    ShopRepo second(fake.api, kv, mer::directRun(), [&] {
         if (!r->orders().empty()) notifiedWhenOrderHeads = 1;
     }, [] { return q("k-1"); });
     second.load();

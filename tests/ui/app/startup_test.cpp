@@ -115,6 +115,21 @@ protected:
                 return std::make_unique<LoggedFeatures>(c, std::move(devices), &log);
             });
         };
+        // The program's steps of the devices, each also noted in `resumed`.
+        p.deviceSteps = [this](mer::AppController& c, const QString& folder) {
+            mer::DeviceSteps real = mer::programDeviceSteps(c, folder);
+            return mer::DeviceSteps{
+                .resume = {.collectParking = [this, f = real.resume.collectParking] {
+                               resumed.push_back(QStringLiteral("parking"));
+                               f();
+                           },
+                           .wakeDashCam = [this, f = real.resume.wakeDashCam] {
+                               resumed.push_back(QStringLiteral("dashcam"));
+                               f();
+                           }},
+                .startDashCam = real.startDashCam,
+            };
+        };
         p.showRoot = [this](tk::WidgetPtr r) {
             log.push_back(QStringLiteral("showRoot"));
             root = std::move(r);
@@ -132,6 +147,7 @@ protected:
     mtest::FakeService service;
     std::vector<QString> requests;
     std::vector<QString> log;
+    std::vector<QString> resumed;
     mer::KvEntries initialKv;
     std::optional<QString> launchPayload;
     bool failLaunch = false;
@@ -145,7 +161,7 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     start();
     const std::vector<QString> expected{
         "#desktop", "picker", "#kv",   "#scheduler", "#blobs",        "#http",        "#sound",   "#controller",
-        "#hooks",   "features",  "#init", "init",       "#notice words", "#root",        "showRoot", "#shared file",
+        "#hooks",   "features",  "#init", "init",       "#root",        "showRoot", "#shared file",
         "#parking", "#dashcam", "#sync", "#poll"};
     EXPECT_EQ(log, expected);
 
@@ -154,10 +170,11 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     // The features beside the core are wired and write their notices in the app language.
     ASSERT_NE(app.features(), nullptr);
     EXPECT_EQ(c.features(), app.features());
-    EXPECT_TRUE(app.features()->noticeText && app.features()->channelName && app.features()->channel);
+    EXPECT_TRUE(app.features()->noticeWording().offered());
     EXPECT_EQ(c.serverUrl(), QStringLiteral("http://127.0.0.1:9"));
-    ASSERT_TRUE(app.noticeWriter && app.channelNamer);
-    EXPECT_FALSE(app.channelNamer().isEmpty());
+    ASSERT_TRUE(app.features()->noticeWriter() && app.features()->channelNamer() && app.features()->channelHook());
+    EXPECT_FALSE(app.features()->channelNamer()().isEmpty());
+    EXPECT_EQ(resumed, std::vector<QString>{"parking"}) << "the start-up collects the parking spot";
 
     // The root: the start page on a first start, under the app's navigator.
     ASSERT_TRUE(root);
@@ -169,6 +186,25 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     t.pumpAndSettle();
     EXPECT_NE(std::find(requests.begin(), requests.end(), QStringLiteral("POST /devices/register")), requests.end());
     EXPECT_FALSE(c.syncError().has_value());
+}
+
+TEST_F(StartupTest, PartsWithoutARequiredOneAreRefusedBeforeAnythingOpens) {
+    const std::vector<std::pair<const char*, std::function<void(mer::StartupParts&)>>> cases{
+        {"picker", [](mer::StartupParts& p) { p.setUpDesktop = {}; }},
+        {"kv", [](mer::StartupParts& p) { p.openKv = {}; }},
+        {"features", [](mer::StartupParts& p) { p.makeFeatures = {}; }},
+        {"devices", [](mer::StartupParts& p) { p.deviceSteps = {}; }},
+        {"lifecycle", [](mer::StartupParts& p) { p.lifecycle = nullptr; }},
+        {"frame", [](mer::StartupParts& p) { p.afterFrame = {}; }},
+    };
+    for (const auto& [name, drop] : cases) {
+        mer::StartupParts p = parts();
+        drop(p);
+        log.clear();
+        EXPECT_THROW(mer::sim::runFaked(t.clock(), mer::startApp(std::move(p), app)), std::invalid_argument) << name;
+        EXPECT_TRUE(log.empty()) << name;
+        EXPECT_FALSE(app.started()) << name;
+    }
 }
 
 TEST_F(StartupTest, OfflineStartStillShowsTheRootAndTheSyncSaysOffline) {
@@ -244,9 +280,8 @@ TEST_F(StartupTest, APlainHttpServerOffThisMachineIsRefusedBeforeAnythingIsSent)
 TEST_F(StartupTest, ComingBackToTheFrontSyncsWhenStaleAndRunsTheOtherResumeSteps) {
     initialKv = {{"prefs.onboarded", "1"}};
     start();
-    std::vector<QString> resumed;
-    app.collectParking = [&] { resumed.push_back(QStringLiteral("parking")); };
-    app.wakeDashCam = [&] { resumed.push_back(QStringLiteral("dashcam")); };
+    ASSERT_EQ(resumed, std::vector<QString>{"parking"}) << "the start-up's own collection";
+    resumed.clear();
     t.pumpBare(root);
     t.pumpAndSettle();
     const auto syncs = [&] { return std::count(requests.begin(), requests.end(), QStringLiteral("GET /health")); };

@@ -18,6 +18,7 @@
 #include "toolkit/testing/tester_ext.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tk::testing;
 using mtest::texts;
@@ -110,7 +111,8 @@ TEST(MonitorHostDesktop, KeepsNothingAliveAndNoticesOnlyWhenHidden) {
     DriveRig r;
     RecordingNotices notices;
     bool hidden = false;
-    mer::DeviceMonitorHost host(*r.h.app, &notices, [&] { return hidden; });
+    mer::DeviceMonitorHost host(*r.h.app, notices, [&] { return hidden; });
+    EXPECT_THROW(mer::DeviceMonitorHost(*r.h.app, notices, {}), std::invalid_argument) << "a host that cannot tell";
     EXPECT_FALSE(r.h.run(host.keepAlive("t", "x")));
     r.h.run(host.alert(alertOf(mer::AlertKind::oil, 130.0), true, true));
     EXPECT_TRUE(notices.shown.empty());

@@ -172,7 +172,7 @@ public:
         d.defaultServerUrl = server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
         wiring.into(d);
-        if (features) d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(wiring.desktop, notices, wiring.links));
+        if (features) d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(wiring.desktop, notices, wiring.links, mer::NoticeWording::none()));
         app = std::make_unique<mer::AppController>(std::move(d));
         mer::sim::runLive(app->init());
     }

@@ -264,7 +264,7 @@ public:
         d.push = &push;
         d.sound = &sounds;
         d.vehicleTitler = mer::AppController::nicknameTitler();
-        d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, notices, links));
+        d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()));
         app = std::make_unique<mer::AppController>(std::move(d));
         features = app->features();
         mer::sim::runLive(app->init());

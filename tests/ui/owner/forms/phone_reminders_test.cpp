@@ -38,9 +38,11 @@ public:
     void showTile() {
         mount(tk::Scaffold({.body = tk::ListView({.children = {std::make_shared<mer::PhoneRemindersTile>()}})}));
     }
-    // Start-up gives the owner features the writer of notice texts.
+    // The features are built with the writer of notice texts, as start-up's are.
     void writeNotices() {
-        h.features->noticeText = [](const mer::PlannedNotice&) { return mer::NoticeText{.title = QStringLiteral("t"), .body = QStringLiteral("b")}; };
+        h.devices.wording = mer::NoticeWording(
+            [](const mer::PlannedNotice&) { return mer::NoticeText{.title = QStringLiteral("t"), .body = QStringLiteral("b")}; },
+            [] { return QStringLiteral("Reminders"); }, [](bool, QString) -> rt::Task<void> { co_return; });
     }
     void resume() {
         mer::appLifecycle().setState(mer::AppLifeState::paused);
@@ -57,8 +59,8 @@ public:
 TEST_F(PhoneRemindersTest, TheBlockedNoteFollowsThePermissionOnEveryResumeAndPlansAgainOnce) {
     remindersOn();
     counting->allow = false;
-    startWithCar();
     writeNotices();
+    startWithCar();
     showTile();
     EXPECT_TRUE(normalView()) << "not checked yet: no blocked note";
     EXPECT_FALSE(blockedView());
@@ -89,8 +91,8 @@ TEST_F(PhoneRemindersTest, TheBlockedNoteFollowsThePermissionOnEveryResumeAndPla
 TEST_F(PhoneRemindersTest, TheFirstCheckNeverPlansAndNothingPlannedIsSaid) {
     remindersOn();
     counting->allow = true;
-    startWithCar();
     writeNotices();
+    startWithCar();
     const int before = counting->plans;
     showTile();
     t.pump();
