@@ -22,6 +22,8 @@ constexpr auto kBackoffMost = 300s;
 // Writes claimed ahead of the next one to send, at most: a commit of claims
 // that takes longer than sending this many writes makes the pass wait.
 constexpr int kClaimsMost = 256;
+// While commits of claims take longer than a turn, at least this many.
+constexpr int kClaimsLeast = 32;
 
 // A transport failure after which the request cannot have reached the server.
 bool neverLeft(const NetworkException& e) {
@@ -45,12 +47,13 @@ bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status
 
 // The claims commits of one pass. `ahead` is how many writes beyond the next
 // one to send hold a stored claim. A commit of claims is started once the one
-// before it has ended, for the writes that refill the claims to `ahead`; the
-// pass sends meanwhile only writes whose claims are stored, so it never waits
-// while the writes claimed before cover the time of a commit. That needs
-// twice the writes sent during one commit; `ahead` keeps three times (what the
-// last commit took, with room for a slower one), lets a surplus go slowly and
-// doubles when the pass had to wait. Commits that end before the turn that
+// before it has ended and half of those claims are used, for the writes that
+// refill them to `ahead`; the pass sends meanwhile only writes whose claims
+// are stored, so it never waits while the half left covers the time of a
+// commit. `ahead` keeps three times the writes sent during the last commit
+// (with room for a slower one), at least kClaimsLeast while commits take
+// longer than a turn (their time varies with the disk's load), lets a surplus
+// go slowly and grows fourfold when the pass had to wait. Commits that end before the turn that
 // asks for them (a store in memory) need none: after a kill, only the writes
 // then on their way read as claimed.
 struct ClaimRun {
@@ -76,17 +79,20 @@ struct ClaimRun {
         waited = false;
         settle();
     }
+    // The claims left ahead at which the next commit starts: half of them,
+    // so that a commit holds several claims, not one per write sent.
+    int refillAt() const { return ahead / 2; }
     // Once the commit has ended: its claims are stored, and `ahead` follows
     // what was sent meanwhile.
     void settle() {
         if (!open || !save.isDone()) return;
         open = false;
         unstored.clear();
-        const int need = 3 * (answered - answeredBefore + 1);
+        const int need = std::max(3 * (answered - answeredBefore + 1), kClaimsLeast);
         if (waited)
-            ahead = std::max(2 * ahead, need);
+            ahead = std::max(4 * ahead, need);
         else if (async)
-            ahead = std::max(need, ahead - ahead / 4);
+            ahead = std::max(need, ahead - ahead / 8);
         else
             ahead /= 2;
         ahead = std::min(ahead, kClaimsMost);
@@ -297,7 +303,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             // more behind it hold a claim.
             ++claims.answered;
             claims.settle();
-            if (!claims.open && int(marks(*p).fresh.size()) < claims.ahead + 1) {
+            if (!claims.open && int(marks(*p).fresh.size()) <= claims.refillAt()) {
                 const DeskQueue::Seq from = std::max(*seq, reach) + 1;
                 claims.begin(*p, claimAhead(*p, from, claims.ahead + 1 - int(marks(*p).fresh.size()), reach));
             }
