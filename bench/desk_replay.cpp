@@ -296,6 +296,11 @@ public:
         count(entries);
         return inner_.setAllAside(std::move(entries));
     }
+    rt::Task<void> removeAllAside(QStringList keys) override {
+        for (const QString& k : keys) written += k.size();
+        ++transactions;
+        return inner_.removeAllAside(std::move(keys));
+    }
     void count(const mer::KvEntries& entries) {
         for (const auto& [k, v] : entries) written += k.size() + v.size();
         ++transactions;

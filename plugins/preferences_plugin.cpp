@@ -137,6 +137,22 @@ public:
         stepDone(delete_->stmt);
     }
 
+    void removeAll(const std::vector<const std::string*>& keys) {
+        open();
+        exec("BEGIN IMMEDIATE");
+        try {
+            for (const std::string* key : keys) {
+                sqlite3_reset(delete_->stmt);
+                bindText(delete_->stmt, 1, *key);
+                stepDone(delete_->stmt);
+            }
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     void setAll(const preferences_plugin_impl::EntryRefs& entries) {
         open();
         exec("BEGIN IMMEDIATE");
@@ -286,6 +302,27 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
         const std::string* key = &textArg(args, "key");
         auto call = write(db, [d = db.get(), key] { d->remove(*key); });
         co_await std::move(call);
+        co_return rt::Json();
+    }
+    if (method == u"removeAll") {
+        const auto it = args.is_object() ? args.find("keys") : args.end();
+        if (it == args.end() || !it->is_array())
+            fail(QStringLiteral("bad_args"), QStringLiteral("argument \"keys\" must be a list"));
+        auto keys = std::make_shared<std::vector<const std::string*>>();
+        keys->reserve(it->size());
+        for (const rt::Json& k : *it) {
+            if (!k.is_string()) fail(QStringLiteral("bad_args"), QStringLiteral("each key must be a text"));
+            keys->push_back(&k.get_ref<const std::string&>());
+        }
+        std::function<void()> fn = [d = db.get(), keys] { d->removeAll(*keys); };
+        const auto aside = args.find("aside");
+        if (aside != args.end() && aside->is_boolean() && aside->get<bool>()) {
+            auto call = db->run<void>(std::move(fn));
+            co_await call;
+        } else {
+            auto call = write(db, std::move(fn));
+            co_await std::move(call);
+        }
         co_return rt::Json();
     }
     if (method == u"setAll") {

@@ -12,6 +12,8 @@
 //                                                transaction, so all or nothing;
 //             with "aside": true it is committed on the worker, so the
 //             calling thread goes on meanwhile
+//   "removeAll" {"keys": [k, ...]}            -> null once all are removed; one
+//                                                transaction, "aside" as for "setAll"
 // Failures answer rt::ChannelException: "bad_args", "not_implemented", or
 // "io_error" with SQLite's message.
 //
@@ -20,8 +22,8 @@
 // arrive: "getAll" (the whole store, read once at start) on the plug-in's
 // worker thread; the others on the calling thread, committed before the call
 // returns, as a plain SQLite write would be, unless the worker still has a
-// job to run, after which they wait their turn on it (and "setAll" with
-// "aside", which always takes its turn there).
+// job to run, after which they wait their turn on it (and "setAll" and
+// "removeAll" with "aside", which always take their turn there).
 #include "runtime/channel.h"
 
 #include <QString>

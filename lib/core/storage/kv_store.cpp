@@ -11,6 +11,13 @@ rt::Task<void> KvStore::setAll(KvEntries entries) {
     for (const auto& [key, value] : entries) co_await setString(key, value);
 }
 
+rt::Task<void> KvStore::removeAllAside(QStringList keys) {
+    for (const QString& key : keys) {
+        auto r = remove(key);
+        co_await std::move(r);
+    }
+}
+
 std::shared_ptr<void> KvStore::attachment(const void* tag, const std::function<std::shared_ptr<void>()>& make) {
     auto& slot = attachments_.items[tag];
     if (!slot) slot = make();
@@ -88,6 +95,22 @@ rt::Task<void> PrefsKvStore::remove(const QString& key) {
     co_await std::move(call);
     if (!live) co_return;
     if (newest(k, issued)) memory_.remove(k);
+}
+
+rt::Task<void> PrefsKvStore::removeAllAside(QStringList keys) {
+    const rt::LiveToken live = live_.token();
+    rt::Json list = rt::Json::array();
+    list.get_ref<rt::Json::array_t&>().reserve(std::size_t(keys.size()));
+    for (const QString& key : keys) list.push_back(rt::toUtf8(key));
+    rt::Json args = rt::Json::object();
+    args["keys"] = std::move(list);
+    args["aside"] = true;
+    const quint64 issued = ++issued_;
+    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("removeAll"), std::move(args));
+    co_await std::move(call);
+    if (!live) co_return;
+    for (const QString& key : keys)
+        if (newest(key, issued)) memory_.remove(key);
 }
 
 QStringList PrefsKvStore::keys() const {

@@ -41,6 +41,11 @@ public:
     // entries are committed (it goes on with other work until they are):
     // for writes made beside other work, as a replay's. By default setAll.
     virtual rt::Task<void> setAllAside(KvEntries entries) { return setAll(std::move(entries)); }
+    // Removes the keys, committed as setAllAside commits: the calling thread
+    // does not wait on the disk meanwhile. This base form removes them one
+    // after the other with remove; PrefsKvStore removes them in one
+    // transaction.
+    virtual rt::Task<void> removeAllAside(QStringList keys);
 
     // The decoded JSON under `key`; nullopt when the key is absent, its text
     // is not valid JSON, or it holds JSON null. Never fails.
@@ -90,6 +95,8 @@ public:
     rt::Task<void> setAll(KvEntries entries) override;
     // The transaction is committed on the plug-in's worker.
     rt::Task<void> setAllAside(KvEntries entries) override;
+    // One transaction, committed on the plug-in's worker.
+    rt::Task<void> removeAllAside(QStringList keys) override;
 
 private:
     explicit PrefsKvStore(rt::MethodChannel channel) : channel_(std::move(channel)) {}

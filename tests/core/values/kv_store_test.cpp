@@ -236,6 +236,30 @@ TEST(PrefsKvStore, AWriteAsideIsCommittedOnTheWorkerAndKeepsItsTurn) {
     EXPECT_EQ(s->getString("b"), "2");
 }
 
+TEST(PrefsKvStore, RemovalsAsideAreOneCommitOnTheWorkerAndKeepTheirTurn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    PrefsOnDisk prefs(path);
+    auto s = prefs.open();
+    run(s->setAll({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    auto aside = s->removeAllAside({"a", "b"});
+    EXPECT_FALSE(aside.isReady());
+    // A write of a removed key issued meanwhile comes after the removal.
+    auto later = s->setString("a", "4");
+    run(std::move(aside));
+    EXPECT_FALSE(onDisk(path, "b"));
+    EXPECT_FALSE(s->getString("b"));
+    run(std::move(later));
+    EXPECT_EQ(onDisk(path, "a"), "4");
+    EXPECT_EQ(s->getString("a"), "4");
+    s.reset();
+    prefs.restart();
+    s = prefs.open();
+    EXPECT_EQ(s->getString("a"), "4");
+    EXPECT_FALSE(s->getString("b"));
+    EXPECT_EQ(s->getString("c"), "3");
+}
+
 namespace kv_store_in_flight {
 rt::Task<void> countWhenDone(rt::Task<void> write, int* done, int* failed) {
     try {

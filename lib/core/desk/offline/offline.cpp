@@ -83,8 +83,7 @@ int DeskSync::clashes() {
 rt::Task<void> DeskSync::settle() {
     const auto p = core_.ensure();
     if (!p) co_return;
-    if (p->saver().dirty()) p->saver().save();
-    auto t = p->saver().settle();
+    auto t = p->settle();
     co_await std::move(t);
 }
 
@@ -114,7 +113,7 @@ QString DeskSync::mapPath(const QString& path) const {
 std::optional<rt::Json> DeskSync::itemSeen(qint64 id) const {
     const auto& p = core_.loaded();
     if (!p) return std::nullopt;
-    return p->index().itemSeen(id);
+    return p->itemSeen(id);
 }
 
 DeskLook DeskSync::look() const {

@@ -129,9 +129,9 @@ bool DeskCache::hasBlob(const QString& entry) const {
         if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
         return rt::tryParseJson(text);
     };
+    // An answer still to be written has no blob yet: what is stored counts.
     std::optional<rt::Json> value;
-    for (const auto& [n, v] : entries_)
-        if (n == entry) value = marker(v);
+    if (const auto it = entries_.find(entry); it != entries_.end()) value = marker(it->second);
     if (!value)
         if (const auto stored = kv_.getString(entry)) value = marker(*stored);
     return value && jFlag(jField(*value, "blob"));
@@ -155,8 +155,7 @@ DeskCache::Stored DeskCache::storedOf(const rt::Json& answer) {
 void DeskCache::stage(const QString& key, rt::Json answer) {
     // Whatever of the key is still awaited is older than this.
     arriving_.erase(key);
-    Stored stored = storedOf(answer);
-    keep(key, std::move(stored), std::optional<rt::Json>(std::move(answer)), clock_.now());
+    keep(key, std::nullopt, std::optional<rt::Json>(std::move(answer)), clock_.now());
 }
 
 quint64 DeskCache::arrive(const QString& key) { return arriving_[key] = ++turns_; }
@@ -172,28 +171,43 @@ bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::opti
     return true;
 }
 
-void DeskCache::keep(const QString& key, Stored stored, std::optional<rt::Json> answer, rt::Instant now) {
-    const QString hash = hashOf(key);
-    const QString when = isoFixed(now);
-    const QString entry = keys_(QStringLiteral("c.") + hash);
+QString DeskCache::entryValue(const QString& hash, const QString& entry, const QString& when, Stored stored) {
     QString value = QStringLiteral("{\"at\":\"") + when + u'"';
-    const bool inline_ = stored.inline_;
-    // Without the answer, the memory cache keeps its text (shared with the
-    // blob written), read again when asked for.
-    Kept kept{key, now, nullptr, answer ? QByteArray() : stored.blob};
-    if (answer) kept.answer = std::make_shared<const rt::Json>(std::move(*answer));
-    if (inline_) {
-        value += std::move(stored.tail);
+    if (stored.inline_) {
+        // An answer that fits the key-value store now clears the blob an
+        // earlier, larger answer of the same page left behind.
+        if (hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+        value += stored.tail;
     } else {
         blobsOut_.emplace_back(keys_.blob(hash), std::move(stored.blob));
         value += QStringLiteral(",\"blob\":true}");
     }
-    // An answer that fits the key-value store now clears the blob an earlier,
-    // larger answer of the same page left behind.
-    if (inline_ && hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
-    std::erase_if(removes_, [&](const auto& r) { return r.first == entry; });
-    std::erase_if(entries_, [&](const auto& e) { return e.first == entry; });
-    entries_.emplace_back(entry, std::move(value));
+    return value;
+}
+
+void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::optional<rt::Json> answer,
+                     rt::Instant now) {
+    const QString hash = hashOf(key);
+    const QString when = isoFixed(now);
+    const QString entry = keys_(QStringLiteral("c.") + hash);
+    // Without the answer, the memory cache keeps its text (shared with the
+    // blob written), read again when asked for.
+    Kept kept{key, now, nullptr, answer || !stored ? QByteArray() : stored->blob};
+    if (answer) kept.answer = std::make_shared<const rt::Json>(std::move(*answer));
+    removes_.erase(entry);
+    if (stored) {
+        unwritten_.erase(entry);
+        entries_.insert_or_assign(entry, entryValue(hash, entry, when, std::move(*stored)));
+    } else {
+        // Written out by the save that takes it; until then this answer is
+        // the entry, whatever was made of an earlier one (a blob made for
+        // that one is cleared: this answer writes its own if it needs one).
+        if (const auto it = entries_.find(entry); it != entries_.end()) {
+            if (hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+            entries_.erase(it);
+        }
+        unwritten_.insert_or_assign(entry, Unwritten{hash, when, now, kept.answer});
+    }
 
     // The answer kept before (a list of thousands of rows, maybe) is let go
     // on a worker: taking it apart costs about what reading it did.
@@ -223,8 +237,9 @@ void DeskCache::keep(const QString& key, Stored stored, std::optional<rt::Json> 
             const QString gone = keys_(QStringLiteral("c.") + h);
             // Only an entry whose answer lies in the blob store has a blob to clear.
             const QString blob = hasBlob(gone) ? keys_.blob(h) : QString();
-            std::erase_if(entries_, [&](const auto& e) { return e.first == gone; });
-            removes_.emplace_back(gone, blob);
+            entries_.erase(gone);
+            unwritten_.erase(gone);
+            removes_.insert_or_assign(gone, blob);
         }
     }
     // Written once per save, after the entries it names.
@@ -258,9 +273,17 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
         }
     const QString hash = hashOf(key);
     const QString name = keys_(QStringLiteral("c.") + hash);
+    if (const auto it = unwritten_.find(name); it != unwritten_.end()) {
+        // Not written yet, and no longer among the answers in memory.
+        std::shared_ptr<const rt::Json> answer = it->second.answer;
+        const rt::Instant at = it->second.at;
+        if (!answer->is_object()) co_return std::nullopt;
+        if (!jsonAtLeast(*answer, kJsonAsideValues)) co_return DeskCached{at, *answer};
+        rt::OnWorker<rt::Json> copy{nullptr, [answer] { return rt::Json(*answer); }, {}, {}};
+        co_return DeskCached{at, co_await copy};
+    }
     std::optional<rt::Json> entry;
-    for (const auto& [n, v] : entries_)
-        if (n == name) entry = rt::tryParseJson(v);
+    if (const auto it = entries_.find(name); it != entries_.end()) entry = rt::tryParseJson(it->second);
     if (!entry) entry = kv_.getJson(name);
     if (!entry || !entry->is_object()) co_return std::nullopt;
     const auto t = jTime(jField(*entry, "at"));
@@ -287,22 +310,28 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
     co_return DeskCached{*t, std::move(answer)};
 }
 
-bool DeskCache::dirty() const { return !entries_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_; }
+bool DeskCache::dirty() const {
+    return !entries_.empty() || !unwritten_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_;
+}
 
 void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
                      std::vector<std::pair<QString, QString>>& removes) {
-    for (auto& e : entries_) entries.push_back(std::move(e));
+    // The answers kept since the last save are written out now, each once.
+    for (auto& [entry, u] : unwritten_)
+        entries_.insert_or_assign(entry, entryValue(u.hash, entry, u.when, storedOf(*u.answer)));
+    unwritten_.clear();
+    for (auto& [name, value] : entries_) entries.emplace_back(name, std::move(value));
     entries_.clear();
     if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
     cidxDirty_ = false;
     for (auto& b : blobsOut_) blobs.push_back(std::move(b));
     blobsOut_.clear();
-    for (auto& r : removes_) removes.push_back(std::move(r));
+    for (auto& [entry, blob] : removes_) removes.emplace_back(entry, std::move(blob));
     removes_.clear();
 }
 
 bool DeskCache::pending(const QString& key, const QString& blob) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; }) ||
+    return entries_.count(key) > 0 || unwritten_.count(key) > 0 ||
            (!blob.isEmpty() &&
             std::any_of(blobsOut_.begin(), blobsOut_.end(), [&](const auto& b) { return b.first == blob; }));
 }

@@ -4,7 +4,10 @@
 // characters in the blob "desk-{place}-{hash}"), with the cache index
 // ("desk.{place}.cidx", at most 400 entries, cut to 380) and a memory cache
 // of the 60 answers stored last. What is stored waits here until the desk's
-// next save writes it with the queue, in one transaction.
+// next save writes it with the queue, in one transaction: an answer is kept
+// as it came (shared with the memory cache, never copied) and written out as
+// text only when that save takes it, so a page answered again before the
+// save is written once.
 #include "lib/core/desk/offline/offline_state.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
@@ -110,7 +113,12 @@ public:
 
 private:
     bool hasBlob(const QString& entry) const;
-    void keep(const QString& key, Stored stored, std::optional<rt::Json> answer, rt::Instant at);
+    // Keeps an answer in memory and in the cache index; `stored` is its
+    // stored form when made already, else it is made when the save takes it.
+    void keep(const QString& key, std::optional<Stored> stored, std::optional<rt::Json> answer, rt::Instant at);
+    // The entry's stored value for an answer's stored form; a blob's bytes
+    // go to the blobs to write.
+    QString entryValue(const QString& hash, const QString& entry, const QString& when, Stored stored);
     // Text of an answer read as JSON, on a worker when long.
     static rt::Task<std::optional<rt::Json>> readText(QByteArray text);
 
@@ -132,9 +140,18 @@ private:
     quint64 turns_ = 0;
     std::optional<DeskCacheIndex> cidx_;
     bool cidxDirty_ = false;
-    KvEntries entries_;
+    // What the next save writes, by entry name: values made already, and
+    // answers whose stored form the save makes.
+    struct Unwritten {
+        QString hash;
+        QString when;
+        rt::Instant at;
+        std::shared_ptr<const rt::Json> answer;
+    };
+    std::map<QString, QString> entries_;
+    std::map<QString, Unwritten> unwritten_;
     std::vector<std::pair<QString, QByteArray>> blobsOut_;
-    std::vector<std::pair<QString, QString>> removes_;
+    std::map<QString, QString> removes_;  // entry -> its blob, or empty
 };
 
 }  // namespace mer

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace mer {
@@ -40,10 +41,15 @@ using DeskSendFn = std::function<rt::Task<rt::Json>(QByteArray method, QString p
 
 // The desk state of one scope (workshop and user), loaded from the stores:
 // its records, its answer cache, its local index and the saver that writes
-// them. What a part keeps of a scope beyond these (the replay's back-offs,
-// the warm-up's time) the part keeps itself.
+// them. The parts read the records and ask the cache and the index; every
+// change goes through the operations below, which change the records, the
+// cache and the index together and hand the change to the saver. What a part
+// keeps of a scope beyond these (the replay's back-offs, the warm-up's time)
+// the part keeps itself.
 class DeskPlace : public std::enable_shared_from_this<DeskPlace> {
 public:
+    using Seq = DeskQueue::Seq;
+
     static std::shared_ptr<DeskPlace> open(const DeskScope& scope, KvStore& kv, BlobStore& blobs, rt::Clock& clock,
                                            rt::LiveToken alive);
     DeskPlace(const DeskScope& scope, KvStore& kv, BlobStore& blobs, rt::Clock& clock, rt::LiveToken alive);
@@ -52,12 +58,81 @@ public:
 
     const DeskScope& scope() const { return scope_; }
     const DeskKeys& keys() const { return keys_; }
-    DeskQueue& queue() { return queue_; }
+    // The records, to read.
     const DeskQueue& queue() const { return queue_; }
-    DeskCache& cache() { return cache_; }
-    DeskIndex& index() { return index_; }
-    const DeskIndex& index() const { return index_; }
-    DeskSaver& saver() { return saver_; }
+
+    // ---- the cache and the index ----
+    // The answer under the cache key, from memory or the stores. The caller
+    // keeps this state alive meanwhile.
+    rt::Task<std::optional<DeskCached>> cached(QString key) { return cache_.cached(std::move(key)); }
+    // An answer from the index or a filtered cached list (DeskIndex::search).
+    rt::Task<std::optional<DeskCached>> search(QString path, DeskQuery query, rt::Instant lastOk) {
+        return index_.search(cache_, std::move(path), std::move(query), lastOk);
+    }
+    std::optional<rt::Json> itemSeen(qint64 id) const { return index_.itemSeen(id); }
+    // A server answer of a read: kept under the key, written with the save
+    // returned (answers of lists the index keeps go into it with `index`).
+    rt::SharedFuture<void> keepAnswer(const QString& key, rt::Json answer);
+    // For an answer whose stored form a worker makes meanwhile
+    // (DeskCache::arrive and DeskCache::stage): its turn, then the answer
+    // kept with the save returned, unless a later one of the key came.
+    quint64 arrive(const QString& key) { return cache_.arrive(key); }
+    rt::SharedFuture<void> keepAnswer(const QString& key, quint64 turn, DeskCache::Stored stored,
+                                      std::optional<rt::Json> answer, rt::Instant at);
+    rt::Task<void> index(QString path, DeskQuery query, rt::Json answer) {
+        return index_.index(std::move(path), std::move(query), std::move(answer));
+    }
+
+    // ---- the write path ----
+    qint64 nextTemp() { return queue_.nextTemp(); }
+    // A new write at the end of the queue; stored by the next save (`store`).
+    Seq enqueue(DeskOut w) { return queue_.push(std::move(w)); }
+    // A write out of the queue (dropped here, discarded, or not stored).
+    bool drop(const QString& id) { return queue_.remove(id); }
+    // A queued line changed here: the fields of `fields` that are set.
+    void changeLine(Seq seq, const rt::Json& fields);
+    // The write is answered locally from now on (stored as such already).
+    void answeredHere(Seq seq) { queue_.quiet(seq).offline = true; }
+
+    // ---- the replay ----
+    // The next write to send from the head of the queue, past the ones in
+    // `skip`; writes that need a temporary id no waiting write makes are
+    // refused on the way ("depends"), and `changed` is set.
+    std::optional<Seq> nextToSend(const std::set<QString>& skip, bool& changed);
+    // Claims: a write that may be on the service (DeskQueue::claim).
+    void claim(const QString& id) { queue_.claim(id); }
+    void release(const QString& id) { queue_.release(id); }
+    // The outcomes of a send. The write `w` (as it was sent; it may have
+    // left the queue meanwhile) was done: it leaves the queue as `record`, the server id of its temporary id (if it made one) and the
+    // answer's "updatedAt" as the "seen" of the writes waiting on its page
+    // are taken in, and the answer is cached as that page.
+    void sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer);
+    // Refused with a caller waiting for it: out of the queue.
+    void refusedForCaller(const QString& id);
+    // Refused for good (state "refused"), or to be tried later (it keeps its
+    // state): with the refusal's code, message and reason.
+    void refused(Seq seq, QString code, std::optional<QString> message, std::optional<QString> reason);
+    void tryLater(Seq seq, QString code, std::optional<QString> message, std::optional<QString> reason);
+    // A refused write waits again under a new key, with `change` applied;
+    // the writes refused for needing its temporary id wait again too.
+    void requeue(Seq seq, const std::function<void(DeskOut&)>& change);
+    void markSeen(const QString& id) { queue_.markSeen(id); }
+
+    // ---- saving ----
+    // Ends with a save that holds every change made so far.
+    rt::SharedFuture<void> store() { return saver_.save(); }
+    // Ends once the claims as they are now are stored.
+    rt::SharedFuture<void> storeClaims() { return saver_.saveClaims(); }
+    // A save nobody waits for, soon (DeskSaver::saveSoon).
+    void storeSoon() { saver_.saveSoon(); }
+    // The state is about to be let go: a save put off starts now.
+    void startPutOff() { saver_.startPutOff(); }
+    // Ends once nothing waits to be written.
+    rt::Task<void> settle();
+    bool unsaved() const { return saver_.dirty() || saver_.saving(); }
+    // While a pass sends: removals of stored entries wait.
+    void holdRemovals() { saver_.holdRemovals(); }
+    void releaseRemovals() { saver_.releaseRemovals(); }
 
 private:
     const DeskScope scope_;

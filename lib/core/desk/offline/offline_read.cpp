@@ -88,13 +88,14 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     const QString key = DeskCache::cacheKey(mapped, q);
     if (answer) {
         if (DeskCache::kept(mapped)) {
+            rt::SharedFuture<void> saved;
             if (jsonAtLeast(*answer, kJsonAsideValues)) {
                 // A long answer's stored form (its whole text, which the memory
                 // cache keeps too) is made on a worker, while the window
                 // draws; the worker only reads the answer, which waits here
                 // meanwhile. It is stored as of when it came, unless a later answer
                 // of the page was stored meanwhile.
-                const quint64 turn = p->cache().arrive(key);
+                const quint64 turn = p->arrive(key);
                 const rt::Instant at = core.clock.now();
                 auto held = std::make_shared<rt::Json>(std::move(*answer));
                 rt::OnWorker<std::pair<DeskCache::Stored, std::optional<rt::Json>>> making{
@@ -113,18 +114,17 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
                     rt::releaseOnWorker(std::move(held));
                     throw deskPlaceChanged();
                 }
-                p->cache().stage(key, turn, std::move(made.first), std::move(made.second), at);
+                saved = p->keepAnswer(key, turn, std::move(made.first), std::move(made.second), at);
                 // The worker is done with it: it resumed this.
                 answer = std::move(*held);
             } else {
-                p->cache().stage(key, *answer);
+                saved = p->keepAnswer(key, *answer);
             }
-            auto saved = p->saver().save();
             co_await saved;
             if (!token || !core.current(p)) throw deskPlaceChanged();
             // Only lists the index keeps are handed to it: the answer is copied for it.
             if (DeskIndex::indexes(mapped)) {
-                auto t = p->index().index(mapped, q, *answer);
+                auto t = p->index(mapped, q, *answer);
                 co_await std::move(t);
                 if (!token || !core.current(p)) throw deskPlaceChanged();
             }
@@ -135,13 +135,13 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
         co_return std::move(*answer);
     }
     {
-        auto t = p->cache().cached(key);
+        auto t = p->cached(key);
         auto c = co_await std::move(t);
         if (!token || !core.current(p)) throw deskPlaceChanged();
         if (c) co_return served(std::move(*c));
     }
     {
-        auto t = p->index().search(p->cache(), mapped, q, core.link.lastOk().value_or(core.clock.now()));
+        auto t = p->search(mapped, q, core.link.lastOk().value_or(core.clock.now()));
         auto found = co_await std::move(t);
         if (!token || !core.current(p)) throw deskPlaceChanged();
         if (found) co_return served(std::move(*found));

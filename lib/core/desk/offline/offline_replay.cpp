@@ -19,8 +19,11 @@ constexpr auto kReplayTimeout = 6000ms;
 constexpr auto kProbeTimeout = 5000ms;
 constexpr auto kBackoffFirst = 5s;
 constexpr auto kBackoffMost = 300s;
-// Writes claimed ahead of the next one to send, at most.
-constexpr int kClaimsMost = 64;
+// Writes claimed ahead of the next one to send, at most: a commit of claims
+// that takes longer than sending this many writes makes the pass wait.
+constexpr int kClaimsMost = 256;
+// While commits of claims take longer than a turn, at least this many.
+constexpr int kClaimsLeast = 32;
 
 // A transport failure after which the request cannot have reached the server.
 bool neverLeft(const NetworkException& e) {
@@ -42,18 +45,17 @@ bool createsRecord(const QString& kind) {
 // did the write.
 bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status() <= 299; }
 
-// The page a write changes, with the temporary ids the service has given
-// their server ids.
-std::optional<QString> answerPath(const DeskQueue& q, const DeskOut& w) {
-    std::optional<QString> path = deskAnswerPath(w, [&q](const QString& p) { return q.mapPath(p); });
-    if (path) path = q.mapPath(*path);
-    return path;
-}
-
 // The claims commits of one pass. `ahead` is how many writes beyond the next
-// one to send hold a stored claim: about as many as are sent while one
-// commit of claims runs, so the pass seldom waits for one and a kill finds
-// few claims of writes that never left.
+// one to send hold a stored claim. A commit of claims is started once the one
+// before it has ended and half of those claims are used, for the writes that
+// refill them to `ahead`; the pass sends meanwhile only writes whose claims
+// are stored, so it never waits while the half left covers the time of a
+// commit. `ahead` keeps three times the writes sent during the last commit
+// (with room for a slower one), at least kClaimsLeast while commits take
+// longer than a turn (their time varies with the disk's load), lets a surplus
+// go slowly and grows fourfold when the pass had to wait. Commits that end before the turn that
+// asks for them (a store in memory) need none: after a kill, only the writes
+// then on their way read as claimed.
 struct ClaimRun {
     rt::SharedFuture<void> save;  // the last commit of claims
     std::set<QString> unstored;   // the claims it stores
@@ -67,28 +69,32 @@ struct ClaimRun {
     bool async = false;
     bool waited = false;
 
-    void begin(DeskSaver& saver, std::vector<QString> ids) {
+    void begin(DeskPlace& place, std::vector<QString> ids) {
         if (ids.empty()) return;
         unstored.insert(std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
-        save = saver.saveClaims();
+        save = place.storeClaims();
         open = true;
         answeredBefore = answered;
         async = !save.isDone();
         waited = false;
         settle();
     }
+    // The claims left ahead at which the next commit starts: half of them,
+    // so that a commit holds several claims, not one per write sent.
+    int refillAt() const { return ahead / 2; }
     // Once the commit has ended: its claims are stored, and `ahead` follows
-    // what was sent meanwhile (more when the pass had to wait, fewer, by
-    // halves, when it did not).
+    // what was sent meanwhile.
     void settle() {
         if (!open || !save.isDone()) return;
         open = false;
         unstored.clear();
-        const int during = answered - answeredBefore;
+        const int need = std::max(3 * (answered - answeredBefore + 1), kClaimsLeast);
         if (waited)
-            ahead = std::max({2 * ahead, during + 1, 1});
+            ahead = std::max(4 * ahead, need);
+        else if (async)
+            ahead = std::max(need, ahead - ahead / 8);
         else
-            ahead = std::max(async ? during + 1 : during, ahead / 2);
+            ahead /= 2;
         ahead = std::min(ahead, kClaimsMost);
     }
 };
@@ -129,31 +135,6 @@ std::optional<rt::Instant> DeskReplay::backoffUntil(const DeskPlace& p, const QS
     return it->second.next;
 }
 
-std::optional<DeskQueue::Seq> DeskReplay::next(DeskPlace& p, const std::set<QString>& sentThisPass,
-                                               bool& changed) {
-    DeskQueue& q = p.queue();
-    const auto& waiting = q.waitingSeqs();
-    for (auto it = waiting.begin(); it != waiting.end();) {
-        // Past it first: refusing a write takes it out of the waiting ones.
-        const DeskQueue::Seq seq = *it++;
-        const DeskOut& w = q.at(seq);
-        if (sentThisPass.count(w.id)) continue;
-        const auto needs = q.unmade(w.path, w.body);
-        const bool orphan = std::any_of(needs.begin(), needs.end(), [&](qint64 t) { return !q.makes(t); });
-        if (orphan) {
-            q.setState(seq, QStringLiteral("refused"));
-            DeskOut& o = q.edit(seq);
-            o.code = QStringLiteral("depends");
-            o.message.reset();
-            changed = true;
-            continue;
-        }
-        if (!needs.empty()) continue;
-        return seq;
-    }
-    return std::nullopt;
-}
-
 std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
     if (running()) return std::nullopt;
     const DeskQueue& q = p.queue();
@@ -169,7 +150,7 @@ std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
 
 void DeskReplay::claimFresh(DeskPlace& p, const QString& id) {
     if (p.queue().claimed(id)) return;
-    p.queue().claim(id);
+    p.claim(id);
     marks(p).fresh.insert(id);
 }
 
@@ -177,7 +158,7 @@ bool DeskReplay::releaseFresh(DeskPlace& p) {
     bool any = false;
     for (const QString& id : marks(p).fresh)
         if (p.queue().claimed(id)) {
-            p.queue().release(id);
+            p.release(id);
             any = true;
         }
     marks(p).fresh.clear();
@@ -188,7 +169,7 @@ std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, i
     // From `from` on, in queue order: up to `count` waiting writes with a
     // temporary id and no claim yet are claimed; `reach` is the last write
     // looked at, where the next claims start.
-    DeskQueue& q = p.queue();
+    const DeskQueue& q = p.queue();
     std::vector<QString> claimed;
     int looked = 0;
     for (auto it = q.waitingSeqs().lower_bound(from);
@@ -206,15 +187,15 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
     struct Holding {
-        DeskSaver& saver;
+        DeskPlace& place;
         bool on = true;
         void end() {
-            if (on) saver.releaseRemovals();
+            if (on) place.releaseRemovals();
             on = false;
         }
         ~Holding() { end(); }
-    } holding{p->saver()};
-    p->saver().holdRemovals();
+    } holding{*p};
+    p->holdRemovals();
     bool changed = false;
     // Each write goes out at most once per pass, whatever the queue holds.
     std::set<QString> sentThisPass;
@@ -228,7 +209,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
 
     while (true) {
         if (!token || !core.current(p)) co_return;
-        const auto seq = next(*p, sentThisPass, changed);
+        const auto seq = p->nextToSend(sentThisPass, changed);
         if (!seq) break;
         const DeskOut& found = p->queue().at(*seq);
         // A write that keeps failing for a passing reason waits out its back-off;
@@ -237,7 +218,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         const QString id = found.id;
         if (!found.offline) {
             const auto c = callers_.find(id);
-            if (c != callers_.end() && c->second.callerGone()) p->queue().quiet(*seq).offline = true;
+            if (c != callers_.end() && c->second.callerGone()) p->answeredHere(*seq);
         }
         // A write that a later one may change in the queue (it has a
         // temporary id) is stored as claimed before it goes out, so such a
@@ -266,7 +247,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 reach = *seq;
                 std::vector<QString> ids = claimAhead(*p, *seq + 1, claims.ahead, reach);
                 ids.push_back(id);
-                claims.begin(p->saver(), std::move(ids));
+                claims.begin(*p, std::move(ids));
             }
             if (claims.unstored.count(id)) {
                 // Sent only once its claim is stored; waiting here means the
@@ -316,22 +297,22 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             core.link.ok();
             marks(*p).backoff.erase(id);
             changed = true;
-            through(*p, w, *answer);
+            through(*p, w, std::move(*answer));
             // The next claims are stored while the writes already claimed are
             // sent: enough of them that the next write to send and `ahead`
             // more behind it hold a claim.
             ++claims.answered;
             claims.settle();
-            if (!claims.open && int(marks(*p).fresh.size()) < claims.ahead + 1) {
+            if (!claims.open && int(marks(*p).fresh.size()) <= claims.refillAt()) {
                 const DeskQueue::Seq from = std::max(*seq, reach) + 1;
-                claims.begin(p->saver(), claimAhead(*p, from, claims.ahead + 1 - int(marks(*p).fresh.size()), reach));
+                claims.begin(*p, claimAhead(*p, from, claims.ahead + 1 - int(marks(*p).fresh.size()), reach));
             }
             continue;
         }
         if (down) {
             // A request that cannot have left lets its claim go; any other
             // may be on the server now and keeps it.
-            if (fresh && neverLeft(*down)) p->queue().release(id);
+            if (fresh && neverLeft(*down)) p->release(id);
             core.link.fail();
             break;
         }
@@ -339,31 +320,32 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         changed = true;
         const auto at = p->queue().seqOf(id);
         if (!at) continue;
-        DeskOut& q = p->queue().edit(*at);
-        if (!q.offline) {
+        bool offline = p->queue().at(*at).offline;
+        if (!offline) {
             const auto c = callers_.find(id);
-            if (c != callers_.end() && c->second.callerGone()) q.offline = true;
+            if (c != callers_.end() && c->second.callerGone()) {
+                p->answeredHere(*at);
+                offline = true;
+            }
         }
         // A success status means the write was done even when its answer
         // could not be read: it keeps waiting under the same key, and the
         // next send gets the server's stored answer.
         const bool applied = appliedUnread(*refusal);
-        if (!q.offline && !applied) {
-            p->queue().remove(id);
+        if (!offline && !applied) {
+            p->refusedForCaller(id);
             marks(*p).backoff.erase(id);
             pending_.insert_or_assign(id, Outcome(*refusal));
-            p->saver().saveSpaced();
             continue;
         }
-        q.code = refusal->code();
-        q.message = refusal->message().isEmpty() || refusal->message() == refusal->code()
-                        ? std::nullopt
-                        : std::optional<QString>(refusal->message());
-        q.reason.reset();
-        if (const auto& b = refusal->body(); b && b->is_object())
-            q.reason = jText(jField(jField(*b, "error"), "reason"));
+        std::optional<QString> message = refusal->message().isEmpty() || refusal->message() == refusal->code()
+                                             ? std::nullopt
+                                             : std::optional<QString>(refusal->message());
+        std::optional<QString> reason;
+        if (const auto& b = refusal->body(); b && b->is_object()) reason = jText(jField(jField(*b, "error"), "reason"));
         const int st = refusal->status();
         if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
+            p->tryLater(*at, refusal->code(), std::move(message), std::move(reason));
             auto& b = marks(*p).backoff[id];
             b.fails += 1;
             auto wait = kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
@@ -371,9 +353,8 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             b.next = core.clock.now() + std::chrono::duration_cast<rt::Micros>(wait);
             break;
         }
-        p->queue().setState(*at, QStringLiteral("refused"));
+        p->refused(*at, refusal->code(), std::move(message), std::move(reason));
         marks(*p).backoff.erase(id);
-        p->saver().saveSpaced();
     }
 
     // The pass ends once what it changed is on the disk: claims that no send
@@ -382,8 +363,8 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     {
         std::exception_ptr failure;
         try {
-            if (p->saver().dirty() || p->saver().saving()) {
-                auto run = p->saver().dirty() ? p->saver().save() : p->saver().running();
+            if (p->unsaved()) {
+                auto run = p->store();
                 co_await run;
             }
         } catch (...) {
@@ -427,21 +408,9 @@ rt::Task<bool> DeskReplay::reachable() {
     co_return !lost;
 }
 
-void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer) {
-    DeskQueue& q = p.queue();
-    if (w.temp && createsRecord(w.kind))
-        if (const auto id = jExactInt(jField(answer, "id"))) q.setServerId(*w.temp, *id);
-    const std::optional<QString> path = answerPath(q, w);
-    const rt::Json& updated = jField(answer, "updatedAt");
-    if (updated.is_string() && path) {
-        // Only the writes that carry "seen" are looked at, not the whole queue.
-        const std::vector<DeskQueue::Seq> seen(q.withSeen().begin(), q.withSeen().end());
-        for (const DeskQueue::Seq seq : seen) {
-            const DeskOut& o = q.at(seq);
-            if (o.id == w.id || !o.waits() || !o.body.is_object() || !o.body.contains("seen")) continue;
-            if (answerPath(q, o) == path) q.edit(seq).body["seen"] = updated;
-        }
-    }
+void DeskReplay::through(DeskPlace& p, const DeskOut& w, rt::Json answer) {
+    std::optional<qint64> serverId;
+    if (w.temp && createsRecord(w.kind)) serverId = jExactInt(jField(answer, "id"));
     DeskSent r;
     r.id = w.id;
     r.kind = w.kind;
@@ -453,21 +422,9 @@ void DeskReplay::through(DeskPlace& p, const DeskOut& w, const rt::Json& answer)
         if (const rt::Json& sync = jField(answer, "sync"); sync.is_array())
             for (const auto& n : sync)
                 if (n.is_object()) r.notes.push_back(n);
-    q.addSent(std::move(r));
-    q.remove(w.id);
+    // A caller waiting for the write gets the answer too.
     if (!w.offline) pending_.insert_or_assign(w.id, Outcome(answer));
-    // The answer is the cached page it changed, unless a temporary id is left
-    // in its path; the till only for today.
-    if (path && !path->contains(QStringLiteral("/-")) &&
-        (*path != u"/shop/cash" || jFlag(jField(answer, "isToday"))))
-        p.cache().stage(DeskCache::cacheKey(*path, {}), answer);
-    // Saved while the pass goes on, without waiting for the disk before the
-    // next send, and at the end of the pass: a crash finds the write stored
-    // as sent, or still queued under the same key (the server then gives the
-    // first answer again), never sent twice under a new one. A long pass
-    // saves at most once per kSpacing, so the queue is not written again for
-    // every write it sends.
-    p.saver().saveSpaced();
+    p.sent(w, serverId, std::move(r), std::move(answer));
     core_.notify();
 }
 
@@ -509,7 +466,7 @@ rt::Task<std::optional<DeskReplay::Outcome>> DeskReplay::send(std::shared_ptr<De
         if (broken) break;
     }
     // A claim made for a pass that never ran is let go.
-    if (!running() && releaseFresh(*p)) p->saver().saveSoon();
+    if (!running() && releaseFresh(*p)) p->storeSoon();
     callers_.erase(id);
     const auto it = pending_.find(id);
     if (it == pending_.end()) co_return std::nullopt;
@@ -521,34 +478,23 @@ rt::Task<std::optional<DeskReplay::Outcome>> DeskReplay::send(std::shared_ptr<De
 rt::Task<void> DeskReplay::retry(QString writeId) {
     auto p = core_.ensure();
     if (!p) co_return;
-    DeskQueue& q = p->queue();
-    const auto seq = q.seqOf(writeId);
+    const auto seq = p->queue().seqOf(writeId);
     // Only a refused write is sent again under a new key; one that still
     // waits may have reached the server already and keeps its key.
-    if (!seq || q.at(*seq).waits()) co_return;
-    q.setState(*seq, QStringLiteral("wait"));
-    DeskOut& w = q.edit(*seq);
-    w.key = deskUuid();
-    if (w.code == u"car_open") {
-        rt::Json b = w.b();
-        b["again"] = true;
-        w.body = std::move(b);
-    }
-    if (w.reason == u"day_closed") w.today = true;
-    w.code.reset();
-    w.message.reset();
-    w.reason.reset();
-    marks(*p).backoff.erase(writeId);
-    if (const auto temp = w.temp) {
-        std::vector<DeskQueue::Seq> back;
-        q.forEach([&](DeskQueue::Seq s, const DeskOut& o) {
-            if (!o.waits() && o.code == u"depends" && q.unmade(o.path, o.body).count(*temp)) back.push_back(s);
-        });
-        for (const DeskQueue::Seq s : back) {
-            q.setState(s, QStringLiteral("wait"));
-            q.edit(s).code.reset();
+    if (!seq || p->queue().at(*seq).waits()) co_return;
+    p->requeue(*seq, [](DeskOut& w) {
+        w.key = deskUuid();
+        if (w.code == u"car_open") {
+            rt::Json b = w.b();
+            b["again"] = true;
+            w.body = std::move(b);
         }
-    }
+        if (w.reason == u"day_closed") w.today = true;
+        w.code.reset();
+        w.message.reset();
+        w.reason.reset();
+    });
+    marks(*p).backoff.erase(writeId);
     auto t = saved(p, true);
     co_await std::move(t);
 }
@@ -556,7 +502,7 @@ rt::Task<void> DeskReplay::retry(QString writeId) {
 rt::Task<void> DeskReplay::discard(QString writeId) {
     auto p = core_.ensure();
     if (!p) co_return;
-    p->queue().remove(writeId);
+    p->drop(writeId);
     marks(*p).backoff.erase(writeId);
     auto t = saved(p, true);
     co_await std::move(t);
@@ -565,7 +511,7 @@ rt::Task<void> DeskReplay::discard(QString writeId) {
 rt::Task<void> DeskReplay::seenNote(QString writeId) {
     auto p = core_.ensure();
     if (!p) co_return;
-    p->queue().markSeen(writeId);
+    p->markSeen(writeId);
     auto t = saved(p, false);
     co_await std::move(t);
 }
@@ -573,7 +519,7 @@ rt::Task<void> DeskReplay::seenNote(QString writeId) {
 rt::Task<void> DeskReplay::saved(std::shared_ptr<DeskPlace> p, bool thenPass) {
     const rt::LiveToken token = core_.token();
     {
-        auto run = p->saver().save();
+        auto run = p->store();
         co_await run;
     }
     if (!token) co_return;

@@ -86,10 +86,8 @@ private:
     bool releaseFresh(DeskPlace& p);
 
     rt::Task<void> pass(std::shared_ptr<DeskPlace> p);
-    // The next write to send, from the head of the queue; writes that need a
-    // temporary id no waiting write makes are refused on the way ("depends").
-    std::optional<DeskQueue::Seq> next(DeskPlace& p, const std::set<QString>& sentThisPass, bool& changed);
-    void through(DeskPlace& p, const DeskOut& w, const rt::Json& answer);
+    // The write `w` (as sent) was done: the place takes its answer in.
+    void through(DeskPlace& p, const DeskOut& w, rt::Json answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
     // Asks the service for "/shop" and records whether it answered (an

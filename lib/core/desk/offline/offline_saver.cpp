@@ -2,6 +2,8 @@
 
 #include "lib/core/storage/blob_store.h"
 
+#include <QStringList>
+#include <set>
 #include <vector>
 
 namespace mer {
@@ -123,9 +125,11 @@ void DeskSaver::releaseRemovals() {
 }
 
 rt::Task<void> DeskSaver::removeLetGo() {
-    // Each removal is a transaction of its own: they wait while a pass runs
-    // (its end starts them again) and go one at a time, so a replay never
-    // waits behind a run of them and a queued write behind one at most.
+    // The entries let go so far are removed in one transaction committed
+    // aside (the desk's thread does not wait on the disk for it), and then
+    // their blobs are cleared. They wait while a pass runs (its end starts
+    // them again), so a replay never waits behind them, and a queued write
+    // behind one transaction at most.
     if (removing_ || holds_ > 0) co_return;
     const auto keep = owner_.lock();
     if (!keep) co_return;
@@ -149,18 +153,31 @@ rt::Task<void> DeskSaver::removeLetGo() {
             }
             continue;
         }
-        const auto [key, blob] = std::move(letGo_.front());
-        letGo_.pop_front();
         // Stored again meanwhile, or about to be: left alone.
-        auto gone = [&] { return !cache_.pending(key, blob) && queue_.unused(key); };
-        const auto now = kv->getString(key);
-        if (!now || !now->isEmpty() || !gone()) continue;
-        auto r = kv->remove(key);
+        auto gone = [this](const QString& key, const QString& blob) {
+            return !cache_.pending(key, blob) && queue_.unused(key);
+        };
+        QStringList keys;
+        std::vector<std::pair<QString, QString>> batch;
+        std::set<QString> seen;
+        while (!letGo_.empty()) {
+            auto [key, blob] = std::move(letGo_.front());
+            letGo_.pop_front();
+            const auto now = kv->getString(key);
+            if (!now || !now->isEmpty() || !gone(key, blob) || !seen.insert(key).second) continue;
+            keys.append(key);
+            batch.emplace_back(std::move(key), std::move(blob));
+        }
+        if (keys.isEmpty()) continue;
+        auto r = kv->removeAllAside(std::move(keys));
         co_await std::move(r);
         if (!alive) co_return;
-        if (blob.isEmpty() || kv->getString(key) || !gone()) continue;
-        auto b = blobs->write(blob, QByteArray());
-        co_await std::move(b);
+        for (const auto& [key, blob] : batch) {
+            if (blob.isEmpty() || kv->getString(key) || !gone(key, blob)) continue;
+            auto b = blobs->write(blob, QByteArray());
+            co_await std::move(b);
+            if (!alive) co_return;
+        }
     }
 }
 

@@ -59,8 +59,8 @@ public:
     // Ends once nothing waits to be written: a save put off starts now.
     rt::Task<void> settle();
 
-    // Stored entries let go are removed one by one, each a transaction of its
-    // own, only while no replay pass holds them back.
+    // Stored entries let go are removed in one transaction committed aside,
+    // only while no replay pass holds them back.
     void holdRemovals() { ++holds_; }
     void releaseRemovals();
 

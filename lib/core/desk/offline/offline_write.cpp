@@ -74,7 +74,7 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     }
     if (route->edits() && !w.body.contains("seen")) {
         if (const auto ap = deskAnswerPath(w, [&p](const QString& x) { return p->queue().mapPath(x); })) {
-            auto t = p->cache().cached(DeskCache::cacheKey(*ap, {}));
+            auto t = p->cached(DeskCache::cacheKey(*ap, {}));
             const auto c = co_await std::move(t);
             if (!token || !core.current(p)) throw deskPlaceChanged();
             if (c && jField(c->answer, "updatedAt").is_string()) w.body["seen"] = jField(c->answer, "updatedAt");
@@ -84,14 +84,14 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     w.id = deskUuid();
     w.key = deskUuid();
     w.at = core.clock.now();
-    if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = p->queue().nextTemp();
+    if (route->creates() || route->keyed() || w.kind == u"job.line") w.temp = p->nextTemp();
     const QString id = w.id;
-    p->queue().push(w);
+    p->enqueue(w);
     replay.queued(*p, id, run);
 
     std::exception_ptr saveFailure;
     try {
-        auto saving = p->saver().save();
+        auto saving = p->store();
         co_await saving;
     } catch (...) {
         saveFailure = std::current_exception();
@@ -99,7 +99,7 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     if (!token) throw deskPlaceChanged();
     if (saveFailure) {
         // Not stored, so not sent either: the caller learns that nothing was saved.
-        p->queue().remove(id);
+        p->drop(id);
         replay.unqueued(*p, id);
         std::rethrow_exception(saveFailure);
     }
@@ -120,9 +120,8 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     if (const auto seq = p->queue().seqOf(id)) {
         // The write is stored already, and stored as one nobody waits for:
         // the flag needs no save.
-        DeskOut& q = p->queue().quiet(*seq);
-        q.offline = true;
-        copy = q;
+        p->answeredHere(*seq);
+        copy = p->queue().at(*seq);
         core.notify();
     }
     auto t = answerOf(p, copy);
@@ -133,7 +132,7 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
 }
 
 rt::Task<std::optional<rt::Json>> DeskWrites::page(std::shared_ptr<DeskPlace> p, QString path, DeskQuery query) {
-    auto t = p->cache().cached(DeskCache::cacheKey(path, query));
+    auto t = p->cached(DeskCache::cacheKey(path, query));
     auto c = co_await std::move(t);
     std::optional<rt::Json> base;
     if (c) base = std::move(c->answer);
@@ -178,7 +177,7 @@ rt::Task<std::optional<rt::Json>> DeskWrites::local(std::shared_ptr<DeskPlace> p
     if (seg.size() <= at) co_return std::nullopt;
     const auto target = deskParseInt(seg[at]);
     if (!target || *target >= 0) co_return std::nullopt;
-    DeskQueue& q = p->queue();
+    const DeskQueue& q = p->queue();
     std::optional<DeskQueue::Seq> queued;
     for (const DeskQueue::Seq seq : q.withTemp(*target)) {
         const DeskOut& w = q.at(seq);
@@ -191,25 +190,20 @@ rt::Task<std::optional<rt::Json>> DeskWrites::local(std::shared_ptr<DeskPlace> p
     if (!queued) co_return std::nullopt;
     QString shown;
     if (kind == u"till.void") {
-        q.remove(q.at(*queued).id);
+        p->drop(q.at(*queued).id);
         shown = QStringLiteral("/shop/cash");
     } else {
-        if (kind == u"job.dropline") {
-            q.remove(q.at(*queued).id);
-        } else if (body.is_object()) {
-            DeskOut& line = q.edit(*queued);
-            rt::Json b = line.b();
-            for (const char* f : {"qty", "price"})
-                if (body.contains(f) && !body[f].is_null()) b[f] = body[f];
-            line.body = std::move(b);
-        }
+        if (kind == u"job.dropline")
+            p->drop(q.at(*queued).id);
+        else
+            p->changeLine(*queued, body);
         const auto job = deskParseInt(seg[2]);
         shown = QStringLiteral("/shop/jobs/%1/card").arg(q.mapId(job.value_or(0)));
     }
     replay_.changedHere(*p);
     const rt::LiveToken token = core_.token();
     {
-        auto run = p->saver().save();
+        auto run = p->store();
         co_await run;
     }
     if (!token) throw deskPlaceChanged();
