@@ -213,6 +213,23 @@ function(mer_module name)
   set_target_properties(mer_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MER_MODULE_DIR} UNITY_BUILD OFF)
   target_link_libraries(mer_${name} PRIVATE ${A_LIBS})
   add_dependencies(${A_OWNER} mer_${name})
+  # The program, linked from the objects, needs them too.
+  set_property(GLOBAL APPEND PROPERTY MER_MODULES mer_${name})
+endfunction()
+
+# mer_shared_library(<name> OBJECTS <object library...> [LIBS <lib...>]): the
+# shared library <name> of the objects of the given object libraries, linked
+# to the shared libraries of ours it uses (LIBS). The tests and the
+# benchmarks link these. The object libraries name only object libraries and
+# outside libraries as what they use, so the program can be linked from the
+# same objects (macos/Runner) without loading ours as shared libraries, and
+# nothing is compiled twice.
+function(mer_shared_library name)
+  cmake_parse_arguments(A "" "" "OBJECTS;LIBS" ${ARGN})
+  add_library(${name} SHARED)
+  # Object libraries linked directly put their objects into the library (those
+  # they link only pass on their usage requirements).
+  target_link_libraries(${name} PUBLIC ${A_OBJECTS} ${A_LIBS})
 endfunction()
 
 # mer_test_suites(<target> [ENVIRONMENT env]): one CTest test per GoogleTest

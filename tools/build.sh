@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures (when the folder is new or its settings changed) and builds
 # everything into ./build: Clang 16, Ninja, unity build, shared precompiled
-# headers, ccache when present.
+# headers, ccache when present. The program (build/macos/Runner/mervane) is
+# linked from the libraries' objects, not from our shared libraries, which the
+# tests and benchmarks link (macos/Runner/CMakeLists.txt).
 #   BUILD_DIR  build folder (default build, or build-san with SANITIZE=1; keep
 #              it inside the clone for ccache)
 #   JOBS       parallel jobs (default: all cores)

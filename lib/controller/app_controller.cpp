@@ -272,8 +272,10 @@ rt::Task<void> AppController::init() {
     if (plainHttpOffMachine(serverUrl_))
         throw ApiException(0, QString::fromUtf16(kServerInsecureCode), QStringLiteral("plain http is allowed only on this machine"));
     // Recorded for the background checks when it changed, without holding up
-    // the start (on a first start this write creates the store on disk).
-    if (kv.getString(key("state.serverUrl")) != serverUrl_) rt::spawn(kv.setString(key("state.serverUrl"), serverUrl_));
+    // the start: on a first start this write creates the store on disk, which
+    // waits on the disk several times, so it is committed aside.
+    if (kv.getString(key("state.serverUrl")) != serverUrl_)
+        rt::spawn(kv.setAllAside({{key("state.serverUrl"), serverUrl_}}));
     simEnabled_ = flagOf(kv, "state.simEnabled");
 
     // The device identity, the token and the user.

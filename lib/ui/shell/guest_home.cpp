@@ -57,9 +57,13 @@ public:
                                   tk::SizedBox({.height = 10}),
                                   tk::Center(TagChip({.label = l.guestSample(), .icon = merIcon(glyph::visibility), .selected = false})),
                                   tk::SizedBox({.height = 10}),
+                                  // The drawing and the pattern behind it come in the page's
+                                  // second frame: in its first the car has not begun to show
+                                  // (the growth starts at nothing), and the pattern's first
+                                  // painting costs that frame more than the rest of the page.
                                   tk::SizedBox(
                                       {.height = 220,
-                                       .child = ThemePattern(
+                                       .child = tk::BuildLater({.height = 220, .child = ThemePattern(
                                            {.color = look.accent().withOpacity(0.10),
                                             .child = tk::Opacity(
                                                 {.opacity = p,
@@ -74,7 +78,7 @@ public:
                                                                              tk::Positioned({.left = 5, .top = 80, .width = 290, .height = 130,
                                                                                              .child = CarArt({.bodyStyle = QStringLiteral("sedan"),
                                                                                                               .color = carBodyOf(look).argb,
-                                                                                                              .label = l.dashCarDrawing()})})}})})}))})})}),
+                                                                                                              .label = l.dashCarDrawing()})})}})})}))})})})}),
                                   tk::SizedBox({.height = 10}),
                                   // The unit is the one the gauges below use (the language's own),
                                   // in the page's own direction.

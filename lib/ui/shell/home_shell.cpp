@@ -24,6 +24,7 @@
 #include "lib/ui/shell/notifications_nudge.h"
 #include "lib/ui/shell/shell_services.h"
 
+#include <array>
 #include <optional>
 
 namespace mer {
@@ -48,6 +49,7 @@ public:
         visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
         wasVisible_ = tk::detail::elementOf(context()).binding().visible();
         addPostFrameCallback([this] { run(startSequence()); });
+        addPostFrameCallback([this] { makeNextTab(); });
     }
 
     void dispose() override {
@@ -107,7 +109,9 @@ public:
 
         std::vector<tk::WidgetPtr> body;
         if (!app.online()) body.push_back(offlineStrip(ctx));
-        body.push_back(tk::Expanded(tk::IndexedStack({.index = tab_, .children = tabs_})));
+        std::vector<tk::WidgetPtr> tabs;
+        for (std::size_t i = 0; i < tabs_.size(); ++i) tabs.push_back(made_[i] || int(i) == tab_ ? tabs_[i] : notYet());
+        body.push_back(tk::Expanded(tk::IndexedStack({.index = tab_, .children = std::move(tabs)})));
 
         return tk::Scaffold({.appBar = tk::AppBar({.leading = leading,
                                                    .automaticallyImplyLeading = false,
@@ -128,9 +132,29 @@ public:
 
 private:
     void show(int tab) {
-        setState([&] { tab_ = tab; });
+        setState([&] {
+            tab_ = tab;
+            made_[std::size_t(tab)] = true;
+        });
         countTab();
     }
+
+    // The shell's first frame makes only the shown tab; the hidden ones are
+    // made one a frame after it (a tab chosen before its turn at once), so
+    // the frame that opens the shell does not build and lay out five tabs.
+    // Until then a hidden tab's place holds an empty box, which has no state
+    // to lose when the tab takes it.
+    void makeNextTab() {
+        made_[std::size_t(tab_)] = true;
+        for (std::size_t i = 0; i < made_.size(); ++i) {
+            if (made_[i]) continue;
+            setState([&] { made_[i] = true; });
+            addPostFrameCallback([this] { makeNextTab(); });
+            return;
+        }
+    }
+
+    static tk::WidgetPtr notYet() { return tk::WidgetPtr(tk::SizedBox::shrink()); }
 
     // One opening of the shown tab's section: when the shell opens and when
     // another tab is chosen, never on a rebuild.
@@ -322,6 +346,7 @@ private:
 
     int tab_ = HomeShell::home;
     std::vector<tk::WidgetPtr> tabs_;
+    std::array<bool, HomeShell::kTabCount> made_{};  // the tabs made so far
     std::optional<rt::Instant> pausedAt_;
     bool nudging_ = false;
     bool wasVisible_ = true;

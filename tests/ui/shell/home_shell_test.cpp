@@ -190,6 +190,34 @@ TEST_F(HomeShellTest, TabsSwitchAndKeepTheirContentAndTheEmergencyButtonIsOnlyOn
     EXPECT_FALSE(t.exists(find::byKey("home-emergency")));
 }
 
+// The shell's first frame makes only the shown tab and the hidden ones come
+// in the frames after it; a tab chosen before its turn shows at once, and a
+// tab made later keeps its state like the others.
+TEST_F(HomeShellTest, HiddenTabsAreMadeAfterTheFirstFrameAndAChosenOneAtOnce) {
+    offerMade();
+    scheduler->allow = true;
+    remindersOn();
+    start();
+    mount(mer::HomeShell());
+    EXPECT_TRUE(t.exists(find::byKey("guest-home")));
+    EXPECT_FALSE(t.exists(find::byKey("settings-card-language").includingOffstage()));
+    t.tap(find::byKey("nav-settings"));
+    t.pump();
+    EXPECT_EQ(mer::HomeShell::liveTab(), 4);
+    EXPECT_TRUE(t.exists(find::byKey("settings-card-language")));
+
+    mount(tk::SizedBox::shrink());
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("guest-home")));
+    EXPECT_TRUE(t.exists(find::byKey("settings-card-language").includingOffstage()));
+    EXPECT_TRUE(t.exists(find::byKey("centers-list").includingOffstage()));
+    t.tap(find::byKey("nav-settings"));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::byKey("settings-card-language")));
+    EXPECT_TRUE(t.exists(find::byKey("guest-home").includingOffstage()));
+}
+
 // A tab counts one opening when the shell opens on it or it is chosen; the
 // shell's rebuilds (the controller notifies, the same tab is tapped) count
 // nothing.
