@@ -434,10 +434,10 @@ tk::WidgetPtr mainTiles(tk::BuildContext& ctx, HomeFacade& app) {
 // A tools group's grid made over two frames: the first half of its tiles in
 // the frame that brings the group in, the rest a frame's time later (one
 // group's tiles cost about a frame on their own). Later builds show every
-// tile; without a clock every tile shows at once.
+// tile.
 struct SplitGridArgs {
     ToolsGridArgs grid;
-    rt::Clock* clock = nullptr;
+    rt::Clock& clock;
 };
 class SplitGrid : public tk::StatefulWidget {
 public:
@@ -448,12 +448,8 @@ public:
 class SplitGridState : public tk::State<SplitGrid> {
 public:
     void initState() override {
-        if (!widget().args.clock) {
-            whole_ = true;
-            return;
-        }
         addPostFrameCallback([this] {
-            next_ = rt::Timer(*widget().args.clock, kFrame, [this] { setState([this] { whole_ = true; }); });
+            next_ = rt::Timer(widget().args.clock, kFrame, [this] { setState([this] { whole_ = true; }); });
         });
     }
     tk::WidgetPtr build(tk::BuildContext&) override {
@@ -485,7 +481,7 @@ Rows toolsSection(tk::BuildContext& ctx, HomeFacade& app) {
                                                    .grid = {.tools = groups[i].tools,
                                                             .onOpen = [home](QString id) { return home->rememberTool(std::move(id)); },
                                                             .keyPrefix = QStringLiteral("tool-")},
-                                                   .clock = &app.clock()})},
+                                                   .clock = app.clock()})},
                                   .key = tk::Key(QStringLiteral("tools-") + QString::number(i))})));
     }
     return out;
@@ -543,7 +539,7 @@ std::unique_ptr<tk::StateBase> Background::createState() const { return std::mak
 struct FillInArgs {
     Rows rows;
     std::vector<std::size_t> steps;
-    rt::Clock* clock = nullptr;
+    rt::Clock& clock;
     tk::Insets padding;
     tk::Key key;
 };
@@ -566,9 +562,9 @@ public:
 private:
     // The next step a frame's time after the frame that draws this one.
     void stepAfterFrame() {
-        if (step_ >= widget().args.steps.size() || !widget().args.clock) return;
+        if (step_ >= widget().args.steps.size()) return;
         addPostFrameCallback([this] {
-            next_ = rt::Timer(*widget().args.clock, kFrame, [this] {
+            next_ = rt::Timer(widget().args.clock, kFrame, [this] {
                 setState([this] { ++step_; });
                 stepAfterFrame();
             });
@@ -691,7 +687,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
         {.onRefresh = [a] { return a->syncAll(); },
          .child = std::make_shared<FillIn>(FillInArgs{.rows = std::move(list),
                                                       .steps = std::move(steps),
-                                                      .clock = &app.clock(),
+                                                      .clock = app.clock(),
                                                       .padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 24},
                                                       .key = "home-list"})});
     if (theme.backgroundAssetId)
