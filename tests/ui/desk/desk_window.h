@@ -220,10 +220,20 @@ public:
         mtest::window::dropTypedIfAsked(*host_, [this] { settle(10); });
         return true;
     }
-    // Back until the workshop shell is on top again.
+    // Back until the workshop shell is on top again. Each press waits for the
+    // page it leaves to go: on a busy machine a press made while a page still
+    // slides in is lost, as a user's would be, and the user presses again.
     bool toShell() {
-        for (int i = 0; i < 6 && back();) ++i;
-        return waitFor([&] { return visible(QStringLiteral("place-title")); });
+        const auto onShell = [&] { return visible(QStringLiteral("place-title")); };
+        for (int i = 0; i < 12 && !onShell(); ++i) {
+            QWidget* leaving = mtest::window::topBackButton(*host_);
+            if (!leaving || !back()) {
+                settle(10);
+                continue;
+            }
+            waitFor([&] { return onShell() || mtest::window::topBackButton(*host_) != leaving; }, 1500);
+        }
+        return waitFor(onShell);
     }
     bool showsText(const QString& part) const { return !tk::testing::find::textContaining(part).evaluate(host_->binding().rootElement()).empty(); }
     // Every shown scroll area of the window scrolled to its end, as a user
