@@ -236,10 +236,28 @@ void LazyListElement::setViewportWidth(double w) {
     markNeedsRenderSync();
 }
 
+namespace {
+// The measured heights fitted to `count` rows, their sum and number counted
+// again from the rows that are left (true when the count changed).
+bool fitMeasures(std::vector<double>& measured, int count, double& sum, int& n) {
+    const std::size_t want = std::size_t(std::max(0, count));
+    if (measured.size() == want) return false;
+    measured.resize(want, -1.0);
+    sum = 0;
+    n = 0;
+    for (double m : measured)
+        if (m >= 0) {
+            sum += m;
+            ++n;
+        }
+    return true;
+}
+}  // namespace
+
 void LazyListElement::reportItemExtent(int index, double extent) {
     const auto& a = list().args;
     if (!a.measureRows || index < 0 || index >= a.itemCount || !(extent >= 0)) return;
-    if (int(measured_.size()) != a.itemCount) measured_.resize(std::size_t(a.itemCount), -1.0);
+    fitMeasures(measured_, a.itemCount, measuredSum_, measuredCount_);
     double& m = measured_[std::size_t(index)];
     if (m == extent) return;
     if (m >= 0) {
@@ -273,17 +291,7 @@ void LazyListElement::placeOffset() {
     const auto& a = list().args;
     auto* c = a.controller.get();
     if (!c) return;
-    if (int(measured_.size()) != std::max(0, a.itemCount)) {
-        measured_.resize(std::size_t(std::max(0, a.itemCount)), -1.0);
-        measuredSum_ = 0;
-        measuredCount_ = 0;
-        for (double m : measured_)
-            if (m >= 0) {
-                measuredSum_ += m;
-                ++measuredCount_;
-            }
-        topsStale_ = true;
-    }
+    if (fitMeasures(measured_, a.itemCount, measuredSum_, measuredCount_)) topsStale_ = true;
     const double maxOffset = std::max(0.0, contentExtent() - viewportExtent());
     std::optional<double> target;
     if (const auto index = c->pendingIndex()) {
