@@ -175,12 +175,15 @@ rt::Json isoUtcOrNull(const std::optional<rt::Instant>& t) {
     return t ? rt::fromQString(rt::isoUtc(*t)) : rt::Json();
 }
 
+const rt::Json& jListOf(const rt::Json& obj, std::string_view key) {
+    const rt::Json& v = jField(obj, key);
+    if (v.is_null() || v.is_array()) return v;
+    throw FormatError("\"" + std::string(key) + "\" is not a list");
+}
+
 std::vector<rt::Json> jObjectList(const rt::Json& obj, std::string_view key) {
     std::vector<rt::Json> out;
-    const rt::Json& v = jField(obj, key);
-    if (v.is_null()) return out;
-    if (!v.is_array()) throw FormatError("\"" + std::string(key) + "\" is not a list");
-    for (const rt::Json& e : v)
+    for (const rt::Json& e : jListOf(obj, key))
         if (e.is_object()) out.push_back(e);
     return out;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Tolerant field readers for records built from decoded JSON (service
 // answers, stored values, catalog files). A field that is missing, null or of
-// a type a reader cannot use reads as absent; no reader ever raises, and none
-// changes its input. The record then puts its own default in place.
+// a type a reader cannot use reads as absent; no reader but the strict list
+// readers near the end ever raises, and none changes its input. The record
+// then puts its own default in place.
 #include "lib/core/base/format_error.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -216,6 +217,15 @@ inline QString jStrOr(const rt::Json& obj, std::string_view key, const QString& 
 }
 // The text under `key` (jText): a JSON text as it is, anything else absent.
 inline std::optional<QString> jText(const rt::Json& obj, std::string_view key) { return jText(jField(obj, key)); }
+// The text under `key` of at least one character (jNonEmpty).
+inline std::optional<QString> jNonEmpty(const rt::Json& obj, std::string_view key) {
+    return jNonEmpty(jField(obj, key));
+}
+// The text under `key` (jNonEmpty), or `fallback` when absent or empty.
+inline QString jNonEmptyOr(const rt::Json& obj, std::string_view key, const QString& fallback = {}) {
+    auto s = jNonEmpty(jField(obj, key));
+    return s ? *s : fallback;
+}
 // The text form of the value under `key` (jTextForm): empty when absent.
 inline QString jTextForm(const rt::Json& obj, std::string_view key) { return jTextForm(jField(obj, key)); }
 template <std::integral T = qint64>
@@ -226,18 +236,34 @@ template <std::integral T = qint64>
 std::optional<T> jExactInt(const rt::Json& obj, std::string_view key) {
     return jExactInt<T>(jField(obj, key));
 }
+template <std::integral T = qint64>
+std::optional<T> jWholeNoText(const rt::Json& obj, std::string_view key) {
+    return jWholeNoText<T>(jField(obj, key));
+}
 template <std::integral T>
 std::optional<T> jIntAs(const rt::Json& obj, std::string_view key, RealAs reals, TextAs texts = TextAs::absent) {
     return jIntAs<T>(jField(obj, key), reals, texts);
 }
+inline std::optional<double> jNum(const rt::Json& obj, std::string_view key) { return jNum(jField(obj, key)); }
+inline std::optional<double> jReal(const rt::Json& obj, std::string_view key) { return jReal(jField(obj, key)); }
 inline std::optional<rt::Instant> jTime(const rt::Json& obj, std::string_view key) { return jTime(jField(obj, key)); }
 inline bool jFlag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }
 
-// The one strict reader, for service replies whose callers must tell a
-// malformed answer from an empty one: the objects of the list under `key`,
-// copied, in order, other elements skipped. Missing or null gives an empty
-// list; any other value that is not a list raises FormatError.
+// The strict readers, for service replies whose callers must tell a
+// malformed answer from an empty one. jObjectList: the objects of the list
+// under `key`, copied, in order, other elements skipped. Missing or null gives
+// an empty list; any other value that is not a list raises FormatError.
 std::vector<rt::Json> jObjectList(const rt::Json& obj, std::string_view key);
+// The same rule without the copy: the list under `key` itself, or a null
+// (which reads as an empty list) when it is missing or null; any other value
+// raises FormatError.
+const rt::Json& jListOf(const rt::Json& obj, std::string_view key);
+// The objects of the list under `key` (jListOf), each handed to `reader` as
+// jList does.
+template <typename T = void, typename Reader>
+auto jRecords(const rt::Json& obj, std::string_view key, Reader&& reader) {
+    return jList<T>(jListOf(obj, key), std::forward<Reader>(reader));
+}
 
 // ---- writers: program values as JSON values, an absent value as null ----
 

@@ -10,7 +10,6 @@
 namespace mer {
 namespace fault_read {
 
-using namespace jobread;
 
 QString faultsPath(qint64 job, QString rest = {}) {
     QString p = QStringLiteral("/shop/jobs/") + pathSegment(job) + QStringLiteral("/faults");
@@ -21,39 +20,35 @@ QString faultsPath(qint64 job, QString rest = {}) {
 }  // namespace fault_read
 
 FaultCheck FaultCheck::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.key = text(json, "key", {}),
-            .todo = text(json, "do", {}),
-            .see = text(json, "see", {}),
-            .cost = integer(json, "cost").value_or(1),
-            .result = text(json, "result"),
-            .note = text(json, "note"),
-            .by = text(json, "by")};
+    return {.key = jNonEmptyOr(json, "key"),
+            .todo = jNonEmptyOr(json, "do"),
+            .see = jNonEmptyOr(json, "see"),
+            .cost = jWholeNoText(json, "cost").value_or(1),
+            .result = jNonEmpty(json, "result"),
+            .note = jNonEmpty(json, "note"),
+            .by = jNonEmpty(json, "by")};
 }
 
 FaultStockItem FaultStockItem::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.id = integer(json, "id").value_or(0),
-            .name = text(json, "name", {}),
-            .brand = text(json, "brand"),
-            .qty = number(json, "qty").value_or(0),
-            .price = number(json, "price"),
-            .currency = text(json, "currency", QStringLiteral("IQD")),
-            .onJob = flag(json, "onJob")};
+    return {.id = jWholeNoText(json, "id").value_or(0),
+            .name = jNonEmptyOr(json, "name"),
+            .brand = jNonEmpty(json, "brand"),
+            .qty = jReal(json, "qty").value_or(0),
+            .price = jReal(json, "price"),
+            .currency = jNonEmptyOr(json, "currency", QStringLiteral("IQD")),
+            .onJob = jFlag(json, "onJob")};
 }
 
 FaultPart FaultPart::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.name = text(json, "name", {}), .stock = records(json, "stock", FaultStockItem::of)};
+    return {.name = jNonEmptyOr(json, "name"), .stock = jRecords(json, "stock", FaultStockItem::of)};
 }
 
 FaultLabor FaultLabor::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.name = text(json, "name", {}),
-            .price = number(json, "price"),
-            .currency = text(json, "currency", QStringLiteral("IQD")),
-            .times = integer(json, "times"),
-            .last = text(json, "last")};
+    return {.name = jNonEmptyOr(json, "name"),
+            .price = jReal(json, "price"),
+            .currency = jNonEmptyOr(json, "currency", QStringLiteral("IQD")),
+            .times = jWholeNoText(json, "times"),
+            .last = jNonEmpty(json, "last")};
 }
 
 int FaultCode::done() const {
@@ -61,87 +56,79 @@ int FaultCode::done() const {
 }
 
 FaultCode FaultCode::of(const rt::Json& json) {
-    using namespace jobread;
     FaultCode c;
-    c.code = text(json, "code", {});
-    c.title = text(json, "title");
-    c.meaning = text(json, "meaning");
-    c.proves = text(json, "proves");
-    c.tip = text(json, "tip");
-    c.urgency = text(json, "urgency");
-    c.original = text(json, "original");
-    c.part = text(json, "part");
-    c.source = text(json, "source", QStringLiteral("none"));
-    const rt::Json& ai = object(json, "ai");
-    c.aiState = text(ai, "state");
-    c.aiApproved = flag(ai, "approved");
-    c.simulated = flag(json, "simulated");
-    c.causes = texts(json, "causes");
-    c.seen = texts(object(json, "seen"), "sources");
-    c.checks = records(json, "checks", FaultCheck::of);
-    c.parts = records(json, "parts", FaultPart::of);
-    c.labor = records(json, "labor", FaultLabor::of);
+    c.code = jNonEmptyOr(json, "code");
+    c.title = jNonEmpty(json, "title");
+    c.meaning = jNonEmpty(json, "meaning");
+    c.proves = jNonEmpty(json, "proves");
+    c.tip = jNonEmpty(json, "tip");
+    c.urgency = jNonEmpty(json, "urgency");
+    c.original = jNonEmpty(json, "original");
+    c.part = jNonEmpty(json, "part");
+    c.source = jNonEmptyOr(json, "source", QStringLiteral("none"));
+    const rt::Json& ai = jobread::object(json, "ai");
+    c.aiState = jNonEmpty(ai, "state");
+    c.aiApproved = jFlag(ai, "approved");
+    c.simulated = jFlag(json, "simulated");
+    c.causes = jStrList(jListOf(json, "causes"));
+    c.seen = jStrList(jListOf(jobread::object(json, "seen"), "sources"));
+    c.checks = jRecords(json, "checks", FaultCheck::of);
+    c.parts = jRecords(json, "parts", FaultPart::of);
+    c.labor = jRecords(json, "labor", FaultLabor::of);
     return c;
 }
 
 FaultSeen FaultSeen::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.no = text(json, "no", {}), .date = text(json, "date"), .current = flag(json, "current")};
+    return {.no = jNonEmptyOr(json, "no"), .date = jNonEmpty(json, "date"), .current = jFlag(json, "current")};
 }
 
 FaultEarlier FaultEarlier::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.code = text(json, "code", {}),
-            .title = text(json, "title"),
-            .seen = records(json, "seen", FaultSeen::of),
-            .back = flag(json, "back"),
-            .now = flag(json, "now")};
+    return {.code = jNonEmptyOr(json, "code"),
+            .title = jNonEmpty(json, "title"),
+            .seen = jRecords(json, "seen", FaultSeen::of),
+            .back = jFlag(json, "back"),
+            .now = jFlag(json, "now")};
 }
 
 FaultGuide FaultGuide::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.codes = records(json, "codes", FaultCode::of),
-            .earlier = records(json, "earlier", FaultEarlier::of),
-            .print = flag(json, "print"),
+    return {.codes = jRecords(json, "codes", FaultCode::of),
+            .earlier = jRecords(json, "earlier", FaultEarlier::of),
+            .print = jFlag(json, "print"),
             .open = jFlagDefaultTrue(jField(json, "open")),
-            .simulated = flag(json, "simulated"),
-            .carId = integer(json, "carId"),
-            .general = text(json, "general"),
-            .aiNote = text(json, "aiNote")};
+            .simulated = jFlag(json, "simulated"),
+            .carId = jWholeNoText(json, "carId"),
+            .general = jNonEmpty(json, "general"),
+            .aiNote = jNonEmpty(json, "aiNote")};
 }
 
 VisitCode VisitCode::of(const rt::Json& json) {
-    using namespace jobread;
-    VisitCode v{.code = text(json, "code", {}), .title = text(json, "title"), .back = std::nullopt, .laterVisits = integer(json, "laterVisits").value_or(0)};
+    VisitCode v{.code = jNonEmptyOr(json, "code"), .title = jNonEmpty(json, "title"), .back = std::nullopt, .laterVisits = jWholeNoText(json, "laterVisits").value_or(0)};
     if (const rt::Json& back = jField(json, "back"); back.is_object()) v.back = FaultSeen::of(back);
     return v;
 }
 
 VisitLine VisitLine::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.name = text(json, "name", {}), .qty = number(json, "qty").value_or(1), .total = number(json, "total"), .currency = text(json, "currency")};
+    return {.name = jNonEmptyOr(json, "name"), .qty = jReal(json, "qty").value_or(1), .total = jReal(json, "total"), .currency = jNonEmpty(json, "currency")};
 }
 
 CarVisit CarVisit::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.id = integer(json, "id").value_or(0),
-            .no = text(json, "no", {}),
-            .date = text(json, "date"),
-            .complaint = text(json, "complaint"),
-            .km = integer(json, "km"),
-            .current = flag(json, "current"),
-            .mayOpen = flag(json, "mayOpen"),
-            .codes = records(json, "codes", VisitCode::of),
-            .lines = records(json, "lines", VisitLine::of)};
+    return {.id = jWholeNoText(json, "id").value_or(0),
+            .no = jNonEmptyOr(json, "no"),
+            .date = jNonEmpty(json, "date"),
+            .complaint = jNonEmpty(json, "complaint"),
+            .km = jWholeNoText(json, "km"),
+            .current = jFlag(json, "current"),
+            .mayOpen = jFlag(json, "mayOpen"),
+            .codes = jRecords(json, "codes", VisitCode::of),
+            .lines = jRecords(json, "lines", VisitLine::of)};
 }
 
 CarFaults CarFaults::of(const rt::Json& json) {
-    using namespace jobread;
-    const rt::Json& car = object(json, "car");
-    return {.car = text(car, "label").value_or(text(car, "name", {})),
-            .plate = text(car, "plate"),
-            .visits = records(json, "visits", CarVisit::of),
-            .codes = records(json, "codes", FaultEarlier::of)};
+    const rt::Json& car = jobread::object(json, "car");
+    return {.car = jNonEmpty(car, "label").value_or(jNonEmptyOr(car, "name")),
+            .plate = jNonEmpty(car, "plate"),
+            .visits = jRecords(json, "visits", CarVisit::of),
+            .codes = jRecords(json, "codes", FaultEarlier::of)};
 }
 
 rt::Json FaultPick::toJson() const {
@@ -167,32 +154,30 @@ rt::Task<FaultGuide> DeskFaultsCalls::tickFaultCheck(qint64 job, QString code, Q
 }
 
 rt::Task<std::optional<QString>> DeskFaultsCalls::askFaultNote(qint64 job, QString code) const {
-    using namespace jobread;
     rt::Json body = {{"code", rt::toUtf8(code)}};
     auto t = calls_.go({}, "POST", fault_read::faultsPath(job, QStringLiteral("note")), std::move(body));
     const rt::Json answer = co_await std::move(t);
-    const rt::Json& known = object(answer, "known");
-    const std::optional<QString> source = text(known, "source");
-    if (source == u"none") co_return text(object(known, "ai"), "state").value_or(QStringLiteral("waiting"));
+    const rt::Json& known = jobread::object(answer, "known");
+    const std::optional<QString> source = jNonEmpty(known, "source");
+    if (source == u"none") co_return jNonEmpty(jobread::object(known, "ai"), "state").value_or(QStringLiteral("waiting"));
     co_return source;
 }
 
 rt::Task<FaultLinesAdded> DeskFaultsCalls::addFaultLines(qint64 job, std::vector<FaultPick> picks, std::optional<QString> clientKey) const {
-    using namespace jobread;
     rt::Json lines = rt::Json::array();
     for (const FaultPick& p : picks) lines.push_back(p.toJson());
     rt::Json body = {{"lines", std::move(lines)}};
     if (clientKey) body["clientKey"] = rt::toUtf8(*clientKey);
     auto t = calls_.go({}, "POST", fault_read::faultsPath(job, QStringLiteral("lines")), std::move(body));
     const rt::Json answer = co_await std::move(t);
-    co_return FaultLinesAdded{.added = integer(answer, "added").value_or(0), .warn = texts(answer, "warn")};
+    co_return FaultLinesAdded{.added = jWholeNoText(answer, "added").value_or(0), .warn = jStrList(jListOf(answer, "warn"))};
 }
 
 rt::Task<bool> DeskFaultsCalls::printFaultChecks(qint64 job, bool on) const {
     rt::Json body = {{"on", on}};
     auto t = calls_.go({}, "POST", fault_read::faultsPath(job, QStringLiteral("print")), std::move(body));
     const rt::Json answer = co_await std::move(t);
-    co_return jobread::flag(answer, "print");
+    co_return jFlag(answer, "print");
 }
 
 rt::Task<CarFaults> DeskFaultsCalls::jobCarFaults(RunContext run, qint64 job) const {

@@ -4,7 +4,6 @@
 #include "lib/core/desk/desk_caller.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/job_read.h"
 #include "lib/core/desk/offline/offline.h"
 
 #include <chrono>
@@ -49,8 +48,8 @@ std::optional<CarOpen> CarOpen::from(const ApiException& e) {
     qint64 id = 0;
     QString no;
     if (open->is_object()) {
-        id = jobread::integer(*open, "id").value_or(0);
-        no = jobread::text(*open, "no", {});
+        id = jWholeNoText(*open, "id").value_or(0);
+        no = jNonEmptyOr(*open, "no");
     }
     const QString message = e.message() == e.code() ? QString() : e.message();
     return CarOpen(id, std::move(no), message);
@@ -180,8 +179,8 @@ rt::Task<DocsPage> DeskJobsCalls::deskDocs(RunContext run, std::optional<QString
     auto t = go(std::move(run), "GET", QStringLiteral("/shop/docs"), std::nullopt, std::move(query));
     const rt::Json reply = co_await std::move(t);
     DocsPage out;
-    out.data = jobread::records(reply, "data", DocRow::of);
-    out.next = jobread::integer(reply, "next");
+    out.data = jRecords(reply, "data", DocRow::of);
+    out.next = jWholeNoText(reply, "next");
     co_return out;
 }
 
@@ -286,19 +285,19 @@ rt::Task<Statement> DeskJobsCalls::statement(RunContext run, qint64 id, QString 
 rt::Task<std::vector<DeskCar>> DeskJobsCalls::pickCars(RunContext run, QString q) const {
     auto t = go(std::move(run), "GET", QStringLiteral("/shop/pick/cars"), std::nullopt, deskPickQuery(q));
     const rt::Json reply = co_await std::move(t);
-    co_return jobread::records(reply, "data", DeskCar::of);
+    co_return jRecords(reply, "data", DeskCar::of);
 }
 
 rt::Task<std::vector<PickItem>> DeskJobsCalls::pickItems(RunContext run, QString q) const {
     auto t = go(std::move(run), "GET", QStringLiteral("/shop/pick/items"), std::nullopt, deskPickQuery(q));
     const rt::Json reply = co_await std::move(t);
-    co_return jobread::records(reply, "data", PickItem::of);
+    co_return jRecords(reply, "data", PickItem::of);
 }
 
 rt::Task<std::vector<DeskWho>> DeskJobsCalls::pickContacts(RunContext run, QString q) const {
     auto t = go(std::move(run), "GET", QStringLiteral("/shop/pick/contacts"), std::nullopt, deskPickQuery(q));
     const rt::Json reply = co_await std::move(t);
-    co_return jobread::records(reply, "data", DeskWho::of);
+    co_return jRecords(reply, "data", DeskWho::of);
 }
 
 }  // namespace mer

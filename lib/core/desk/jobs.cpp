@@ -11,110 +11,110 @@ namespace mer {
 
 DeskCar DeskCar::of(const rt::Json& j) {
     DeskCar c;
-    c.id = jobread::integer(j, "id").value_or(0);
-    c.name = jobread::text(j, "name", {});
-    c.label = jobread::text(j, "label").value_or(c.name);
-    c.plate = jobread::text(j, "plate");
-    c.color = jobread::text(j, "color");
-    c.vin = jobread::text(j, "vin");
-    c.note = jobread::text(j, "note");
-    c.year = jobread::integer(j, "year");
-    c.km = jobread::integer(j, "km");
-    c.linked = jobread::flag(j, "linked");
+    c.id = jWholeNoText(j, "id").value_or(0);
+    c.name = jNonEmptyOr(j, "name");
+    c.label = jNonEmpty(j, "label").value_or(c.name);
+    c.plate = jNonEmpty(j, "plate");
+    c.color = jNonEmpty(j, "color");
+    c.vin = jNonEmpty(j, "vin");
+    c.note = jNonEmpty(j, "note");
+    c.year = jWholeNoText(j, "year");
+    c.km = jWholeNoText(j, "km");
+    c.linked = jFlag(j, "linked");
     if (const rt::Json& w = jField(j, "contact"); w.is_object()) c.contact = std::make_shared<const DeskWho>(DeskWho::of(w));
     return c;
 }
 
 DeskWho DeskWho::of(const rt::Json& j) {
     DeskWho w;
-    w.id = jobread::integer(j, "id").value_or(0);
-    w.name = jobread::text(j, "name", {});
-    w.phone = jobread::text(j, "phone");
-    w.cars = jobread::records(j, "cars", DeskCar::of);
+    w.id = jWholeNoText(j, "id").value_or(0);
+    w.name = jNonEmptyOr(j, "name");
+    w.phone = jNonEmpty(j, "phone");
+    w.cars = jRecords(j, "cars", DeskCar::of);
     return w;
 }
 
 DeskTech DeskTech::of(const rt::Json& j) {
-    return DeskTech{jobread::integer(j, "id").value_or(0), jobread::text(j, "name", {})};
+    return DeskTech{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "name")};
 }
 
 DeskLine DeskLine::of(const rt::Json& j) {
     DeskLine l;
-    l.id = jobread::integer(j, "id").value_or(0);
-    l.kind = jobread::text(j, "kind", QStringLiteral("part"));
-    l.name = jobread::text(j, "name", {});
-    l.qty = jobread::number(j, "qty").value_or(1);
-    l.technician = jobread::text(j, "technician");
-    l.price = jobread::number(j, "price");
-    l.total = jobread::number(j, "total");
-    l.cost = jobread::number(j, "cost");
-    l.noPrice = jobread::flag(j, "noPrice");
-    l.belowCost = jobread::flag(j, "belowCost");
-    l.ownCost = jobread::flag(j, "ownCost");
+    l.id = jWholeNoText(j, "id").value_or(0);
+    l.kind = jNonEmptyOr(j, "kind", QStringLiteral("part"));
+    l.name = jNonEmptyOr(j, "name");
+    l.qty = jReal(j, "qty").value_or(1);
+    l.technician = jNonEmpty(j, "technician");
+    l.price = jReal(j, "price");
+    l.total = jReal(j, "total");
+    l.cost = jReal(j, "cost");
+    l.noPrice = jFlag(j, "noPrice");
+    l.belowCost = jFlag(j, "belowCost");
+    l.ownCost = jFlag(j, "ownCost");
     return l;
 }
 
 DeskPayment DeskPayment::of(const rt::Json& j) {
     DeskPayment p;
-    p.id = jobread::integer(j, "id").value_or(0);
-    p.day = jobread::text(j, "day");
-    p.account = jobread::text(j, "account");
-    p.docNo = jobread::text(j, "docNo");
-    p.note = jobread::text(j, "note");
-    p.currency = jobread::text(j, "currency");
-    p.amount = jobread::number(j, "amount").value_or(0);
-    p.voided = jobread::flag(j, "voided");
+    p.id = jWholeNoText(j, "id").value_or(0);
+    p.day = jNonEmpty(j, "day");
+    p.account = jNonEmpty(j, "account");
+    p.docNo = jNonEmpty(j, "docNo");
+    p.note = jNonEmpty(j, "note");
+    p.currency = jNonEmpty(j, "currency");
+    p.amount = jReal(j, "amount").value_or(0);
+    p.voided = jFlag(j, "voided");
     return p;
 }
 
 DeskAfter DeskAfter::of(const rt::Json& j) {
     DeskAfter a;
-    a.id = jobread::integer(j, "id").value_or(0);
-    a.no = jobread::text(j, "no", {});
-    a.kind = jobread::text(j, "kind", {});
-    a.status = jobread::text(j, "status", {});
-    a.total = jobread::number(j, "total").value_or(0);
+    a.id = jWholeNoText(j, "id").value_or(0);
+    a.no = jNonEmptyOr(j, "no");
+    a.kind = jNonEmptyOr(j, "kind");
+    a.status = jNonEmptyOr(j, "status");
+    a.total = jReal(j, "total").value_or(0);
     return a;
 }
 
 std::optional<DeskMessage> DeskMessage::of(const rt::Json& j) {
     if (!j.is_object()) return std::nullopt;
-    auto t = jobread::text(j, "text");
+    auto t = jNonEmpty(j, "text");
     if (!t) return std::nullopt;
-    return DeskMessage{*t, jobread::text(j, "whatsapp", {})};
+    return DeskMessage{*t, jNonEmptyOr(j, "whatsapp")};
 }
 
 JobMoney JobMoney::of(const rt::Json& j) {
     JobMoney m;
-    m.discount = jobread::number(j, "discount").value_or(0);
-    m.total = jobread::number(j, "total").value_or(0);
-    m.paid = jobread::number(j, "paid").value_or(0);
-    m.left = jobread::number(j, "left").value_or(0);
-    m.profit = jobread::number(j, "profit");
-    m.agreedTotal = jobread::number(j, "agreedTotal");
-    m.aboveAgreed = jobread::number(j, "aboveAgreed");
+    m.discount = jReal(j, "discount").value_or(0);
+    m.total = jReal(j, "total").value_or(0);
+    m.paid = jReal(j, "paid").value_or(0);
+    m.left = jReal(j, "left").value_or(0);
+    m.profit = jReal(j, "profit");
+    m.agreedTotal = jReal(j, "agreedTotal");
+    m.aboveAgreed = jReal(j, "aboveAgreed");
     m.balance = jobread::moneyMap(j, "balance");
-    m.payments = jobread::records(j, "payments", DeskPayment::of);
-    m.askedAt = jobread::instant(j, "askedAt");
-    m.agreedAt = jobread::instant(j, "agreedAt");
-    m.agreedBy = jobread::text(j, "agreedBy");
-    QStringList accounts = jobread::texts(j, "accounts");
+    m.payments = jRecords(j, "payments", DeskPayment::of);
+    m.askedAt = jTime(j, "askedAt");
+    m.agreedAt = jTime(j, "agreedAt");
+    m.agreedBy = jNonEmpty(j, "agreedBy");
+    QStringList accounts = jStrList(jListOf(j, "accounts"));
     if (!accounts.isEmpty()) m.accounts = std::move(accounts);
-    m.after = jobread::records(j, "after", DeskAfter::of);
+    m.after = jRecords(j, "after", DeskAfter::of);
     return m;
 }
 
 DeskPhoto DeskPhoto::of(const rt::Json& j) {
-    return DeskPhoto{jobread::integer(j, "id").value_or(0), jobread::text(j, "stage", QStringLiteral("before"))};
+    return DeskPhoto{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "stage", QStringLiteral("before"))};
 }
 
 DeskBefore DeskBefore::of(const rt::Json& j) {
     DeskBefore b;
-    b.id = jobread::integer(j, "id").value_or(0);
-    b.no = jobread::text(j, "no", {});
-    b.status = jobread::text(j, "status", {});
-    b.complaint = jobread::text(j, "complaint");
-    b.at = jobread::text(j, "at");
+    b.id = jWholeNoText(j, "id").value_or(0);
+    b.no = jNonEmptyOr(j, "no");
+    b.status = jNonEmptyOr(j, "status");
+    b.complaint = jNonEmpty(j, "complaint");
+    b.at = jNonEmpty(j, "at");
     return b;
 }
 
@@ -151,41 +151,41 @@ PlaceJob DeskJob::asPlaceJob() const {
 
 DeskJob DeskJob::of(const rt::Json& j) {
     DeskJob d;
-    d.id = jobread::integer(j, "id").value_or(0);
-    d.no = jobread::text(j, "no", {});
-    d.status = jobread::text(j, "status", {});
-    d.currency = jobread::text(j, "currency", QStringLiteral("IQD"));
-    d.open = jobread::flag(j, "open");
-    d.late = jobread::flag(j, "late");
-    d.mine = jobread::flag(j, "mine");
-    d.simulated = jobread::flag(j, "simulated");
+    d.id = jWholeNoText(j, "id").value_or(0);
+    d.no = jNonEmptyOr(j, "no");
+    d.status = jNonEmptyOr(j, "status");
+    d.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
+    d.open = jFlag(j, "open");
+    d.late = jFlag(j, "late");
+    d.mine = jFlag(j, "mine");
+    d.simulated = jFlag(j, "simulated");
     if (const rt::Json& c = jField(j, "car"); c.is_object()) d.car = DeskCar::of(c);
-    d.km = jobread::integer(j, "km");
-    d.nextKm = jobread::integer(j, "nextKm");
-    d.warrantyDays = jobread::integer(j, "warrantyDays");
-    d.fuel = jobread::text(j, "fuel");
-    d.complaint = jobread::text(j, "complaint");
-    d.found = jobread::text(j, "found");
-    d.waitingFor = jobread::text(j, "waitingFor");
-    d.belongings = jobread::text(j, "belongings");
-    d.note = jobread::text(j, "note");
-    d.category = jobread::text(j, "category");
-    d.nextOn = jobread::text(j, "nextOn");
-    d.billUrl = jobread::text(j, "billUrl");
-    d.promisedAt = jobread::instant(j, "promisedAt");
-    d.remindedAt = jobread::instant(j, "remindedAt");
-    d.closedAt = jobread::instant(j, "closedAt");
+    d.km = jWholeNoText(j, "km");
+    d.nextKm = jWholeNoText(j, "nextKm");
+    d.warrantyDays = jWholeNoText(j, "warrantyDays");
+    d.fuel = jNonEmpty(j, "fuel");
+    d.complaint = jNonEmpty(j, "complaint");
+    d.found = jNonEmpty(j, "found");
+    d.waitingFor = jNonEmpty(j, "waitingFor");
+    d.belongings = jNonEmpty(j, "belongings");
+    d.note = jNonEmpty(j, "note");
+    d.category = jNonEmpty(j, "category");
+    d.nextOn = jNonEmpty(j, "nextOn");
+    d.billUrl = jNonEmpty(j, "billUrl");
+    d.promisedAt = jTime(j, "promisedAt");
+    d.remindedAt = jTime(j, "remindedAt");
+    d.closedAt = jTime(j, "closedAt");
     if (const rt::Json& t = jField(j, "technician"); t.is_object()) d.technician = DeskTech::of(t);
-    d.lines = jobread::records(j, "lines", DeskLine::of);
-    d.photos = jobread::records(j, "photos", DeskPhoto::of);
-    d.before = jobread::records(j, "before", DeskBefore::of);
-    d.techs = jobread::records(j, "techs", DeskTech::of);
-    d.categories = jobread::texts(j, "categories");
-    d.sure = jobread::texts(j, "sure");
+    d.lines = jRecords(j, "lines", DeskLine::of);
+    d.photos = jRecords(j, "photos", DeskPhoto::of);
+    d.before = jRecords(j, "before", DeskBefore::of);
+    d.techs = jRecords(j, "techs", DeskTech::of);
+    d.categories = jStrList(jListOf(j, "categories"));
+    d.sure = jStrList(jListOf(j, "sure"));
     if (const rt::Json& w = jField(j, "customer"); w.is_object()) d.customer = DeskWho::of(w);
     if (const rt::Json& m = jField(j, "money"); m.is_object()) d.money = JobMoney::of(m);
     d.message = DeskMessage::of(jField(j, "message"));
-    d.warn = jobread::text(j, "warn");
+    d.warn = jNonEmpty(j, "warn");
     return d;
 }
 

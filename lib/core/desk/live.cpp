@@ -10,11 +10,10 @@
 namespace mer {
 namespace live_read {
 
-using namespace jobread;
 
 std::vector<double> seriesOf(const rt::Json& obj, std::string_view key) {
     std::vector<double> out;
-    for (const rt::Json& v : listOf(obj, key))
+    for (const rt::Json& v : jListOf(obj, key))
         if (const std::optional<double> d = jReal(v)) out.push_back(*d);
     return out;
 }
@@ -54,8 +53,7 @@ qint64 liveRowTime(const LiveRow& row) {
 }
 
 LiveColumn LiveColumn::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.id = text(json, "id", {}), .name = text(json, "name", {}), .unit = text(json, "unit", {}), .digits = integer(json, "digits").value_or(0)};
+    return {.id = jNonEmptyOr(json, "id"), .name = jNonEmptyOr(json, "name"), .unit = jNonEmptyOr(json, "unit"), .digits = jWholeNoText(json, "digits").value_or(0)};
 }
 
 rt::Json LiveColumn::toJson() const {
@@ -63,34 +61,31 @@ rt::Json LiveColumn::toJson() const {
 }
 
 LiveSession LiveSession::of(const rt::Json& json) {
-    using namespace jobread;
     LiveSession s;
-    s.id = integer(json, "id").value_or(0);
-    s.moment = text(json, "moment", QStringLiteral("watch"));
-    s.by = text(json, "by");
-    s.endedWhy = text(json, "endedWhy");
-    s.simulated = flag(json, "simulated");
-    s.startedAt = instant(json, "startedAt");
-    s.lastAt = instant(json, "lastAt");
-    s.endedAt = instant(json, "endedAt");
-    s.seconds = integer(json, "seconds").value_or(0);
-    s.received = integer(json, "received").value_or(0);
-    s.columns = records(json, "columns", LiveColumn::of);
+    s.id = jWholeNoText(json, "id").value_or(0);
+    s.moment = jNonEmptyOr(json, "moment", QStringLiteral("watch"));
+    s.by = jNonEmpty(json, "by");
+    s.endedWhy = jNonEmpty(json, "endedWhy");
+    s.simulated = jFlag(json, "simulated");
+    s.startedAt = jTime(json, "startedAt");
+    s.lastAt = jTime(json, "lastAt");
+    s.endedAt = jTime(json, "endedAt");
+    s.seconds = jWholeNoText(json, "seconds").value_or(0);
+    s.received = jWholeNoText(json, "received").value_or(0);
+    s.columns = jRecords(json, "columns", LiveColumn::of);
     return s;
 }
 
 LiveStat LiveStat::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.min = number(json, "min"), .avg = number(json, "avg"), .max = number(json, "max")};
+    return {.min = jReal(json, "min"), .avg = jReal(json, "avg"), .max = jReal(json, "max")};
 }
 
 LiveCompareRow LiveCompareRow::of(const rt::Json& json) {
-    using namespace jobread;
     using jobread::object;
-    return {.id = text(json, "id", {}),
-            .name = text(json, "name", {}),
-            .unit = text(json, "unit", {}),
-            .digits = integer(json, "digits").value_or(0),
+    return {.id = jNonEmptyOr(json, "id"),
+            .name = jNonEmptyOr(json, "name"),
+            .unit = jNonEmptyOr(json, "unit"),
+            .digits = jWholeNoText(json, "digits").value_or(0),
             .before = LiveStat::of(object(json, "before")),
             .after = LiveStat::of(object(json, "after")),
             .beforeSeries = live_read::seriesOf(json, "beforeSeries"),
@@ -98,8 +93,7 @@ LiveCompareRow LiveCompareRow::of(const rt::Json& json) {
 }
 
 LiveCompare LiveCompare::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.before = integer(json, "before"), .after = integer(json, "after"), .rows = records(json, "rows", LiveCompareRow::of)};
+    return {.before = jWholeNoText(json, "before"), .after = jWholeNoText(json, "after"), .rows = jRecords(json, "rows", LiveCompareRow::of)};
 }
 
 bool LiveNow::liveAfter(rt::Micros elapsed) const {
@@ -109,29 +103,26 @@ bool LiveNow::liveAfter(rt::Micros elapsed) const {
 }
 
 LiveNow LiveNow::of(const rt::Json& json) {
-    using namespace jobread;
     LiveNow n;
-    n.state = text(json, "state", QStringLiteral("none"));
+    n.state = jNonEmptyOr(json, "state", QStringLiteral("none"));
     if (const rt::Json& s = jField(json, "session"); s.is_object()) n.session = LiveSession::of(s);
     if (const rt::Json& last = jField(json, "last"); last.is_array()) n.last = liveRowOf(last);
-    for (const rt::Json& row : listOf(json, "tail")) n.tail.push_back(liveRowOf(row));
-    n.age = integer(json, "age");
-    n.stale = integer(json, "stale").value_or(8);
+    for (const rt::Json& row : jListOf(json, "tail")) n.tail.push_back(liveRowOf(row));
+    n.age = jWholeNoText(json, "age");
+    n.stale = jWholeNoText(json, "stale").value_or(8);
     return n;
 }
 
 LiveCard LiveCard::of(const rt::Json& json) {
-    using namespace jobread;
     using jobread::object;
     return {.now = LiveNow::of(object(json, "now")),
-            .sessions = records(json, "sessions", LiveSession::of),
+            .sessions = jRecords(json, "sessions", LiveSession::of),
             .compare = LiveCompare::of(object(json, "compare")),
             .open = jFlagDefaultTrue(jField(json, "open"))};
 }
 
 LiveTaken LiveTaken::of(const rt::Json& json) {
-    using namespace jobread;
-    return {.taken = integer(json, "taken").value_or(0), .lastT = integer(json, "lastT").value_or(0), .ended = flag(json, "ended"), .why = text(json, "why")};
+    return {.taken = jWholeNoText(json, "taken").value_or(0), .lastT = jWholeNoText(json, "lastT").value_or(0), .ended = jFlag(json, "ended"), .why = jNonEmpty(json, "why")};
 }
 
 rt::Task<LiveCard> DeskLiveCalls::liveCard(qint64 job) const {

@@ -9,19 +9,11 @@
 
 namespace mer {
 
-// The mail-in reading rules: the job card's rules for scalars, but lists read
-// leniently (anything but a list is an empty list).
+// Mail-in lists read leniently (anything but a list is empty), as this one does.
 namespace mailread {
 namespace {
 
-std::optional<QString> text(const rt::Json& obj, std::string_view key) { return jNonEmpty(jField(obj, key)); }
-QString text(const rt::Json& obj, std::string_view key, const QString& dflt) { return text(obj, key).value_or(dflt); }
-std::optional<qint64> integer(const rt::Json& obj, std::string_view key) { return jWholeNoText(jField(obj, key)); }
-bool flag(const rt::Json& obj, std::string_view key) { return jFlag(jField(obj, key)); }
-template <typename Reader>
-auto records(const rt::Json& obj, std::string_view key, Reader&& reader) {
-    return jList(jField(obj, key), std::forward<Reader>(reader));
-}
+// The elements of the list member that are numbers, reals truncated; others dropped.
 std::vector<qint64> integers(const rt::Json& obj, std::string_view key) {
     std::vector<qint64> out;
     const rt::Json& v = jField(obj, key);
@@ -36,29 +28,29 @@ std::vector<qint64> integers(const rt::Json& obj, std::string_view key) {
 
 
 MailJobRef MailJobRef::of(const rt::Json& j) {
-    return MailJobRef{mailread::integer(j, "id").value_or(0), mailread::text(j, "no", {}), mailread::text(j, "car")};
+    return MailJobRef{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "no"), jNonEmpty(j, "car")};
 }
 
 MailJob MailJob::of(const rt::Json& j) {
-    return MailJob{mailread::integer(j, "id").value_or(0), mailread::text(j, "no", {}), mailread::text(j, "car"), mailread::text(j, "plate"),
-                   mailread::text(j, "customer")};
+    return MailJob{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "no"), jNonEmpty(j, "car"), jNonEmpty(j, "plate"),
+                   jNonEmpty(j, "customer")};
 }
 
 MailItem MailItem::of(const rt::Json& j) {
     MailItem m;
-    m.id = mailread::integer(j, "id").value_or(0);
-    m.state = mailread::text(j, "state", QStringLiteral("waiting"));
-    m.reason = mailread::text(j, "reason");
-    m.sender = mailread::text(j, "sender");
-    m.subject = mailread::text(j, "subject");
-    m.at = mailread::text(j, "at");
-    m.vin = mailread::text(j, "vin");
-    m.tool = mailread::text(j, "tool");
-    m.make = mailread::text(j, "make");
-    m.model = mailread::text(j, "model");
-    m.year = mailread::integer(j, "year");
-    m.codes = mailread::integer(j, "codes").value_or(0);
-    m.hasFile = mailread::flag(j, "hasFile");
+    m.id = jWholeNoText(j, "id").value_or(0);
+    m.state = jNonEmptyOr(j, "state", QStringLiteral("waiting"));
+    m.reason = jNonEmpty(j, "reason");
+    m.sender = jNonEmpty(j, "sender");
+    m.subject = jNonEmpty(j, "subject");
+    m.at = jNonEmpty(j, "at");
+    m.vin = jNonEmpty(j, "vin");
+    m.tool = jNonEmpty(j, "tool");
+    m.make = jNonEmpty(j, "make");
+    m.model = jNonEmpty(j, "model");
+    m.year = jWholeNoText(j, "year");
+    m.codes = jWholeNoText(j, "codes").value_or(0);
+    m.hasFile = jFlag(j, "hasFile");
     m.candidates = mailread::integers(j, "candidates");
     if (const rt::Json& r = jField(j, "job"); r.is_object()) m.job = MailJobRef::of(r);
     return m;
@@ -80,13 +72,13 @@ std::optional<QString> MailItem::about() const {
 
 MailPage MailPage::of(const rt::Json& j) {
     MailPage p;
-    p.ready = mailread::flag(j, "ready");
-    p.address = mailread::text(j, "address");
-    p.canRenew = mailread::flag(j, "canRenew");
-    p.inbox = mailread::flag(j, "inbox");
-    p.waiting = mailread::records(j, "waiting", MailItem::of);
-    p.recent = mailread::records(j, "recent", MailItem::of);
-    p.jobs = mailread::records(j, "jobs", MailJob::of);
+    p.ready = jFlag(j, "ready");
+    p.address = jNonEmpty(j, "address");
+    p.canRenew = jFlag(j, "canRenew");
+    p.inbox = jFlag(j, "inbox");
+    p.waiting = jList(jField(j, "waiting"), MailItem::of);
+    p.recent = jList(jField(j, "recent"), MailItem::of);
+    p.jobs = jList(jField(j, "jobs"), MailJob::of);
     return p;
 }
 
@@ -121,7 +113,7 @@ rt::Task<qint64> ScanMail::place(RunContext run, qint64 report, qint64 job) cons
     body["jobId"] = job;
     auto t = call(std::move(run), "POST", mailReportPath(report, u"place"), std::move(body));
     const rt::Json reply = co_await std::move(t);
-    co_return mailread::integer(reply, "jobId").value_or(job);
+    co_return jWholeNoText(reply, "jobId").value_or(job);
 }
 
 rt::Task<rt::Json> ScanMail::drop(RunContext run, qint64 report) const {

@@ -9,72 +9,72 @@ namespace mer {
 
 
 TillAccount TillAccount::of(const rt::Json& j) {
-    return TillAccount{officeread::text(j, "account", QStringLiteral("cash")), officeread::text(j, "currency", QStringLiteral("IQD")),
-                       officeread::real(j, "now"), officeread::real(j, "before")};
+    return TillAccount{jNonEmptyOr(j, "account", QStringLiteral("cash")), jNonEmptyOr(j, "currency", QStringLiteral("IQD")),
+                       jNum(j, "now").value_or(0), jNum(j, "before").value_or(0)};
 }
 
 TillRow TillRow::of(const rt::Json& j) {
     TillRow r;
-    r.id = officeread::whole(j, "id");
-    r.kind = officeread::text(j, "kind", QStringLiteral("expense"));
-    r.account = officeread::text(j, "account", QStringLiteral("cash"));
-    r.currency = officeread::text(j, "currency", QStringLiteral("IQD"));
-    r.time = officeread::text(j, "time", {});
-    r.category = officeread::text(j, "category");
-    r.contact = officeread::text(j, "contact");
-    r.member = officeread::text(j, "member");
-    r.note = officeread::text(j, "note");
-    if (const rt::Json& d = jField(j, "doc"); d.is_object()) r.docNo = officeread::text(d, "no");
-    r.amount = officeread::real(j, "amount");
-    r.way = officeread::whole(j, "way") > 0;
-    r.voided = officeread::flag(j, "voided");
+    r.id = jInt(j, "id").value_or(0);
+    r.kind = jNonEmptyOr(j, "kind", QStringLiteral("expense"));
+    r.account = jNonEmptyOr(j, "account", QStringLiteral("cash"));
+    r.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
+    r.time = jNonEmptyOr(j, "time");
+    r.category = jNonEmpty(j, "category");
+    r.contact = jNonEmpty(j, "contact");
+    r.member = jNonEmpty(j, "member");
+    r.note = jNonEmpty(j, "note");
+    if (const rt::Json& d = jField(j, "doc"); d.is_object()) r.docNo = jNonEmpty(d, "no");
+    r.amount = jNum(j, "amount").value_or(0);
+    r.way = jInt(j, "way").value_or(0) > 0;
+    r.voided = jFlag(j, "voided");
     return r;
 }
 
 TillClosing TillClosing::of(const rt::Json& j) {
-    return TillClosing{officeread::text(j, "currency", QStringLiteral("IQD")), officeread::real(j, "expected"), officeread::real(j, "counted"),
-                       officeread::real(j, "difference"), officeread::text(j, "note")};
+    return TillClosing{jNonEmptyOr(j, "currency", QStringLiteral("IQD")), jNum(j, "expected").value_or(0), jNum(j, "counted").value_or(0),
+                       jNum(j, "difference").value_or(0), jNonEmpty(j, "note")};
 }
 
 TillDay TillDay::of(const rt::Json& j) {
     TillDay d;
-    d.day = officeread::text(j, "day", {});
-    d.isToday = officeread::flag(j, "isToday");
-    d.mayVoid = officeread::flag(j, "mayVoid");
-    d.accounts = officeread::maps(j, "accounts", TillAccount::of);
-    d.rows = officeread::maps(j, "rows", TillRow::of);
-    d.closings = officeread::maps(j, "closings", TillClosing::of);
+    d.day = jNonEmptyOr(j, "day");
+    d.isToday = jFlag(j, "isToday");
+    d.mayVoid = jFlag(j, "mayVoid");
+    d.accounts = jRecords(j, "accounts", TillAccount::of);
+    d.rows = jRecords(j, "rows", TillRow::of);
+    d.closings = jRecords(j, "closings", TillClosing::of);
     d.kinds = officeread::texts(j, "kinds");
     d.categories = officeread::texts(j, "categories");
     d.accountsList = officeread::texts(j, "accountsList");
-    d.staff = officeread::maps(j, "staff", [](const rt::Json& s) { return TillStaff{officeread::whole(s, "id"), officeread::text(s, "name", {})}; });
+    d.staff = jRecords(j, "staff", [](const rt::Json& s) { return TillStaff{jInt(s, "id").value_or(0), jNonEmptyOr(s, "name")}; });
     return d;
 }
 
 PastDay PastDay::of(const rt::Json& j) {
     PastDay p;
-    p.day = officeread::text(j, "day", {});
-    p.currencies = officeread::maps(j, "currencies", [](const rt::Json& c) {
-        return PastCurrency{officeread::whole(c, "count"), officeread::text(c, "currency", QStringLiteral("IQD")), officeread::real(c, "in"),
-                            officeread::real(c, "out")};
+    p.day = jNonEmptyOr(j, "day");
+    p.currencies = jRecords(j, "currencies", [](const rt::Json& c) {
+        return PastCurrency{jInt(c, "count").value_or(0), jNonEmptyOr(c, "currency", QStringLiteral("IQD")), jNum(c, "in").value_or(0),
+                            jNum(c, "out").value_or(0)};
     });
-    p.closings = officeread::maps(j, "closings", [](const rt::Json& c) {
-        return Sum{officeread::text(c, "currency", QStringLiteral("IQD")), officeread::real(c, "difference")};
+    p.closings = jRecords(j, "closings", [](const rt::Json& c) {
+        return Sum{jNonEmptyOr(c, "currency", QStringLiteral("IQD")), jNum(c, "difference").value_or(0)};
     });
     return p;
 }
 
 DueRow DueRow::of(const rt::Json& j) {
     DueRow r;
-    r.jobId = officeread::whole(j, "jobId");
-    r.contactId = officeread::optWhole(j, "contactId");
-    r.name = officeread::text(j, "name");
-    r.phone = officeread::text(j, "phone");
-    r.car = officeread::text(j, "car");
-    r.remindedOn = officeread::text(j, "remindedOn");
-    r.text = officeread::text(j, "text");
-    r.whatsapp = officeread::text(j, "whatsapp");
-    r.when = officeread::text(j, "when", {});
+    r.jobId = jInt(j, "jobId").value_or(0);
+    r.contactId = jInt(j, "contactId");
+    r.name = jNonEmpty(j, "name");
+    r.phone = jNonEmpty(j, "phone");
+    r.car = jNonEmpty(j, "car");
+    r.remindedOn = jNonEmpty(j, "remindedOn");
+    r.text = jNonEmpty(j, "text");
+    r.whatsapp = jNonEmpty(j, "whatsapp");
+    r.when = jNonEmptyOr(j, "when");
     return r;
 }
 
@@ -87,10 +87,10 @@ DueRow DueRow::reminded(std::optional<QString> day) const {
 DueGroup DueGroup::of(const rt::Json& j) {
     DueGroup g;
     if (!j.is_object()) return g;
-    g.data = officeread::maps(j, "data", DueRow::of);
-    g.total = officeread::whole(j, "total");
-    g.page = officeread::whole(j, "page");
-    g.more = officeread::flag(j, "more");
+    g.data = jRecords(j, "data", DueRow::of);
+    g.total = jInt(j, "total").value_or(0);
+    g.page = jInt(j, "page").value_or(0);
+    g.more = jFlag(j, "more");
     return g;
 }
 

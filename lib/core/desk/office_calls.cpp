@@ -3,7 +3,6 @@
 
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/office_read.h"
 
 #include <chrono>
 #include <utility>
@@ -73,7 +72,7 @@ rt::Task<TillDay> Office::closeDay(RunContext run, QString counted, QString curr
 rt::Task<std::vector<PastDay>> Office::pastDays(RunContext run) const {
     auto t = call(std::move(run), "GET", QStringLiteral("/shop/cash/days"));
     const rt::Json reply = co_await std::move(t);
-    co_return officeread::maps(reply, "data", PastDay::of);
+    co_return jRecords(reply, "data", PastDay::of);
 }
 
 rt::Task<DueList> Office::due(RunContext run, qint64 old, qint64 page) const {
@@ -90,7 +89,7 @@ rt::Task<std::optional<QString>> Office::reminded(RunContext run, qint64 jobId, 
     auto t = call(std::move(run), "POST", QStringLiteral("/shop/due/") + pathSegment(jobId) + QStringLiteral("/reminded"),
                   std::move(body));
     const rt::Json reply = co_await std::move(t);
-    co_return officeread::text(reply, "remindedOn");
+    co_return jNonEmpty(reply, "remindedOn");
 }
 
 rt::Task<Report> Office::report(RunContext run, ApiQuery query) const {
@@ -166,7 +165,7 @@ rt::Task<std::vector<FindHit>> Office::find(RunContext run, QString search) cons
     ApiQuery q{{QStringLiteral("q"), search}};
     auto t = call(std::move(run), "GET", QStringLiteral("/shop/find"), std::nullopt, std::move(q));
     const rt::Json reply = co_await std::move(t);
-    co_return officeread::maps(reply, "data", FindHit::of);
+    co_return jRecords(reply, "data", FindHit::of);
 }
 
 }  // namespace mer

@@ -10,40 +10,18 @@
 
 namespace mer {
 
-// The stock reading rules.
-namespace stockread {
-namespace {
-
-std::optional<QString> text(const rt::Json& o, std::string_view k) { return jNonEmpty(jField(o, k)); }
-QString text(const rt::Json& o, std::string_view k, const QString& dflt) { return text(o, k).value_or(dflt); }
-// A JSON number, truncated when real; texts are absent.
-std::optional<qint64> wholeOrAbsent(const rt::Json& o, std::string_view k) { return jWholeNoText(jField(o, k)); }
-std::optional<double> numberOrAbsent(const rt::Json& o, std::string_view k) { return jReal(jField(o, k)); }
-double number(const rt::Json& o, std::string_view k) { return numberOrAbsent(o, k).value_or(0); }
-bool flag(const rt::Json& o, std::string_view k) { return jFlag(jField(o, k)); }
-template <typename Reader>
-auto maps(const rt::Json& o, std::string_view k, Reader&& reader) {
-    const rt::Json& v = jField(o, k);
-    if (!v.is_null() && !v.is_array()) throw FormatError("\"" + std::string(k) + "\" is not a list");
-    return jList(v, std::forward<Reader>(reader));
-}
-
-}  // namespace
-}  // namespace stockread
-
-
 ItemMove ItemMove::of(const rt::Json& j) {
     ItemMove m;
-    m.at = stockread::text(j, "at");
-    m.doc = stockread::text(j, "doc");
-    m.note = stockread::text(j, "note");
-    m.reason = stockread::text(j, "reason", QStringLiteral("count"));
-    m.qty = stockread::number(j, "qty");
-    m.after = stockread::number(j, "after");
+    m.at = jNonEmpty(j, "at");
+    m.doc = jNonEmpty(j, "doc");
+    m.note = jNonEmpty(j, "note");
+    m.reason = jNonEmptyOr(j, "reason", QStringLiteral("count"));
+    m.qty = jReal(j, "qty").value_or(0);
+    m.after = jReal(j, "after").value_or(0);
     return m;
 }
 
-ItemSold ItemSold::of(const rt::Json& j) { return ItemSold{stockread::number(j, "q30"), stockread::number(j, "q90"), stockread::wholeOrAbsent(j, "min")}; }
+ItemSold ItemSold::of(const rt::Json& j) { return ItemSold{jReal(j, "q30").value_or(0), jReal(j, "q90").value_or(0), jWholeNoText(j, "min")}; }
 
 ShopItem ShopItem::of(const rt::Json& j) {
     ShopItem i;
@@ -86,11 +64,11 @@ QString ShopItem::sub() const {
 
 ItemsPage ItemsPage::of(const rt::Json& j) {
     ItemsPage p;
-    p.data = stockread::maps(j, "data", ShopItem::of);
-    p.page = stockread::wholeOrAbsent(j, "page").value_or(1);
-    p.low = stockread::wholeOrAbsent(j, "low").value_or(0);
-    p.more = stockread::flag(j, "more");
-    p.worth = stockread::maps(j, "worth", [](const rt::Json& w) { return Worth{stockread::text(w, "currency", QStringLiteral("IQD")), stockread::number(w, "cost")}; });
+    p.data = jRecords(j, "data", ShopItem::of);
+    p.page = jWholeNoText(j, "page").value_or(1);
+    p.low = jWholeNoText(j, "low").value_or(0);
+    p.more = jFlag(j, "more");
+    p.worth = jRecords(j, "worth", [](const rt::Json& w) { return Worth{jNonEmptyOr(w, "currency", QStringLiteral("IQD")), jReal(w, "cost").value_or(0)}; });
     return p;
 }
 
@@ -99,13 +77,13 @@ ReorderRow ReorderRow::of(const rt::Json& j) {
     const rt::Json& item = jField(j, "item");
     if (!item.is_null() && !item.is_object()) throw FormatError("\"item\" is not an object");
     r.item = ShopItem::of(item.is_object() ? item : rt::Json::object());
-    r.q30 = stockread::number(j, "q30");
-    r.q90 = stockread::number(j, "q90");
-    r.days = stockread::wholeOrAbsent(j, "days");
-    r.min = stockread::wholeOrAbsent(j, "min");
-    r.order = stockread::wholeOrAbsent(j, "order").value_or(1);
+    r.q30 = jReal(j, "q30").value_or(0);
+    r.q90 = jReal(j, "q90").value_or(0);
+    r.days = jWholeNoText(j, "days");
+    r.min = jWholeNoText(j, "min");
+    r.order = jWholeNoText(j, "order").value_or(1);
     if (const rt::Json& l = jField(j, "last"); l.is_object())
-        r.last = LastBought{stockread::text(l, "supplier"), stockread::number(l, "price"), stockread::text(l, "currency", QStringLiteral("IQD"))};
+        r.last = LastBought{jNonEmpty(l, "supplier"), jReal(l, "price").value_or(0), jNonEmptyOr(l, "currency", QStringLiteral("IQD"))};
     return r;
 }
 
@@ -114,81 +92,81 @@ Reorder Reorder::of(const rt::Json& j) {
     const rt::Json& t = jField(j, "text");
     if (!t.is_null() && !t.is_string()) throw FormatError("\"text\" is not a text");
     if (auto read = jText(t)) r.text = *read;
-    r.data = stockread::maps(j, "data", ReorderRow::of);
+    r.data = jRecords(j, "data", ReorderRow::of);
     return r;
 }
 
 Supplier Supplier::of(const rt::Json& j) {
-    return Supplier{stockread::wholeOrAbsent(j, "id").value_or(0), stockread::text(j, "name", {}), stockread::text(j, "phone")};
+    return Supplier{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "name"), jNonEmpty(j, "phone")};
 }
 
 BuyItem BuyItem::of(const rt::Json& j) {
     BuyItem b;
-    b.id = stockread::wholeOrAbsent(j, "id").value_or(0);
-    b.name = stockread::text(j, "name", {});
-    b.currency = stockread::text(j, "currency", QStringLiteral("IQD"));
-    b.brand = stockread::text(j, "brand");
-    b.qty = stockread::number(j, "qty");
-    b.cost = stockread::numberOrAbsent(j, "cost");
-    b.exact = stockread::flag(j, "exact");
+    b.id = jWholeNoText(j, "id").value_or(0);
+    b.name = jNonEmptyOr(j, "name");
+    b.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
+    b.brand = jNonEmpty(j, "brand");
+    b.qty = jReal(j, "qty").value_or(0);
+    b.cost = jReal(j, "cost");
+    b.exact = jFlag(j, "exact");
     return b;
 }
 
 BuyFind BuyFind::of(const rt::Json& j) {
     BuyFind b;
-    b.rate = stockread::numberOrAbsent(j, "rate").value_or(1320);
-    b.data = stockread::maps(j, "data", BuyItem::of);
+    b.rate = jReal(j, "rate").value_or(1320);
+    b.data = jRecords(j, "data", BuyItem::of);
     return b;
 }
 
 AskOffer AskOffer::of(const rt::Json& j) {
     AskOffer a;
-    a.id = stockread::wholeOrAbsent(j, "id").value_or(0);
-    a.shop = stockread::text(j, "shop", {});
-    a.currency = stockread::text(j, "currency", QStringLiteral("IQD"));
-    a.city = stockread::text(j, "city");
-    a.phone = stockread::text(j, "phone");
-    a.note = stockread::text(j, "note");
-    a.price = stockread::number(j, "price");
-    a.taken = stockread::flag(j, "taken");
+    a.id = jWholeNoText(j, "id").value_or(0);
+    a.shop = jNonEmptyOr(j, "shop");
+    a.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
+    a.city = jNonEmpty(j, "city");
+    a.phone = jNonEmpty(j, "phone");
+    a.note = jNonEmpty(j, "note");
+    a.price = jReal(j, "price").value_or(0);
+    a.taken = jFlag(j, "taken");
     return a;
 }
 
 MyAsk MyAsk::of(const rt::Json& j) {
     MyAsk a;
-    a.id = stockread::wholeOrAbsent(j, "id").value_or(0);
-    a.what = stockread::text(j, "what", {});
-    a.status = stockread::text(j, "status", QStringLiteral("open"));
-    a.car = stockread::text(j, "car");
-    a.note = stockread::text(j, "note");
-    a.at = stockread::text(j, "at");
-    a.offers = stockread::maps(j, "offers", AskOffer::of);
+    a.id = jWholeNoText(j, "id").value_or(0);
+    a.what = jNonEmptyOr(j, "what");
+    a.status = jNonEmptyOr(j, "status", QStringLiteral("open"));
+    a.car = jNonEmpty(j, "car");
+    a.note = jNonEmpty(j, "note");
+    a.at = jNonEmpty(j, "at");
+    a.offers = jRecords(j, "offers", AskOffer::of);
     return a;
 }
 
 OtherAsk OtherAsk::of(const rt::Json& j) {
     OtherAsk a;
-    a.id = stockread::wholeOrAbsent(j, "id").value_or(0);
-    a.what = stockread::text(j, "what", {});
-    a.car = stockread::text(j, "car");
-    a.note = stockread::text(j, "note");
-    a.city = stockread::text(j, "city");
-    a.at = stockread::text(j, "at");
+    a.id = jWholeNoText(j, "id").value_or(0);
+    a.what = jNonEmptyOr(j, "what");
+    a.car = jNonEmpty(j, "car");
+    a.note = jNonEmpty(j, "note");
+    a.city = jNonEmpty(j, "city");
+    a.at = jNonEmpty(j, "at");
     if (const rt::Json& m = jField(j, "mine"); m.is_object())
-        a.mine = MyOffer{stockread::number(m, "price"), stockread::text(m, "currency", QStringLiteral("IQD")), stockread::text(m, "note")};
+        a.mine = MyOffer{jReal(m, "price").value_or(0), jNonEmptyOr(m, "currency", QStringLiteral("IQD")), jNonEmpty(m, "note")};
     return a;
 }
 
 TakenOffer TakenOffer::of(const rt::Json& j) {
-    return TakenOffer{stockread::wholeOrAbsent(j, "id").value_or(0), stockread::text(j, "what", {}), stockread::text(j, "shop", {}), stockread::text(j, "phone")};
+    return TakenOffer{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "what"), jNonEmptyOr(j, "shop"), jNonEmpty(j, "phone")};
 }
 
 PartsBoard PartsBoard::of(const rt::Json& j) {
     PartsBoard b;
-    b.sees = stockread::flag(j, "sees");
-    b.mine = stockread::maps(j, "mine", MyAsk::of);
-    b.others = stockread::maps(j, "others", OtherAsk::of);
-    b.taken = stockread::maps(j, "taken", TakenOffer::of);
+    b.sees = jFlag(j, "sees");
+    b.mine = jRecords(j, "mine", MyAsk::of);
+    b.others = jRecords(j, "others", OtherAsk::of);
+    b.taken = jRecords(j, "taken", TakenOffer::of);
     return b;
 }
 

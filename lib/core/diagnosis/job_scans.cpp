@@ -11,12 +11,6 @@ namespace mer {
 
 namespace {
 
-// A non-empty text, else absent.
-std::optional<QString> jobText(const rt::Json& obj, std::string_view key) { return jNonEmpty(jField(obj, key)); }
-
-QString jobTextOr(const rt::Json& obj, std::string_view key, const char* fallback) {
-    return jobText(obj, key).value_or(QString::fromLatin1(fallback));
-}
 
 template <typename T>
 std::vector<T> jobList(const rt::Json& obj, std::string_view key) {
@@ -29,12 +23,12 @@ QString jobScansPath(qint64 job) { return QStringLiteral("/shop/jobs/") + pathSe
 
 std::optional<MervaneSays> MervaneSays::fromJson(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto title = jobText(value, "title");
+    const auto title = jNonEmpty(value, "title");
     if (!title) return std::nullopt;
     MervaneSays m;
     m.title = *title;
-    m.urgency = jobText(value, "urgency");
-    m.ai = jobText(value, "ai");
+    m.urgency = jNonEmpty(value, "urgency");
+    m.ai = jNonEmpty(value, "ai");
     m.reviewed = jFlag(jField(value, "reviewed"));
     m.simulated = jFlag(jField(value, "simulated"));
     return m;
@@ -50,22 +44,22 @@ QString JobScanCode::full() const { return suffix ? code + QLatin1Char('-') + *s
 JobScanCode JobScanCode::fromJson(const rt::Json& object) {
     JobScanCode c;
     c.code = jStr(jField(object, "code")).value_or(QString());
-    c.suffix = jobText(object, "suffix");
-    c.status = jobText(object, "status");
-    c.statusText = jobText(object, "statusText");
-    c.toolText = jobText(object, "toolText");
-    c.origin = jobTextOr(object, "origin", "report");
+    c.suffix = jNonEmpty(object, "suffix");
+    c.status = jNonEmpty(object, "status");
+    c.statusText = jNonEmpty(object, "statusText");
+    c.toolText = jNonEmpty(object, "toolText");
+    c.origin = jNonEmptyOr(object, "origin", QStringLiteral("report"));
     c.sure = jFlagDefaultTrue(jField(object, "sure"));
-    c.readAs = jobText(object, "readAs");
+    c.readAs = jNonEmpty(object, "readAs");
     c.mervane = MervaneSays::fromJson(jField(object, "mervane"));
     return c;
 }
 
 JobScanModule JobScanModule::fromJson(const rt::Json& object) {
     JobScanModule m;
-    m.name = jobText(object, "name");
-    m.key = jobTextOr(object, "key", "obd");
-    m.state = jobText(object, "state");
+    m.name = jNonEmpty(object, "name");
+    m.key = jNonEmptyOr(object, "key", QStringLiteral("obd"));
+    m.state = jNonEmpty(object, "state");
     m.codes = jobList<JobScanCode>(object, "codes");
     return m;
 }
@@ -88,10 +82,10 @@ std::optional<QString> JobScan::odometer() const {
 JobScan JobScan::fromJson(const rt::Json& object) {
     JobScan s;
     s.id = jWholeNoText(jField(object, "id")).value_or(0);
-    s.state = jobTextOr(object, "state", "kept");
-    s.source = jobTextOr(object, "source", "typed");
-    s.moment = jobTextOr(object, "moment", "received");
-    s.tool = jobText(object, "tool");
+    s.state = jNonEmptyOr(object, "state", QStringLiteral("kept"));
+    s.source = jNonEmptyOr(object, "source", QStringLiteral("typed"));
+    s.moment = jNonEmptyOr(object, "moment", QStringLiteral("received"));
+    s.tool = jNonEmpty(object, "tool");
     const rt::Json& vehicle = jField(object, "vehicle");
     if (vehicle.is_object()) s.vehicle = vehicle;
     s.modules = jobList<JobScanModule>(object, "modules");
@@ -128,7 +122,7 @@ JobScans JobScans::fromJson(const rt::Json& object) {
     JobScans j;
     j.scans = jobList<JobScan>(object, "data");
     j.compare = ScanCompare::fromJson(jField(object, "compare"));
-    j.moment = jobTextOr(object, "moment", "received");
+    j.moment = jNonEmptyOr(object, "moment", QStringLiteral("received"));
     j.open = jFlag(jField(object, "open"));
     return j;
 }
@@ -139,8 +133,8 @@ ScanReading ScanReading::fromJson(const rt::Json& object) {
     ScanReading r;
     r.scan = JobScan::fromJson(scan);
     r.report = jFlagDefaultTrue(jField(object, "report"));
-    r.read = jobTextOr(object, "read", "text");
-    r.ai = jobText(object, "ai");
+    r.read = jNonEmptyOr(object, "read", QStringLiteral("text"));
+    r.ai = jNonEmpty(object, "ai");
     return r;
 }
 

@@ -5,56 +5,37 @@
 #include "lib/core/workshop/lenient.h"
 
 namespace mer {
-namespace {
-
-const rt::Json& linkField(const rt::Json& o, std::string_view key) { return jField(o, key); }
-QString linkText(const rt::Json& o, std::string_view key, const QString& fallback = {}) {
-    return jNonEmpty(jField(o, key)).value_or(fallback);
-}
-std::optional<QString> linkOptText(const rt::Json& o, std::string_view key) { return jNonEmpty(jField(o, key)); }
-qint64 linkWhole(const rt::Json& o, std::string_view key) { return jWholeNoText(jField(o, key)).value_or(0); }
-std::optional<qint64> linkOptWhole(const rt::Json& o, std::string_view key) { return jWholeNoText(jField(o, key)); }
-std::optional<Num> linkNum(const rt::Json& o, std::string_view key) { return Num::readNumberOnly(jField(o, key)); }
-
-template <typename T, typename Reader>
-std::vector<T> linkList(const rt::Json& o, std::string_view key, Reader&& read) {
-    std::vector<T> out;
-    for (const rt::Json& e : readObjects(jField(o, key))) out.push_back(read(e));
-    return out;
-}
-
-}  // namespace
 
 Garage Garage::of(const rt::Json& value) {
     Garage g;
     if (!value.is_object()) return g;
-    g.name = linkText(value, "name");
-    g.city = linkOptText(value, "city");
-    g.address = linkOptText(value, "address");
-    g.phone = linkOptText(value, "phone");
+    g.name = jNonEmptyOr(value, "name");
+    g.city = jNonEmpty(value, "city");
+    g.address = jNonEmpty(value, "address");
+    g.phone = jNonEmpty(value, "phone");
     g.verified = jFlag(value, "verified");
     return g;
 }
 
 ShopCar ShopCar::of(const rt::Json& o) {
-    return {linkWhole(o, "id"), linkWhole(o, "jobs"), linkText(o, "name"), linkOptText(o, "plate"),
-            linkOptText(o, "vehicleId")};
+    return {jWholeNoText(o, "id").value_or(0), jWholeNoText(o, "jobs").value_or(0), jNonEmptyOr(o, "name"), jNonEmpty(o, "plate"),
+            jNonEmpty(o, "vehicleId")};
 }
 
 ShopLink ShopLink::of(const rt::Json& o) {
-    return {linkWhole(o, "id"), Garage::of(linkField(o, "shop")), jFlag(o, "faults"), jFlag(o, "records"),
-            linkList<ShopCar>(o, "cars", ShopCar::of)};
+    return {jWholeNoText(o, "id").value_or(0), Garage::of(jField(o, "shop")), jFlag(o, "faults"), jFlag(o, "records"),
+            jRecords<ShopCar>(o, "cars", ShopCar::of)};
 }
 
 MyShops MyShops::of(const rt::Json& o) {
     MyShops s;
-    s.personNo = linkText(o, "personNo");
-    s.phone = linkOptText(o, "phone");
-    s.shareRepairs = jFlagDefaultTrue(linkField(o, "shareRepairs"));
-    s.unread = linkWhole(o, "unread");
-    s.shops = linkList<ShopLink>(o, "shops", ShopLink::of);
-    s.looks = linkList<ShopLook>(o, "looks", [](const rt::Json& e) {
-        return ShopLook{linkText(e, "shop"), readTime(jField(e, "at"))};
+    s.personNo = jNonEmptyOr(o, "personNo");
+    s.phone = jNonEmpty(o, "phone");
+    s.shareRepairs = jFlagDefaultTrue(jField(o, "shareRepairs"));
+    s.unread = jWholeNoText(o, "unread").value_or(0);
+    s.shops = jRecords<ShopLink>(o, "shops", ShopLink::of);
+    s.looks = jRecords<ShopLook>(o, "looks", [](const rt::Json& e) {
+        return ShopLook{jNonEmptyOr(e, "shop"), readTime(jField(e, "at"))};
     });
     return s;
 }
@@ -66,159 +47,159 @@ QString MyShops::shownNo() const {
 
 ShopRepair ShopRepair::of(const rt::Json& o) {
     ShopRepair r;
-    r.bill = linkText(o, "bill");
-    r.no = linkText(o, "no");
-    r.status = linkText(o, "status");
-    r.shop = linkText(o, "shop");
-    r.on = linkText(o, "on");
-    r.what = linkText(o, "what");
-    r.currency = linkText(o, "currency", QStringLiteral("IQD"));
-    r.car = linkOptText(o, "car");
-    r.plate = linkOptText(o, "plate");
-    r.vehicleId = linkOptText(o, "vehicleId");
-    r.url = linkOptText(o, "url");
-    r.km = linkOptWhole(o, "km");
-    r.total = linkNum(o, "total");
+    r.bill = jNonEmptyOr(o, "bill");
+    r.no = jNonEmptyOr(o, "no");
+    r.status = jNonEmptyOr(o, "status");
+    r.shop = jNonEmptyOr(o, "shop");
+    r.on = jNonEmptyOr(o, "on");
+    r.what = jNonEmptyOr(o, "what");
+    r.currency = jNonEmptyOr(o, "currency", QStringLiteral("IQD"));
+    r.car = jNonEmpty(o, "car");
+    r.plate = jNonEmpty(o, "plate");
+    r.vehicleId = jNonEmpty(o, "vehicleId");
+    r.url = jNonEmpty(o, "url");
+    r.km = jWholeNoText(o, "km");
+    r.total = Num::readNumberOnly(jField(o, "total"));
     r.asked = jFlag(o, "asked");
     return r;
 }
 
 CaseOffer CaseOffer::of(const rt::Json& o) {
     CaseOffer c;
-    c.id = linkWhole(o, "id");
-    c.low = linkNum(o, "low").value_or(Num());
-    c.high = linkNum(o, "high").value_or(Num());
-    c.currency = linkText(o, "currency", QStringLiteral("IQD"));
-    c.status = linkText(o, "status");
-    c.time = linkOptText(o, "time");
-    c.note = linkOptText(o, "note");
-    const rt::Json& offered = linkField(o, "slots");
+    c.id = jWholeNoText(o, "id").value_or(0);
+    c.low = Num::readNumberOnly(jField(o, "low")).value_or(Num());
+    c.high = Num::readNumberOnly(jField(o, "high")).value_or(Num());
+    c.currency = jNonEmptyOr(o, "currency", QStringLiteral("IQD"));
+    c.status = jNonEmptyOr(o, "status");
+    c.time = jNonEmpty(o, "time");
+    c.note = jNonEmpty(o, "note");
+    const rt::Json& offered = jField(o, "slots");
     if (!offered.is_null()) {
         if (!offered.is_array()) throw FormatError("slots is not a list");
         for (const rt::Json& e : offered) {
             if (auto t = readTime(e)) c.slotTimes.push_back(*t);
         }
     }
-    c.slot = readTime(linkField(o, "slot"));
+    c.slot = readTime(jField(o, "slot"));
     return c;
 }
 
 ShopCase ShopCase::of(const rt::Json& o) {
     ShopCase c;
-    c.id = linkWhole(o, "id");
-    c.kind = linkText(o, "kind", QStringLiteral("ask"));
-    c.status = linkText(o, "status", QStringLiteral("new"));
-    c.title = linkText(o, "title");
-    if (const rt::Json& car = linkField(o, "car"); car.is_object()) {
-        c.carName = linkOptText(car, "name");
-        c.carPlate = linkOptText(car, "plate");
-        if (const rt::Json& y = linkField(car, "year"); y.is_number_integer()) {
+    c.id = jWholeNoText(o, "id").value_or(0);
+    c.kind = jNonEmptyOr(o, "kind", QStringLiteral("ask"));
+    c.status = jNonEmptyOr(o, "status", QStringLiteral("new"));
+    c.title = jNonEmptyOr(o, "title");
+    if (const rt::Json& car = jField(o, "car"); car.is_object()) {
+        c.carName = jNonEmpty(car, "name");
+        c.carPlate = jNonEmpty(car, "plate");
+        if (const rt::Json& y = jField(car, "year"); y.is_number_integer()) {
             if (const auto year = jExactInt(y)) c.carYears = QString::number(*year);
         } else {
-            c.carYears = linkOptText(car, "years");
+            c.carYears = jNonEmpty(car, "years");
         }
-        c.carKm = linkOptWhole(car, "km");
+        c.carKm = jWholeNoText(car, "km");
     }
-    c.name = linkOptText(o, "name");
-    c.phone = linkOptText(o, "phone");
-    c.bill = linkOptText(o, "bill");
-    c.billUrl = linkOptText(o, "billUrl");
-    c.variantId = linkOptText(o, "variantId");
-    c.contactId = linkOptWhole(o, "contactId");
-    c.docId = linkOptWhole(o, "docId");
-    c.codes = linkList<CaseCode>(o, "codes", [](const rt::Json& e) {
-        return CaseCode{linkText(e, "code"), jFlag(e, "cleared"), linkOptText(e, "title"),
-                        linkOptText(e, "urgency")};
+    c.name = jNonEmpty(o, "name");
+    c.phone = jNonEmpty(o, "phone");
+    c.bill = jNonEmpty(o, "bill");
+    c.billUrl = jNonEmpty(o, "billUrl");
+    c.variantId = jNonEmpty(o, "variantId");
+    c.contactId = jWholeNoText(o, "contactId");
+    c.docId = jWholeNoText(o, "docId");
+    c.codes = jRecords<CaseCode>(o, "codes", [](const rt::Json& e) {
+        return CaseCode{jNonEmptyOr(e, "code"), jFlag(e, "cleared"), jNonEmpty(e, "title"),
+                        jNonEmpty(e, "urgency")};
     });
     c.simulated = jFlag(o, "simulated");
     c.unread = jFlag(o, "unread");
     c.open = jFlag(o, "open");
     c.talk = jFlag(o, "talk");
-    c.bookedAt = readTime(linkField(o, "bookedAt"));
-    if (const rt::Json& shop = linkField(o, "shop"); shop.is_object()) c.shop = Garage::of(shop);
-    c.messages = linkList<CaseMessage>(o, "messages", [](const rt::Json& e) {
-        return CaseMessage{linkWhole(e, "id"), linkText(e, "from", QStringLiteral("note")), jFlag(e, "mine"),
-                           linkText(e, "text"), readTime(jField(e, "at"))};
+    c.bookedAt = readTime(jField(o, "bookedAt"));
+    if (const rt::Json& shop = jField(o, "shop"); shop.is_object()) c.shop = Garage::of(shop);
+    c.messages = jRecords<CaseMessage>(o, "messages", [](const rt::Json& e) {
+        return CaseMessage{jWholeNoText(e, "id").value_or(0), jNonEmptyOr(e, "from", QStringLiteral("note")), jFlag(e, "mine"),
+                           jNonEmptyOr(e, "text"), readTime(jField(e, "at"))};
     });
-    c.offers = linkList<CaseOffer>(o, "offers", CaseOffer::of);
+    c.offers = jRecords<CaseOffer>(o, "offers", CaseOffer::of);
     return c;
 }
 
 PlaceHome PlaceHome::of(const rt::Json& o) {
     PlaceHome h;
-    if (const rt::Json& counts = linkField(o, "counts"); counts.is_object()) {
-        h.asks = linkWhole(counts, "asks");
-        h.inShop = linkWhole(counts, "inShop");
-        h.ready = linkWhole(counts, "ready");
-        h.late = linkWhole(counts, "late");
+    if (const rt::Json& counts = jField(o, "counts"); counts.is_object()) {
+        h.asks = jWholeNoText(counts, "asks").value_or(0);
+        h.inShop = jWholeNoText(counts, "inShop").value_or(0);
+        h.ready = jWholeNoText(counts, "ready").value_or(0);
+        h.late = jWholeNoText(counts, "late").value_or(0);
     }
-    h.today = linkList<DayTakings>(o, "today", [](const rt::Json& e) {
-        return DayTakings{linkText(e, "currency", QStringLiteral("IQD")), linkWhole(e, "n"),
-                          linkNum(e, "total").value_or(Num())};
+    h.today = jRecords<DayTakings>(o, "today", [](const rt::Json& e) {
+        return DayTakings{jNonEmptyOr(e, "currency", QStringLiteral("IQD")), jWholeNoText(e, "n").value_or(0),
+                          Num::readNumberOnly(jField(e, "total")).value_or(Num())};
     });
-    h.booked = linkList<ShopCase>(o, "booked", ShopCase::of);
-    h.cases = linkList<ShopCase>(o, "cases", ShopCase::of);
+    h.booked = jRecords<ShopCase>(o, "booked", ShopCase::of);
+    h.cases = jRecords<ShopCase>(o, "cases", ShopCase::of);
     return h;
 }
 
 PastRepair PastRepair::of(const rt::Json& o) {
     PastRepair r;
-    r.on = linkText(o, "on");
+    r.on = jNonEmptyOr(o, "on");
     r.own = jFlag(o, "own");
-    r.byOwner = jNonEmpty(linkField(o, "by")) == QStringLiteral("owner");
-    r.shop = linkOptText(o, "shop");
-    r.car = linkOptText(o, "car");
-    r.plate = linkOptText(o, "plate");
-    r.complaint = linkOptText(o, "complaint");
-    r.found = linkOptText(o, "found");
-    r.warrantyUntil = linkOptText(o, "warrantyUntil");
-    r.km = linkOptWhole(o, "km");
-    r.docId = linkOptWhole(o, "docId");
-    r.work = linkList<RepairWork>(o, "work", [](const rt::Json& e) {
-        return RepairWork{linkText(e, "name"), linkNum(e, "qty").value_or(Num(1))};
+    r.byOwner = jNonEmpty(jField(o, "by")) == QStringLiteral("owner");
+    r.shop = jNonEmpty(o, "shop");
+    r.car = jNonEmpty(o, "car");
+    r.plate = jNonEmpty(o, "plate");
+    r.complaint = jNonEmpty(o, "complaint");
+    r.found = jNonEmpty(o, "found");
+    r.warrantyUntil = jNonEmpty(o, "warrantyUntil");
+    r.km = jWholeNoText(o, "km");
+    r.docId = jWholeNoText(o, "docId");
+    r.work = jRecords<RepairWork>(o, "work", [](const rt::Json& e) {
+        return RepairWork{jNonEmptyOr(e, "name"), Num::readNumberOnly(jField(e, "qty")).value_or(Num(1))};
     });
     return r;
 }
 
 PlacePerson PlacePerson::of(const rt::Json& o) {
     PlacePerson p;
-    p.id = linkWhole(o, "id");
-    p.name = linkText(o, "name");
-    p.phone = linkOptText(o, "phone");
+    p.id = jWholeNoText(o, "id").value_or(0);
+    p.name = jNonEmptyOr(o, "name");
+    p.phone = jNonEmpty(o, "phone");
     p.linked = jFlag(o, "linked");
-    p.shares = jFlagDefaultTrue(linkField(o, "shares"));
-    p.cars = linkList<PersonCar>(o, "cars", [](const rt::Json& e) {
-        return PersonCar{linkWhole(e, "id"), jFlag(e, "linked"), linkText(e, "name")};
+    p.shares = jFlagDefaultTrue(jField(o, "shares"));
+    p.cars = jRecords<PersonCar>(o, "cars", [](const rt::Json& e) {
+        return PersonCar{jWholeNoText(e, "id").value_or(0), jFlag(e, "linked"), jNonEmptyOr(e, "name")};
     });
-    p.rows = linkList<PastRepair>(o, "rows", PastRepair::of);
-    p.cases = linkList<ShopCase>(o, "cases", ShopCase::of);
+    p.rows = jRecords<PastRepair>(o, "rows", PastRepair::of);
+    p.cases = jRecords<ShopCase>(o, "cases", ShopCase::of);
     return p;
 }
 
 PlaceAsk PlaceAsk::of(const rt::Json& o) {
-    return {linkWhole(o, "id"), linkText(o, "card"), linkOptText(o, "name"), linkOptText(o, "phone")};
+    return {jWholeNoText(o, "id").value_or(0), jNonEmptyOr(o, "card"), jNonEmpty(o, "name"), jNonEmpty(o, "phone")};
 }
 
 PlaceJob PlaceJob::of(const rt::Json& o) {
     PlaceJob j;
-    j.id = linkWhole(o, "id");
-    j.no = linkText(o, "no");
-    j.status = linkText(o, "status");
-    j.name = linkOptText(o, "name");
-    j.phone = linkOptText(o, "phone");
-    j.car = linkOptText(o, "car");
-    j.complaint = linkOptText(o, "complaint");
-    j.found = linkOptText(o, "found");
-    j.technician = linkOptText(o, "technician");
-    j.currency = linkOptText(o, "currency");
-    j.km = linkOptWhole(o, "km");
-    j.total = linkNum(o, "total");
+    j.id = jWholeNoText(o, "id").value_or(0);
+    j.no = jNonEmptyOr(o, "no");
+    j.status = jNonEmptyOr(o, "status");
+    j.name = jNonEmpty(o, "name");
+    j.phone = jNonEmpty(o, "phone");
+    j.car = jNonEmpty(o, "car");
+    j.complaint = jNonEmpty(o, "complaint");
+    j.found = jNonEmpty(o, "found");
+    j.technician = jNonEmpty(o, "technician");
+    j.currency = jNonEmpty(o, "currency");
+    j.km = jWholeNoText(o, "km");
+    j.total = Num::readNumberOnly(jField(o, "total"));
     j.late = jFlag(o, "late");
     j.mine = jFlag(o, "mine");
-    j.promisedAt = readTime(linkField(o, "promisedAt"));
-    if (const rt::Json& tell = linkField(o, "tell"); tell.is_object()) {
-        j.tellText = linkOptText(tell, "text");
-        j.tellWhatsapp = linkOptText(tell, "whatsapp");
+    j.promisedAt = readTime(jField(o, "promisedAt"));
+    if (const rt::Json& tell = jField(o, "tell"); tell.is_object()) {
+        j.tellText = jNonEmpty(tell, "text");
+        j.tellWhatsapp = jNonEmpty(tell, "whatsapp");
     }
     return j;
 }

@@ -2,7 +2,7 @@
 // statuses, the date field's range and results in a zone east of UTC, the
 // take-in checks and body, and the time texts the job records accept.
 #include "lib/core/desk/job_forms.h"
-#include "lib/core/desk/job_read.h"
+#include "lib/core/base/json_read.h"
 #include "runtime/time.h"
 #include "tests/core/values/tz_scope.h"
 
@@ -172,9 +172,9 @@ TEST(JobForms, RecordTimesReadLeniently) {
     };
     for (const Case& c : cases) {
         const rt::Json record = {{"promisedAt", c.text}};
-        EXPECT_EQ(mer::jobread::instant(record, "promisedAt"), c.at) << c.text;
+        EXPECT_EQ(mer::jTime(record, "promisedAt"), c.at) << c.text;
     }
-    EXPECT_FALSE(mer::jobread::instant(J(R"({"promisedAt": 1772730000})"), "promisedAt"));
+    EXPECT_FALSE(mer::jTime(J(R"({"promisedAt": 1772730000})"), "promisedAt"));
 }
 
 TEST(JobForms, ListMemberOfAnotherKindFailsTheWholeRead) {

@@ -70,7 +70,33 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         EXPECT_EQ(mer::jRounded(v), r.rounded);
         EXPECT_FALSE(mer::jFlag(v) && r.json != std::string("true"));
         EXPECT_EQ(v, before);  // readers never change their input
+        // By key, every reader gives what it gives for the value itself.
+        const Json obj = Json::object({{"k", v}});
+        EXPECT_EQ(mer::jStr(obj, "k"), r.str);
+        EXPECT_EQ(mer::jNonEmpty(obj, "k"), r.nonEmpty);
+        EXPECT_EQ(mer::jNonEmptyOr(obj, "k", "fallback"), r.nonEmpty.value_or("fallback"));
+        EXPECT_EQ(mer::jNonEmptyOr(obj, "k"), r.nonEmpty.value_or(QString()));
+        EXPECT_EQ(mer::jText(obj, "k"), mer::jText(v));
+        EXPECT_EQ(mer::jNum(obj, "k"), r.num);
+        EXPECT_EQ(mer::jReal(obj, "k"), mer::jReal(v));
+        EXPECT_EQ(mer::jInt(obj, "k"), r.whole);
+        EXPECT_EQ(mer::jWholeNoText(obj, "k"), r.wholeNoText);
+        EXPECT_EQ(mer::jFlag(obj, "k"), mer::jFlag(v));
+        EXPECT_EQ(mer::jTime(obj, "k"), mer::jTime(v));
     }
+    // A missing key, or a value that is not an object, reads as absent by key.
+    for (const char* in : {"{}", R"({"x":"a"})", "[\"k\"]", "\"k\"", "null"}) {
+        SCOPED_TRACE(in);
+        const Json obj = j(in);
+        EXPECT_EQ(mer::jNonEmpty(obj, "k"), std::nullopt);
+        EXPECT_EQ(mer::jNonEmptyOr(obj, "k", "fallback"), "fallback");
+        EXPECT_EQ(mer::jNum(obj, "k"), std::nullopt);
+        EXPECT_EQ(mer::jReal(obj, "k"), std::nullopt);
+        EXPECT_EQ(mer::jWholeNoText(obj, "k"), std::nullopt);
+        EXPECT_FALSE(mer::jFlag(obj, "k"));
+    }
+    EXPECT_EQ(mer::jWholeNoText<int>(j(R"({"k":2147483648})"), "k"), std::nullopt);
+    EXPECT_EQ(mer::jWholeNoText<int>(j(R"({"k":-7.9})"), "k"), -7);
     const auto nan = mer::jNum(j("\"NaN\""));
     ASSERT_TRUE(nan.has_value());
     EXPECT_TRUE(std::isnan(*nan));
@@ -276,6 +302,52 @@ TEST(JsonRead, ListsKeepOnlyUsableElements) {
     EXPECT_EQ(mer::jFirst(std::vector<int>{1, 3}, [](int x) { return x % 2 == 0; }), std::nullopt);
     EXPECT_EQ(mer::jFirst(list, [](const Json& e) { return e.is_array(); }), Json::array({1}));
     EXPECT_EQ(mer::jFirst(j("{\"a\":[1]}"), [](const Json&) { return true; }), std::nullopt);
+}
+
+// The strict list readers: null or missing is an empty list, a list gives its
+// objects, and anything else under the key is a malformed answer.
+TEST(JsonRead, StrictListsFailOnlyOnAPresentValueThatIsNotAList) {
+    const auto nameOf = [](const Json& o) { return mer::jNonEmptyOr(o, "name"); };
+    struct Case {
+        const char* json;
+        bool fails;
+        std::vector<QString> names;
+    };
+    const Case cases[] = {
+        {"{}", false, {}},
+        {R"({"l":null})", false, {}},
+        {R"({"l":[]})", false, {}},
+        {R"({"l":[{"name":"a"}, "skip", 3, null, [1], {"n":1}, {"name":"b"}]})", false, {"a", "", "b"}},
+        {"null", false, {}},
+        {"[1]", false, {}},
+        {R"({"l":{"name":"a"}})", true, {}},
+        {R"({"l":"a"})", true, {}},
+        {R"({"l":0})", true, {}},
+        {R"({"l":false})", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json obj = j(c.json);
+        if (c.fails) {
+            EXPECT_THROW(mer::jListOf(obj, "l"), mer::FormatError);
+            EXPECT_THROW(mer::jRecords(obj, "l", nameOf), mer::FormatError);
+            EXPECT_THROW(mer::jObjectList(obj, "l"), mer::FormatError);
+            continue;
+        }
+        EXPECT_TRUE(mer::jListOf(obj, "l").is_null() || mer::jListOf(obj, "l").is_array());
+        EXPECT_EQ(mer::jRecords(obj, "l", nameOf), c.names);
+        EXPECT_EQ(mer::jObjectList(obj, "l").size(), c.names.size());
+    }
+    // The list itself is handed out, not a copy.
+    const Json obj = j(R"({"l":["a",1,"b"]})");
+    EXPECT_EQ(&mer::jListOf(obj, "l"), &obj["l"]);
+    EXPECT_EQ(mer::jStrList(mer::jListOf(obj, "l")), (QStringList{"a", "b"}));
+    // A reader that gives absent drops the element, as jList does.
+    const auto named = [](const Json& o) { return mer::jNonEmpty(o, "name"); };
+    EXPECT_EQ(mer::jRecords(j(R"({"l":[{"name":"a"},{"n":1}]})"), "l", named), std::vector<QString>{"a"});
+    EXPECT_EQ(mer::jRecords<qint64>(j(R"({"l":[{"n":4},{}]})"), "l",
+                                    [](const Json& o) { return mer::jInt(o, "n").value_or(-1); }),
+              (std::vector<qint64>{4, -1}));
 }
 
 TEST(JsonRead, TimesAreReadAndWrittenInUtc) {

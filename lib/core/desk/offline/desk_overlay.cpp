@@ -87,7 +87,10 @@ Json* objAt(Json& obj, const char* key) {
     return it != obj.end() && it->is_object() ? &*it : nullptr;
 }
 
-bool says(const Json& v, const QString& q) { return v.is_string() && text(v).toLower().contains(q.toLower()); }
+bool says(const Json& v, const QString& q) {
+    const std::optional<QString> s = jText(v);
+    return s && s->toLower().contains(q.toLower());
+}
 
 // ---- the values of one write ---------------------------------------------------------------
 
@@ -161,7 +164,7 @@ void resumDoc(Json& bill) {
     Json total = nSub(sum, num(field(bill, "discount")));
     if (nLess(total, Json(0))) total = 0;
     bill["total"] = total;
-    if (text(field(bill, "status")) != u"cancelled" || !field(bill, "status").is_string())
+    if (text(field(bill, "status")) != u"cancelled")
         bill["left"] = nSub(total, num(field(bill, "paid")));
 }
 
@@ -294,7 +297,6 @@ void copyIf(const Ctx& c, Json& to, const char* from, const char* key) {
 // Asking the customer to agree moves a job that is waiting or being
 // inspected on to "approval"; a job further on keeps its status.
 bool asksApproval(const Json& status) {
-    if (!status.is_string()) return false;
     const QString s = text(status);
     return s == u"waiting" || s == u"inspecting";
 }
@@ -342,7 +344,7 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
         } else if (kind == u"job.status") {
             card["status"] = c.b("to");
             const QString to = text(c.b("to"));
-            card["open"] = !(c.b("to").is_string() && (to == u"delivered" || to == u"cancelled"));
+            card["open"] = !(to == u"delivered" || to == u"cancelled");
         }
         return answer;
     }
@@ -385,7 +387,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
         resum(card);
         return answer;
     }
-    if (item && !(field(*item, "kind").is_string() && text(field(*item, "kind")) == u"labor"))
+    if (item && text(field(*item, "kind")) != u"labor")
         if (const auto id = asInt(field(*item, "id")))
             return shelf(c.path, std::move(answer), *id, [&](const Json& shown) { return nSub(shown, qty); });
     return answer;
@@ -633,7 +635,7 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
     }
     for (const auto& l : lines) {
         const auto id = asInt(field(l, "itemId"));
-        if (!id || (field(l, "kind").is_string() && text(field(l, "kind")) == u"labor")) continue;
+        if (!id || text(field(l, "kind")) == u"labor") continue;
         const Json qty = field(l, "qty");
         answer = shelf(c.path, std::move(answer), *id,
                        [&](const Json& shown) { return sale ? nSub(shown, qty) : nAdd(shown, qty); });
@@ -650,7 +652,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
         row["account"] = orElse(c.b("account"), "cash");
         row["currency"] = orElse(c.b("currency"), "IQD");
         row["amount"] = amountOr(c.b("amount"), 0);
-        row["way"] = (c.b("kind").is_string() && text(c.b("kind")) == u"put") ? 1 : -1;
+        row["way"] = text(c.b("kind")) == u"put" ? 1 : -1;
         row["note"] = mark(c.look, c.b("note"));
         row["voided"] = false;
         row["pending"] = true;
@@ -664,7 +666,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
         const Json counted = amountOr(c.b("counted"), 0);
         Json expected = 0;
         for (const auto& a : list(page, "accounts"))
-            if (a.is_object() && text(field(a, "account")) == u"cash" && field(a, "account").is_string() &&
+            if (a.is_object() && text(field(a, "account")) == u"cash" &&
                 field(a, "currency") == currency) {
                 expected = num(field(a, "now"));
                 break;
@@ -880,8 +882,9 @@ std::optional<Json> itemCount(const Ctx& c, std::optional<Json> answer) {
 std::optional<Json> deskAmount(const Json& value) {
     using namespace desk_overlay_impl;
     if (value.is_number()) return value;
-    if (!value.is_string()) return std::nullopt;
-    QString t = text(value);
+    const std::optional<QString> read = jText(value);
+    if (!read) return std::nullopt;
+    QString t = *read;
     QString out;
     for (QChar ch : t) {
         const char16_t u = ch.unicode();
