@@ -139,6 +139,7 @@ void runInit(benchmark::State& state, bool untilCatalog) {
         d.client = &http;
         d.clock = &rt::Clock::system();
         d.deviceLocales = [] { return QStringList(); };
+        d.cameraReach = mer::DcReach::noSocket();
         mtest::QuietWiring wiring;
         wiring.into(d);
         mer::AppController app(std::move(d));

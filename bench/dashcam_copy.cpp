@@ -121,7 +121,7 @@ void BM_DashcamRoundToDisk(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         mer::MemoryKvStore kv;
-        mer::DashCam dc(kv, *http, rt::Clock::system(), mer::DashCam::noCarName());
+        mer::DashCam dc(kv, *http, rt::Clock::system(), mer::DcReach::noSocket(), mer::DashCam::noCarName());
         dc.setFiles(mer::openClipFilesIn(dir.path()));
         mer::DashCfg cfg;
         cfg.driver = QStringLiteral("blackvue");
@@ -257,7 +257,7 @@ void BM_DashcamUploadToDrive(benchmark::State& state) {
         drive.sessions.clear();
         QTemporaryDir dir;
         mer::MemoryKvStore kv;
-        mer::DashCam dc(kv, *http, rt::Clock::system(), mer::DashCam::noCarName(), drive.base());
+        mer::DashCam dc(kv, *http, rt::Clock::system(), mer::DcReach::noSocket(), mer::DashCam::noCarName(), drive.base());
         auto files = mer::openClipFilesIn(dir.path());
         rt::Json queue = rt::Json::array();
         for (int i = 0; i < uploadClips(); ++i) {

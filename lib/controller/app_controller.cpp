@@ -63,6 +63,8 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
     if (!d_.makeFeatures) throw std::invalid_argument("the controller needs the maker of its features");
     if (!d_.vehicleTitler) throw std::invalid_argument("the controller needs a vehicle titler");
     if (!d_.deviceLocales) throw std::invalid_argument("the controller needs the device's languages");
+    if (!d_.cameraReach.connect || !d_.cameraReach.phoneAddress)
+        throw std::invalid_argument("the controller needs the dash camera's reach (DcReach::noSocket() for none)");
 
     ApiClient::Config c;
     c.client = d_.client;
@@ -99,7 +101,7 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
         *d_.clock, [this] { return user() ? user()->id : QString(); });
     api_->attachDesk(desk_.get());
 
-    dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock,
+    dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock, d_.cameraReach,
                                          [this, alive = live_.token()] { return alive ? dashCarName() : QString(); });
     carlog_ = std::make_unique<CarLogStores>(*d_.kv);
     log_ = &carlog_->log;

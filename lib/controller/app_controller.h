@@ -24,6 +24,7 @@
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/carlog/carlog_part.h"
 #include "lib/core/carlog/sync_queue.h"
+#include "lib/core/dashcam/dc_link.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/diagnosis/scan_insights.h"
@@ -122,6 +123,9 @@ public:
         // A car's title in a language (its nickname when not blank, else its
         // make and model line); start-up gives the UI kit's.
         VehicleTitler vehicleTitler;
+        // How the dash camera reaches a camera beyond HTTP: start-up gives
+        // the device's own (deviceReach), tests DcReach::noSocket().
+        DcReach cameraReach;
     };
     // A titler that knows no catalog: the nickname when not blank, else "".
     static VehicleTitler nicknameTitler();

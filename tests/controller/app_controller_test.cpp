@@ -62,6 +62,9 @@ TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) 
         {"no feature maker", [](AppController::Deps& d) { d.makeFeatures = {}; }},
         {"no vehicle titler", [](AppController::Deps& d) { d.vehicleTitler = {}; }},
         {"no device languages", [](AppController::Deps& d) { d.deviceLocales = {}; }},
+        {"no camera reach", [](AppController::Deps& d) { d.cameraReach = {}; }},
+        {"no camera connector", [](AppController::Deps& d) { d.cameraReach.connect = {}; }},
+        {"no phone address", [](AppController::Deps& d) { d.cameraReach.phoneAddress = {}; }},
         {"a maker that makes nothing",
          [](AppController::Deps& d) { d.makeFeatures = [](AppController&) { return std::unique_ptr<mer::AppFeatures>(); }; }},
     };
@@ -76,6 +79,7 @@ TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) 
         d.sound = &sounds;
         d.vehicleTitler = AppController::nicknameTitler();
         d.deviceLocales = [] { return QStringList(); };
+        d.cameraReach = mer::DcReach::noSocket();
         d.makeFeatures = features();
         return d;
     };

@@ -65,7 +65,7 @@ struct AppFixture : ::testing::Test {
     // The ports the features give the actions; the real ones when none.
     mer::ActionPorts* fakePorts = nullptr;
     mer::ObdMonitorLinks obdLinks;
-    mer::SilentNoticeScheduler silentNotices;
+    mer::SilentNoticeScheduler silentNotices = mer::SilentNoticeScheduler::memoryOnly();
     mer::DesktopDevices desktop;
     // The car titles of the controller started next.
     mer::VehicleTitler titler = mer::AppController::nicknameTitler();
@@ -92,6 +92,7 @@ struct AppFixture : ::testing::Test {
         d.clock = &clock;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
+        d.cameraReach = mer::DcReach::noSocket();
         d.push = &push;
         d.sound = &sounds;
         d.vehicleTitler = titler;

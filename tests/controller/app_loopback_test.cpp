@@ -73,6 +73,7 @@ TEST(AppLoopback, InitAndAFullPassStoreWhatTheServiceSent) {
     d.client = http.get();
     d.clock = &rt::Clock::system();
     d.deviceLocales = [] { return QStringList{"ar-IQ"}; };
+    d.cameraReach = mer::DcReach::noSocket();
     mtest::QuietWiring wiring;
     wiring.into(d);
     mer::AppController app(std::move(d));

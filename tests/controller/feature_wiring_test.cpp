@@ -60,7 +60,7 @@ struct FeatureTest : ctest::AppFixture {
     mer::sim::ElmSimAdapter adapter;
     mtest::SimMonitorLinks links{adapter};
     std::unique_ptr<HereSource> here;
-    mer::SilentNoticeScheduler notices;
+    mer::SilentNoticeScheduler notices = mer::SilentNoticeScheduler::memoryOnly();
     mer::DesktopDevices desktop;
     mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none());
     // The features' summaries and car-book writes; the controller's own when
@@ -95,6 +95,7 @@ struct FeatureTest : ctest::AppFixture {
         d.clock = &clock;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
+        d.cameraReach = mer::DcReach::noSocket();
         d.push = &push;
         d.sound = &sounds;
         d.vehicleTitler = titler;

@@ -176,15 +176,6 @@ GUARDED_DELEGATE = re.compile(r"\bif\s*\(\s*(" + WIRING_HOLDER + r"(\w+))\s*(?:&
                               r"|\b" + WIRING_HOLDER + r"(\w+)\s*\?\s*" + WIRING_HOLDER + r"(\4)\s*\(")
 DELEGATE_DEFAULTED_ONLY = ("lib/", "runtime/")
 DELEGATE_DEFAULTED_SKIP = ("lib/ui/kit/",)
-# Constructor delegates that may still be left out, each for a reason of its
-# own: the desktop's silent scheduler keeps its answer only in memory without
-# a store; the desk's offline layer (its user source) is being reworked.
-DELEGATE_DEFAULTED_LEFT = ("lib/core/notices/notice_scheduler.h:store", "lib/core/desk/offline/offline.h:user")
-# Filled in after construction for now: the dash camera's socket, phone
-# address and wait, installed by its start-up wiring (wireDashCam); before it
-# runs a camera call fails as "no-socket".
-DELEGATE_LATER_LEFT = ("lib/core/dashcam/dashcam.h:connect", "lib/core/dashcam/dashcam.h:phoneAddress",
-                       "lib/core/dashcam/dashcam.h:wait")
 FUNCTION_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*std::function<")
 DELEGATE_CLASS = re.compile(r"\b(class|struct)\s+(\w+)\s*(?:final\s*)?(:[^;{}()]*)?\{")
 WIDGET_BASE = re.compile(r"\b(?:tk::)?(?:Stateless|Stateful)Widget\b")
@@ -247,14 +238,13 @@ def delegate_offences(rel, code, types):
                 if a:
                     access, line = a.group(1), line[a.end():]
                 m = member.match(line)
-                if (m and access == "public" and not LISTENER.match(m.group(1))
-                        and f"{rel}:{m.group(1)}" not in DELEGATE_LATER_LEFT):
+                if m and access == "public" and not LISTENER.match(m.group(1)):
                     out.append((first + k, f"{name}::{m.group(1)}: a public delegate filled in after the object is "
                                            "made; take it at construction"))
         if rel.startswith(DELEGATE_DEFAULTED_ONLY) and not rel.startswith(DELEGATE_DEFAULTED_SKIP):
             for start in ctors:
                 for m in param.finditer(params_of(whole, start) + ")"):
-                    if LISTENER.match(m.group(1)) or f"{rel}:{m.group(1)}" in DELEGATE_DEFAULTED_LEFT:
+                    if LISTENER.match(m.group(1)):
                         continue
                     out.append((first + body.count("\n", 0, start), f"{name}({m.group(1)}): a delegate defaulted to "
                                 "nothing; require it, or give a named null object where it is wired"))
@@ -705,6 +695,12 @@ def self_test(widgets):
         "lib/core/notices/h17.h": ("using Runner = std::function<rt::Task<void>(Request)>;\nclass Calls {\npublic:\n"
                                    "    explicit Calls(ApiClient& api, Runner run = {}) : api_(&api), run_(std::move(run)) {}\n};"),
         "runtime/h18.h": "struct Pool {\n    explicit Pool(Clock* clock = nullptr);\n};",
+        "lib/core/notices/notice_scheduler.h": ("class SilentNoticeScheduler final : public NoticeScheduler {\npublic:\n"
+                                                "    explicit SilentNoticeScheduler(KvStore* store = nullptr);\n};"),
+        "lib/core/desk/offline/offline.h": ("class DeskSync final : public DeskHandoff {\npublic:\n    using UserFn = std::function<QString()>;\n"
+                                            "    DeskSync(KvStore& kv, SendFn send, rt::Clock& clock, UserFn user = {});\n};"),
+        "lib/core/dashcam/dashcam.h": ("using DcConnect = std::function<rt::Task<Socket>(QString host)>;\nclass DashCam {\npublic:\n"
+                                       "    DashCam(KvStore& store, rt::Clock& clock);\n    DcConnect connect;\n};"),
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),

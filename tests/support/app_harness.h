@@ -67,6 +67,7 @@ public:
         d.clock = clock_;
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         d.deviceLocales = [this] { return deviceLocales; };
+        d.cameraReach = mer::DcReach::noSocket();
         d.push = &push;
         d.sound = &sounds;
         d.vehicleTitler = mer::AppController::nicknameTitler();
@@ -118,7 +119,7 @@ public:
     // the features' own when none.
     mer::ActionPorts* fakePorts = nullptr;
     bool withFeatures = false;
-    mer::SilentNoticeScheduler notices;
+    mer::SilentNoticeScheduler notices = mer::SilentNoticeScheduler::memoryOnly();
     // The program's links to the drive monitor's adapter, unless `devices`
     // names others.
     mer::ObdMonitorLinks obdLinks;

@@ -163,7 +163,7 @@ struct QuietWiring {
     FakePush push;
     FakeSounds sounds;
     mer::ObdMonitorLinks links;
-    mer::SilentNoticeScheduler notices;
+    mer::SilentNoticeScheduler notices = mer::SilentNoticeScheduler::memoryOnly();
     mer::DesktopDevices desktop;
     // The features' devices: the desktop's silent ones over `notices` and `links`.
     mer::FeatureDevices devices() { return mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()); }

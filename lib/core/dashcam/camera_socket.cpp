@@ -1,5 +1,6 @@
 #include "lib/core/dashcam/camera_socket.h"
 
+#include "lib/core/dashcam/clip_files.h"
 #include "runtime/waker.h"
 
 #include <QTcpSocket>
@@ -105,6 +106,10 @@ DcConnect cameraConnector(rt::Clock& clock) {
         }
         co_return std::make_shared<TcpCameraSocket>(std::move(socket));
     };
+}
+
+DcReach deviceReach(rt::Clock& clock) {
+    return DcReach{.connect = cameraConnector(clock), .phoneAddress = [](QString host) { return phoneAddressNear(host); }};
 }
 
 }  // namespace mer

@@ -10,4 +10,8 @@ namespace mer {
 // the connector.
 DcConnect cameraConnector(rt::Clock& clock);
 
+// The device's own reach: cameraConnector(clock) and the device's address on
+// the camera's /24 network (phoneAddressNear). The clock must outlive it.
+DcReach deviceReach(rt::Clock& clock);
+
 }  // namespace mer

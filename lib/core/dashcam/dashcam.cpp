@@ -1,7 +1,6 @@
 #include "lib/core/dashcam/dashcam.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/dashcam/camera_socket.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 #include "runtime/worker.h"
@@ -28,15 +27,16 @@ constexpr rt::Micros kStall = std::chrono::seconds(25);
 qint64 takenMs(const DcItem& i) { return i.taken ? i.taken->us : 0; }
 }  // namespace
 
-DashCam::DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, CarNamer carName, QUrl driveBase)
-    : store_(store), client_(client), clock_(clock), driveBase_(std::move(driveBase)),
+DashCam::DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, DcReach reach, CarNamer carName,
+                 QUrl driveBase)
+    : store_(store), client_(client), clock_(clock), reach_(std::move(reach)),
+      wait_([&clock](rt::Micros d) { return clock.delay(d); }), driveBase_(std::move(driveBase)),
       files_(std::make_unique<MemoryClipFiles>()),
       account_(std::make_shared<std::shared_ptr<DriveAccount>>(std::make_shared<NoDriveAccount>())),
       carName_(std::move(carName)) {
+    if (!reach_.connect || !reach_.phoneAddress)
+        throw std::invalid_argument("the dashcam needs its camera reach (DcReach::noSocket() for none)");
     if (!carName_) throw std::invalid_argument("the dashcam needs the car's namer");
-    // Links outlive a destroyed service while their round unwinds: they hold
-    // the clock, never the service.
-    wait = [&clock](rt::Micros d) { return clock.delay(d); };
 }
 
 DashCam::CarNamer DashCam::noCarName() {
@@ -233,9 +233,9 @@ void DashCam::stop() {
 }
 
 DcLinkPtr DashCam::makeLink(const QUrl& address, bool automatic) {
-    auto link = std::make_shared<DcLink>(client_, address, connect, phoneAddress,
+    auto link = std::make_shared<DcLink>(client_, address, reach_.connect, reach_.phoneAddress,
                                          automatic ? rt::Micros(std::chrono::seconds(2)) : rt::Micros(std::chrono::seconds(4)),
-                                         wait);
+                                         wait_);
     link->clock = &clock_;
     return link;
 }
@@ -747,8 +747,6 @@ rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, Q
         dc.markFilesFailed();
     }
     dc.setAccount(std::move(account));
-    dc.connect = cameraConnector(dc.clock());
-    dc.phoneAddress = [](QString host) { return phoneAddressNear(host); };
     auto c = dc.collect();
     co_await std::move(c);
 }

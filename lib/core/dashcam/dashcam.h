@@ -41,8 +41,7 @@ class DashCam;
 
 // Start-up wiring: opens the clip folder inside `supportFolder` (the
 // in-memory store stays, marked failed, when it cannot be opened), installs
-// the account, the camera socket connector and the phone-address finder, and
-// runs the start-up tidy. The car-name source is set by the caller.
+// the account and runs the start-up tidy.
 rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, QString supportFolder);
 
 class DashCam {
@@ -54,9 +53,10 @@ public:
 
     // The car's name as kept with each clip ("" when there is none).
     using CarNamer = std::function<QString()>;
-    // The store, client and clock must outlive the service; the car namer
-    // must be given (std::invalid_argument).
-    DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, CarNamer carName,
+    // The store, client and clock must outlive the service; the reach
+    // (deviceReach, or DcReach::noSocket() for a service that opens no
+    // socket) and the car namer must be given (std::invalid_argument).
+    DashCam(KvStore& store, rt::HttpClient& client, rt::Clock& clock, DcReach reach, CarNamer carName,
             QUrl driveBase = QUrl(QString::fromLatin1(DriveApi::kGoogle)));
     // A namer for a service that knows no car: always "".
     static CarNamer noCarName();
@@ -75,9 +75,6 @@ public:
     void setAccount(std::shared_ptr<DriveAccount> account) { *account_ = std::move(account); }
     DriveAccount& account() { return **account_; }
     rt::Clock& clock() { return clock_; }
-    DcConnect connect;
-    DcPhoneAddress phoneAddress;
-    DcWait wait;
     // The car's name as the next clip keeps it.
     QString carName() const { return carName_(); }
 
@@ -169,6 +166,10 @@ private:
     KvStore& store_;
     rt::HttpClient& client_;
     rt::Clock& clock_;
+    const DcReach reach_;
+    // Waits on the clock; links outlive a destroyed service while their
+    // round unwinds, so it holds the clock, never the service.
+    const DcWait wait_;
     QUrl driveBase_;
     std::unique_ptr<ClipFiles> files_;
     // A slot the Drive client reads through, so that it never refers back to

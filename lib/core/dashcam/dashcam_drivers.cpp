@@ -666,6 +666,7 @@ rt::Task<T> ambaTalk(DcLinkPtr link, bool fast, std::function<rt::Task<T>(AmbaTa
         auto c = link->connect(link->base.host(), 7878, link->fastTimeout);
         socket = co_await std::move(c);
     } catch (const DcException& e) {
+        if (e.code() == QLatin1String("no-socket")) throw;  // nothing was tried
         link->notes << QStringLiteral("TCP 7878 → — (") + e.detail() + QLatin1Char(')');
         throw DcException(QStringLiteral("no-answer"), e.detail());
     }

@@ -25,6 +25,16 @@ QString toString(DcTrust trust) {
 
 rt::Task<void> DashCamDriver::done(DcLinkPtr) const { co_return; }
 
+DcReach DcReach::noSocket() {
+    return DcReach{
+        .connect = [](QString, int, rt::Micros) -> rt::Task<std::shared_ptr<DcSocket>> {
+            throw DcException(QStringLiteral("no-socket"));
+            co_return std::shared_ptr<DcSocket>();
+        },
+        .phoneAddress = [](QString) { return std::optional<QString>(); },
+    };
+}
+
 DcLink::DcLink(rt::HttpClient& c, QUrl b, DcConnect con, DcPhoneAddress phone, rt::Micros fast, DcWait w)
     : client(c), base(std::move(b)), connect(std::move(con)), phoneAddress(std::move(phone)), fastTimeout(fast),
       wait(std::move(w)) {}

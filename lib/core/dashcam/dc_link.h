@@ -83,6 +83,18 @@ using DcConnect = std::function<rt::Task<std::shared_ptr<DcSocket>>(QString host
 using DcPhoneAddress = std::function<std::optional<QString>(QString host)>;
 using DcWait = std::function<rt::Task<void>(rt::Micros)>;
 
+// How the service reaches a camera beyond HTTP: TCP connections to it and
+// this device's own address on its network. Both must be given; the device's
+// own are deviceReach() (camera_socket.h).
+struct DcReach {
+    DcConnect connect;
+    DcPhoneAddress phoneAddress;
+    // No camera socket: every connection fails as "no-socket" and this
+    // device's address on the camera's network is never known, so nothing
+    // but the service's HTTP client is ever used (tests, tools).
+    static DcReach noSocket();
+};
+
 class DcLink {
 public:
     static constexpr int kMaxNotes = 80;

@@ -16,9 +16,13 @@ int noticeId(QStringView key) {
     return int(h & 0x7fffffffu);
 }
 
-SilentNoticeScheduler::SilentNoticeScheduler(KvStore* store) : store_(store) {
-    if (store_) allowed_ = store_->getString(QString::fromLatin1(kAllowedKey)) == QStringLiteral("1");
+SilentNoticeScheduler::SilentNoticeScheduler(KvStore& store) : store_(&store) {
+    allowed_ = store_->getString(QString::fromLatin1(kAllowedKey)) == QStringLiteral("1");
 }
+
+SilentNoticeScheduler::SilentNoticeScheduler(InMemory) : store_(nullptr) {}
+
+SilentNoticeScheduler SilentNoticeScheduler::memoryOnly() { return SilentNoticeScheduler(InMemory{}); }
 
 rt::Task<bool> SilentNoticeScheduler::allowed() {
     // Reminders turned on earlier (also before the answer was kept) count as
@@ -49,7 +53,7 @@ rt::Task<void> SilentNoticeScheduler::openSystemSettings() { co_return; }
 
 rt::Task<std::optional<QString>> SilentNoticeScheduler::launchPayload() { co_return std::nullopt; }
 
-std::unique_ptr<NoticeScheduler> createNoticeScheduler(KvStore* store) {
+std::unique_ptr<NoticeScheduler> createNoticeScheduler(KvStore& store) {
     return std::make_unique<SilentNoticeScheduler>(store);
 }
 

@@ -49,16 +49,19 @@ public:
 };
 
 // The desktop scheduler: accepts everything, shows nothing to the system and
-// grants permission whenever asked. With a store it keeps the granted answer
+// grants permission whenever asked. Over a store it keeps the granted answer
 // under "notices.allowed", so a restart does not have to ask again, and it
 // counts phone reminders switched on ("prefs.phoneReminders" is "1") as
-// allowed.
+// allowed; memoryOnly() keeps the answer for its own life only.
 class SilentNoticeScheduler final : public NoticeScheduler {
 public:
     static constexpr const char* kAllowedKey = "notices.allowed";
     static constexpr const char* kRemindersOnKey = "prefs.phoneReminders";
 
-    explicit SilentNoticeScheduler(KvStore* store = nullptr);
+    // The store must outlive the scheduler.
+    explicit SilentNoticeScheduler(KvStore& store);
+    // A scheduler that keeps its answer in memory and reads no stored switch.
+    static SilentNoticeScheduler memoryOnly();
 
     rt::Task<bool> allowed() override;
     rt::Task<bool> askPermission() override;
@@ -73,7 +76,10 @@ public:
     const std::vector<ScheduledNotice>& planned() const { return planned_; }
 
 private:
-    KvStore* store_;
+    struct InMemory {};
+    explicit SilentNoticeScheduler(InMemory);
+
+    KvStore* store_;  // none for memoryOnly()
     bool allowed_ = false;
     int requests_ = 0;
     std::vector<ScheduledNotice> shown_;
@@ -81,7 +87,7 @@ private:
 };
 
 // The scheduler of this build: a SilentNoticeScheduler keeping its answer in
-// `store` (when given).
-std::unique_ptr<NoticeScheduler> createNoticeScheduler(KvStore* store = nullptr);
+// `store`, which must outlive it.
+std::unique_ptr<NoticeScheduler> createNoticeScheduler(KvStore& store);
 
 }  // namespace mer

@@ -11,6 +11,7 @@
 #include "lib/ui/kit/notice_words.h"
 #include "lib/ui/kit/vehicle_titles.h"
 #include "lib/core/carlog/places/parking.h"
+#include "lib/core/dashcam/camera_socket.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "runtime/app_paths.h"
 
@@ -58,7 +59,7 @@ void step(const StartupParts& parts, const char* name) {
 void requireParts(const StartupParts& p) {
     if (!p.clock || !p.setUpDesktop || !p.openKv || !p.makeScheduler || !p.openBlobs || !p.makeHttp || !p.makeSecrets ||
         !p.makeSoundPlayer || !p.deviceLocales || !p.makeFeatures || !p.deviceSteps || !p.showRoot || !p.afterFrame ||
-        !p.lifecycle)
+        !p.lifecycle || !p.cameraReach.connect || !p.cameraReach.phoneAddress)
         throw std::invalid_argument("the start-up needs every part of the platform but the step log");
 }
 
@@ -69,13 +70,14 @@ StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clo
     p.clock = &clock;
     p.setUpDesktop = [files] { setUpDesktop(files); };
     p.openKv = startup_impl::openPrefs;
-    p.makeScheduler = [](KvStore& kv) { return createNoticeScheduler(&kv); };
+    p.makeScheduler = [](KvStore& kv) { return createNoticeScheduler(kv); };
     p.openBlobs = startup_impl::openBlobs;
     p.makeHttp = [&clock] { return rt::makeQtHttpClient(clock); };
     p.makeSecrets = []() -> std::unique_ptr<SecretStore> { return SystemSecretStore::open(); };
     p.makeSoundPlayer = [] { return createSoundPlayer(); };
     p.deviceLocales = startup_impl::systemLanguageTags;
     p.supportFolder = rt::appSupportDir();
+    p.cameraReach = deviceReach(clock);
     p.makeFeatures = [](StartedApp& app, AppController& controller) { return programFeatures(app, controller); };
     p.deviceSteps = programDeviceSteps;
     p.lifecycle = &appLifecycle();
@@ -165,6 +167,7 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     d.clock = parts.clock;
     d.defaultServerUrl = parts.defaultServerUrl;
     d.deviceLocales = parts.deviceLocales;
+    d.cameraReach = parts.cameraReach;
     d.supportedLocales = appLanguages();
 
     // The push service, the sound player and the services beside the core

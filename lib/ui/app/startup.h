@@ -11,6 +11,7 @@
 #include "lib/controller/feature_wiring.h"
 #include "lib/controller/secret_store.h"
 #include "lib/core/carlog/owner/owner_host.h"
+#include "lib/core/dashcam/dc_link.h"
 #include "lib/core/links/app_links.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/storage/blob_store.h"
@@ -68,6 +69,9 @@ struct StartupParts {
     QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
     // The application-support folder (the dashcam keeps its clips inside).
     QString supportFolder;
+    // How the dash camera reaches a camera beyond HTTP (deviceReach in the
+    // program).
+    DcReach cameraReach;
     // Makes the services beside the controller's core (the owner features,
     // parking, the drive monitor, the guide) as the controller is built
     // (programFeatures in the program).

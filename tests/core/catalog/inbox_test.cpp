@@ -121,7 +121,7 @@ protected:
         {"id": 12, "title": "t12", "type": "vehicle_member_joined", "data": {"vehicleId": "v1"}}]})";
 
     mer::MemoryKvStore kv;
-    mer::SilentNoticeScheduler scheduler;
+    mer::SilentNoticeScheduler scheduler = mer::SilentNoticeScheduler::memoryOnly();
     rt::Instant now = rt::Instant::fromMicros(1767225600000000LL);
 };
 
@@ -197,7 +197,7 @@ protected:
     mtest::LoopbackHttpServer server;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     mer::MemoryKvStore kv;
-    mer::SilentNoticeScheduler scheduler;
+    mer::SilentNoticeScheduler scheduler = mer::SilentNoticeScheduler::memoryOnly();
     rt::FakeClock clock;
 };
 
@@ -358,7 +358,7 @@ TEST_F(BackgroundCheck, AFailingSchedulerAnswersZero) {
 // --- the desktop scheduler ---------------------------------------------------------
 
 TEST(SilentNoticeScheduler, GrantsWhenAskedAndAcceptsEverything) {
-    mer::SilentNoticeScheduler s;
+    mer::SilentNoticeScheduler s = mer::SilentNoticeScheduler::memoryOnly();
     EXPECT_FALSE(rt::waitFor(s.allowed()));
     EXPECT_TRUE(rt::waitFor(s.askPermission()));
     EXPECT_TRUE(rt::waitFor(s.allowed()));
@@ -380,12 +380,12 @@ TEST(SilentNoticeScheduler, GrantsWhenAskedAndAcceptsEverything) {
 TEST(SilentNoticeScheduler, RemembersItsAnswerAcrossRestarts) {
     mer::MemoryKvStore kv;
     {
-        auto first = mer::createNoticeScheduler(&kv);
+        auto first = mer::createNoticeScheduler(kv);
         EXPECT_FALSE(rt::waitFor(first->allowed()));
         EXPECT_TRUE(rt::waitFor(first->askPermission()));
     }
     EXPECT_EQ(kv.getString(QStringLiteral("notices.allowed")), "1");
-    auto second = mer::createNoticeScheduler(&kv);
+    auto second = mer::createNoticeScheduler(kv);
     EXPECT_TRUE(rt::waitFor(second->allowed()));
     EXPECT_EQ(static_cast<mer::SilentNoticeScheduler&>(*second).permissionRequests(), 0);
 }
@@ -394,13 +394,13 @@ TEST(SilentNoticeScheduler, PhoneRemindersTurnedOnCountAsAllowedAfterARestart) {
     // Reminders were turned on by a run that kept no answer of its own.
     mer::MemoryKvStore kv;
     rt::waitFor(kv.setString(QStringLiteral("prefs.phoneReminders"), QStringLiteral("1")));
-    auto scheduler = mer::createNoticeScheduler(&kv);
+    auto scheduler = mer::createNoticeScheduler(kv);
     EXPECT_TRUE(rt::waitFor(scheduler->allowed()));
     EXPECT_EQ(static_cast<mer::SilentNoticeScheduler&>(*scheduler).permissionRequests(), 0);
     // Switched off: no longer taken as an answer.
     mer::MemoryKvStore off;
     rt::waitFor(off.setString(QStringLiteral("prefs.phoneReminders"), QStringLiteral("0")));
-    EXPECT_FALSE(rt::waitFor(mer::createNoticeScheduler(&off)->allowed()));
+    EXPECT_FALSE(rt::waitFor(mer::createNoticeScheduler(off)->allowed()));
 }
 
 }  // namespace inbox_test

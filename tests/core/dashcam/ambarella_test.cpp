@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace mer;
@@ -121,13 +123,25 @@ TEST(Ambarella, RefusedSessionAndNoConnector) {
         std::chrono::seconds(4), nullptr);
     const AmbarellaDriver d;
     EXPECT_FALSE(dctest::run(d.probe(link)).ok);
-    auto bare = std::make_shared<DcLink>(*http, QUrl("http://127.0.0.1:1/"), nullptr, nullptr, std::chrono::seconds(4), nullptr);
-    try {
-        dctest::run(d.probe(bare));
-        FAIL();
-    } catch (const DcException& e) {
-        EXPECT_EQ(e.code(), "no-socket");
+    // Without a connector, and with the named choice of no camera socket, the
+    // probe fails as "no-socket" and notes no try.
+    const DcReach none = DcReach::noSocket();
+    const std::vector<std::pair<const char*, DcLinkPtr>> unreached{
+        {"no connector",
+         std::make_shared<DcLink>(*http, QUrl("http://127.0.0.1:1/"), nullptr, nullptr, std::chrono::seconds(4), nullptr)},
+        {"no camera socket", std::make_shared<DcLink>(*http, QUrl("http://127.0.0.1:1/"), none.connect, none.phoneAddress,
+                                                      std::chrono::seconds(4), nullptr)},
+    };
+    for (const auto& [name, bare] : unreached) {
+        try {
+            dctest::run(d.probe(bare));
+            ADD_FAILURE() << name;
+        } catch (const DcException& e) {
+            EXPECT_EQ(e.code(), "no-socket") << name;
+        }
+        EXPECT_TRUE(bare->notes.isEmpty()) << name;
     }
+    EXPECT_FALSE(none.phoneAddress(QStringLiteral("127.0.0.1")));
 }
 
 // A whole round against a socket camera: the session's last answer (the end of
@@ -151,11 +165,12 @@ TEST(Ambarella, WholeRoundsThroughARealSocket) {
     rt::FakeClock clock;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     MemoryKvStore kv;
-    DashCam dc(kv, *http, clock, DashCam::noCarName());
-    dc.setFiles(std::make_unique<MemoryClipFiles>(16LL * 1024 * 1024));
     const DcConnect real = cameraConnector(rt::Clock::system());
     const quint16 port = cam.server.serverPort();
-    dc.connect = [real, port](QString host, int, rt::Micros t) { return real(host, port, t); };
+    DcReach toCamera = DcReach::noSocket();
+    toCamera.connect = [real, port](QString host, int, rt::Micros t) { return real(host, port, t); };
+    DashCam dc(kv, *http, clock, std::move(toCamera), DashCam::noCarName());
+    dc.setFiles(std::make_unique<MemoryClipFiles>(16LL * 1024 * 1024));
     DashCfg cfg;
     cfg.driver = QStringLiteral("ambarella");
     cfg.address = web.host();

@@ -13,6 +13,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace mer;
@@ -51,7 +55,7 @@ struct RoundRig {
     // A new service over the same key-value store (a restart), with the given
     // clip store or a fresh one in memory.
     void restart(std::unique_ptr<ClipFiles> files = nullptr) {
-        dc = std::make_unique<DashCam>(kv, *http, clock, [this] { return car; }, drive.base());
+        dc = std::make_unique<DashCam>(kv, *http, clock, DcReach::noSocket(), [this] { return car; }, drive.base());
         if (!files) files = std::make_unique<MemoryClipFiles>(256LL * 1024 * 1024);
         mem = files.get();
         dc->setFiles(std::move(files));
@@ -79,6 +83,30 @@ struct RoundRig {
 };
 
 }  // namespace
+
+// The service is not made without its camera reach or its car namer.
+TEST(Wiring, AServiceWithoutItsReachOrCarNamerIsRefused) {
+    MemoryKvStore kv;
+    rt::FakeClock clock;
+    std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
+    struct Case {
+        const char* name;
+        std::function<void(DcReach&, DashCam::CarNamer&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"no reach", [](DcReach& r, DashCam::CarNamer&) { r = {}; }},
+        {"no connector", [](DcReach& r, DashCam::CarNamer&) { r.connect = {}; }},
+        {"no phone address", [](DcReach& r, DashCam::CarNamer&) { r.phoneAddress = {}; }},
+        {"no car namer", [](DcReach&, DashCam::CarNamer& n) { n = {}; }},
+    };
+    for (const Case& c : cases) {
+        DcReach reach = DcReach::noSocket();
+        DashCam::CarNamer namer = DashCam::noCarName();
+        c.spoil(reach, namer);
+        EXPECT_THROW(DashCam(kv, *http, clock, std::move(reach), std::move(namer)), std::invalid_argument) << c.name;
+    }
+    EXPECT_NO_THROW(DashCam(kv, *http, clock, DcReach::noSocket(), DashCam::noCarName()));
+}
 
 TEST(Rounds, CopiesAndUploadsAWholeRound) {
     RoundRig rig;

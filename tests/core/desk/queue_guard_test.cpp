@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 using namespace desktest;
 
@@ -175,6 +177,26 @@ TEST_F(DeskFixture, NoWriteIsQueuedWithoutAKnownUser) {
     // Nothing was stored that a later session without a user could replay.
     EXPECT_EQ(kv.getString(*desk->keyOf(QStringLiteral("out"))),
               u'[' + writeText("a", "POST", "/shop/jobs/1/ask", "job.ask") + u']');
+}
+
+TEST_F(DeskFixture, ADeskWithoutItsSenderOrTheSourcesOfItsWorkshopAndUserIsRefused) {
+    using Send = mer::DeskSync::SendFn;
+    using Place = mer::DeskSync::PlaceFn;
+    using User = mer::DeskSync::UserFn;
+    const Send send = [](QByteArray, QString, std::optional<rt::Json>, mer::ApiHeaders, std::optional<mer::ApiQuery>,
+                         std::optional<std::chrono::milliseconds>) -> rt::Task<rt::Json> { co_return rt::Json(); };
+    const Place somewhere = [] { return std::optional<qint64>(7); };
+    const User someone = [] { return QStringLiteral("user-1"); };
+    struct Case {
+        const char* name;
+        Send send;
+        Place place;
+        User user;
+    };
+    for (const Case& c : {Case{"no sender", {}, somewhere, someone}, Case{"no workshop", send, {}, someone},
+                          Case{"no user", send, somewhere, {}}}) {
+        EXPECT_THROW(mer::DeskSync(blobs, kv, c.send, c.place, clock, c.user), std::invalid_argument) << c.name;
+    }
 }
 
 TEST_F(DeskFixture, TheStoredQueueIsAlwaysTheArrayOfItsWrites) {

@@ -109,6 +109,7 @@ protected:
         p.deviceLocales = [] { return QStringList{QStringLiteral("en-US")}; };
         p.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         p.supportFolder = dir.path();
+        p.cameraReach = mer::DcReach::noSocket();
         p.makeFeatures = [this](mer::StartedApp& app, mer::AppController& controller) {
             log.push_back(QStringLiteral("features"));
             return mer::programFeatures(app, controller, [this](mer::AppController& c, mer::FeatureDevices devices) {
@@ -196,6 +197,7 @@ TEST_F(StartupTest, PartsWithoutARequiredOneAreRefusedBeforeAnythingOpens) {
         {"devices", [](mer::StartupParts& p) { p.deviceSteps = {}; }},
         {"lifecycle", [](mer::StartupParts& p) { p.lifecycle = nullptr; }},
         {"frame", [](mer::StartupParts& p) { p.afterFrame = {}; }},
+        {"camera reach", [](mer::StartupParts& p) { p.cameraReach = {}; }},
     };
     for (const auto& [name, drop] : cases) {
         mer::StartupParts p = parts();

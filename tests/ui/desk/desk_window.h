@@ -171,6 +171,7 @@ public:
         d.clock = &clock;
         d.defaultServerUrl = server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        d.cameraReach = mer::DcReach::noSocket();
         wiring.into(d);
         if (features) d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(wiring.desktop, notices, wiring.links, mer::NoticeWording::none()));
         app = std::make_unique<mer::AppController>(std::move(d));
@@ -385,7 +386,7 @@ public:
     QString prefix;
     QTemporaryDir home;
     mer::MemoryKvStore kv;
-    mer::SilentNoticeScheduler notices;  // the features' (with `features`)
+    mer::SilentNoticeScheduler notices = mer::SilentNoticeScheduler::memoryOnly();  // the features' (with `features`)
     std::unique_ptr<mer::FileBlobStore> blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();

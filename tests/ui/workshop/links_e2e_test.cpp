@@ -261,6 +261,7 @@ public:
         d.clock = &rt::Clock::system();
         d.defaultServerUrl = service.server.url("").toString();
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        d.cameraReach = mer::DcReach::noSocket();
         d.push = &push;
         d.sound = &sounds;
         d.vehicleTitler = mer::AppController::nicknameTitler();
@@ -392,7 +393,7 @@ public:
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     mer::ObdMonitorLinks links;
-    mer::SilentNoticeScheduler notices;
+    mer::SilentNoticeScheduler notices = mer::SilentNoticeScheduler::memoryOnly();
     mer::DesktopDevices desktop;
     std::unique_ptr<mer::AppController> app;
     mtest::FakePush push;

@@ -47,6 +47,7 @@ public:
         d.clock = &rt::Clock::system();
         d.defaultServerUrl = serverUrl;
         d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
+        d.cameraReach = mer::DcReach::noSocket();
         wiring.into(d);
         app = std::make_unique<mer::AppController>(std::move(d));
         mer::sim::runLive(app->init());

@@ -57,7 +57,8 @@ public:
     // The signed-in user's id (not a token); empty when unknown.
     using UserFn = DeskCore::UserFn;
 
-    DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user = {});
+    // Every function must be given (std::invalid_argument).
+    DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user);
     ~DeskSync() override;
     DeskSync(const DeskSync&) = delete;
     DeskSync& operator=(const DeskSync&) = delete;

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace mer {
@@ -166,15 +167,17 @@ DeskCore::DeskCore(BlobStore& blobs_, KvStore& kv_, DeskSendFn send_, PlaceFn pl
       clock(clock_),
       link(clock_, [this] { notify(); }),
       placeFn_(std::move(place)),
-      userFn_(std::move(user)) {}
+      userFn_(std::move(user)) {
+    if (!send || !placeFn_ || !userFn_)
+        throw std::invalid_argument("the desk needs its sender and the sources of its workshop and user");
+}
 
 std::optional<DeskScope> DeskCore::scopeNow() const {
-    if (!placeFn_) return std::nullopt;
     const auto p = placeFn_();
     if (!p) return std::nullopt;
     DeskScope s;
     s.place = *p;
-    if (userFn_) s.user = userFn_();
+    s.user = userFn_();
     return s;
 }
 

@@ -148,6 +148,8 @@ public:
     using PlaceFn = std::function<std::optional<qint64>()>;
     using UserFn = std::function<QString()>;
 
+    // The sender, the place and the user must be given
+    // (std::invalid_argument).
     DeskCore(BlobStore& blobs, KvStore& kv, DeskSendFn send, PlaceFn place, UserFn user, rt::Clock& clock);
     DeskCore(const DeskCore&) = delete;
     DeskCore& operator=(const DeskCore&) = delete;

@@ -175,7 +175,7 @@ TEST_F(PhoneRemindersTest, ThePromptShowsOnlyForPapersWithAnExpiryAndGoesOnceOn)
 
 TEST_F(PhoneRemindersTest, OnTheDesktopTurnedOnRemindersAreNeverBlockedAfterARestart) {
     // The desktop scheduler over the controller's store, new in each run.
-    auto first = std::make_unique<mer::SilentNoticeScheduler>(&h.kv);
+    auto first = std::make_unique<mer::SilentNoticeScheduler>(h.kv);
     h.devices.notices = first.get();
     services.scheduler = nullptr;
     startWithCar();
@@ -193,7 +193,7 @@ TEST_F(PhoneRemindersTest, OnTheDesktopTurnedOnRemindersAreNeverBlockedAfterARes
     for (const Case& c : {Case{"kept answer", true}, Case{"reminders switched on only", false}}) {
         t.pumpBare(tk::SizedBox({}));
         if (!c.keepAnswer) h.run(h.kv.remove(QString::fromLatin1(mer::SilentNoticeScheduler::kAllowedKey)));
-        auto next = std::make_unique<mer::SilentNoticeScheduler>(&h.kv);
+        auto next = std::make_unique<mer::SilentNoticeScheduler>(h.kv);
         h.devices.notices = next.get();
         h.start();
         showTile();
