@@ -11,7 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace mer {
 
@@ -143,9 +149,37 @@ rt::Task<void> KeychainSecretStore::remove(QString key) {
 SystemSecretStore::SystemSecretStore(std::unique_ptr<SecretStore> keychain, std::unique_ptr<FileSecretStore> file)
     : keychain_(std::move(keychain)), file_(std::move(file)) {}
 
+SessionBusHints sessionBusHints() {
+    SessionBusHints h;
+    h.busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    h.runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    h.display = qEnvironmentVariable("DISPLAY");
+    // Only looked for where it would matter.
+    if (!h.display.isEmpty() && h.busAddress.isEmpty())
+        h.canAutolaunch = !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
+    return h;
+}
+
+bool keychainReachable(const SessionBusHints& h) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    if (!h.busAddress.trimmed().isEmpty()) return true;
+    const QString runtime =
+        h.runtimeDir.isEmpty() ? QStringLiteral("/run/user/%1").arg(::getuid()) : h.runtimeDir;
+    struct stat st{};
+    if (::stat(QFile::encodeName(runtime + QStringLiteral("/bus")).constData(), &st) == 0) return true;
+    return !h.display.isEmpty() && h.canAutolaunch;
+#else
+    (void)h;
+    return true;
+#endif
+}
+
 std::unique_ptr<SystemSecretStore> SystemSecretStore::open() {
-    return std::make_unique<SystemSecretStore>(std::make_unique<KeychainSecretStore>(),
-                                               std::make_unique<FileSecretStore>(FileSecretStore::defaultPath()));
+    auto file = std::make_unique<FileSecretStore>(FileSecretStore::defaultPath());
+    // Without a bus the keychain would only fail, at a cost, on the first
+    // request: the file from the start, as after that failure.
+    if (!keychainReachable(sessionBusHints())) return std::make_unique<SystemSecretStore>(nullptr, std::move(file));
+    return std::make_unique<SystemSecretStore>(std::make_unique<KeychainSecretStore>(), std::move(file));
 }
 
 namespace {

@@ -71,14 +71,31 @@ private:
     QString service_;
 };
 
+// Where the keychain services are reached through the desktop session bus
+// (Linux and the other Unix desktops), whether one could be: the bus address
+// is set, the bus socket of the user's runtime folder ($XDG_RUNTIME_DIR/bus,
+// else /run/user/<uid>/bus) exists, or a display is set and `dbus-launch`
+// can start a bus for it. Without any of them every keychain request fails as
+// "unavailable" (after several library look-ups). Always true elsewhere.
+struct SessionBusHints {
+    QString busAddress;   // DBUS_SESSION_BUS_ADDRESS
+    QString runtimeDir;   // XDG_RUNTIME_DIR
+    QString display;      // DISPLAY
+    bool canAutolaunch = false;  // dbus-launch is on the PATH
+};
+SessionBusHints sessionBusHints();
+bool keychainReachable(const SessionBusHints& hints);
+
 // The program's store: the keychain until it fails to answer, then the file
 // for the rest of the run. While the keychain answers, a secret found only in
 // the file (kept there on an earlier run without a keychain) is still read,
 // and a write moves it into the keychain and out of the file.
 class SystemSecretStore final : public SecretStore {
 public:
+    // No keychain (null): the file alone from the start.
     SystemSecretStore(std::unique_ptr<SecretStore> keychain, std::unique_ptr<FileSecretStore> file);
-    // The keychain of this platform with the file at its default path.
+    // The keychain of this platform with the file at its default path; the
+    // file alone where no keychain service can answer (keychainReachable).
     static std::unique_ptr<SystemSecretStore> open();
 
     // False once the keychain has failed to answer.

@@ -134,6 +134,47 @@ TEST(SystemSecretStore, FallsBackToTheFileWhenNoKeychainAnswers) {
     EXPECT_EQ(FileSecretStore(path).readNow("device.secret"), std::nullopt);
 }
 
+TEST(SystemSecretStore, WithoutAKeychainKeepsToTheFileFromTheStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secrets.json");
+    FileSecretStore(path).writeNow("auth.token", QString("kept"));
+    SystemSecretStore store(nullptr, std::make_unique<FileSecretStore>(path));
+    EXPECT_FALSE(store.usingKeychain());
+    EXPECT_EQ(runLive(store.read("auth.token")), QString("kept"));
+    runLive(store.write("device.secret", "0123"));
+    EXPECT_EQ(FileSecretStore(path).readNow("device.secret"), QString("0123"));
+    EXPECT_EQ(modeOf(path), 0600u);
+    runLive(store.remove("auth.token"));
+    EXPECT_EQ(FileSecretStore(path).readNow("auth.token"), std::nullopt);
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+// The keychain is skipped only where no session bus can be reached.
+TEST(SystemSecretStore, KeychainReachableOnlyWithASessionBus) {
+    QTemporaryDir dir;
+    mer::SessionBusHints none;
+    none.runtimeDir = dir.path();
+    EXPECT_FALSE(mer::keychainReachable(none));
+
+    mer::SessionBusHints address = none;
+    address.busAddress = "unix:path=/nowhere/bus";
+    EXPECT_TRUE(mer::keychainReachable(address));
+
+    // A socket (or anything) at the runtime folder's bus.
+    QFile bus(dir.filePath("bus"));
+    ASSERT_TRUE(bus.open(QIODevice::WriteOnly));
+    bus.close();
+    EXPECT_TRUE(mer::keychainReachable(none));
+    QFile::remove(dir.filePath("bus"));
+
+    mer::SessionBusHints display = none;
+    display.display = ":99";
+    EXPECT_FALSE(mer::keychainReachable(display));
+    display.canAutolaunch = true;
+    EXPECT_TRUE(mer::keychainReachable(display));
+}
+#endif
+
 // The real keychain, where the test runs in a desktop session with one.
 TEST(KeychainSecretStore, RoundTripWhereAKeychainAnswers) {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
