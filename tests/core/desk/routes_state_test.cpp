@@ -73,6 +73,43 @@ TEST(DeskRecords, ReadBackRules) {
     EXPECT_FALSE(DeskOut{.path = QStringLiteral("/shop/jobs")}.idAt());
 }
 
+TEST(DeskQueue, QueuedBodiesMapAndWaitAsAWalkOfThemWould) {
+    // What a queued write's body is remembered to hold gives the same ids to
+    // wait for and the same body to send as walking it, also once -1001 has
+    // a server id and after the body was changed here.
+    const char* bodies[] = {
+        R"({})",
+        R"({"note":"x","qty":-3,"price":-1001})",
+        R"({"job_id":-1001,"qty":2})",
+        R"({"lines":[{"item_id":-1002},{"item_id":7}]})",
+        R"({"ids":{"-1001":1,"5":2}})",
+        R"({"id":-1001})",
+        R"({"part_id":[-1002,-1001],"n":[-1]})",
+    };
+    mer::DeskQueue q{mer::DeskKeys(mer::DeskScope{7, QString()})};
+    std::vector<mer::DeskQueue::Seq> seqs;
+    for (const char* b : bodies)
+        seqs.push_back(q.push(DeskOut{.id = QString::fromLatin1(b), .key = QStringLiteral("k"),
+                                      .method = QStringLiteral("POST"), .path = QStringLiteral("/shop/jobs/-1002/notes"),
+                                      .body = J(b), .kind = QStringLiteral("job.notes")}));
+    auto same = [&](const char* when) {
+        for (const auto seq : seqs) {
+            const DeskOut& w = q.at(seq);
+            EXPECT_EQ(q.unmadeAt(seq), q.unmade(w.path, w.body)) << when << " " << w.id.toStdString();
+            EXPECT_EQ(q.mappedBodyAt(seq), q.mapBody(w.body)) << when << " " << w.id.toStdString();
+        }
+    };
+    same("queued");
+    q.setServerId(-1001, 88);
+    same("mapped");
+    EXPECT_EQ(q.mappedBodyAt(seqs[2]), J(R"({"job_id":88,"qty":2})"));
+    EXPECT_EQ(q.unmadeAt(seqs[2]), (std::set<qint64>{-1002}));
+    // A body without temporary ids gains one by a change here.
+    q.edit(seqs[0]).body["job_id"] = -1003;
+    same("changed");
+    EXPECT_EQ(q.unmadeAt(seqs[0]), (std::set<qint64>{-1002, -1003}));
+}
+
 TEST_F(DeskFixture, FreshPlaceStartsEmptyAndCountsFromMinus1001) {
     EXPECT_TRUE(desk->items().empty());
     EXPECT_TRUE(desk->sent().empty());

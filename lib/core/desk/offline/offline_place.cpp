@@ -74,7 +74,7 @@ std::optional<DeskPlace::Seq> DeskPlace::nextToSend(const std::set<QString>& ski
         const Seq seq = *it++;
         const DeskOut& w = queue_.at(seq);
         if (skip.count(w.id)) continue;
-        const auto needs = queue_.unmade(w.path, w.body);
+        const auto needs = queue_.unmadeAt(seq);
         const bool orphan = std::any_of(needs.begin(), needs.end(), [&](qint64 t) { return !queue_.makes(t); });
         if (orphan) {
             queue_.setState(seq, QStringLiteral("refused"));

@@ -105,7 +105,9 @@ public:
     // The outcomes of a send. The write `w` (as it was sent; it may have
     // left the queue meanwhile) was done: it leaves the queue as `record`, the server id of its temporary id (if it made one) and the
     // answer's "updatedAt" as the "seen" of the writes waiting on its page
-    // are taken in, and the answer is cached as that page.
+    // are taken in, and the answer is cached as that page. Of `w` only its
+    // id, path, kind and temporary id are read (its body may have gone to
+    // the record).
     void sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer);
     // Refused with a caller waiting for it: out of the queue.
     void refusedForCaller(const QString& id);

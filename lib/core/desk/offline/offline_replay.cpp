@@ -140,7 +140,7 @@ std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
     const DeskQueue& q = p.queue();
     for (const DeskQueue::Seq seq : q.waitingSeqs()) {
         const DeskOut& w = q.at(seq);
-        const auto needs = q.unmade(w.path, w.body);
+        const auto needs = q.unmadeAt(seq);
         if (!needs.empty()) continue;  // waits for its maker, or is refused on the way
         if (const auto until = backoffUntil(p, w.id); until && core_.clock.now() < *until) return std::nullopt;
         return seq;
@@ -263,7 +263,9 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 continue;  // look again: the queue may have changed meanwhile
             }
         }
-        const DeskOut w = found;
+        // The write as it goes out: a change made here while it is on its way
+        // is not what the server got.
+        DeskOut w = found;
         sentThisPass.insert(id);
         const bool fresh = marks(*p).fresh.erase(id) > 0;
 
@@ -276,7 +278,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         std::optional<ApiException> refusal;
         std::optional<NetworkException> down;
         try {
-            auto t = core.send(w.method.toLatin1(), p->queue().mapPath(w.path), p->queue().mapBody(w.body),
+            auto t = core.send(w.method.toLatin1(), p->queue().mapPath(w.path), p->queue().mappedBodyAt(*seq),
                                std::move(headers), std::nullopt, timeout);
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
@@ -297,7 +299,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             core.link.ok();
             marks(*p).backoff.erase(id);
             changed = true;
-            through(*p, w, std::move(*answer));
+            through(*p, std::move(w), std::move(*answer));
             // The next claims are stored while the writes already claimed are
             // sent: enough of them that the next write to send and `ahead`
             // more behind it hold a claim.
@@ -408,13 +410,15 @@ rt::Task<bool> DeskReplay::reachable() {
     co_return !lost;
 }
 
-void DeskReplay::through(DeskPlace& p, const DeskOut& w, rt::Json answer) {
+void DeskReplay::through(DeskPlace& p, DeskOut w, rt::Json answer) {
     std::optional<qint64> serverId;
     if (w.temp && createsRecord(w.kind)) serverId = jExactInt(jField(answer, "id"));
     DeskSent r;
     r.id = w.id;
     r.kind = w.kind;
-    r.body = w.body;
+    // The record takes the body: the place reads only the write's path, id
+    // and temporary id.
+    r.body = std::move(w.body);
     r.at = w.at;
     r.sentAt = core_.clock.now();
     if (w.temp) r.no = jText(jField(answer, "no"));

@@ -86,8 +86,9 @@ private:
     bool releaseFresh(DeskPlace& p);
 
     rt::Task<void> pass(std::shared_ptr<DeskPlace> p);
-    // The write `w` (as sent) was done: the place takes its answer in.
-    void through(DeskPlace& p, const DeskOut& w, rt::Json answer);
+    // The write `w` (as sent) was done: the place takes its answer in, the
+    // record of it the body.
+    void through(DeskPlace& p, DeskOut w, rt::Json answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
     // Asks the service for "/shop" and records whether it answered (an

@@ -275,7 +275,7 @@ DeskQueue::Seq DeskQueue::insert(DeskOut w, qint64 chunk) {
     if (w.body.is_object() && w.body.contains("seen")) withSeen_.insert(seq);
     if (w.waits()) waiting_.insert(seq);
     byKind_[w.kind].insert(seq);
-    Slot slot{std::move(w), QString(), chunk, std::nullopt};
+    Slot slot{std::move(w), QString(), chunk, std::nullopt, std::nullopt};
     slot.target = slot.w.idAt();
     if (slot.target) byTarget_[*slot.target].insert(seq);
     outbox_.emplace(seq, std::move(slot));
@@ -291,7 +291,9 @@ void DeskQueue::markChunk(Seq seq) {
 
 DeskOut& DeskQueue::edit(Seq seq) {
     markChunk(seq);
-    return outbox_.at(seq).w;
+    Slot& slot = outbox_.at(seq);
+    slot.bodyTemps.reset();
+    return slot.w;
 }
 
 void DeskQueue::setState(Seq seq, const QString& state) {
@@ -454,6 +456,42 @@ std::set<qint64> DeskQueue::unmade(const QString& path, const rt::Json& body) co
     };
     walk(body, std::string());
     return out;
+}
+
+bool DeskQueue::bodyHasTemps(const Slot& slot) const {
+    if (!slot.bodyTemps) {
+        // The keys and values unmade() and mapBody() look at: a negative key,
+        // or a negative number under an id key.
+        std::function<bool(const rt::Json&, const std::string&)> any = [&](const rt::Json& v, const std::string& key) {
+            if (v.is_object()) {
+                for (auto i = v.begin(); i != v.end(); ++i)
+                    if (negKey(i.key()) || any(i.value(), i.key())) return true;
+                return false;
+            }
+            if (v.is_array()) {
+                for (const auto& e : v)
+                    if (any(e, key)) return true;
+                return false;
+            }
+            if (idKey(key))
+                if (const auto n = jExactInt(v); n && *n < 0) return true;
+            return false;
+        };
+        slot.bodyTemps = any(slot.w.body, std::string());
+    }
+    return *slot.bodyTemps;
+}
+
+std::set<qint64> DeskQueue::unmadeAt(Seq seq) const {
+    const Slot& slot = outbox_.at(seq);
+    if (bodyHasTemps(slot)) return unmade(slot.w.path, slot.w.body);
+    return unmade(slot.w.path, rt::Json(nullptr));
+}
+
+rt::Json DeskQueue::mappedBodyAt(Seq seq) const {
+    const Slot& slot = outbox_.at(seq);
+    if (bodyHasTemps(slot)) return mapBody(slot.w.body);
+    return slot.w.body;
 }
 
 // ---- sent ----------------------------------------------------------------------------------

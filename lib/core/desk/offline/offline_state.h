@@ -118,6 +118,11 @@ public:
     rt::Json mapBody(const rt::Json& value, const std::string& key = {}) const;
     // The temporary ids a path and body refer to that have no server id yet.
     std::set<qint64> unmade(const QString& path, const rt::Json& body) const;
+    // The same for the queued write `seq`, and its body as sent now; a body
+    // that refers to no temporary id is not walked again (what a body holds
+    // is remembered until the write is changed here).
+    std::set<qint64> unmadeAt(Seq seq) const;
+    rt::Json mappedBodyAt(Seq seq) const;
     static bool tempIn(const QString& path);
     // The next temporary id of this scope.
     qint64 nextTemp() { return --tempCounter_; }
@@ -160,6 +165,8 @@ private:
         QString text;  // its stored JSON text; empty while it must be made again
         qint64 chunk = 0;
         std::optional<qint64> target;
+        // Whether the body refers to a temporary id; unknown until asked.
+        mutable std::optional<bool> bodyTemps;
     };
     struct SentSlot {
         DeskSent r;
@@ -174,6 +181,7 @@ private:
     void markChunk(Seq seq);
     void rechunk();
     QString claimsText(bool withGone) const;
+    bool bodyHasTemps(const Slot& slot) const;
 
     DeskKeys key_;
     std::map<Seq, Slot> outbox_;
