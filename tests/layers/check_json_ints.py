@@ -123,13 +123,14 @@ def offences_in(rel, text):
     return [f"{rel}:{n}: {why}" for n, why in sorted(set(found))]
 
 
-def sources(root):
+def sources(root, own=lambda rel: rel in OWN):
+    """The sources of lib/ (as paths from `root`) outside the readers' own."""
     base = os.path.join(root, SCANNED)
     for folder, _, files in os.walk(base):
         for name in sorted(files):
             if name.endswith(SUFFIXES):
                 rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
-                if rel not in OWN:
+                if not own(rel):
                     yield rel
 
 

@@ -35,8 +35,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_json_ints  # noqa: E402
 
-SCANNED = "lib/"
-SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm")
 # The readers' own home.
 OWN = "lib/core/base/"
 # Files that keep a read by hand, each with its reason.
@@ -71,13 +69,7 @@ def offences_in(rel, text):
 
 
 def sources(root):
-    base = os.path.join(root, SCANNED)
-    for folder, _, files in os.walk(base):
-        for name in sorted(files):
-            if name.endswith(SUFFIXES):
-                rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
-                if not rel.startswith(OWN):
-                    yield rel
+    return check_json_ints.sources(root, lambda rel: rel.startswith(OWN))
 
 
 def check(root, allowed=None):
