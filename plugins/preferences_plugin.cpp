@@ -272,6 +272,24 @@ rt::Task<void> write(std::shared_ptr<PreferencesPlugin::Database> db, std::funct
     co_await call;
 }
 
+// A write of many keys: with "aside" set in `args`, committed on the worker
+// after the jobs before it (the caller's thread does not wait on the disk);
+// else as write() does.
+rt::Task<void> writeMany(std::shared_ptr<PreferencesPlugin::Database> db, bool aside, std::function<void()> fn) {
+    if (!aside) {
+        auto call = write(db, std::move(fn));
+        co_await std::move(call);
+        co_return;
+    }
+    auto call = db->run<void>(std::move(fn));
+    co_await call;
+}
+
+bool asideAsked(const rt::Json& args) {
+    const auto aside = args.find("aside");
+    return aside != args.end() && aside->is_boolean() && aside->get<bool>();
+}
+
 // One call on the channel. The database is held by value so that it lives
 // until the call has completed.
 rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, QString method, const rt::Json& args) {
@@ -314,15 +332,8 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
             if (!k.is_string()) fail(QStringLiteral("bad_args"), QStringLiteral("each key must be a text"));
             keys->push_back(&k.get_ref<const std::string&>());
         }
-        std::function<void()> fn = [d = db.get(), keys] { d->removeAll(*keys); };
-        const auto aside = args.find("aside");
-        if (aside != args.end() && aside->is_boolean() && aside->get<bool>()) {
-            auto call = db->run<void>(std::move(fn));
-            co_await call;
-        } else {
-            auto call = write(db, std::move(fn));
-            co_await std::move(call);
-        }
+        auto call = writeMany(db, asideAsked(args), [d = db.get(), keys] { d->removeAll(*keys); });
+        co_await std::move(call);
         co_return rt::Json();
     }
     if (method == u"setAll") {
@@ -336,17 +347,8 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
                 fail(QStringLiteral("bad_args"), QStringLiteral("each entry must be [key, value] texts"));
             entries->emplace_back(&e[0].get_ref<const std::string&>(), &e[1].get_ref<const std::string&>());
         }
-        std::function<void()> fn = [d = db.get(), entries] { d->setAll(*entries); };
-        const auto aside = args.find("aside");
-        if (aside != args.end() && aside->is_boolean() && aside->get<bool>()) {
-            // Committed on the worker, after the jobs before it: the caller's
-            // thread does not wait on the disk.
-            auto call = db->run<void>(std::move(fn));
-            co_await call;
-        } else {
-            auto call = write(db, std::move(fn));
-            co_await std::move(call);
-        }
+        auto call = writeMany(db, asideAsked(args), [d = db.get(), entries] { d->setAll(*entries); });
+        co_await std::move(call);
         co_return rt::Json();
     }
     fail(QStringLiteral("not_implemented"), method);
