@@ -190,12 +190,18 @@ def found_in_tree(files, check_tree):
         return {o.split(":")[0] for o in check_tree(root)}
 
 
-def self_test():
-    found = found_in_tree({**PROBES, **ALLOWED}, check)
-    missed = sorted(set(PROBES) - found)
-    wrong = sorted(found & set(ALLOWED))
+def probe_tree(probes, allowed, check_tree, what):
+    """Runs check_tree over a small tree of probes (each must be refused) and
+    allowed files (none may be); prints what went wrong, 1 when anything did."""
+    found = found_in_tree({**probes, **allowed}, check_tree)
+    missed = sorted(set(probes) - found)
+    wrong = sorted(found & set(allowed))
     for rel in missed:
-        print(f"self-test: the JSON integer read in {rel} is not refused: {PROBES[rel]!r}")
+        print(f"self-test: the {what} in {rel} is not refused: {probes[rel]!r}")
     for rel in wrong:
         print(f"self-test: {rel} refused though allowed")
     return 1 if missed or wrong else 0
+
+
+def self_test():
+    return probe_tree(PROBES, ALLOWED, check, "JSON integer read")

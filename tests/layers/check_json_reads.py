@@ -135,14 +135,7 @@ SELF_TEST_ALLOWED = {"lib/core/allowed.cpp": "a probe of the allow-list", "lib/c
 
 
 def self_test():
-    found = check_json_ints.found_in_tree({**PROBES, **ALLOWED}, lambda root: check(root, SELF_TEST_ALLOWED))
-    missed = sorted(set(PROBES) - found)
-    wrong = sorted(found & set(ALLOWED))
-    for rel in missed:
-        print(f"self-test: the JSON read in {rel} is not refused: {PROBES[rel]!r}")
-    for rel in wrong:
-        print(f"self-test: {rel} refused though allowed")
-    return 1 if missed or wrong else 0
+    return check_json_ints.probe_tree(PROBES, ALLOWED, lambda root: check(root, SELF_TEST_ALLOWED), "JSON read")
 
 
 def main(argv):
