@@ -97,9 +97,10 @@ NUMBER_PARSE = re.compile(r"\.to(?:Double|Float|Int|UInt|Long|ULong|LongLong|ULo
                           r"|\bstd::sto(?:d|f|i|l|ll|ul|ull)\s*\(|\b(?:strto(?:d|l|ll|ul|ull)|atoi|atof|atol)\s*\("
                           r"|\brt::parse(?:Int|Real)\s*\(")
 NUMBER_KIT = "lib/ui/kit/"
-# A six-digit reset code is a code, not a number: its field keeps only
-# digits, as the code's own rule says.
-NUMBER_ALLOWED = ("lib/ui/account/forgot_screen.cpp",)
+# A code of digits sent to the person (a reset code) is not a number: its
+# field asks for the digit keyboard and says so by the one-time code hint in
+# the same field, `.autofillHints = {QStringLiteral("oneTimeCode")}`.
+ONE_TIME_CODE = re.compile(r"\.autofillHints\s*=\s*\{[^{}]*\"oneTimeCode\"")
 
 # Every text follows a language switch at once, titles included: a page's
 # app bar is built by a widget (or a builder given a BuildContext), never in
@@ -135,6 +136,37 @@ GLYPH_ALIAS = re.compile(
     r"(?:(?:mer\s*::\s*)?glyph\s*::\s*\w+|0x(?:[Ee][0-9A-Fa-f]{3}|[Ff][0-8][0-9A-Fa-f]{2})u?)\s*(?=[;,}])"
     r"|,\s*(\w+)\s*=\s*(?:mer\s*::\s*)?glyph\s*::\s*\w+\s*(?=[;,])")
 GLYPH_TABLE = "lib/ui/kit/glyphs.h"
+
+
+def enclosing_braces(code, pos):
+    """(start, end) of the innermost {...} around `pos` in `code`, or None."""
+    depth, start = 0, pos
+    while start > 0:
+        start -= 1
+        ch = code[start]
+        if ch == "}":
+            depth += 1
+        elif ch == "{":
+            if depth == 0:
+                break
+            depth -= 1
+    else:
+        return None
+    depth, end = 1, start + 1
+    while end < len(code) and depth:
+        depth += {"{": 1, "}": -1}.get(code[end], 0)
+        end += 1
+    return start, end
+
+
+def number_keyboards(text):
+    """Lines that ask for a number keyboard outside a one-time code field."""
+    code = code_only(text)
+    for m in NUMBER_KEYBOARD.finditer(code):
+        field = enclosing_braces(code, m.start())
+        if field and ONE_TIME_CODE.search(text, field[0], field[1]):
+            continue
+        yield code.count("\n", 0, m.start()) + 1
 
 
 def glyph_aliases(code):
@@ -547,6 +579,9 @@ def check(root, widgets):
                 if guard and not LISTENER.match(guard.group(2) or guard.group(4)):
                     offences.append(f"{rel}:{number}: a delegate called only when set does nothing when unset; "
                                     "require it at construction, or wire a named null object")
+        if rel.startswith("lib/ui/") and not rel.startswith(NUMBER_KIT) and NUMBER_KEYBOARD.search(text):
+            for number in number_keyboards(text):
+                offences.append(f"{rel}:{number}: a number field is the kit's NumberField (it refuses visibly)")
         for number, line in enumerate(lines, 1):
             if (rel.startswith("lib/ui/") and not rel.startswith(SPAWN_ALLOWED)
                     and SPAWN.search(line) and not line.lstrip().startswith("//")):
@@ -560,8 +595,8 @@ def check(root, widgets):
                     and RAW.search(line) and not line.lstrip().startswith("//")):
                 offences.append(f"{rel}:{number}: a screen reaches a store or service of the controller; "
                                 "it calls an operation of its area's facade")
-            if rel.startswith("lib/ui/") and not rel.startswith(NUMBER_KIT) and rel not in NUMBER_ALLOWED:
-                if NUMBER_KEYBOARD.search(code) or NUMBER_FILTER.search(code):
+            if rel.startswith("lib/ui/") and not rel.startswith(NUMBER_KIT):
+                if NUMBER_FILTER.search(code):
                     offences.append(f"{rel}:{number}: a number field is the kit's NumberField (it refuses visibly)")
                 if NUMBER_PARSE.search(code):
                     offences.append(f"{rel}:{number}: typed numbers are read through the kit's readers "
@@ -645,6 +680,11 @@ def self_test(widgets):
         "lib/ui/buyer/n5.cpp": "const qint64 y = t.toLongLong( &ok, 10);",
         "lib/ui/store/n6.cpp": "const auto n = rt::parseInt(QStringView(text));",
         "lib/ui/carlog/n7.cpp": "double v = std::stod(s.toStdString());",
+        "lib/ui/account/n10.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number});",
+        "lib/ui/account/n11.cpp": ("col.push_back(field({.keyboardType = tk::TextInputType::number}));\n"
+                                   "col.push_back(field({.autofillHints = {QStringLiteral(\"oneTimeCode\")}}));"),
+        "lib/ui/owner/n12.cpp": ("tk::TextField({.keyboardType = tk::TextInputType::numberDecimal,\n"
+                                 "    .autofillHints = {QStringLiteral(\"postalCode\")}}); // \"oneTimeCode\""),
         "lib/ui/workshop/t1.cpp": ("rt::Task<void> open(tk::ContextRef ref, QString title) {\n"
                                    "    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)})});\n"
                                    "    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));\n"
@@ -728,7 +768,9 @@ def self_test(widgets):
         "lib/ui/kit/n8.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number}); bool ok; s.toInt(&ok);",
         "lib/ui/owner/n9.cpp": ("NumberField({.controller = c, .money = true});\nconst auto v = numOf(*c);\n"
                                 "const double d = e.amount.toDouble(); // not text.toDouble(&ok)"),
-        "lib/ui/account/forgot_screen.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number});",
+        "lib/ui/account/forgot_screen.cpp": ("field({.controller = code_,\n    .field = {.keyboardType = tk::TextInputType::number,\n"
+                                             "              .inputFormatters = resetCodeFormatters(),\n"
+                                             "              .autofillHints = {QStringLiteral(\"oneTimeCode\")}},\n    .key = \"code\"});"),
         "lib/ui/owner/t2.cpp": ("tk::WidgetPtr S::build(tk::BuildContext& ctx) {\n"
                                 "    auto page = [&](tk::WidgetPtr body) { return tk::Scaffold({.appBar = tk::AppBar({})}); };\n"
                                 "    if (x) { go([ref] { pushPage(ref, tk::pageRoute(P())); }); }\n"
