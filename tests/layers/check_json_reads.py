@@ -18,6 +18,10 @@ check refuses, in every source under lib/ but lib/core/base/:
   before it is a reader written again;
 - a typed look-up with a default, `v.value("late", false)`, which raises
   when the field is there with another type.
+- a function that only renames a reader, handing its own parameters
+  unchanged to one reader (`textField(o, k) { return jNonBlank(jField(o, k)); }`):
+  the field is read with the reader itself, so its rule shows where it is
+  read.
 
 Integers are check_json_ints.py's. Streaming (SAX) handlers, writers,
 iterating the members of an object and type tests that hand the value on
@@ -50,11 +54,31 @@ BY_HAND = re.compile(r"(?:\.|->)\s*(?:template\s+)?(?:get\s*<(?!\s*" + check_jso
 # A typed look-up with a default: `.value("key", fallback)` (the key is a
 # text, blanked by strip()).
 VALUE_OR = re.compile(r"(?:\.|->)\s*value\s*\(\s{2,},")
+# A function that only renames a reader: its whole body hands its own
+# parameters, unchanged, to one reader of json_read.h
+# (`std::optional<QString> textField(const rt::Json& o, std::string_view k)
+# { return jNonBlank(jField(o, k)); }`). Call the reader itself: a second
+# name for it hides which rule a field is read by. A function that adds a
+# default or a step of its own is not a rename.
+JSON_PARAM = r"(?:const\s+)?(?:rt::)?Json\s*&\s*(\w+)"
+KEY_PARAM = r"(?:std::string_view|const\s+char\s*\*|const\s+QString\s*&|QLatin1String|QStringView)\s*(\w+)"
+RENAME = re.compile(r"\b(\w+)\s*\(\s*" + JSON_PARAM + r"\s*(?:,\s*" + KEY_PARAM + r"\s*)?\)\s*(?:const\s*)?"
+                    r"\{\s*return\s+(j[A-Z]\w*)\s*(?:<[^<>;{}]*>)?\s*\(\s*"
+                    r"(?:jField\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)|(\w+)\s*(?:,\s*(\w+)\s*)?)\)\s*;\s*\}")
+
+
+def renames(code):
+    """(offset, name, reader) of each function that only renames a reader."""
+    for m in RENAME.finditer(code):
+        name, obj, key, reader = m.group(1), m.group(2), m.group(3), m.group(4)
+        args = (m.group(5), m.group(6)) if m.group(5) else (m.group(7), m.group(8))
+        if args == (obj, key) and name != reader:
+            yield m.start(), name, reader
 
 
 def offences_in(rel, text):
     code = check_json_ints.strip(text)
-    if "get" not in code and "value" not in code:
+    if "get" not in code and "value" not in code and "return j" not in code:
         return []
     starts = [0] + [m.end() for m in re.finditer("\n", code)]
     line = lambda at: bisect.bisect_right(starts, at)
@@ -65,6 +89,8 @@ def offences_in(rel, text):
     for m in VALUE_OR.finditer(code):
         found.append((line(m.start()), "a typed look-up with a default raises on another type: read the field "
                                        "with lib/core/base/json_read.h and put the default after it"))
+    for at, name, reader in renames(code):
+        found.append((line(at), f"{name} only renames {reader}: call {reader} where the field is read"))
     return [f"{rel}:{n}: {why}" for n, why in sorted(set(found))]
 
 
@@ -107,6 +133,12 @@ PROBES = {
                        "    if (v.is_number_float()) sums[k] += v.get< double >();"),
     "lib/core/j.cpp": "const QString s = rt::toQString(v.at(\"s\").get_ref<const rt::Json::string_t&>());",
     "lib/ui/p.cpp": "if (it->is_array()) codes = it->get<std::vector<std::string>>();",
+    "lib/core/records/r1.cpp": ("std::optional<QString> textField(const rt::Json& obj, std::string_view key) "
+                                "{ return jNonBlank(jField(obj, key)); }"),
+    "lib/core/carlog/r2.cpp": "std::optional<qint64> bookInt(const rt::Json& v) { return jWholeNoText(v); }",
+    "lib/core/obd/r3.cpp": ("std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) {\n"
+                            "    return jExactInt<std::int64_t>(j, key);\n}"),
+    "lib/core/desk/r4.cpp": "QString asText(const Json& v) { return jTextForm(v); }",
     # Allowed once, but the read has gone: the entry must go too.
     "lib/core/stale.cpp": "const QString s = jText(v, \"s\").value_or(QString());",
 }
@@ -127,6 +159,13 @@ ALLOWED = {
                        "    if (v.is_number()) return jStr(v);\n    return std::nullopt;\n}\n"
                        "const auto x = std::get<double>(variant); const QString s = settings.value(key, QString());\n"
                        "const int n = table.value(name, -1);"),
+    "lib/core/assistant/r5.cpp": ("qint64 aiInt(const rt::Json& obj, std::string_view key) "
+                                  "{ return jExactInt(jField(obj, key)).value_or(0); }\n"
+                                  "std::optional<QString> firstName(const rt::Json& list, std::string_view key) "
+                                  "{ return jText(jField(list.at(0), key)); }\n"
+                                  "std::optional<QString> other(const rt::Json& a, std::string_view k) { return jText(a, \"k\"); }"),
+    "lib/core/base/json_read.h": ("inline std::optional<QString> jNonBlank(const rt::Json& obj, std::string_view key) {\n"
+                                  "    return jNonBlank(jField(obj, key));\n}"),
     "lib/core/base/json_read.cpp": "std::string_view textOf(const rt::Json& v) { return v.get_ref<const std::string&>(); }",
     "lib/core/allowed.cpp": "const double d = v.get<double>();",
     "runtime/o.cpp": "return v.get<std::string>();",

@@ -217,6 +217,10 @@ inline QString jStrOr(const rt::Json& obj, std::string_view key, const QString& 
 }
 // The text under `key` (jText): a JSON text as it is, anything else absent.
 inline std::optional<QString> jText(const rt::Json& obj, std::string_view key) { return jText(jField(obj, key)); }
+// The text under `key` that is not blank (jNonBlank), untrimmed.
+inline std::optional<QString> jNonBlank(const rt::Json& obj, std::string_view key) {
+    return jNonBlank(jField(obj, key));
+}
 // The text under `key` of at least one character (jNonEmpty).
 inline std::optional<QString> jNonEmpty(const rt::Json& obj, std::string_view key) {
     return jNonEmpty(jField(obj, key));
@@ -239,6 +243,10 @@ std::optional<T> jExactInt(const rt::Json& obj, std::string_view key) {
 template <std::integral T = qint64>
 std::optional<T> jWholeNoText(const rt::Json& obj, std::string_view key) {
     return jWholeNoText<T>(jField(obj, key));
+}
+template <std::integral T = qint64>
+std::optional<T> jRounded(const rt::Json& obj, std::string_view key) {
+    return jRounded<T>(jField(obj, key));
 }
 template <std::integral T>
 std::optional<T> jIntAs(const rt::Json& obj, std::string_view key, RealAs reals, TextAs texts = TextAs::absent) {

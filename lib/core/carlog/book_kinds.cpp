@@ -33,26 +33,26 @@ const QStringList& CarPart::categories() {
 
 std::optional<CarPart> CarPart::of(const CarEntry& e) {
     if (e.kind != u"part") return std::nullopt;
-    const auto fittedOn = bookStr(member(e, "fittedOn"));
+    const auto fittedOn = jNonBlank(member(e, "fittedOn"));
     if (!fittedOn || !rt::parseIso(QStringView(*fittedOn))) return std::nullopt;
     CarPart p;
     p.id = e.id;
     if (const auto t = jText(member(e, "category")); t && categories().contains(*t)) p.category = *t;
     p.fittedOn = *fittedOn;
     p.work = jFlag(member(e, "work"));
-    p.name = bookStr(member(e, "name"));
-    p.brand = bookStr(member(e, "brand"));
-    p.origin = bookStr(member(e, "origin"));
-    p.shop = bookStr(member(e, "shop"));
-    p.shopPhone = bookStr(member(e, "shopPhone"));
-    p.currency = bookStr(member(e, "currency"));
-    p.removedOn = bookStr(member(e, "removedOn"));
-    p.note = bookStr(member(e, "note"));
+    p.name = jNonBlank(member(e, "name"));
+    p.brand = jNonBlank(member(e, "brand"));
+    p.origin = jNonBlank(member(e, "origin"));
+    p.shop = jNonBlank(member(e, "shop"));
+    p.shopPhone = jNonBlank(member(e, "shopPhone"));
+    p.currency = jNonBlank(member(e, "currency"));
+    p.removedOn = jNonBlank(member(e, "removedOn"));
+    p.note = jNonBlank(member(e, "note"));
     p.price = Num::readNumberOnly(member(e, "price"));
-    p.fittedKm = bookInt(member(e, "fittedKm"));
-    p.warrantyMonths = bookInt(member(e, "warrantyMonths"));
-    p.warrantyKm = bookInt(member(e, "warrantyKm"));
-    p.removedKm = bookInt(member(e, "removedKm"));
+    p.fittedKm = jWholeNoText(member(e, "fittedKm"));
+    p.warrantyMonths = jWholeNoText(member(e, "warrantyMonths"));
+    p.warrantyKm = jWholeNoText(member(e, "warrantyKm"));
+    p.removedKm = jWholeNoText(member(e, "removedKm"));
     p.codes = jStrList(member(e, "codes"));
     return p;
 }
@@ -95,9 +95,9 @@ const QStringList& Fine::reasons() {
 
 std::optional<Fine> Fine::of(const CarEntry& e) {
     if (e.kind != u"fine") return std::nullopt;
-    const auto from = bookTime(member(e, "from"));
+    const auto from = jTime(member(e, "from"));
     const auto amount = Num::readNumberOnly(member(e, "amount"));
-    const auto currency = bookStr(member(e, "currency"));
+    const auto currency = jNonBlank(member(e, "currency"));
     if (!from || !amount || !currency) return std::nullopt;
     Fine f;
     f.id = e.id;
@@ -105,11 +105,11 @@ std::optional<Fine> Fine::of(const CarEntry& e) {
     f.currency = *currency;
     f.amount = *amount;
     f.from = *from;
-    f.place = bookStr(member(e, "place"));
-    f.number = bookStr(member(e, "number"));
-    f.who = bookStr(member(e, "who"));
-    f.paidOn = bookStr(member(e, "paidOn"));
-    f.note = bookStr(member(e, "note"));
+    f.place = jNonBlank(member(e, "place"));
+    f.number = jNonBlank(member(e, "number"));
+    f.who = jNonBlank(member(e, "who"));
+    f.paidOn = jNonBlank(member(e, "paidOn"));
+    f.note = jNonBlank(member(e, "note"));
     f.paidAmount = Num::readNumberOnly(member(e, "paidAmount"));
     return f;
 }
@@ -147,13 +147,13 @@ std::optional<TyreSet> TyreSet::of(const CarEntry& e) {
     TyreSet t;
     t.id = e.id;
     for (const QString& w : wheels()) {
-        const auto code = bookStr(jField(e.data, rt::toUtf8(w)));
+        const auto code = jNonBlank(jField(e.data, rt::toUtf8(w)));
         if (code && tyreMade(*code)) t.dots.emplace_back(w, *code);
     }
-    t.brand = bookStr(member(e, "brand"));
-    t.fittedOn = bookStr(member(e, "fittedOn"));
-    t.note = bookStr(member(e, "note"));
-    t.fittedKm = bookInt(member(e, "fittedKm"));
+    t.brand = jNonBlank(member(e, "brand"));
+    t.fittedOn = jNonBlank(member(e, "fittedOn"));
+    t.note = jNonBlank(member(e, "note"));
+    t.fittedKm = jWholeNoText(member(e, "fittedKm"));
     return t;
 }
 
@@ -183,8 +183,8 @@ std::optional<rt::LocalDate> tyreMade(const QString& dot) {
 
 std::optional<Trip> Trip::of(const CarEntry& e) {
     if (e.kind != u"trip") return std::nullopt;
-    const auto start = bookTime(member(e, "startAt"));
-    const auto end = bookTime(member(e, "endAt"));
+    const auto start = jTime(member(e, "startAt"));
+    const auto end = jTime(member(e, "endAt"));
     const std::optional<double> km = jReal(member(e, "km"));
     if (!start || !end || !km) return std::nullopt;
     Trip t;
@@ -192,8 +192,8 @@ std::optional<Trip> Trip::of(const CarEntry& e) {
     t.startAt = *start;
     t.endAt = *end;
     t.km = *km;
-    t.driver = bookStr(member(e, "driver"));
-    t.note = bookStr(member(e, "note"));
+    t.driver = jNonBlank(member(e, "driver"));
+    t.note = jNonBlank(member(e, "note"));
     t.work = jFlag(member(e, "work"));
     return t;
 }
@@ -218,20 +218,20 @@ std::optional<qint64> Loan::km() const {
 
 std::optional<Loan> Loan::of(const CarEntry& e) {
     if (e.kind != u"loan") return std::nullopt;
-    const auto who = bookStr(member(e, "who"));
-    const auto outAt = bookTime(member(e, "outAt"));
-    const auto outKm = bookInt(member(e, "outKm"));
+    const auto who = jNonBlank(member(e, "who"));
+    const auto outAt = jTime(member(e, "outAt"));
+    const auto outKm = jWholeNoText(member(e, "outKm"));
     if (!who || !outAt || !outKm) return std::nullopt;
     Loan l;
     l.id = e.id;
     l.who = *who;
     l.outAt = *outAt;
     l.outKm = *outKm;
-    l.outFuel = bookInt(member(e, "outFuel"));
-    l.backFuel = bookInt(member(e, "backFuel"));
-    l.backAt = bookTime(member(e, "backAt"));
-    l.backKm = bookInt(member(e, "backKm"));
-    l.note = bookStr(member(e, "note"));
+    l.outFuel = jWholeNoText(member(e, "outFuel"));
+    l.backFuel = jWholeNoText(member(e, "backFuel"));
+    l.backAt = jTime(member(e, "backAt"));
+    l.backKm = jWholeNoText(member(e, "backKm"));
+    l.note = jNonBlank(member(e, "note"));
     return l;
 }
 
@@ -257,21 +257,21 @@ std::optional<qint64> WorkDay::km() const {
 
 std::optional<WorkDay> WorkDay::of(const CarEntry& e) {
     if (e.kind != u"workday") return std::nullopt;
-    const auto day = bookStr(member(e, "day"));
+    const auto day = jNonBlank(member(e, "day"));
     const auto income = Num::readNumberOnly(member(e, "income"));
-    const auto currency = bookStr(member(e, "currency"));
+    const auto currency = jNonBlank(member(e, "currency"));
     if (!day || !income || !currency) return std::nullopt;
     WorkDay w;
     w.id = e.id;
     w.day = *day;
     w.currency = *currency;
     w.income = *income;
-    w.startKm = bookInt(member(e, "startKm"));
-    w.endKm = bookInt(member(e, "endKm"));
+    w.startKm = jWholeNoText(member(e, "startKm"));
+    w.endKm = jWholeNoText(member(e, "endKm"));
     w.hours = Num::readNumberOnly(member(e, "hours"));
     w.spent = Num::readNumberOnly(member(e, "spent"));
-    w.app = bookStr(member(e, "app"));
-    w.note = bookStr(member(e, "note"));
+    w.app = jNonBlank(member(e, "app"));
+    w.note = jNonBlank(member(e, "note"));
     return w;
 }
 
@@ -299,11 +299,11 @@ CarProfile CarProfile::of(const std::optional<CarEntry>& entry) {
     p.boughtPrice = Num::readNumberOnly(member(e, "boughtPrice"));
     p.valueNow = Num::readNumberOnly(member(e, "valueNow"));
     p.gasCost = Num::readNumberOnly(member(e, "gasCost"));
-    p.boughtKm = bookInt(member(e, "boughtKm"));
-    p.gasKm = bookInt(member(e, "gasKm"));
-    p.boughtOn = bookStr(member(e, "boughtOn"));
-    p.currency = bookStr(member(e, "currency"));
-    p.gasOn = bookStr(member(e, "gasOn"));
+    p.boughtKm = jWholeNoText(member(e, "boughtKm"));
+    p.gasKm = jWholeNoText(member(e, "gasKm"));
+    p.boughtOn = jNonBlank(member(e, "boughtOn"));
+    p.currency = jNonBlank(member(e, "currency"));
+    p.gasOn = jNonBlank(member(e, "gasOn"));
     return p;
 }
 

@@ -34,12 +34,6 @@ rt::Json CarEntry::toJson() const {
     return o;
 }
 
-std::optional<QString> bookStr(const rt::Json& v) { return jNonBlank(v); }
-
-std::optional<qint64> bookInt(const rt::Json& v) { return jWholeNoText(v); }
-
-std::optional<rt::Instant> bookTime(const rt::Json& v) { return jTime(v); }
-
 QString bookIso(rt::Instant t) { return rt::isoUtcFull(t); }
 
 rt::Json bookClean(const rt::Json& map) {

@@ -24,12 +24,6 @@ struct CarEntry {
     bool operator==(const CarEntry&) const = default;
 };
 
-// A text that is not blank, as it is; anything else is absent.
-std::optional<QString> bookStr(const rt::Json& v);
-// A number cut toward zero; anything else (texts included) is absent.
-std::optional<qint64> bookInt(const rt::Json& v);
-// A text reading as an ISO-8601 date or date-time; anything else is absent.
-std::optional<rt::Instant> bookTime(const rt::Json& v);
 // UTC, ISO-8601 with milliseconds (microseconds when not zero) and "Z".
 QString bookIso(rt::Instant t);
 // The members whose value is not null, in order (empty texts are kept).

@@ -12,7 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace directory_records_impl {
 
-std::optional<QString> dirNonEmpty(const rt::Json& obj, std::string_view key) { return jNonEmpty(jField(obj, key)); }
 LocalizedText dirLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
 
 std::optional<GeoPoint> dirPointOf(const rt::Json& obj) {
@@ -69,8 +68,8 @@ std::optional<CenterOffer> CenterOffer::tryParse(const rt::Json& value) {
     o.id = *id;
     o.titles = std::move(titles);
     o.bodies = dirLocalized(value, "bodies");
-    o.code = dirNonEmpty(value, "code");
-    o.endsOn = dirNonEmpty(value, "endsOn");
+    o.code = jNonEmpty(value, "code");
+    o.endsOn = jNonEmpty(value, "endsOn");
     return o;
 }
 
@@ -85,11 +84,11 @@ std::optional<ServiceCenter> ServiceCenter::tryParse(const rt::Json& value) {
     c.descriptions = dirLocalized(value, "descriptions");
     c.addresses = dirLocalized(value, "addresses");
     c.hours = dirLocalized(value, "hours");
-    c.city = dirNonEmpty(value, "city").value_or(QString());
+    c.city = jNonEmpty(value, "city").value_or(QString());
     c.point = dirPointOf(value);
-    c.phone = dirNonEmpty(value, "phone");
-    c.whatsapp = dirNonEmpty(value, "whatsapp");
-    c.photoUrl = dirNonEmpty(value, "photoUrl");
+    c.phone = jNonEmpty(value, "phone");
+    c.whatsapp = jNonEmpty(value, "whatsapp");
+    c.photoUrl = jNonEmpty(value, "photoUrl");
     c.services = jStrList(jField(value, "services"));
     c.makeIds = jStrList(jField(value, "makeIds"));
     c.verified = jFlag(jField(value, "verified"));
@@ -127,8 +126,8 @@ std::optional<BannerAd> BannerAd::tryParse(const rt::Json& value) {
     b.id = *id;
     b.titles = std::move(titles);
 
-    QString action = dirNonEmpty(value, "action").value_or(u"none"_s);
-    const std::optional<QString> actionValue = dirNonEmpty(value, "actionValue");
+    QString action = jNonEmpty(value, "action").value_or(u"none"_s);
+    const std::optional<QString> actionValue = jNonEmpty(value, "actionValue");
     const QString v = actionValue.value_or(QString());
     const auto centerId = jExactInt(jField(value, "centerId"));
     static const QStringList known{u"none"_s, u"center"_s, u"phone"_s, u"whatsapp"_s, u"url"_s};
@@ -139,9 +138,9 @@ std::optional<BannerAd> BannerAd::tryParse(const rt::Json& value) {
     if (action == u"center" && !centerId) action = u"none"_s;
 
     b.bodies = dirLocalized(value, "bodies");
-    b.sponsor = dirNonEmpty(value, "sponsor");
-    b.imageUrl = dirNonEmpty(value, "imageUrl");
-    b.category = dirNonEmpty(value, "category").value_or(u"other"_s);
+    b.sponsor = jNonEmpty(value, "sponsor");
+    b.imageUrl = jNonEmpty(value, "imageUrl");
+    b.category = jNonEmpty(value, "category").value_or(u"other"_s);
     b.centerId = centerId;
     b.placements = jStrList(jField(value, "placements"));
     b.action = action;

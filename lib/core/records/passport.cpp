@@ -10,8 +10,6 @@ namespace mer {
 
 namespace passport_impl {
 
-// The rounded whole-number reader the passport answers use.
-std::optional<qint64> rounded(const rt::Json& obj, std::string_view key) { return jRounded(jField(obj, key)); }
 std::optional<Num> number(const rt::Json& obj, std::string_view key) { return Num::read(jField(obj, key)); }
 
 template <typename T>
@@ -67,7 +65,7 @@ FieldSource FieldSource::fromJson(const rt::Json& object) {
     FieldSource s;
     s.origin = jStrOr(object, record_key::origin, s.origin);
     s.attachmentId = jStr(object, record_key::attachmentId);
-    s.page = passport_impl::rounded(object, record_key::page);
+    s.page = jRounded(object, record_key::page);
     s.confirmedAt = jTime(object, record_key::confirmedAt);
     return s;
 }
@@ -107,7 +105,7 @@ ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
     r.id = jStrOr(object, record_key::id, {});
     r.vehicleId = jStrOr(object, record_key::vehicleId, {});
     r.performedOn = jStrOr(object, record_key::performedOn, {});
-    r.odometerKm = passport_impl::rounded(object, record_key::odometerKm);
+    r.odometerKm = jRounded(object, record_key::odometerKm);
     r.category = jStrOr(object, record_key::category, r.category);
     r.title = jStrOr(object, record_key::title, {});
     r.notes = jStr(object, record_key::notes);
@@ -125,7 +123,7 @@ ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
                 r.fieldSources.emplace_back(rt::toQString(it.key()), FieldSource::fromJson(it.value()));
     r.corrections = passport_impl::listOf<Correction>(object, record_key::corrections);
     r.simulated = jFlag(object, record_key::simulated);
-    r.rev = passport_impl::rounded(object, record_key::rev);
+    r.rev = jRounded(object, record_key::rev);
     r.deletedAt = jTime(object, record_key::deletedAt);
     return r;
 }
@@ -199,10 +197,10 @@ ReminderBasis ReminderBasis::fromJson(const rt::Json& object) {
     const rt::Json& source = jField(object, "source");
     b.source = SourceRef::fromJson(source);
     if (source.is_object()) b.documentDate = jStr(source, "documentDate");
-    b.intervalKm = passport_impl::rounded(object, "intervalKm");
-    b.intervalMonths = passport_impl::rounded(object, "intervalMonths");
+    b.intervalKm = jRounded(object, "intervalKm");
+    b.intervalMonths = jRounded(object, "intervalMonths");
     b.lastPerformedOn = jStr(object, "lastPerformedOn");
-    b.lastOdometerKm = passport_impl::rounded(object, "lastOdometerKm");
+    b.lastOdometerKm = jRounded(object, "lastOdometerKm");
     return b;
 }
 
@@ -212,10 +210,10 @@ Reminder Reminder::fromJson(const rt::Json& object) {
     r.key = jStrOr(object, "key", {});
     r.title = jStrOr(object, "title", {});
     r.state = jStrOr(object, "state", {});
-    r.dueKm = passport_impl::rounded(object, "dueKm");
+    r.dueKm = jRounded(object, "dueKm");
     r.dueOn = jStr(object, "dueOn");
-    r.remainingKm = passport_impl::rounded(object, "remainingKm");
-    r.remainingDays = passport_impl::rounded(object, "remainingDays");
+    r.remainingKm = jRounded(object, "remainingKm");
+    r.remainingDays = jRounded(object, "remainingDays");
     r.basis = ReminderBasis::fromJson(jField(object, "basis"));
     return r;
 }
@@ -224,7 +222,7 @@ RemindersInfo RemindersInfo::fromJson(const rt::Json& object) {
     RemindersInfo i;
     i.reminders = passport_impl::listOf<Reminder>(object, "data");
     const rt::Json& odometer = jField(object, "odometer");
-    i.odometerKm = passport_impl::rounded(odometer, "km");
+    i.odometerKm = jRounded(odometer, "km");
     i.odometerUpdatedAt = jTime(odometer, "updatedAt");
     i.needsOdometer = jFlag(odometer, "needsUpdate");
     i.hasPlan = jField(object, "plan").is_object();
@@ -261,7 +259,7 @@ TractionReading TractionReading::fromJson(const rt::Json& object) {
     r.socPercent = passport_impl::number(object, "socPercent");
     r.sohPercent = passport_impl::number(object, "sohPercent");
     r.energyAddedKwh = passport_impl::number(object, "energyAddedKwh");
-    r.odometerKm = passport_impl::rounded(object, "odometerKm");
+    r.odometerKm = jRounded(object, "odometerKm");
     r.origin = jStrOr(object, "origin", r.origin);
     r.simulated = jFlag(object, "simulated");
     return r;
@@ -311,7 +309,7 @@ Evidence Evidence::fromJson(const rt::Json& object) {
     e.at = jStr(object, "at");
     e.origin = jStr(object, "origin");
     e.simulated = jFlag(object, "simulated");
-    e.ageDays = passport_impl::rounded(object, "ageDays");
+    e.ageDays = jRounded(object, "ageDays");
     return e;
 }
 
@@ -327,7 +325,7 @@ Indicator Indicator::fromJson(const rt::Json& object) {
     Indicator i;
     i.rule = jStrOr(object, "rule", {});
     i.code = jStr(object, "code");
-    i.occurrences = passport_impl::rounded(object, "occurrences");
+    i.occurrences = jRounded(object, "occurrences");
     i.from = jStr(object, "from");
     i.to = jStr(object, "to");
     i.simulated = jFlag(object, "simulated");
@@ -342,8 +340,8 @@ VehicleHealth VehicleHealth::fromJson(const rt::Json& object) {
         return c;
     });
     const rt::Json& coverage = jField(object, "coverage");
-    h.coverageKnown = passport_impl::rounded(coverage, "known");
-    h.coverageTotal = passport_impl::rounded(coverage, "total");
+    h.coverageKnown = jRounded(coverage, "known");
+    h.coverageTotal = jRounded(coverage, "total");
     h.indicators = passport_impl::listOf<Indicator>(object, "indicators");
     return h;
 }
@@ -367,8 +365,8 @@ ExtractedCode ExtractedCode::fromJson(const rt::Json& object) {
     c.raw = jStr(object, "raw").value_or(jStrOr(object, "code", {}));
     c.code = jStrOr(object, "code", {});
     c.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
-    c.offset = passport_impl::rounded(object, "offset");
-    c.page = passport_impl::rounded(object, "page");
+    c.offset = jRounded(object, "offset");
+    c.page = jRounded(object, "page");
     return c;
 }
 
@@ -382,7 +380,7 @@ std::optional<Extracted> Extracted::fromJson(const rt::Json& value) {
         return ExtractedAmount{*amount, jStr(e, "currency")};
     });
     x.dates = jStrList(jField(value, "dates"));
-    x.odometerKm = passport_impl::rounded(value, "odometerKm");
+    x.odometerKm = jRounded(value, "odometerKm");
     return x;
 }
 
@@ -445,7 +443,7 @@ ShareLink ShareLink::fromJson(const rt::Json& object) {
     l.locale = jStrOr(object, "locale", l.locale);
     l.expiresAt = jTime(object, "expiresAt");
     l.revokedAt = jTime(object, "revokedAt");
-    l.accessCount = passport_impl::rounded(object, "accessCount");
+    l.accessCount = jRounded(object, "accessCount");
     l.active = jFlag(object, "active");
     l.url = jStr(object, "url");
     return l;

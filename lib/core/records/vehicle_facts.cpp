@@ -7,10 +7,6 @@ namespace mer {
 
 namespace vehicle_facts_impl {
 
-std::optional<QString> textField(const rt::Json& obj, std::string_view key) { return jNonBlank(jField(obj, key)); }
-
-std::optional<qint64> integer(const rt::Json& obj, std::string_view key) { return jExactInt(obj, key); }
-
 template <typename Parse>
 auto itemsOf(const rt::Json& value, Parse parse) {
     using T = typename std::invoke_result_t<Parse, const rt::Json&>::value_type;
@@ -30,16 +26,16 @@ VinFacts VinFacts::fromJson(const rt::Json& value) {
     VinFacts f;
     if (!value.is_object()) return f;
     f.found = jFlag(jField(value, "found"));
-    f.make = textField(value, "make");
-    f.model = textField(value, "model");
-    f.trim = textField(value, "trim");
-    f.body = textField(value, "body");
-    f.fuel = textField(value, "fuel");
-    f.drive = textField(value, "drive");
-    f.plantCountry = textField(value, "plantCountry");
-    f.sent = textField(value, "sent");
-    f.year = integer(value, "year");
-    f.cylinders = integer(value, "cylinders");
+    f.make = jNonBlank(value, "make");
+    f.model = jNonBlank(value, "model");
+    f.trim = jNonBlank(value, "trim");
+    f.body = jNonBlank(value, "body");
+    f.fuel = jNonBlank(value, "fuel");
+    f.drive = jNonBlank(value, "drive");
+    f.plantCountry = jNonBlank(value, "plantCountry");
+    f.sent = jNonBlank(value, "sent");
+    f.year = jExactInt(value, "year");
+    f.cylinders = jExactInt(value, "cylinders");
     f.litres = Num::readNumberOnly(jField(value, "litres"));
     const rt::Json& years = jField(value, "years");
     if (years.is_array())
@@ -58,11 +54,11 @@ std::optional<Recall> Recall::tryParse(const rt::Json& value) {
     if (!campaign) return std::nullopt;
     Recall r;
     r.campaign = std::move(*campaign);
-    r.date = textField(value, "date");
-    r.component = textField(value, "component");
-    r.summary = textField(value, "summary");
-    r.consequence = textField(value, "consequence");
-    r.remedy = textField(value, "remedy");
+    r.date = jNonBlank(value, "date");
+    r.component = jNonBlank(value, "component");
+    r.summary = jNonBlank(value, "summary");
+    r.consequence = jNonBlank(value, "consequence");
+    r.remedy = jNonBlank(value, "remedy");
     r.park = jFlag(jField(value, "park"));
     return r;
 }
@@ -72,9 +68,9 @@ RecallList RecallList::fromJson(const rt::Json& value) {
     RecallList l;
     if (!value.is_object()) return l;
     l.items = itemsOf(value, &Recall::tryParse);
-    l.make = textField(value, "make");
-    l.model = textField(value, "model");
-    l.year = integer(value, "year");
+    l.make = jNonBlank(value, "make");
+    l.model = jNonBlank(value, "model");
+    l.year = jExactInt(value, "year");
     l.known = jFlag(jField(value, "known"));
     return l;
 }
@@ -82,15 +78,15 @@ RecallList RecallList::fromJson(const rt::Json& value) {
 std::optional<Idea> Idea::tryParse(const rt::Json& value) {
     using namespace vehicle_facts_impl;
     if (!value.is_object()) return std::nullopt;
-    const auto id = integer(value, "id");
+    const auto id = jExactInt(value, "id");
     std::optional<QString> text = jText(value, "text");
     if (!id || !text) return std::nullopt;
     Idea i;
     i.id = *id;
-    i.votes = integer(value, "votes").value_or(0);
+    i.votes = jExactInt(value, "votes").value_or(0);
     i.text = std::move(*text);
-    if (auto s = textField(value, "status")) i.status = *s;
-    i.answer = textField(value, "answer");
+    if (auto s = jNonBlank(value, "status")) i.status = *s;
+    i.answer = jNonBlank(value, "answer");
     i.voted = jFlag(jField(value, "voted"));
     return i;
 }

@@ -10,10 +10,6 @@ namespace mer {
 
 namespace shop_records_impl {
 
-// A JSON number, a fraction cut toward zero; anything else (texts included) is absent.
-std::optional<qint64> srWhole(const rt::Json& obj, std::string_view key) { return jWholeNoText(jField(obj, key)); }
-// A srText that is not blank, kept untrimmed.
-std::optional<QString> srText(const rt::Json& obj, std::string_view key) { return jNonBlank(jField(obj, key)); }
 LocalizedText srLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
 
 int srHexDigit(QChar c) {
@@ -30,37 +26,37 @@ using namespace shop_records_impl;
 
 std::optional<ShopCategory> ShopCategory::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = srWhole(value, "id");
+    const auto id = jWholeNoText(value, "id");
     if (!id) return std::nullopt;
     ShopCategory c;
     c.id = *id;
     c.names = srLocalized(value, "names");
-    if (auto icon = srText(value, "icon")) c.icon = *icon;
+    if (auto icon = jNonBlank(value, "icon")) c.icon = *icon;
     return c;
 }
 
 std::optional<ShopProduct> ShopProduct::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = srWhole(value, "id");
-    const auto price = srWhole(value, "price");
+    const auto id = jWholeNoText(value, "id");
+    const auto price = jWholeNoText(value, "price");
     LocalizedText names = srLocalized(value, "names");
     if (!id || !price || names.isEmpty()) return std::nullopt;
     ShopProduct p;
     p.id = *id;
     p.price = *price;
-    p.available = srWhole(value, "available").value_or(0);
-    p.categoryId = srWhole(value, "categoryId");
-    p.wasPrice = srWhole(value, "wasPrice");
-    p.left = srWhole(value, "left");
-    p.warrantyDays = srWhole(value, "warrantyDays");
-    p.yearFrom = srWhole(value, "yearFrom");
-    p.yearTo = srWhole(value, "yearTo");
+    p.available = jWholeNoText(value, "available").value_or(0);
+    p.categoryId = jWholeNoText(value, "categoryId");
+    p.wasPrice = jWholeNoText(value, "wasPrice");
+    p.left = jWholeNoText(value, "left");
+    p.warrantyDays = jWholeNoText(value, "warrantyDays");
+    p.yearFrom = jWholeNoText(value, "yearFrom");
+    p.yearTo = jWholeNoText(value, "yearTo");
     p.names = std::move(names);
     p.descriptions = srLocalized(value, "descriptions");
     p.fitNotes = srLocalized(value, "fitNotes");
-    p.sku = srText(value, "sku");
-    p.brand = srText(value, "brand");
-    p.origin = srText(value, "origin");
+    p.sku = jNonBlank(value, "sku");
+    p.brand = jNonBlank(value, "brand");
+    p.origin = jNonBlank(value, "origin");
     p.makeIds = jStrList(jField(value, "makeIds"));
     p.photos = jStrList(jField(value, "photos"));
     p.featured = jFlag(jField(value, "featured"));
@@ -102,21 +98,21 @@ std::uint32_t OrderStatus::colorOf(const rt::Json& value) {
 OrderStatus OrderStatus::of(const rt::Json& value) {
     OrderStatus s;
     if (!value.is_object()) return s;
-    s.id = srWhole(value, "id").value_or(0);
+    s.id = jWholeNoText(value, "id").value_or(0);
     s.names = srLocalized(value, "names");
-    if (auto kind = srText(value, "kind")) s.kind = *kind;
+    if (auto kind = jNonBlank(value, "kind")) s.kind = *kind;
     s.color = colorOf(jField(value, "color"));
-    s.sort = srWhole(value, "sort").value_or(0);
+    s.sort = jWholeNoText(value, "sort").value_or(0);
     return s;
 }
 
 OrderLine OrderLine::of(const rt::Json& value) {
     OrderLine l;
     l.names = srLocalized(value, "names");
-    l.price = srWhole(value, "price").value_or(0);
-    l.qty = srWhole(value, "qty").value_or(1);
-    l.requestId = srWhole(value, "requestId");
-    l.photo = srText(value, "photo");
+    l.price = jWholeNoText(value, "price").value_or(0);
+    l.qty = jWholeNoText(value, "qty").value_or(1);
+    l.requestId = jWholeNoText(value, "requestId");
+    l.photo = jNonBlank(value, "photo");
     return l;
 }
 
@@ -124,29 +120,29 @@ OrderEvent OrderEvent::of(const rt::Json& value) {
     OrderEvent e;
     e.names = srLocalized(value, "names");
     e.color = OrderStatus::colorOf(jField(value, "color"));
-    e.note = srText(value, "note");
+    e.note = jNonBlank(value, "note");
     e.at = jTime(jField(value, "at"));
     return e;
 }
 
 std::optional<ShopOrder> ShopOrder::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    auto number = srText(value, "number");
+    auto number = jNonBlank(value, "number");
     if (!number) return std::nullopt;
     ShopOrder o;
     o.number = std::move(*number);
     o.status = OrderStatus::of(jField(value, "status"));
     o.mayCancel = jFlag(jField(value, "mayCancel"));
-    o.itemsTotal = srWhole(value, "itemsTotal").value_or(0);
-    o.delivery = srWhole(value, "delivery").value_or(0);
-    o.discount = srWhole(value, "discount").value_or(0);
-    o.total = srWhole(value, "total").value_or(0);
-    o.vehicleName = srText(value, "vehicleName");
-    o.name = srText(value, "name");
-    o.phone = srText(value, "phone");
-    o.city = srText(value, "city");
-    o.area = srText(value, "area");
-    o.address = srText(value, "address");
+    o.itemsTotal = jWholeNoText(value, "itemsTotal").value_or(0);
+    o.delivery = jWholeNoText(value, "delivery").value_or(0);
+    o.discount = jWholeNoText(value, "discount").value_or(0);
+    o.total = jWholeNoText(value, "total").value_or(0);
+    o.vehicleName = jNonBlank(value, "vehicleName");
+    o.name = jNonBlank(value, "name");
+    o.phone = jNonBlank(value, "phone");
+    o.city = jNonBlank(value, "city");
+    o.area = jNonBlank(value, "area");
+    o.address = jNonBlank(value, "address");
     o.placedAt = jTime(jField(value, "placedAt"));
     o.items = jList(jField(value, "items"), &OrderLine::of);
     o.events = jList(jField(value, "events"), &OrderEvent::of);
@@ -155,20 +151,20 @@ std::optional<ShopOrder> ShopOrder::of(const rt::Json& value) {
 
 std::optional<PartRequest> PartRequest::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = srWhole(value, "id");
-    auto what = srText(value, "what");
+    const auto id = jWholeNoText(value, "id");
+    auto what = jNonBlank(value, "what");
     if (!id || !what) return std::nullopt;
     PartRequest r;
     r.id = *id;
     r.what = std::move(*what);
-    r.qty = srWhole(value, "qty").value_or(1);
-    if (auto status = srText(value, "status")) r.status = *status;
-    r.vehicleName = srText(value, "vehicleName");
-    r.origin = srText(value, "origin");
-    r.answer = srText(value, "answer");
-    r.orderNumber = srText(value, "orderNumber");
-    r.price = srWhole(value, "price");
-    r.days = srWhole(value, "days");
+    r.qty = jWholeNoText(value, "qty").value_or(1);
+    if (auto status = jNonBlank(value, "status")) r.status = *status;
+    r.vehicleName = jNonBlank(value, "vehicleName");
+    r.origin = jNonBlank(value, "origin");
+    r.answer = jNonBlank(value, "answer");
+    r.orderNumber = jNonBlank(value, "orderNumber");
+    r.price = jWholeNoText(value, "price");
+    r.days = jWholeNoText(value, "days");
     r.askedAt = jTime(jField(value, "askedAt"));
     return r;
 }
@@ -177,9 +173,9 @@ bool PartRequest::buyable() const { return status == u"priced" && price.has_valu
 
 std::optional<CartLine> CartLine::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto q = srWhole(value, "q");
-    const auto p = srWhole(value, "p");
-    const auto r = srWhole(value, "r");
+    const auto q = jWholeNoText(value, "q");
+    const auto p = jWholeNoText(value, "p");
+    const auto r = jWholeNoText(value, "r");
     if (!q || (!p && !r)) return std::nullopt;
     CartLine line;
     line.productId = p;
@@ -207,15 +203,15 @@ Shop Shop::of(const rt::Json& value) {
     if (!value.is_object()) return s;
     s.open = jFlag(jField(value, "open"));
     s.requests = jFlag(jField(value, "requests"));
-    s.defaultDelivery = srWhole(value, "defaultDelivery").value_or(0);
-    s.freeOver = srWhole(value, "freeOver").value_or(0);
-    s.minOrder = srWhole(value, "minOrder").value_or(0);
+    s.defaultDelivery = jWholeNoText(value, "defaultDelivery").value_or(0);
+    s.freeOver = jWholeNoText(value, "freeOver").value_or(0);
+    s.minOrder = jWholeNoText(value, "minOrder").value_or(0);
     const rt::Json& delivery = jField(value, "delivery");
     if (delivery.is_object())
         for (auto it = delivery.begin(); it != delivery.end(); ++it)
             s.delivery[rt::toQString(it.key())] = jWholeNoText(it.value());
-    s.phone = srText(value, "phone");
-    s.whatsapp = srText(value, "whatsapp");
+    s.phone = jNonBlank(value, "phone");
+    s.whatsapp = jNonBlank(value, "whatsapp");
     s.notice = srLocalized(value, "notice");
     s.cities = jList(jField(value, "cities"), [](const rt::Json& c) -> std::optional<ShopCity> {
         auto key = jNonBlank(jField(c, "key"));

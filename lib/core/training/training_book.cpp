@@ -43,11 +43,11 @@ TrainingBook::Ptr TrainingBook::parse(const QByteArray& languageText, const QByt
         const auto head = heads.find(it.key());
         if (head == heads.end() || !head->is_array() || head->size() < 2)
             throw std::runtime_error("type error: no title and subtitle for chapter " + it.key());
-        chapter.title = wiring::asText((*head)[0]);
-        chapter.subtitle = wiring::asText((*head)[1]);
+        chapter.title = jTextOrJson((*head)[0]);
+        chapter.subtitle = jTextOrJson((*head)[1]);
         if (!it.value().is_array()) throw std::runtime_error("type error: the items of chapter " + it.key() + " are not a list");
         for (const rt::Json& keyValue : it.value()) {
-            const QString key = wiring::asText(keyValue);
+            const QString key = jTextOrJson(keyValue);
             if (absent().contains(key)) continue;
             const auto entry = items.find(key.toStdString());
             if (entry == items.end() || !entry->is_object()) continue;
@@ -55,8 +55,8 @@ TrainingBook::Ptr TrainingBook::parse(const QByteArray& languageText, const QByt
             item.id = key;
             const auto t = entry->find("t");
             const auto w = entry->find("w");
-            item.title = t == entry->end() ? QString() : wiring::asText(*t);
-            item.words = w == entry->end() ? QString() : wiring::asText(*w);
+            item.title = t == entry->end() ? QString() : jTextOrJson(*t);
+            item.words = w == entry->end() ? QString() : jTextOrJson(*w);
             const auto s = entry->find("s");
             if (s == entry->end() || !s->is_array()) throw std::runtime_error("type error: item " + key.toStdString() + " has no steps");
             item.steps = wiring::asTextList(*s);

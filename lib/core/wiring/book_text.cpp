@@ -41,12 +41,10 @@ QString bookLanguage(const QString& code) {
     return accepted.contains(code) ? code : QStringLiteral("en");
 }
 
-QString asText(const rt::Json& v) { return jTextOrJson(v); }
-
 QStringList asTextList(const rt::Json& v) {
     if (!v.is_array()) throw std::runtime_error("type error: a list was expected");
     QStringList out;
-    for (const rt::Json& e : v) out << asText(e);
+    for (const rt::Json& e : v) out << jTextOrJson(e);
     return out;
 }
 

@@ -21,11 +21,8 @@ QString plainFold(QStringView text);
 // "ar", "en", "ckb", "fr" or "es"; any other code gives "en".
 QString bookLanguage(const QString& code);
 
-// A value read as text: a text as it is, anything else in its JSON form
-// (null as "null", 7 as "7").
-QString asText(const rt::Json& v);
-
-// The texts of a JSON list (each element read with asText). Raises a type
+// The texts of a JSON list, each element read with jTextOrJson (a text as it
+// is, anything else in its JSON form: null as "null", 7 as "7"). Raises a type
 // error when the value is not a list.
 QStringList asTextList(const rt::Json& v);
 

@@ -16,7 +16,7 @@ std::map<QString, CircuitBook::Ptr>& circuitKept() {
 }
 
 quint32 colourOf(const rt::Json& v) {
-    const QString text = asText(v);
+    const QString text = jTextOrJson(v);
     bool ok = false;
     const quint32 rgb = text.mid(1).toUInt(&ok, 16);
     if (!ok || text.size() < 2) throw std::runtime_error("format error: colour " + text.toStdString());
@@ -34,7 +34,7 @@ bool hexAfterFirst(const QString& code) {
 // A step argument: "@role" gives the role's word; anything else stays on one
 // line and keeps its order inside right-to-left text.
 QString stepArg(const CircuitBook& book, const rt::Json& arg) {
-    const QString text = asText(arg);
+    const QString text = jTextOrJson(arg);
     if (text.startsWith(u'@')) return book.role(text.mid(1));
     QString kept = text;
     kept.replace(u' ', QChar(0x00A0));
@@ -79,12 +79,12 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
     if (!parts.is_array()) throw std::runtime_error("type error: parts");
     for (const rt::Json& p : parts) {
         Circuit c;
-        c.key = asText(p.contains("key") ? p.at("key") : rt::Json());
-        c.group = asText(p.contains("group") ? p.at("group") : rt::Json());
-        c.tag = asText(p.contains("tag") ? p.at("tag") : rt::Json());
-        c.symbol = asText(p.contains("symbol") ? p.at("symbol") : rt::Json());
-        c.templateKey = asText(p.contains("template") ? p.at("template") : rt::Json());
-        c.unit = asText(p.contains("unit") ? p.at("unit") : rt::Json());
+        c.key = jTextOrJson(p.contains("key") ? p.at("key") : rt::Json());
+        c.group = jTextOrJson(p.contains("group") ? p.at("group") : rt::Json());
+        c.tag = jTextOrJson(p.contains("tag") ? p.at("tag") : rt::Json());
+        c.symbol = jTextOrJson(p.contains("symbol") ? p.at("symbol") : rt::Json());
+        c.templateKey = jTextOrJson(p.contains("template") ? p.at("template") : rt::Json());
+        c.unit = jTextOrJson(p.contains("unit") ? p.at("unit") : rt::Json());
         // Name and description: the circuit must have them in English at least.
         const rt::Json* entry = nullptr;
         const std::string key = c.key.toStdString();
@@ -97,25 +97,25 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
         }
         if (!entry || !entry->is_array() || entry->size() < 2)
             throw std::runtime_error("type error: no words for circuit " + key);
-        c.name = asText(entry->at(0));
-        c.what = asText(entry->at(1));
+        c.name = jTextOrJson(entry->at(0));
+        c.what = jTextOrJson(entry->at(1));
         c.codes = asTextList(need(p, "codes"));
         for (const rt::Json& pin : need(p, "pins")) {
-            CircuitPin cp{.n = asText(need(pin, "n")), .role = asText(need(pin, "role")), .to = {}};
+            CircuitPin cp{.n = jTextOrJson(need(pin, "n")), .role = jTextOrJson(need(pin, "role")), .to = {}};
             if (auto to = jText(pin, "to")) {
                 cp.to = std::move(*to);
             } else {
                 const auto r = roles.find(cp.role.toStdString());
                 if (r == roles.end()) throw std::runtime_error("type error: pin role " + cp.role.toStdString());
-                cp.to = asText(need(*r, "to"));
+                cp.to = jTextOrJson(need(*r, "to"));
             }
             c.pins.push_back(std::move(cp));
         }
         for (const rt::Json& r : need(p, "readings"))
-            c.readings.push_back({.value = asText(need(r, "value")), .what = book->lookup("what", asText(need(r, "what")), true)});
+            c.readings.push_back({.value = jTextOrJson(need(r, "value")), .what = book->lookup("what", jTextOrJson(need(r, "what")), true)});
         for (const rt::Json& s : need(p, "steps")) {
             if (!s.is_array() || s.empty()) throw std::runtime_error("type error: step of " + key);
-            const std::string stepKey = asText(s.at(0)).toStdString();
+            const std::string stepKey = jTextOrJson(s.at(0)).toStdString();
             const rt::Json* pair = nullptr;
             if (need(book->words_, "steps").contains(stepKey)) {
                 pair = &book->words_.at("steps").at(stepKey);
@@ -124,7 +124,7 @@ CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang)
                 ++book->missing_;
             }
             if (!pair || !pair->is_array() || pair->size() < 2) throw std::runtime_error("type error: no words for step " + stepKey);
-            CircuitStep step{.action = asText(pair->at(0)), .ifNot = asText(pair->at(1))};
+            CircuitStep step{.action = jTextOrJson(pair->at(0)), .ifNot = jTextOrJson(pair->at(1))};
             for (int i = 0; i < 3; ++i) {
                 const QString mark = QStringLiteral("{%1}").arg(QChar(u'a' + i));
                 if (!step.action.contains(mark) && !step.ifNot.contains(mark)) continue;
@@ -206,11 +206,11 @@ std::vector<const Circuit*> CircuitBook::find(QStringView query) const {
 QString CircuitBook::lookup(const char* table, const QString& key, bool count) const {
     const rt::Json& own = need(words_, table);
     const std::string k = key.toStdString();
-    if (own.is_object() && own.contains(k)) return asText(own.at(k));
+    if (own.is_object() && own.contains(k)) return jTextOrJson(own.at(k));
     if (count) ++missing_;
     if (english_.contains(table)) {
         const rt::Json& en = english_.at(table);
-        if (en.is_object() && en.contains(k)) return asText(en.at(k));
+        if (en.is_object() && en.contains(k)) return jTextOrJson(en.at(k));
     }
     return key;
 }
@@ -224,9 +224,9 @@ bool CircuitBook::hasWord(const char* table, const QString& key) const {
 
 QString CircuitBook::single(const char* key) const {
     const auto it = words_.find(key);
-    if (it != words_.end()) return asText(*it);
+    if (it != words_.end()) return jTextOrJson(*it);
     const auto en = english_.find(key);
-    return en != english_.end() ? asText(*en) : QString();
+    return en != english_.end() ? jTextOrJson(*en) : QString();
 }
 
 QString CircuitBook::goes(const Circuit& circuit, const CircuitPin& pin) const {

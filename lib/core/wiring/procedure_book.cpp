@@ -80,7 +80,7 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
         const std::optional<qint64> i = jExactInt(index);
         if (!i) throw std::runtime_error("type error: text index");
         if (*i < 0 || std::size_t(*i) >= table.size()) throw std::runtime_error("range error: text index");
-        return asText(table.at(std::size_t(*i)));
+        return jTextOrJson(table.at(std::size_t(*i)));
     };
     const auto sayAll = [&](const rt::Json& list) {
         if (!list.is_array()) throw std::runtime_error("type error: list of text indexes");

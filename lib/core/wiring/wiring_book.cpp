@@ -46,11 +46,9 @@ QString printed(const std::optional<QString>& v) { return v ? *v : QStringLitera
 bool listHas(const rt::Json& v, const QString& value) {
     if (!v.is_array()) return false;
     for (const rt::Json& e : v)
-        if (asText(e) == value) return true;
+        if (jTextOrJson(e) == value) return true;
     return false;
 }
-
-std::optional<qint64> wholeYear(const rt::Json& v) { return jExactInt(v); }
 
 struct Raw {
     QString zone;
@@ -62,7 +60,7 @@ std::vector<Raw> rawPlaces(const rt::Json& list) {
     std::vector<Raw> out;
     for (const rt::Json& p : list) {
         if (!p.is_array() || p.size() < 2) throw std::runtime_error("type error: place");
-        out.push_back({asText(p.at(0)), asText(p.at(1))});
+        out.push_back({jTextOrJson(p.at(0)), jTextOrJson(p.at(1))});
     }
     return out;
 }
@@ -85,8 +83,8 @@ bool matches(const rt::Json& rule, const WiringCar& car, const QString& shape, c
         const rt::Json& y = rule.at("years");
         if (y.is_array()) {
             if (y.size() < 2) return false;
-            const auto from = wholeYear(y.at(0));
-            const auto to = wholeYear(y.at(1));
+            const auto from = jExactInt(y.at(0));
+            const auto to = jExactInt(y.at(1));
             if (from && car.yearTo < *from) return false;
             if (to && *to < car.yearFrom) return false;
         }
@@ -107,7 +105,7 @@ std::pair<QString, QString> nameWhat(const rt::Json& words, const rt::Json& engl
         const auto e = t->find(k);
         if (e == t->end()) continue;
         if (!e->is_array() || e->size() < 2) throw std::runtime_error("type error: words " + std::string(table) + " " + k);
-        return {asText(e->at(0)), asText(e->at(1))};
+        return {jTextOrJson(e->at(0)), jTextOrJson(e->at(1))};
     }
     throw std::runtime_error("type error: no words " + std::string(table) + " " + k);
 }
@@ -249,8 +247,8 @@ std::optional<WiringFix> WiringFix::of(const rt::Json& value) {
     WiringFix fix{.model = std::move(*model), .part = std::move(*part), .yearFrom = {}, .yearTo = {}, .zone = {}};
     const auto years = value.find("years");
     if (years != value.end() && years->is_array()) {
-        if (years->size() > 0) fix.yearFrom = wholeYear(years->at(0));
-        if (years->size() > 1) fix.yearTo = wholeYear(years->at(1));
+        if (years->size() > 0) fix.yearFrom = jExactInt(years->at(0));
+        if (years->size() > 1) fix.yearTo = jExactInt(years->at(1));
     }
     if (auto zone = jText(value, "zone")) fix.zone = std::move(*zone);
     return fix;
@@ -311,7 +309,7 @@ QString WiringBook::word(const char* table, const QString& key) const {
     if (t == words_.end() || !t->is_object()) return key;
     const auto e = t->find(key.toStdString());
     if (e == t->end()) return key;
-    return asText(*e);
+    return jTextOrJson(*e);
 }
 
 bool WiringBook::hasWord(const char* table, const QString& key) const {
@@ -324,14 +322,14 @@ std::optional<QString> WiringBook::wordOrNull(const QString& zone) const {
     if (t == words_.end() || !t->is_object()) return std::nullopt;
     const auto e = t->find(zone.toStdString());
     if (e == t->end()) return std::nullopt;
-    return asText(*e);
+    return jTextOrJson(*e);
 }
 
 QString WiringBook::busName(const QString& id) const {
     const auto t = words_.find("buses");
     if (t != words_.end() && t->is_object()) {
         const auto e = t->find(id.toStdString());
-        if (e != t->end() && e->is_array() && !e->empty()) return asText(e->at(0));
+        if (e != t->end() && e->is_array() && !e->empty()) return jTextOrJson(e->at(0));
     }
     return id;
 }
@@ -340,7 +338,7 @@ QString WiringBook::busWhat(const QString& id) const {
     const auto t = words_.find("buses");
     if (t != words_.end() && t->is_object()) {
         const auto e = t->find(id.toStdString());
-        if (e != t->end() && e->is_array() && e->size() > 1) return asText(e->at(1));
+        if (e != t->end() && e->is_array() && e->size() > 1) return jTextOrJson(e->at(1));
     }
     return {};
 }
@@ -355,7 +353,7 @@ std::vector<std::pair<int, QString>> WiringBook::obdPins() const {
         // A pin number beyond the range of an int is no pin number.
         const std::optional<int> pin = pair.is_array() && pair.size() >= 2 ? jIntAs<int>(pair.at(0), RealAs::truncated) : std::nullopt;
         if (!pin) throw std::runtime_error("type error: obd pin");
-        out.emplace_back(*pin, word("pins", asText(pair.at(1))));
+        out.emplace_back(*pin, word("pins", jTextOrJson(pair.at(1))));
     }
     return out;
 }
@@ -393,9 +391,9 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
     const rt::Json& schools = need(data_, "schools");
     const rt::Json& shapes = need(data_, "shapes");
     QString shapeName = QStringLiteral("sedan");
-    if (car.body && bodies.contains(car.body->toStdString())) shapeName = asText(bodies.at(car.body->toStdString()));
+    if (car.body && bodies.contains(car.body->toStdString())) shapeName = jTextOrJson(bodies.at(car.body->toStdString()));
     std::optional<QString> school;
-    if (car.make && schools.contains(car.make->toStdString())) school = asText(schools.at(car.make->toStdString()));
+    if (car.make && schools.contains(car.make->toStdString())) school = jTextOrJson(schools.at(car.make->toStdString()));
     const rt::Json& shape = need(shapes, shapeName.toStdString().c_str());
 
     // Candidate parts and their raw places.
@@ -409,8 +407,8 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         if (only == u"diesel" && !car.diesel) continue;
         if (only == u"petrol" && car.diesel) continue;
         const auto from = p.find("from");
-        if (from != p.end() && wholeYear(*from) > car.yearTo) continue;  // an absent year is no later
-        const QString key = asText(need(p, "key"));
+        if (from != p.end() && jExactInt(*from) > car.yearTo) continue;  // an absent year is no later
+        const QString key = jTextOrJson(need(p, "key"));
         candidates.push_back(key);
         raw[key] = rawPlaces(need(p, "at"));
     }
@@ -495,7 +493,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
                 if (it.key() == "watch")
                     watchSources << asTextList(*it);
                 else
-                    sources[QString::fromStdString(it.key())] = asText(*it);
+                    sources[QString::fromStdString(it.key())] = jTextOrJson(*it);
             }
         }
     }
@@ -503,12 +501,12 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
     auto map = std::make_shared<WiringMap>();
     map->book = this;
     for (const rt::Json& p : partList) {
-        const QString key = asText(need(p, "key"));
+        const QString key = jTextOrJson(need(p, "key"));
         const auto r = resolved.find(key);
         if (r == resolved.end() || r->second.empty() || !isCandidate(key)) continue;
         WiringPart part;
         part.id = key;
-        part.group = asText(need(p, "group"));
+        part.group = jTextOrJson(need(p, "group"));
         std::tie(part.name, part.what) = nameWhat(words_, english_, "parts", key);
         if (auto circuit = jText(p, "circuit")) part.circuit = std::move(*circuit);
         part.places = r->second;
@@ -523,7 +521,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
         for (const WiringPart& p : map->parts)
             if (mark.count(p.id)) h.known << p.id;
         for (const rt::Json& p : partList) {
-            const QString key = asText(need(p, "key"));
+            const QString key = jTextOrJson(need(p, "key"));
             if (absentSet.contains(key) && !h.absent.contains(key)) h.absent << key;
         }
         h.general = h.known.isEmpty() && h.absent.isEmpty();
@@ -536,7 +534,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
     const rt::Json& diesel = car.diesel && data_.contains("diesel") ? data_.at("diesel") : none;
     const auto substitute = [&](const char* table, const QString& key) {
         const auto t = diesel.find(table);
-        if (t != diesel.end() && t->is_object() && t->contains(key.toStdString())) return asText(t->at(key.toStdString()));
+        if (t != diesel.end() && t->is_object() && t->contains(key.toStdString())) return jTextOrJson(t->at(key.toStdString()));
         return key;
     };
     const QStringList skip = diesel.contains("skip") ? asTextList(diesel.at("skip")) : QStringList();
@@ -550,17 +548,17 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
             if (std::any_of(lacks.begin(), lacks.end(), [&](const QString& k) { return map->part(k) != nullptr; })) continue;
         }
         WiringSystem sys;
-        sys.id = asText(need(s, "key"));
+        sys.id = jTextOrJson(need(s, "key"));
         std::tie(sys.name, sys.what) = nameWhat(words_, english_, "systems", substitute("systems", sys.id));
         if (auto circuit = jText(s, "circuit")) sys.circuit = std::move(*circuit);
         sys.codes = asTextList(need(s, "codes"));
         for (const rt::Json& st : need(s, "steps")) {
             if (!st.is_array() || st.size() < 3) throw std::runtime_error("type error: step");
-            const WiringPart* part = map->part(asText(st.at(0)));
-            const QString check = asText(st.at(2));
+            const WiringPart* part = map->part(jTextOrJson(st.at(0)));
+            const QString check = jTextOrJson(st.at(2));
             if (!part || skip.contains(check)) continue;
-            WiringStep step{.part = *part, .role = asText(st.at(1)), .check = word("checks", substitute("checks", check)), .label = {}};
-            if (st.size() > 3) step.label = word("labels", asText(st.at(3)));
+            WiringStep step{.part = *part, .role = jTextOrJson(st.at(1)), .check = word("checks", substitute("checks", check)), .label = {}};
+            if (st.size() > 3) step.label = word("labels", jTextOrJson(st.at(3)));
             sys.steps.push_back(std::move(step));
         }
         map->systems.push_back(std::move(sys));
@@ -568,7 +566,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
 
     for (const rt::Json& s : need(data_, "symptoms")) {
         WiringSymptom sym;
-        sym.id = asText(need(s, "key"));
+        sym.id = jTextOrJson(need(s, "key"));
         const QStringList named = asTextList(need(s, "systems"));
         for (const QString& id : named)
             if (const WiringSystem* sys = map->system(id)) sym.systems.push_back(*sys);
@@ -592,10 +590,10 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
 
     for (const rt::Json& m : need(data_, "modules")) {
         if (ptSkips(m, car.powertrain)) continue;
-        if (m.contains("from") && wholeYear(m.at("from")) > car.yearTo) continue;
+        if (m.contains("from") && jExactInt(m.at("from")) > car.yearTo) continue;
         if (m.contains("shapes") && m.at("shapes").is_array() && !listHas(m.at("shapes"), shapeName)) continue;
         WiringModule mod;
-        mod.id = asText(need(m, "key"));
+        mod.id = jTextOrJson(need(m, "key"));
         for (const Raw& place : rawPlaces(need(m, "at"))) {
             if (place.zone.startsWith(u'@')) {
                 const WiringPart* part = map->part(place.zone.mid(1));
@@ -606,7 +604,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
             }
         }
         if (mod.places.empty()) continue;
-        mod.bus = asText(need(m, "bus"));
+        mod.bus = jTextOrJson(need(m, "bus"));
         std::tie(mod.name, mod.what) = nameWhat(words_, english_, "modules", mod.id);
         mod.codes = asTextList(need(m, "codes"));
         map->modules.push_back(std::move(mod));
@@ -618,7 +616,7 @@ std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
             continue;
         if (path.isEmpty()) continue;
         const QString first = path.front().startsWith(u'@') ? map->part(path.front().mid(1))->places.front().zone : path.front();
-        WiringLine out{.kind = asText(need(line, "kind")), .zones = {}};
+        WiringLine out{.kind = jTextOrJson(need(line, "kind")), .zones = {}};
         for (const QString& p : path) {
             QString zone;
             if (p.startsWith(u'@')) {
@@ -665,7 +663,7 @@ std::optional<QString> WiringBook::honestLine(const WiringMap& map, const QStrin
         QString name = id;
         const auto t = book.words_.find("parts");
         if (t != book.words_.end() && t->contains(id.toStdString()) && t->at(id.toStdString()).is_array() && !t->at(id.toStdString()).empty())
-            name = asText(t->at(id.toStdString()).at(0));
+            name = jTextOrJson(t->at(id.toStdString()).at(0));
         names << name + QStringLiteral(" (") + book.ui(QStringLiteral("absent_here")) + u')';
     }
     const bool rtl = book.language() == u"ar" || book.language() == u"ckb";
@@ -720,7 +718,7 @@ std::pair<quint32, quint32> WiringBook::lineColour(const QString& kind) const {
     if (!pair.is_array() || pair.size() != 2 || !pair.at(0).is_string() || !pair.at(1).is_string())
         throw std::runtime_error("type error: line colour");
     const auto read = [](const rt::Json& v) {
-        const QString t = asText(v);
+        const QString t = jTextOrJson(v);
         bool ok = false;
         const quint32 rgb = t.mid(1).toUInt(&ok, 16);
         if (!ok) throw std::runtime_error("format error: colour " + t.toStdString());

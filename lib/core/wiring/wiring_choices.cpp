@@ -62,7 +62,7 @@ rt::Task<void> WiringChoices::keepRecentCars(QStringList variantIds) const {
 std::optional<ProcedureCarChoice> WiringChoices::procedureCar() const {
     const std::optional<rt::Json> kept = store_->getJson(procedureCarKey());
     if (!kept || !kept->is_object() || !kept->contains("model")) return std::nullopt;
-    ProcedureCarChoice out{.model = asText(kept->at("model")), .year = std::nullopt};
+    ProcedureCarChoice out{.model = jTextOrJson(kept->at("model")), .year = std::nullopt};
     out.year = jExactInt(*kept, "year");
     return out;
 }

@@ -1,6 +1,5 @@
 #include "lib/core/workshop/lenient.h"
 
-#include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
 #include "runtime/time.h"
 
@@ -40,16 +39,6 @@ std::optional<rt::Instant> readTime(const rt::Json& v) {
     const std::optional<QString> text = jText(v);
     if (!text) return std::nullopt;
     return parseLooseIso(*text);
-}
-
-std::vector<rt::Json> readObjects(const rt::Json& v) {
-    std::vector<rt::Json> out;
-    if (v.is_null()) return out;
-    if (!v.is_array()) throw FormatError("expected a list");
-    for (const rt::Json& e : v) {
-        if (e.is_object()) out.push_back(e);
-    }
-    return out;
 }
 
 QString latinDigits(QStringView text) {

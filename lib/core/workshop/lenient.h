@@ -2,8 +2,7 @@
 // Lenient readers of single JSON values for the workshop-link records (texts
 // and whole numbers are read through lib/core/base/json_read.h), and small
 // text checks shared by forms. None trusts the kind of a value: what does not
-// fit reads as absent. Only readObjects fails, on a present value that is not
-// a list.
+// fit reads as absent.
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -17,9 +16,6 @@ namespace mer {
 // An ISO-8601 date or date-time text (no zone: local time); anything else,
 // and numbers of seconds, are none.
 std::optional<rt::Instant> readTime(const rt::Json& v);
-// Null gives an empty list; a list gives its objects in order; any other
-// value throws FormatError.
-std::vector<rt::Json> readObjects(const rt::Json& v);
 
 // Arabic-Indic and Persian digits become ASCII digits; nothing else changes.
 QString latinDigits(QStringView text);

@@ -19,7 +19,6 @@ using wiring::CircuitBook;
 using wiring::CircuitRole;
 
 double num(const rt::Json& v) { return jReal(v).value_or(0); }
-QString text(const rt::Json& v) { return wiring::asText(v); }
 
 QColor qc(tk::Color c) { return QColor(c.red(), c.green(), c.blue(), c.alpha()); }
 
@@ -134,9 +133,9 @@ public:
                 const QRectF r(n(1), n(2), n(3), n(4));
                 c.drawRRect(r, 9, tk::Paint::fill(look.raised()));
                 c.drawRRect(r, 9, tk::Paint::stroke(ink70, 1.4));
-                say(c, book->drawn(text(item.at(5))), r.center().x(), r.center().y(), n(3) - 8, 2, ink, false, style);
+                say(c, book->drawn(jTextOrJson(item.at(5))), r.center().x(), r.center().y(), n(3) - 8, 2, ink, false, style);
             } else if (kind == u"line" && item.size() >= 6) {
-                const QString role = text(item.at(1));
+                const QString role = jTextOrJson(item.at(1));
                 if (role.isEmpty()) {
                     c.drawPath(pathOf(item, 2), tk::Paint::stroke(ink, 1.6));
                 } else {
@@ -146,9 +145,9 @@ public:
             } else if (kind == u"pin" && item.size() >= 4) {
                 c.drawCircle(n(1), n(2), 10, tk::Paint::fill(look.ground()));
                 c.drawCircle(n(1), n(2), 10, tk::Paint::stroke(ink, 1.4));
-                say(c, text(item.at(3)), n(1), n(2), 17, 1, ink, true, style);
+                say(c, jTextOrJson(item.at(3)), n(1), n(2), 17, 1, ink, true, style);
             } else if (kind == u"sym" && item.size() >= 5) {
-                strokes(c, book->symbol(text(item.at(1))), ink, n(2), n(3), n(4) / 44, 1.6);
+                strokes(c, book->symbol(jTextOrJson(item.at(1))), ink, n(2), n(3), n(4) / 44, 1.6);
             } else if (kind == u"ground" && item.size() >= 3) {
                 strokes(c, book->symbol(QStringLiteral("ground")), ink, n(1), n(2), 1, 1.8);
             } else if (kind == u"dot" && item.size() >= 3) {
@@ -165,7 +164,7 @@ public:
                 c.drawLine(n(1), n(2), n(1), n(2) + 5, tk::Paint::stroke(ink, 1.4));
                 c.drawLine(n(1), n(2) + n(3) - 5, n(1), n(2) + n(3), tk::Paint::stroke(ink, 1.4));
             } else if (kind == u"text" && item.size() >= 5) {
-                const QString raw = text(item.at(4));
+                const QString raw = jTextOrJson(item.at(4));
                 if (raw.startsWith(u'#'))
                     say(c, book->drawn(raw), n(1), n(2), n(3), 1, roleOf(raw.mid(1)), true, style);
                 else

@@ -2,6 +2,7 @@
 // month steps, warranties and claims, fines, units, price verdicts, fuel use
 // and the readers and writers of car-book entries; the owner's tool
 // catalogue, the home cards' order and figures, the season checks.
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
@@ -13,12 +14,14 @@
 // month steps, warranties and claims, fines, units, price verdicts, fuel use,
 // the readers and writers of car-book entries, and the rules of the owner's
 // log forms.
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/log_forms.h"
 // and the readers and writers of car-book entries.
 #include "lib/core/carlog/blob_names.h"
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/book_kinds.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
@@ -332,10 +335,10 @@ mer::CarEntry entryOf(const char* kind, const char* data) {
 }
 
 TEST(CarlogPure, BookEntryReadersAndWriters) {
-    EXPECT_FALSE(mer::bookStr(rt::Json("   ")));
-    EXPECT_EQ(mer::bookStr(rt::Json(" a ")), u" a "_s);
-    EXPECT_EQ(mer::bookInt(rt::Json(12.9)), 12);
-    EXPECT_FALSE(mer::bookInt(rt::Json("12")));
+    EXPECT_FALSE(mer::jNonBlank(rt::Json("   ")));
+    EXPECT_EQ(mer::jNonBlank(rt::Json(" a ")), u" a "_s);
+    EXPECT_EQ(mer::jWholeNoText(rt::Json(12.9)), 12);
+    EXPECT_FALSE(mer::jWholeNoText(rt::Json("12")));
     EXPECT_EQ(rt::dumpJson(mer::bookClean(rt::parseJson(R"({"a":null,"b":"","c":0})"))), R"({"b":"","c":0})");
     EXPECT_EQ(rt::dumpJson(mer::ledgerClean(rt::parseJson(R"({"note":"","brand":null,"c":0,"d":false})"))),
               R"({"c":0,"d":false})");

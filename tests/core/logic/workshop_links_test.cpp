@@ -35,16 +35,6 @@ TEST(Lenient, TextWholeAndTime) {
     for (const char* bad : {R"("")", R"("soon")", "1709632800", "null"}) EXPECT_EQ(readTime(js(bad)), std::nullopt) << bad;
 }
 
-TEST(Lenient, ObjectsOfAList) {
-    EXPECT_TRUE(readObjects(js("null")).empty());
-    const auto l = readObjects(js(R"([{"a":1},"x",3,null,[{}],{"b":2}])"));
-    ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0], js(R"({"a":1})"));
-    EXPECT_EQ(l[1], js(R"({"b":2})"));
-    EXPECT_THROW(readObjects(js(R"("x")")), FormatError);
-    EXPECT_THROW(readObjects(js("{}")), FormatError);
-}
-
 TEST(Lenient, DigitsPhonesMailsCodesInvites) {
     EXPECT_EQ(latinDigits(QString::fromUtf16(u"\u0660\u0661-\u0662\u0663")), "01-23");
     EXPECT_EQ(latinDigits(QString::fromUtf16(u"\u06F0\u06F1\u06F2\u06F3")), "0123");

@@ -2,6 +2,7 @@
 // the screens use is in each language's own table, and the wiring map builds
 // for every body shape, hand of drive, diesel flag and powertrain, so the
 // content can never break the readers.
+#include "lib/core/base/json_read.h"
 #include "lib/core/wiring/book_text.h"
 #include "lib/core/wiring/circuit_book.h"
 #include "lib/core/wiring/procedure_book.h"
@@ -111,7 +112,7 @@ TEST_F(ShippedBooks, CircuitBookIsCompleteInEveryLanguage) {
             for (const auto& item : book->drawing(c).items) {
                 const std::string kind = item.at(0).get<std::string>();
                 if (kind == "text" || kind == "box") {
-                    const QString label = asText(item.back());
+                    const QString label = mer::jTextOrJson(item.back());
                     if (label.isEmpty() || label.startsWith(u'=')) continue;
                     if (label.startsWith(u'#')) missing += !book->hasWord("roles", label.mid(1));
                     else if (label.startsWith(u'@')) missing += !book->hasWord("units", label.mid(1));

@@ -30,32 +30,30 @@ const Json& field(const Json& obj, const char* key) {
 
 Json orElse(const Json& a, const Json& b) { return a.is_null() ? b : a; }
 
-std::optional<qint64> asInt(const Json& v) { return jExactInt(v); }
-
 double asReal(const Json& v) { return jReal(v).value_or(0); }
 
-bool bothInt(const Json& a, const Json& b) { return asInt(a) && asInt(b); }
+bool bothInt(const Json& a, const Json& b) { return jExactInt(a) && jExactInt(b); }
 
 // Integers stay integers; a real anywhere makes a real, summed as decimals.
 Json nAdd(const Json& a, const Json& b) {
-    if (bothInt(a, b)) return *asInt(a) + *asInt(b);
+    if (bothInt(a, b)) return *jExactInt(a) + *jExactInt(b);
     return exactAdd(asReal(a), asReal(b));
 }
 Json nSub(const Json& a, const Json& b) {
-    if (bothInt(a, b)) return *asInt(a) - *asInt(b);
+    if (bothInt(a, b)) return *jExactInt(a) - *jExactInt(b);
     return exactSub(asReal(a), asReal(b));
 }
 Json nMul(const Json& a, const Json& b) {
-    if (bothInt(a, b)) return *asInt(a) * *asInt(b);
+    if (bothInt(a, b)) return *jExactInt(a) * *jExactInt(b);
     return asReal(a) * asReal(b);
 }
 Json nNeg(const Json& a) { return nSub(Json(0), a); }
 bool nLess(const Json& a, const Json& b) {
-    if (bothInt(a, b)) return *asInt(a) < *asInt(b);
+    if (bothInt(a, b)) return *jExactInt(a) < *jExactInt(b);
     return asReal(a) < asReal(b);
 }
 bool nEq(const Json& a, const Json& b) {
-    if (bothInt(a, b)) return *asInt(a) == *asInt(b);
+    if (bothInt(a, b)) return *jExactInt(a) == *jExactInt(b);
     return asReal(a) == asReal(b);
 }
 
@@ -63,15 +61,12 @@ bool nEq(const Json& a, const Json& b) {
 Json num(const Json& v) { return v.is_number() ? v : Json(0); }
 
 bool idIs(const Json& v, qint64 id) {
-    if (const auto i = asInt(v)) return *i == id;
+    if (const auto i = jExactInt(v)) return *i == id;
     if (v.is_number_float()) return jReal(v) == double(id);
     return false;
 }
 
 QString text(const Json& v) { return jText(v).value_or(QString()); }
-
-// The value as text: a text as it is, null as "", anything else as JSON.
-QString asText(const Json& v) { return jTextForm(v); }
 
 // _list: the list under `key`, a new empty one stored there when it is not a list.
 Json& list(Json& obj, const char* key) {
@@ -134,7 +129,7 @@ struct Ctx {
 };
 
 Json mark(const DeskLook& look, const Json& value) {
-    return rt::fromQString((asText(value) + QStringLiteral(" (") + look.provisionalWord + u')').trimmed());
+    return rt::fromQString((jTextForm(value) + QStringLiteral(" (") + look.provisionalWord + u')').trimmed());
 }
 
 QString hm(rt::Instant t) {
@@ -208,7 +203,7 @@ std::optional<Json> shelf(const QString& path, std::optional<Json> answer, qint6
 }
 
 std::optional<Json> itemOf(const Ctx& c, const Json& itemId) {
-    const auto id = asInt(itemId);
+    const auto id = jExactInt(itemId);
     if (!id) return std::nullopt;
     return c.look.itemSeen(c.look.mapId(*id));
 }
@@ -225,10 +220,10 @@ std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
     const bool ownCard = !answer && pathIs(c.path, u"/shop/jobs/", c.temp, u"/card");
     if (!ownCard && !(answer && c.path == u"/shop/jobs")) return answer;
     const QString no = deskProvisionalNo(c.look, QStringLiteral("job.take"));
-    const QString carText = asText(c.b("car"));
+    const QString carText = jTextForm(c.b("car"));
     const Json& plate = c.b("plate");
     QString label = carText;
-    if (!plate.is_null() && !asText(plate).isEmpty()) label += QStringLiteral(" · ") + asText(plate);
+    if (!plate.is_null() && !jTextForm(plate).isEmpty()) label += QStringLiteral(" · ") + jTextForm(plate);
     if (ownCard) {
         Json card = Json::object();
         card["id"] = c.temp;
@@ -242,7 +237,7 @@ std::optional<Json> jobTake(const Ctx& c, std::optional<Json> answer) {
         car["id"] = c.b("car_id");
         car["name"] = rt::fromQString(carText);
         car["label"] = rt::fromQString(label);
-        car["plate"] = plate.is_null() ? Json(nullptr) : Json(rt::fromQString(asText(plate)));
+        car["plate"] = plate.is_null() ? Json(nullptr) : Json(rt::fromQString(jTextForm(plate)));
         car["year"] = c.b("year");
         car["km"] = c.b("km");
         card["car"] = std::move(car);
@@ -322,7 +317,7 @@ std::optional<Json> jobEdit(const Ctx& c, std::optional<Json> answer) {
             copyIf(c, card, "waiting_for", "waitingFor");
             if (c.has("technician_id")) {
                 Json tech = nullptr;
-                const auto want = asInt(c.b("technician_id"));
+                const auto want = jExactInt(c.b("technician_id"));
                 for (const auto& t : list(card, "techs"))
                     if (t.is_object() && want && idIs(field(t, "id"), *want)) {
                         tech = t;
@@ -388,7 +383,7 @@ std::optional<Json> jobLine(const Ctx& c, std::optional<Json> answer) {
         return answer;
     }
     if (item && text(field(*item, "kind")) != u"labor")
-        if (const auto id = asInt(field(*item, "id")))
+        if (const auto id = jExactInt(field(*item, "id")))
             return shelf(c.path, std::move(answer), *id, [&](const Json& shown) { return nSub(shown, qty); });
     return answer;
 }
@@ -528,7 +523,7 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
             return answer;
     }
     const QString no = deskProvisionalNo(c.look, c.out.kind);
-    const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
+    const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(jTextForm(c.b("currency"))));
     Json lines = Json::array();
     if (c.b("lines").is_array())
         for (const auto& e : c.b("lines")) {
@@ -634,7 +629,7 @@ std::optional<Json> saleOrPurchase(const Ctx& c, std::optional<Json> answer) {
         return till(c, std::move(answer), std::move(row));
     }
     for (const auto& l : lines) {
-        const auto id = asInt(field(l, "itemId"));
+        const auto id = jExactInt(field(l, "itemId"));
         if (!id || text(field(l, "kind")) == u"labor") continue;
         const Json qty = field(l, "qty");
         answer = shelf(c.path, std::move(answer), *id,
@@ -662,7 +657,7 @@ std::optional<Json> tillWrite(const Ctx& c, std::optional<Json> answer) {
     Json& page = *answer;
     if (kind == u"till.close") {
         if (!jFlagDefaultTrue(field(page, "isToday"))) return answer;
-        const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
+        const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(jTextForm(c.b("currency"))));
         const Json counted = amountOr(c.b("counted"), 0);
         Json expected = 0;
         for (const auto& a : list(page, "accounts"))
@@ -714,7 +709,7 @@ std::optional<Json> contactNew(const Ctx& c, std::optional<Json> answer) {
         return answer;
     Json row = Json::object();
     row["id"] = c.temp;
-    row["kind"] = c.b("kind").is_null() ? Json("customer") : Json(rt::fromQString(asText(c.b("kind"))));
+    row["kind"] = c.b("kind").is_null() ? Json("customer") : Json(rt::fromQString(jTextForm(c.b("kind"))));
     row["name"] = mark(c.look, c.b("name"));
     row["phone"] = c.b("phone");
     row["price"] = orElse(c.b("price"), "retail");
@@ -760,7 +755,7 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
     if (!c.target) return answer;
     const qint64 id = *c.target;
     const Json amount = amountOr(c.b("amount"), 0);
-    const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(asText(c.b("currency"))));
+    const Json currency = c.b("currency").is_null() ? Json("IQD") : Json(rt::fromQString(jTextForm(c.b("currency"))));
     const bool pay = c.out.kind == u"contact.pay";
     auto step = [&](Json& target, bool page) {
         if (!pay) {
@@ -770,7 +765,7 @@ std::optional<Json> contactChange(const Ctx& c, std::optional<Json> answer) {
         }
         if (!target["balance"].is_object()) target["balance"] = Json::object();
         Json& balance = target["balance"];
-        const std::string cur = rt::toUtf8(asText(currency));
+        const std::string cur = rt::toUtf8(jTextForm(currency));
         balance[cur] = nSub(num(field(balance, cur.c_str())), amount);
         if (page) {
             Json row = Json::object();

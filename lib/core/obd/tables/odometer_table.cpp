@@ -55,8 +55,6 @@ const std::map<QString, const char*>& wmiTable() {
     return table;
 }
 
-std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) { return jExactInt(j, key); }
-
 // True when `key` holds the JSON literal `literal` (true or false).
 bool literalAt(const rt::Json& j, const char* key, bool literal) { return jBool(jField(j, key)) == literal; }
 
@@ -109,12 +107,12 @@ std::optional<MerReading> MerReading::tryParse(const rt::Json& j) {
     using namespace odometer_table_impl;
     if (!j.is_object()) return std::nullopt;
     auto module = jText(j, "m");
-    auto km = integerAt(j, "km");
+    auto km = jExactInt(j, "km");
     if (!module || !km) return std::nullopt;
     MerReading r;
     r.module = *module;
     r.km = *km;
-    r.orKm = integerAt(j, "or");
+    r.orKm = jExactInt(j, "or");
     r.event = literalAt(j, "e", true);
     r.sure = !literalAt(j, "u", true);
     return r;
@@ -129,8 +127,8 @@ std::optional<MerAsk> MerAsk::tryParse(const rt::Json& j) {
     auto request = jText(j, "c");
     auto tx = jText(j, "tx");
     auto rx = jText(j, "rx");
-    auto at = integerAt(j, "at");
-    auto size = integerAt(j, "n");
+    auto at = jExactInt(j, "at");
+    auto size = jExactInt(j, "n");
     if (!module || !request || !tx || !rx || !at || !size) return std::nullopt;
     if (!isMerRequest(*request) || !isMerSendHeader(*tx) || !isMerAnswerHeader(*rx)) return std::nullopt;
     MerAsk a;
