@@ -201,6 +201,31 @@ std::optional<qint64> parseInt(std::string_view text) {
     return v;
 }
 
+std::optional<quint64> parseHex(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    quint64 v = 0;
+    for (char c : text) {
+        int d = 0;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        if (v >> 60) return std::nullopt;  // a fifth hex digit beyond 64 bits
+        v = (v << 4) | quint64(d);
+    }
+    return v;
+}
+
+std::optional<quint64> parseHex(QStringView text) {
+    auto a = numbers_impl::asciiOf(text);
+    if (!a) return std::nullopt;
+    return parseHex(std::string_view(*a));
+}
+
 std::optional<qint64> parseInt(QStringView text) {
     auto a = numbers_impl::asciiOf(text);
     if (!a) return std::nullopt;

@@ -49,5 +49,11 @@ std::optional<qint64> parseInt(std::string_view text);
 std::optional<qint64> parseInt(QStringView text);
 // True when the text is an integer text as parseInt reads it (range aside).
 bool looksLikeInt(std::string_view text);
+// Reads a hexadecimal text: one or more of 0-9, a-f and A-F and nothing else
+// (no sign, no "0x", no white space), within 64 bits ("1A" -> 26, "ff" ->
+// 255; "", "+1", "0x1A", " 1" and seventeen significant digits read as
+// nullopt). Leading zeros are digits like any other.
+std::optional<quint64> parseHex(std::string_view text);
+std::optional<quint64> parseHex(QStringView text);
 
 }  // namespace rt

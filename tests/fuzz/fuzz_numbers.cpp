@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)rt::parseInt(bytes);
     (void)rt::parseInt(QStringView(text));
     (void)rt::parseReal(QStringView(text));
+    if (const auto h = rt::parseHex(bytes)) {
+        if (rt::parseHex(QString::number(*h, 16).toStdString()) != h) __builtin_trap();
+    }
+    (void)rt::parseHex(QStringView(text));
     if (const auto n = rt::parseInt(bytes)) {
         if (rt::parseInt(rt::formatInt(*n).toStdString()) != n) __builtin_trap();
     }

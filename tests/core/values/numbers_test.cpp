@@ -111,4 +111,35 @@ TEST(Numbers, ReadsNumberTexts) {
     EXPECT_FALSE(rt::parseInt(QStringLiteral("\u0661\u0662")).has_value());  // Arabic-Indic digits
 }
 
+TEST(Numbers, ReadsHexTexts) {
+    struct Case {
+        const char* text;
+        std::optional<quint64> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"1A", 26},
+        {"ff", 255},
+        {"00fF", 255},
+        {"7E8", 0x7E8},
+        {"FFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFull},
+        {"0000000000000000001", 1},
+        {"10000000000000000", std::nullopt},  // 2^64
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"-0", std::nullopt},
+        {"0x1A", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1g", std::nullopt},
+        {"1;ext", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rt::parseHex(std::string_view(c.text)), c.value) << c.text;
+        EXPECT_EQ(rt::parseHex(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+    EXPECT_FALSE(rt::parseHex(QStringLiteral("\u0661")).has_value());  // an Arabic-Indic digit
+    EXPECT_FALSE(rt::parseHex(QStringLiteral("\uFF21")).has_value());  // a full-width A
+}
+
 }  // namespace
