@@ -1,6 +1,8 @@
 // Adapter answers: the text an ELM327 adapter sends back, read into payloads
-// per unit, trouble codes, monitors and the VIN. The first byte picks the
+// per unit, trouble codes, monitors and the VIN, and into the frames and
+// per-sender answers of the professional readings. The first byte picks the
 // bus kind and the mode; the rest is the answer.
+#include "lib/core/obd/pro/pro_rules.h"
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/protocol/obd_answers.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -25,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)obdMonitors(bytes);
         (void)vinOf(bytes);
         (void)hexBytes(bytes);
+    }
+    for (const CanFrame& f : canFrames(answer))
+        if (f.bytes.empty() || f.sender.isEmpty()) __builtin_trap();
+    const ProAnswers pro = proAnswers(answer, can);
+    for (const auto& [sender, got] : pro.entries()) {
+        (void)got.refused();
+        (void)got.reason();
+        (void)asciiOf(got.bytes);
     }
     const int pid = data[0] >> 3;
     if (auto value = obdValue(answer, (data[0] & 4) ? 0x42 : 0x41, pid, can)) (void)decodePid(pid, *value);

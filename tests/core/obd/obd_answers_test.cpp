@@ -109,6 +109,40 @@ TEST(ObdPayloads, AdapterFailureTexts) {
     EXPECT_FALSE(saysNoData("NODATA"));
 }
 
+// Every reader of adapter text takes its lines and frames from one check.
+TEST(ObdPayloads, CheckedLinesFramesAndBusKinds) {
+    const QString answer = QStringLiteral("SEARCHING...\r7E8 06 41 00 BE 3F\x01 A8 13\n7E9 41 0D\n7EA 1G 41 0D\n"
+                                          "18 DA F1 10 03 41 0D 20\n18 DA F1 03 41\n7E8 03 41 0D 100\n7E8\n");
+    const std::vector<QStringList> lines = hexLines(answer);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].join(u' '), QStringLiteral("7E8 06 41 00 BE 3F A8 13"));  // the control byte is dropped
+    EXPECT_EQ(lines[1].join(u' '), QStringLiteral("7E9 41 0D"));
+    const std::vector<CanFrame> frames = canFrames(answer);
+    ASSERT_EQ(frames.size(), 3u);  // no 29-bit line of five pieces, no line with a piece that is not a byte
+    EXPECT_EQ(frames[0].sender, QStringLiteral("7E8"));
+    EXPECT_EQ(frames[0].bytes, (ObdBytes{0x06, 0x41, 0x00, 0xBE, 0x3F, 0xA8, 0x13}));
+    EXPECT_EQ(frames[1].sender, QStringLiteral("7E9"));
+    EXPECT_EQ(frames[2].sender, QStringLiteral("18DAF110"));
+    EXPECT_EQ(frames[2].bytes, (ObdBytes{0x03, 0x41, 0x0D, 0x20}));
+
+    struct Case {
+        const char* answer;
+        std::optional<bool> can, wide;
+    };
+    const Case cases[] = {
+        {"A6", true, false}, {"7\r", true, true}, {"A9", true, true}, {"B", true, false},
+        {"A3", false, false}, {"5", false, false}, {"A", false, false}, {"?", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<BusKind> bus = busKindOf(QString::fromLatin1(c.answer));
+        EXPECT_EQ(bus.has_value(), c.can.has_value()) << c.answer;
+        if (bus && c.can) {
+            EXPECT_EQ(bus->can, *c.can) << c.answer;
+            EXPECT_EQ(bus->wide, *c.wide) << c.answer;
+        }
+    }
+}
+
 TEST(ObdCodes, DecodingAndCounting) {
     const std::vector<std::tuple<int, int, std::optional<QString>>> dtcs = {
         {0x01, 0x33, "P0133"}, {0xC1, 0x00, "U0100"}, {0x41, 0x23, "C0123"},

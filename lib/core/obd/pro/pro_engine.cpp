@@ -95,11 +95,10 @@ rt::Task<bool> VadUze::adapterSet(QString command) {
 
 rt::Task<void> VadUze::attach() {
     const auto answer = co_await adapterCommand(QStringLiteral("ATDPN"));
-    const QString digits = hexDigitsOnly(answer.value_or(QString()));
-    if (digits.isEmpty()) co_return;
-    const QChar last = digits.back();
-    can_ = QStringLiteral("6789BC").contains(last);
-    bits29_ = last == QLatin1Char('7') || last == QLatin1Char('9');
+    const std::optional<BusKind> bus = busKindOf(answer.value_or(QString()));
+    if (!bus) co_return;
+    can_ = bus->can;
+    bits29_ = bus->wide;
 }
 
 rt::Task<std::set<int>> VadUze::supported(int mode) {

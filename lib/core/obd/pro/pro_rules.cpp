@@ -43,15 +43,6 @@ ProAnswer& ProAnswers::slot(const QString& sender) {
     return entries_.back().second;
 }
 
-namespace pro_rules_impl {
-bool proHexPieces(const QStringList& pieces) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,3}$"));
-    for (const auto& p : pieces)
-        if (!hex.match(p).hasMatch()) return false;
-    return true;
-}
-}  // namespace pro_rules_impl
-
 ProAnswers proAnswers(const QString& text, bool can) {
     ProAnswers out;
     if (!can) {
@@ -59,30 +50,10 @@ ProAnswers proAnswers(const QString& text, bool can) {
         for (const auto& [key, payload] : split.entries()) out.slot(key) = ProAnswer{payload, true};
         return out;
     }
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     std::map<QString, std::size_t> expected;  // sender -> length announced by its first frame
-    for (const QString& line : withoutControlBytes(text).split(lineBreaks)) {
-        const QStringList pieces = line.trimmed().split(blanks, Qt::SkipEmptyParts);
-        if (pieces.size() < 3 || !pro_rules_impl::proHexPieces(pieces)) continue;
-        QString sender;
-        qsizetype from = 0;
-        if (pieces[0].size() == 3) {
-            sender = pieces[0].toUpper();
-            from = 1;
-        } else {
-            if (pieces.size() < 6) continue;
-            sender = (pieces[0] + pieces[1] + pieces[2] + pieces[3]).toUpper();
-            from = 4;
-        }
-        // A data piece is one byte: a longer piece means the line is not a frame.
-        bool bytesOnly = true;
-        for (qsizetype i = from; i < pieces.size(); ++i)
-            if (pieces[i].size() > 2) bytesOnly = false;
-        if (!bytesOnly) continue;
-        ObdBytes data;
-        for (qsizetype i = from; i < pieces.size(); ++i) data.push_back(static_cast<std::uint8_t>(pieces[i].toInt(nullptr, 16)));
-        if (data.empty()) continue;
+    for (const CanFrame& frame : canFrames(text)) {
+        const QString& sender = frame.sender;
+        const ObdBytes& data = frame.bytes;
         const int pci = data[0];
         switch (pci >> 4) {
         case 0: {  // single frame

@@ -67,8 +67,7 @@ rt::Task<VehicleBus> Elm327::findVehicle() {
     const QString number = co_await at(QStringLiteral("ATDPN"));
     // Without the protocol number every later answer would be read for the wrong bus.
     if (auto refusal = adapterRefusal(number, QStringLiteral("ATDPN"))) throw *refusal;
-    const QString digits = hexDigitsOnly(number);
-    bus.can = !digits.isEmpty() && QStringLiteral("6789BC").contains(digits.back());
+    bus.can = busKindOf(number).value_or(BusKind{}).can;
     // Every answer is read with headers and spaces on: an adapter that said OK
     // to ATH1 / ATS1 and went on without them would make every later answer
     // look empty.

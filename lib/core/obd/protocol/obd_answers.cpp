@@ -1,5 +1,7 @@
 #include "lib/core/obd/protocol/obd_answers.h"
 
+#include "runtime/numbers.h"
+
 #include <QRegularExpression>
 #include <map>
 
@@ -50,40 +52,62 @@ bool allHexTokens(const QStringList& tokens) {
     return true;
 }
 
+// The tokens are checked hex digits (allHexTokens), two at most.
 ObdBytes readBytes(const QStringList& tokens, qsizetype from) {
     ObdBytes out;
-    for (qsizetype i = from; i < tokens.size(); ++i) out.push_back(static_cast<std::uint8_t>(tokens[i].toInt(nullptr, 16)));
+    for (qsizetype i = from; i < tokens.size(); ++i)
+        out.push_back(static_cast<std::uint8_t>(rt::parseHex(QStringView(tokens[i])).value_or(0)));
     return out;
 }
 
 }  // namespace obd_answers_impl
 
-ObdPayloads obdPayloads(const QString& answer, bool can) {
+std::vector<QStringList> hexLines(const QString& answer) {
     using namespace obd_answers_impl;
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    std::vector<QStringList> out;
+    for (const QString& rawLine : withoutControlBytes(answer).split(lineBreaks)) {
+        QStringList tokens = rawLine.trimmed().split(blanks, Qt::SkipEmptyParts);
+        if (tokens.size() < 3 || !allHexTokens(tokens)) continue;
+        out.push_back(std::move(tokens));
+    }
+    return out;
+}
+
+std::vector<CanFrame> canFrames(const QString& answer) {
+    using namespace obd_answers_impl;
+    std::vector<CanFrame> out;
+    for (const QStringList& tokens : hexLines(answer)) {
+        CanFrame f;
+        qsizetype first = 1;
+        if (tokens[0].size() == 3) {
+            f.sender = tokens[0].toUpper();
+        } else {
+            if (tokens.size() < 6) continue;
+            f.sender = (tokens[0] + tokens[1] + tokens[2] + tokens[3]).toUpper();
+            first = 4;
+        }
+        // Frame bytes are two hex digits at most; a longer token is not a byte.
+        bool bytesOnly = true;
+        for (qsizetype i = first; i < tokens.size(); ++i)
+            if (tokens[i].size() > 2) bytesOnly = false;
+        if (!bytesOnly) continue;
+        f.bytes = readBytes(tokens, first);
+        if (f.bytes.empty()) continue;
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+ObdPayloads obdPayloads(const QString& answer, bool can) {
+    using namespace obd_answers_impl;
     ObdPayloads map;
     std::map<QString, int> declared;  // unit -> length announced by its first frame
-    for (const QString& rawLine : withoutControlBytes(answer).split(lineBreaks)) {
-        const QStringList tokens = rawLine.trimmed().split(blanks, Qt::SkipEmptyParts);
-        if (tokens.size() < 3 || !allHexTokens(tokens)) continue;
-        if (can) {
-            QString key;
-            qsizetype first = 1;
-            if (tokens[0].size() == 3) {
-                key = tokens[0].toUpper();
-            } else {
-                if (tokens.size() < 6) continue;
-                key = (tokens[0] + tokens[1] + tokens[2] + tokens[3]).toUpper();
-                first = 4;
-            }
-            // Frame bytes are two hex digits at most; a longer token is not a byte.
-            bool bytesOnly = true;
-            for (qsizetype i = first; i < tokens.size(); ++i)
-                if (tokens[i].size() > 2) bytesOnly = false;
-            if (!bytesOnly) continue;
-            const ObdBytes frame = readBytes(tokens, first);
-            if (frame.empty()) continue;
+    if (can) {
+        for (const CanFrame& f : canFrames(answer)) {
+            const QString& key = f.sender;
+            const ObdBytes& frame = f.bytes;
             const int pci = frame[0];
             switch (pci >> 4) {
             case 0: {  // single frame
@@ -109,7 +133,9 @@ ObdPayloads obdPayloads(const QString& answer, bool can) {
             default:
                 break;  // flow control and others
             }
-        } else {
+        }
+    } else {
+        for (const QStringList& tokens : hexLines(answer)) {
             if (tokens.size() < 5) continue;
             bool twoEach = true;
             for (const auto& t : tokens)
@@ -149,6 +175,13 @@ QString withoutControlBytes(QString text) {
         return (u < 0x20 && u != u'\r' && u != u'\n' && u != u'\t') || u == 0x7F;
     });
     return text;
+}
+
+std::optional<BusKind> busKindOf(const QString& protocolAnswer) {
+    const QString digits = hexDigitsOnly(protocolAnswer);
+    if (digits.isEmpty()) return std::nullopt;
+    const QChar last = digits.back();
+    return BusKind{QStringLiteral("6789BC").contains(last), last == QLatin1Char('7') || last == QLatin1Char('9')};
 }
 
 QString hexDigitsOnly(const QString& text) {

@@ -4,6 +4,7 @@
 #include "lib/core/obd/protocol/pid_decode.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +50,22 @@ struct ObdMonitor {
     bool operator==(const ObdMonitor&) const = default;
 };
 
+// The answer check every reader of adapter text goes through: the lines of
+// an answer (control bytes dropped) split at blanks, each kept only when it
+// has at least three pieces and every piece is one to three hex digits.
+std::vector<QStringList> hexLines(const QString& answer);
+
+// One CAN frame of an answer (headers on): who sent it (the 11-bit id "7E8"
+// or the four 29-bit id bytes "18DAF110", upper-cased) and its data bytes,
+// the protocol control byte first.
+struct CanFrame {
+    QString sender;
+    ObdBytes bytes;
+};
+// The frames of the answer's checked lines (hexLines) that carry a sender
+// and at least one data byte of two hex digits at most.
+std::vector<CanFrame> canFrames(const QString& answer);
+
 // Parses an answer (headers on, spaces on) into payloads per unit,
 // reassembling ISO 15765-2 frames on CAN and multi-frame answers elsewhere.
 ObdPayloads obdPayloads(const QString& answer, bool can);
@@ -63,6 +80,15 @@ QString withoutControlBytes(QString text);
 
 // The hex digits of a text, upper-cased, everything else dropped ("A6" from "A6\n").
 QString hexDigitsOnly(const QString& text);
+
+// What the adapter's answer to ATDPN says of the bus, from the protocol
+// number it ends with ("A6": automatic, protocol 6): CAN for 6 to 9, B and
+// C, with 29-bit ids for 7 and 9; none when the answer has no hex digit.
+struct BusKind {
+    bool can = false;
+    bool wide = false;
+};
+std::optional<BusKind> busKindOf(const QString& protocolAnswer);
 
 bool saysNoData(const QString& answer);
 // The adapter's bus failure text, if the answer carries one.

@@ -172,8 +172,7 @@ rt::Task<MerModules> Elm327::odometers(const ObdSession& session, MerMap map, st
         co_return out;
     }
 
-    const QString digits = hexDigitsOnly(co_await at(QStringLiteral("ATDPN")));
-    const bool wide = !digits.isEmpty() && (digits.back() == QLatin1Char('7') || digits.back() == QLatin1Char('9'));
+    const bool wide = busKindOf(co_await at(QStringLiteral("ATDPN"))).value_or(BusKind{}).wide;
     std::erase_if(asks, [wide](const MerAsk& a) { return (a.tx.size() > 3) != wide; });
     if (asks.empty()) {
         out.noMap = true;
