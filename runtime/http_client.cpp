@@ -1,5 +1,6 @@
 #include "runtime/http_client.h"
 
+#include "runtime/numbers.h"
 #include "runtime/waker.h"
 
 #include <QNetworkAccessManager>
@@ -10,7 +11,10 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QSet>
+#include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace rt {
 
@@ -27,6 +31,9 @@ QByteArray HttpStream::header(const QByteArray& name) const {
 }
 
 namespace http_client_impl {
+
+// The bytes of a head's text, for the number readers.
+std::string_view latin(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
 
 // A body that is already whole: given as one chunk.
 class WholeBody final : public HttpBodyStream {
@@ -162,6 +169,14 @@ void removeHeaders(HttpHeaders& headers, std::initializer_list<const char*> name
 // language) is the value that names no preference.
 constexpr char kNoLanguage[] = "*";
 
+// The body length the answer announces, as Qt read it from Content-Length;
+// none when the answer gives none it could read.
+std::optional<qint64> announcedLength(QNetworkReply* reply) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid()) return std::nullopt;
+    return length.value<qint64>();
+}
+
 // Qt takes a connection that closes in the middle of a body for the body's
 // end once it has handed over what arrived, whatever length the answer
 // announced: a body shorter than its Content-Length is a transfer that broke
@@ -171,9 +186,8 @@ bool cutShort(QNetworkReply* reply, const QByteArray& method, qint64 delivered) 
     if (method == "HEAD") return false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 204 || status == 304 || (status >= 100 && status < 200)) return false;
-    bool known = false;
-    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    return known && delivered < announced;
+    const std::optional<qint64> announced = announcedLength(reply);
+    return announced && delivered < *announced;
 }
 
 // At most this many redirects are followed for one request.
@@ -326,13 +340,12 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
     };
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [&, raw] {
         if (tooLarge) return;
-        bool known = false;
-        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (!known || announced < 0) return;
-        if (cap > 0 && announced > cap)
+        const std::optional<qint64> announced = announcedLength(raw);
+        if (!announced || *announced < 0) return;
+        if (cap > 0 && *announced > cap)
             refuse();
-        else if (announced > body.capacity() && announced <= kReserveLimit)
-            body.reserve(qsizetype(announced));
+        else if (*announced > body.capacity() && *announced <= kReserveLimit)
+            body.reserve(qsizetype(*announced));
     });
     const auto take = [&, raw] {
         if (tooLarge) return;
@@ -580,9 +593,9 @@ private:
         const QList<QByteArray> lines = text.split('\n');
         const QByteArray status = lines.value(0).trimmed();
         if (!status.startsWith("HTTP/1.") || status.size() < 12 || status[8] != ' ') return false;
-        bool ok = false;
-        head.status = status.mid(9, 3).toInt(&ok);
-        if (!ok || head.status < 100 || head.status > 999) return false;
+        const std::optional<qint64> code = parseInt(latin(status.mid(9, 3)));
+        if (!code || *code < 100 || *code > 999) return false;
+        head.status = int(*code);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             QByteArray line = lines[i];
             if (line.endsWith('\r')) line.chop(1);
@@ -612,10 +625,9 @@ private:
         std::optional<qint64> length;
         for (const auto& [name, value] : head.headers) {
             if (name != "content-length") continue;
-            bool ok = false;
-            const qint64 n = value.trimmed().toLongLong(&ok);
-            if (!ok || n < 0 || (length && *length != n)) return false;
-            length = n;
+            const std::optional<qint64> n = parseInt(latin(value.trimmed()));
+            if (!n || *n < 0 || (length && *length != *n)) return false;
+            length = *n;
         }
         if (length) {
             framing_ = Framing::length;
@@ -691,9 +703,10 @@ private:
             }
             const qsizetype extension = line.indexOf(';');
             const QByteArray size = (extension < 0 ? line : line.left(extension)).trimmed();
-            bool ok = false;
-            const qint64 n = size.toLongLong(&ok, 16);
-            if (!ok || n < 0 || size.isEmpty()) {
+            // chunk-size is 1*HEXDIG: no sign, no "0x".
+            const std::optional<quint64> digits = parseHex(latin(size));
+            const qint64 n = digits && *digits <= quint64(std::numeric_limits<qint64>::max()) ? qint64(*digits) : -1;
+            if (n < 0) {
                 failure_ = QStringLiteral("protocol_error");
                 return std::nullopt;
             }

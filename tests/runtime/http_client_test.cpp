@@ -249,6 +249,13 @@ TEST_F(QtHttpClientTest, AStreamReadsEveryBodyFramingAndKeepsNoConnection) {
     ScriptedReply ranged = ScriptedReply::ok(body.mid(100));
     ranged.status = 206;
     ranged.headers = {{"Content-Range", "bytes 100-69999/70000"}};
+    // Chunk framing written out by hand: a chunk size is hex digits only.
+    const auto framed = [](QByteArray wire) {
+        ScriptedReply r = ScriptedReply::ok(std::move(wire));
+        r.contentLength = false;
+        r.headers = {{"Transfer-Encoding", "chunked"}};
+        return r;
+    };
     struct Case {
         const char* path;
         ScriptedReply reply;
@@ -266,6 +273,11 @@ TEST_F(QtHttpClientTest, AStreamReadsEveryBodyFramingAndKeepsNoConnection) {
         {"/head", ScriptedReply::ok(body), "HEAD", 200, {}, ""},
         {"/missing", ScriptedReply::withStatus(404, "no such clip"), "GET", 404, "no such clip", ""},
         {"/chunked-cut", chunkedCut, "GET", 200, {}, "connection_closed"},
+        {"/framed", framed("5;x=1\r\nhello\r\nA\r\n, world!!!\r\n0\r\n\r\n"), "GET", 200, "hello, world!!!", ""},
+        {"/framed-0x", framed("0x5\r\nhello\r\n0\r\n\r\n"), "GET", 200, {}, "protocol_error"},
+        {"/framed-plus", framed("+5\r\nhello\r\n0\r\n\r\n"), "GET", 200, {}, "protocol_error"},
+        {"/framed-minus-zero", framed("-0\r\n\r\n"), "GET", 200, {}, "protocol_error"},
+        {"/framed-huge", framed("8000000000000000\r\nhello\r\n"), "GET", 200, {}, "protocol_error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
