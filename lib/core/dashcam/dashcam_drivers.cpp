@@ -2,6 +2,7 @@
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/dashcam/dashcam.h"
+#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QHash>
@@ -16,9 +17,7 @@ namespace {
 
 std::optional<qint64> intOf(const std::optional<QString>& s) {
     if (!s) return std::nullopt;
-    bool ok = false;
-    const qint64 v = s->trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
+    return rt::parseInt(QStringView(s->trimmed()));
 }
 
 // The trimmed text of <name>…</name> (case-insensitive) inside an element.

@@ -1,5 +1,6 @@
 #include "lib/core/dashcam/dc_link.h"
 
+#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QHash>
@@ -173,26 +174,19 @@ rt::Task<DcBody> DcLink::download(QUrl address, qint64 from) {
         note(what + QStringLiteral(" → — (") + f.reason() + QLatin1Char(')'));
         throw DcException(QStringLiteral("no-answer"), f.reason());
     }
-    bool okLen = false;
-    const QByteArray lenText = head.header("content-length");
-    const qint64 len = lenText.trimmed().toLongLong(&okLen);
-    const std::optional<qint64> length = okLen && len >= 0 ? std::optional<qint64>(len) : std::nullopt;
+    const std::optional<qint64> length = contentLengthOf(head.header("content-length"));
     note(what + QStringLiteral(" → ") + QString::number(head.status) + QLatin1Char(' ') +
          (length ? QString::number(*length) : QStringLiteral("?")));
 
     DcBody out;
     out.bytes = head.body;
     if (head.status == 206) {
-        static const QRegularExpression range(QStringLiteral("bytes\\s+(\\d+)-(\\d*)/(\\d+|\\*)"));
-        const auto m = range.match(QString::fromLatin1(head.header("content-range")));
         out.from = from;
         bool totalKnown = false;
-        if (m.hasMatch()) {
-            out.from = m.captured(1).toLongLong();
-            bool ok = false;
-            const qint64 t = m.captured(3).toLongLong(&ok);
-            if (ok) {
-                out.total = t;
+        if (const std::optional<DcRange> range = contentRangeOf(head.header("content-range"))) {
+            out.from = range->from;
+            if (range->total) {
+                out.total = range->total;
                 totalKnown = true;
             }
         }
@@ -210,6 +204,22 @@ rt::Task<DcBody> DcLink::download(QUrl address, qint64 from) {
 
 // --- address and readers ----------------------------------------------------------
 
+std::optional<qint64> contentLengthOf(const QByteArray& header) {
+    const std::optional<qint64> n = rt::parseInt(QString::fromLatin1(header.trimmed()));
+    if (!n || *n < 0) return std::nullopt;
+    return n;
+}
+
+std::optional<DcRange> contentRangeOf(const QByteArray& header) {
+    static const QRegularExpression range(QStringLiteral("bytes\\s+(\\d+)-(\\d*)/(\\d+|\\*)"));
+    const QString text = QString::fromLatin1(header);
+    const auto m = range.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const std::optional<qint64> from = rt::parseInt(m.capturedView(1));
+    if (!from) return std::nullopt;  // beyond 64 bits: no offset to trust
+    return DcRange{*from, rt::parseInt(m.capturedView(3))};
+}
+
 std::optional<QUrl> cameraAddress(const QString& typed) {
     QString t = typed.trimmed();
     if (t.isEmpty()) return std::nullopt;
@@ -226,8 +236,9 @@ std::optional<rt::Instant> stampIn(const QString& fileName) {
         QStringLiteral("(20\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})[_-]?(\\d{2})"));
     const auto m = stamp.match(fileName);
     if (!m.hasMatch()) return std::nullopt;
-    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
-    const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+    const auto at = [&m](int i) { return int(rt::parseInt(m.capturedView(i)).value_or(0)); };
+    const int y = at(1), mo = at(2), d = at(3);
+    const int h = at(4), mi = at(5), s = at(6);
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
     return rt::localTime(y, mo, d, h, mi, s);
 }
@@ -237,8 +248,8 @@ std::optional<rt::Instant> clockIn(const QString& text) {
         QStringLiteral("(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})[ T](\\d{1,2}):(\\d{2}):(\\d{2})"));
     const auto m = clock.match(text);
     if (!m.hasMatch()) return std::nullopt;
-    return rt::localTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
-                         m.captured(5).toInt(), m.captured(6).toInt());
+    const auto at = [&m](int i) { return int(rt::parseInt(m.capturedView(i)).value_or(0)); };
+    return rt::localTime(at(1), at(2), at(3), at(4), at(5), at(6));
 }
 
 bool videoExt(const QString& name) {

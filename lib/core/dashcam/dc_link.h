@@ -62,6 +62,18 @@ struct DcBody {
     std::optional<qint64> total;
 };
 
+// The length a Content-Length header gives; none when it is absent, not
+// digits or negative.
+std::optional<qint64> contentLengthOf(const QByteArray& header);
+// The first byte and the whole length a Content-Range header gives
+// ("bytes 100-199/1000"; the whole length is none for "*"); none when it
+// gives no first byte that can be read.
+struct DcRange {
+    qint64 from = 0;
+    std::optional<qint64> total;
+};
+std::optional<DcRange> contentRangeOf(const QByteArray& header);
+
 enum class DcTrust { documented, community, thin };
 QString toString(DcTrust trust);
 

@@ -3,9 +3,11 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/kv_store.h"
+#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
+#include <limits>
 
 namespace mer {
 
@@ -17,9 +19,7 @@ std::chrono::milliseconds driveMs(rt::Micros d) { return std::chrono::duration_c
 rt::Json driveText(const QString& s) { return rt::fromQString(s); }
 std::optional<qint64> intText(const std::optional<QString>& s) {
     if (!s) return std::nullopt;
-    bool ok = false;
-    const qint64 v = s->trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
+    return rt::parseInt(QStringView(s->trimmed()));
 }
 }  // namespace
 
@@ -290,7 +290,10 @@ rt::Task<DriveStep> DriveApi::step(Sent s, qint64 total) {
     if (s.status == 308) {
         static const QRegularExpression re(QStringLiteral("bytes=0-(\\d+)"));
         const auto m = re.match(QString::fromLatin1(s.header("range")));
-        co_return DriveStep{m.hasMatch() ? m.captured(1).toLongLong() + 1 : 0, std::nullopt};
+        // The last byte kept; an unreadable one counts as nothing kept, so the
+        // upload starts over rather than skipping bytes.
+        const std::optional<qint64> last = m.hasMatch() ? rt::parseInt(m.capturedView(1)) : std::nullopt;
+        co_return DriveStep{last && *last < std::numeric_limits<qint64>::max() ? *last + 1 : 0, std::nullopt};
     }
     fail(s.status, s.body);
 }
@@ -356,22 +359,16 @@ rt::Task<DcBody> DriveApi::media(QString id, qint64 from) {
         DcBody out;
         out.bytes = head.body;
         if (head.status == 206) {
-            static const QRegularExpression re(QStringLiteral("bytes\\s+(\\d+)-(\\d*)/(\\d+|\\*)"));
-            const auto m = re.match(QString::fromLatin1(head.header("content-range")));
             out.from = from;
-            if (m.hasMatch()) {
-                out.from = m.captured(1).toLongLong();
-                bool ok = false;
-                const qint64 total = m.captured(3).toLongLong(&ok);
-                if (ok) out.total = total;
+            if (const std::optional<DcRange> range = contentRangeOf(head.header("content-range"))) {
+                out.from = range->from;
+                out.total = range->total;
             }
             co_return out;
         }
         if (head.status == 200) {
             out.from = 0;
-            bool ok = false;
-            const qint64 len = head.header("content-length").trimmed().toLongLong(&ok);
-            if (ok) out.total = len;
+            out.total = contentLengthOf(head.header("content-length"));
             co_return out;
         }
         // An error answer: read its (bounded) body for the reason.

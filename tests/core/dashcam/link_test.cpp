@@ -144,6 +144,36 @@ TEST(DcLink, RangedDownloads) {
     }
 }
 
+// A camera's or Drive's length and range headers: digits only, and an offset
+// that cannot be read is none rather than a start at byte 0.
+TEST(DcLink, LengthAndRangeHeaders) {
+    const std::pair<QByteArray, std::optional<qint64>> lengths[] = {
+        {"1234", 1234}, {" 1234\t", 1234}, {"0", 0}, {"", std::nullopt}, {"-5", std::nullopt},
+        {"12 34", std::nullopt}, {"0x10", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [header, want] : lengths) EXPECT_EQ(contentLengthOf(header), want) << header.constData();
+    struct Case {
+        QByteArray header;
+        std::optional<qint64> from, total;
+    };
+    const Case ranges[] = {
+        {"bytes 100-199/1000", 100, 1000},
+        {"bytes 100-/*", 100, std::nullopt},
+        {"bytes  7-9/99999999999999999999", 7, std::nullopt},
+        {"bytes 99999999999999999999-1/5", std::nullopt, std::nullopt},
+        {"items 1-2/3", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : ranges) {
+        const std::optional<DcRange> r = contentRangeOf(c.header);
+        EXPECT_EQ(r.has_value(), c.from.has_value()) << c.header.constData();
+        if (r && c.from) {
+            EXPECT_EQ(r->from, *c.from) << c.header.constData();
+            EXPECT_EQ(r->total, c.total) << c.header.constData();
+        }
+    }
+}
+
 TEST(DcLink, CameraAddress) {
     EXPECT_EQ(cameraAddress("192.168.1.254")->toString(), "http://192.168.1.254");
     EXPECT_EQ(cameraAddress("  https://192.168.0.5:8080/DCIM/ ")->toString(), "https://192.168.0.5:8080/DCIM/");
