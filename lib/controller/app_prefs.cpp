@@ -6,6 +6,7 @@
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/service/calls/account_api.h"
 #include "lib/core/storage/kv_store.h"
+#include "runtime/numbers.h"
 
 #include <QRegularExpression>
 #include <utility>
@@ -250,11 +251,10 @@ rt::Task<void> AppController::stopPush() {
 }
 
 rt::Task<void> AppController::pushOpened(QString id) {
-    bool ok = false;
-    const qint64 n = id.trimmed().toLongLong(&ok);
-    if (!ok || id.trimmed() != id) co_return;
+    const std::optional<qint64> n = rt::parseInt(QStringView(id));
+    if (!n) co_return;
     rt::Json body = rt::Json::object();
-    body["id"] = n;
+    body["id"] = *n;
     ApiClient* api = api_.get();
     try {
         auto t = authed<rt::Json>([api, body] { return api->direct("POST", QStringLiteral("/me/push/opened"), body); });

@@ -12,7 +12,9 @@ not include the whole controller, that lib/ui starts no bare rt::spawn
 outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
 (no QTimer, no QElapsedTimer), and that lib/ui reaches no raw store or service
 of the controller outside RAW_ALLOWED, that screens take numbers only
-through the kit's number field and readers (NUMBER_*), that no page title is
+through the kit's number field and readers (NUMBER_*), that lib/core,
+lib/controller, runtime and plug-ins read numbers from text only through the
+checked readers (NUMBER_TEXT), that no page title is
 worked out where the page is pushed, that a widget's build has no side
 effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
 as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
@@ -101,6 +103,27 @@ NUMBER_KIT = "lib/ui/kit/"
 # field asks for the digit keyboard and says so by the one-time code hint in
 # the same field, `.autofillHints = {QStringLiteral("oneTimeCode")}`.
 ONE_TIME_CODE = re.compile(r"\.autofillHints\s*=\s*\{[^{}]*\"oneTimeCode\"")
+
+# Below the screens, a number is read from text (an adapter's or a camera's
+# answer, a header, a file, a typed field, a key) by the checked readers
+# only: rt::parseInt, rt::parseReal and rt::parseHex (runtime/numbers.h),
+# the typed readers (lib/core/base/typed_number.h) and the JSON readers. They
+# take the whole text or nothing; Qt's and the C library's parsers skip
+# blanks, take signs and prefixes the text's own rule has not, and read
+# a failure as 0 when nobody asks. Refused in lib/core, lib/controller,
+# runtime and plugins outside the readers' own files: a parse with an ok
+# flag or a base (`t.toInt(&ok)`, `t.toUInt(nullptr, 16)`), a locale's parse,
+# the C and C++ library parsers, and a parse of a piece of text (a regular
+# expression's capture, a slice) into a number.
+NUMBER_TEXT_ONLY = ("lib/core/", "lib/controller/", "runtime/", "plugins/")
+NUMBER_READERS = ("runtime/numbers.cpp", "lib/core/base/typed_number.cpp")
+TO_NUMBER = r"\.\s*to(?:Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\s*\("
+NUMBER_TEXT = re.compile(TO_NUMBER + r"\s*(?:&|nullptr\b|NULL\b|0\s*,)"
+                         r"|\bQLocale\b[^;]*" + TO_NUMBER +
+                         r"|\bstd::sto(?:d|f|i|l|ld|ll|ul|ull)\s*\(|\b(?:strto(?:d|f|l|ld|ll|ul|ull|imax|umax)|atoi|atof|atol|atoll"
+                         r"|sscanf|fscanf|scanf)\s*\(|\bfrom_chars\s*\("
+                         r"|\b(?:captured|mid|left|right|sliced|first|last|chopped|section|trimmed|simplified)\s*\([^()]*\)\s*"
+                         + TO_NUMBER)
 
 # Every text follows a language switch at once, titles included: a page's
 # app bar is built by a widget (or a builder given a BuildContext), never in
@@ -601,6 +624,11 @@ def check(root, widgets):
                 if NUMBER_PARSE.search(code):
                     offences.append(f"{rel}:{number}: typed numbers are read through the kit's readers "
                                     "(numOf, intOf: the one amount rule)")
+            if (rel.startswith(NUMBER_TEXT_ONLY) and rel not in NUMBER_READERS
+                    and NUMBER_TEXT.search(code_only(line))):
+                offences.append(f"{rel}:{number}: a number read from text by hand: read it with rt::parseInt, "
+                                "rt::parseReal or rt::parseHex (or the typed readers), which take the whole text "
+                                "or nothing")
             m = INCLUDE.match(line)
             if not m:
                 continue
@@ -685,6 +713,15 @@ def self_test(widgets):
                                    "col.push_back(field({.autofillHints = {QStringLiteral(\"oneTimeCode\")}}));"),
         "lib/ui/owner/n12.cpp": ("tk::TextField({.keyboardType = tk::TextInputType::numberDecimal,\n"
                                  "    .autofillHints = {QStringLiteral(\"postalCode\")}}); // \"oneTimeCode\""),
+        "lib/core/dashcam/x1.cpp": "const qint64 len = head.header(\"content-length\").trimmed().toLongLong(&ok);",
+        "runtime/x2.cpp": "const qint64 n = size.toLongLong( &ok, 16);",
+        "lib/core/obd/x3.cpp": "out.push_back(std::uint8_t(tokens[i].toInt(nullptr, 16)));",
+        "lib/core/dashcam/x4.cpp": "out.from = m.captured(1).toLongLong();",
+        "lib/core/carlog/x5.cpp": "const qint64 km = QLocale::c().toLongLong(kmText, &read);",
+        "lib/controller/x6.cpp": "const int y = std::stoi(s); long z = strtol(p, &end, 10); sscanf(p, \"%d\", &v);",
+        "plugins/x7.cpp": "auto r = std::from_chars(b, e, v);",
+        "lib/core/wiring/x8.cpp": "const int week = dot.left(2).toInt();\nconst double v = m.capturedView(2).toDouble();",
+        "lib/core/carlog/x9.cpp": "const int year = 2000 + dot.mid(2, 2).toInt();",
         "lib/ui/workshop/t1.cpp": ("rt::Task<void> open(tk::ContextRef ref, QString title) {\n"
                                    "    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)})});\n"
                                    "    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));\n"
@@ -768,6 +805,13 @@ def self_test(widgets):
         "lib/ui/kit/n8.cpp": "tk::TextField({.keyboardType = tk::TextInputType::number}); bool ok; s.toInt(&ok);",
         "lib/ui/owner/n9.cpp": ("NumberField({.controller = c, .money = true});\nconst auto v = numOf(*c);\n"
                                 "const double d = e.amount.toDouble(); // not text.toDouble(&ok)"),
+        "runtime/numbers.cpp": "auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);",
+        "lib/core/base/typed_number.cpp": "const double v = QLocale::c().toDouble(*plain, &ok);",
+        "lib/core/dashcam/x10.cpp": ("const auto n = rt::parseInt(QStringView(s->trimmed()));\n"
+                                     "const int status = reply->attribute(a).toInt(); const double d = e.amount.toDouble();\n"
+                                     "const auto at = [&m](int i) { return rt::parseReal(m.capturedView(i)).value_or(0); };\n"
+                                     "// not m.captured(1).toInt(&ok)\nconst QString t = QStringLiteral(\"x.toInt(&ok)\");"),
+        "toolkit/x11.cpp": "const double v = s_.mid(start, i_ - start).toDouble(&ok);",
         "lib/ui/account/forgot_screen.cpp": ("field({.controller = code_,\n    .field = {.keyboardType = tk::TextInputType::number,\n"
                                              "              .inputFormatters = resetCodeFormatters(),\n"
                                              "              .autofillHints = {QStringLiteral(\"oneTimeCode\")}},\n    .key = \"code\"});"),

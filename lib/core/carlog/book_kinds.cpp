@@ -171,8 +171,8 @@ std::optional<rt::LocalDate> tyreMade(const QString& dot) {
     if (dot.size() != 4) return std::nullopt;
     for (const QChar c : dot)
         if (c < u'0' || c > u'9') return std::nullopt;
-    const int week = dot.left(2).toInt();
-    const int year = 2000 + dot.mid(2, 2).toInt();
+    const int week = int(rt::parseInt(QStringView(dot).left(2)).value_or(0));
+    const int year = 2000 + int(rt::parseInt(QStringView(dot).mid(2, 2)).value_or(0));
     if (week < 1 || week > 53) return std::nullopt;
     const rt::LocalDate jan4{year, 1, 4};
     const rt::LocalDate monday = rt::addDays(jan4, 1 - rt::weekday(jan4));

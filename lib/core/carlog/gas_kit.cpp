@@ -1,8 +1,7 @@
 #include "lib/core/carlog/gas_kit.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/carlog/log_forms.h"
-
-#include <QLocale>
 
 namespace mer {
 
@@ -13,10 +12,8 @@ GasKitCheck gasKitProfile(const CarProfile& kept, const GasKitInput& input) {
     if (kmText.isEmpty()) {
         check.kmMissing = true;
     } else {
-        bool read = false;
-        const qint64 value = QLocale::c().toLongLong(kmText, &read);
-        if (read && value >= 0) km = value;
-        else check.kmBad = true;
+        km = readTypedWhole(kmText);
+        if (!km) check.kmBad = true;
     }
     const QString costText = input.costText.trimmed();
     std::optional<double> cost;

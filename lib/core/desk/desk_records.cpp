@@ -1,6 +1,7 @@
 #include "lib/core/desk/desk_records.h"
 
 #include "lib/core/base/json_read.h"
+#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QStringList>
@@ -27,10 +28,7 @@ std::optional<qint64> deskParseInt(const QString& text) {
     if (i >= text.size()) return std::nullopt;
     for (qsizetype k = i; k < text.size(); ++k)
         if (text[k] < u'0' || text[k] > u'9') return std::nullopt;
-    bool ok = false;
-    const qint64 v = text.toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return v;
+    return rt::parseInt(QStringView(text));
 }
 
 rt::Json DeskOut::b() const { return body.is_object() ? body : rt::Json::object(); }

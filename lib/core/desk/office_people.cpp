@@ -1,6 +1,7 @@
 #include "lib/core/desk/office_people.h"
 
 #include "lib/core/workshop/lenient.h"
+#include "runtime/numbers.h"
 
 #include <QRegularExpression>
 
@@ -14,9 +15,8 @@ rt::Json textOrNull(const QString& text) {
 
 rt::Json wholeOrNull(const QString& text) {
     const QString t = latinDigits(text.trimmed());
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    return ok && !t.isEmpty() ? rt::Json(n) : rt::Json();
+    const std::optional<qint64> n = rt::parseInt(QStringView(t));
+    return n ? rt::Json(*n) : rt::Json();
 }
 
 double balanceIn(const DeskPerson& p, const QString& currency) {

@@ -2,6 +2,7 @@
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/workshop/lenient.h"
+#include "runtime/numbers.h"
 
 #include <cmath>
 
@@ -34,11 +35,9 @@ std::optional<QString> latinDigitsLogin(const QString& text) {
 }
 
 rt::Json setupBody(const SetupForm& f) {
-    bool ok = false;
-    double rate = officeDigits(f.rate).toDouble(&ok);
-    if (!ok || !std::isfinite(rate)) rate = 0;
-    qint64 warranty = officeDigits(f.warranty).toLongLong(&ok);
-    if (!ok) warranty = 0;
+    double rate = rt::parseReal(QStringView(officeDigits(f.rate))).value_or(0);
+    if (!std::isfinite(rate)) rate = 0;
+    const qint64 warranty = rt::parseInt(QStringView(officeDigits(f.warranty))).value_or(0);
     rt::Json body = rt::Json::object();
     body["name"] = rt::fromQString(f.name.trimmed());
     body["city"] = office_setup_rules::setupJson(office_setup_rules::setupText(f.city));

@@ -7,6 +7,7 @@
 #include "lib/core/service/calls/vehicle_api.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
+#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QSet>
@@ -152,10 +153,9 @@ std::vector<std::pair<qint64, qint64>> DirectoryRepo::ratingList() const {
     const std::optional<rt::Json> stored = kv_->getJson(dirKey(kMyRatings));
     if (!stored || !stored->is_object()) return out;
     for (auto it = stored->begin(); it != stored->end(); ++it) {
-        bool ok = false;
-        const qint64 id = rt::toQString(it.key()).toLongLong(&ok);
+        const std::optional<qint64> id = rt::parseInt(std::string_view(it.key()));
         const auto stars = jExactInt(it.value());
-        if (ok && stars) out.emplace_back(id, *stars);
+        if (id && stars) out.emplace_back(*id, *stars);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "lib/core/workshop/lenient.h"
 #include "lib/core/workshop/shop_bill.h"
+#include "runtime/numbers.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -60,9 +61,9 @@ std::optional<QString> eightCharacterCode(const QString& link, QStringView host)
 
 // A whole decimal number, with an optional sign and blanks around it.
 bool isWholeNumber(const QString& s, qint64* out) {
-    bool ok = false;
-    *out = s.trimmed().toLongLong(&ok, 10);
-    return ok;
+    const std::optional<qint64> n = rt::parseInt(QStringView(s.trimmed()));
+    *out = n.value_or(0);
+    return n.has_value();
 }
 
 RouteTarget at(RoutePage page, QString text = {}) {

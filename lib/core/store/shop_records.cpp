@@ -1,6 +1,7 @@
 #include "lib/core/store/shop_records.h"
 
 #include "lib/core/base/json_read.h"
+#include "runtime/numbers.h"
 #include "lib/core/store/shop_filter.h"
 
 #include <algorithm>
@@ -11,14 +12,6 @@ namespace mer {
 namespace shop_records_impl {
 
 LocalizedText srLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
-
-int srHexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
 
 }  // namespace shop_records_impl
 
@@ -86,13 +79,9 @@ std::uint32_t OrderStatus::colorOf(const rt::Json& value) {
     if (!t) return kShopDefaultColor;
     QString digits = QStringLiteral("FF") + QString(*t).remove(u'#');
     if (digits.size() > 16) return kShopDefaultColor;  // beyond 64 bits: unreadable
-    std::uint64_t n = 0;
-    for (QChar c : digits) {
-        const int d = srHexDigit(c);
-        if (d < 0) return kShopDefaultColor;
-        n = (n << 4) | std::uint64_t(d);
-    }
-    return std::uint32_t(n & 0xFFFFFFFFu);
+    const std::optional<quint64> n = rt::parseHex(QStringView(digits));
+    if (!n) return kShopDefaultColor;
+    return std::uint32_t(*n & 0xFFFFFFFFu);
 }
 
 OrderStatus OrderStatus::of(const rt::Json& value) {

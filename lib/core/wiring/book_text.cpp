@@ -1,6 +1,8 @@
 #include "lib/core/wiring/book_text.h"
 
 #include "lib/core/base/json_read.h"
+#include "runtime/numbers.h"
+
 #include <mutex>
 #include <stdexcept>
 
@@ -39,6 +41,13 @@ QString bookLanguage(const QString& code) {
     static const QStringList accepted = {QStringLiteral("ar"), QStringLiteral("en"), QStringLiteral("ckb"), QStringLiteral("fr"),
                                          QStringLiteral("es")};
     return accepted.contains(code) ? code : QStringLiteral("en");
+}
+
+quint32 colourOf(const rt::Json& v) {
+    const QString text = jTextOrJson(v);
+    const std::optional<quint64> rgb = rt::parseHex(QStringView(text).mid(1));
+    if (!rgb || *rgb > 0xFFFFFFFFu) throw std::runtime_error("format error: colour " + text.toStdString());
+    return quint32(*rgb) | 0xFF000000u;
 }
 
 QStringList asTextList(const rt::Json& v) {

@@ -35,6 +35,10 @@ const rt::Json& need(const rt::Json& obj, const char* key);
 double needReal(const rt::Json& v);
 QString needText(const rt::Json& v);
 
+// A colour written "#RRGGBB" (any character before the hex digits), opaque;
+// raises a format error naming the text when the digits cannot be read.
+quint32 colourOf(const rt::Json& v);
+
 // Where the books are read from: the program's assets unless a test installed
 // another source (an empty pointer restores the program's assets).
 std::shared_ptr<const rt::AssetSource> bookAssets();

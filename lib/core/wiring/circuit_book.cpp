@@ -15,14 +15,6 @@ std::map<QString, CircuitBook::Ptr>& circuitKept() {
     return kept;
 }
 
-quint32 colourOf(const rt::Json& v) {
-    const QString text = jTextOrJson(v);
-    bool ok = false;
-    const quint32 rgb = text.mid(1).toUInt(&ok, 16);
-    if (!ok || text.size() < 2) throw std::runtime_error("format error: colour " + text.toStdString());
-    return rgb | 0xFF000000u;
-}
-
 bool hexAfterFirst(const QString& code) {
     for (qsizetype i = 1; i < code.size(); ++i) {
         const QChar c = code[i];

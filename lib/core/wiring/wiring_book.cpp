@@ -717,14 +717,7 @@ std::pair<quint32, quint32> WiringBook::lineColour(const QString& kind) const {
     const rt::Json& pair = need(colours, kind.toStdString().c_str());
     if (!pair.is_array() || pair.size() != 2 || !pair.at(0).is_string() || !pair.at(1).is_string())
         throw std::runtime_error("type error: line colour");
-    const auto read = [](const rt::Json& v) {
-        const QString t = jTextOrJson(v);
-        bool ok = false;
-        const quint32 rgb = t.mid(1).toUInt(&ok, 16);
-        if (!ok) throw std::runtime_error("format error: colour " + t.toStdString());
-        return rgb | 0xFF000000u;
-    };
-    return {read(pair.at(0)), read(pair.at(1))};
+    return {colourOf(pair.at(0)), colourOf(pair.at(1))};
 }
 
 // ---- the map

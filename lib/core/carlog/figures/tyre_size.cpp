@@ -32,17 +32,19 @@ std::optional<TyreSize> TyreSize::parse(const QString& text) {
         QStringLiteral(R"((\d{2}(?:\.\d+)?)\s*X\s*(\d{1,2}(?:\.\d+)?)\s*(?:R|-|/|\s)\s*(\d{2}(?:\.5)?))"));
     static const QRegularExpression metric(
         QStringLiteral(R"((\d{3})\s*[/\- ]\s*(\d{2,3})\s*(?:Z?R|-|/|\s)\s*F?\s*(\d{2}(?:\.5)?))"));
+    // The groups are digits with an optional point and digits: always numbers.
+    const auto at = [](const QRegularExpressionMatch& m, int i) { return rt::parseReal(m.capturedView(i)).value_or(0); };
     if (const auto m = flotation.match(t); m.hasMatch()) {
-        const double diameter = m.captured(1).toDouble() * 25.4;
-        const double width = m.captured(2).toDouble() * 25.4;
-        const double rim = m.captured(3).toDouble();
+        const double diameter = at(m, 1) * 25.4;
+        const double width = at(m, 2) * 25.4;
+        const double rim = at(m, 3);
         if (!within(diameter, 500, 1200) || !within(width, 105, 455) || !within(rim, 10, 26) ||
             !(diameter > rim * 25.4))
             return std::nullopt;
         return TyreSize{width, rim, diameter};
     }
     if (const auto m = metric.match(t); m.hasMatch())
-        return of(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble());
+        return of(at(m, 1), at(m, 2), at(m, 3));
     return std::nullopt;
 }
 

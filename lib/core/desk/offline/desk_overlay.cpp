@@ -4,6 +4,7 @@
 #include "lib/core/base/json_read.h"
 
 #include "lib/core/desk/offline/offline_state.h"
+#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
@@ -899,15 +900,12 @@ std::optional<Json> deskAmount(const Json& value) {
     static const QRegularExpression intRe(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression realRe(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (intRe.match(out).hasMatch()) {
-        bool ok = false;
-        const qint64 v = out.toLongLong(&ok);
-        if (ok) return Json(v);
+        if (const std::optional<qint64> v = rt::parseInt(QStringView(out))) return Json(*v);
         return std::nullopt;
     }
     if (realRe.match(out).hasMatch()) {
-        bool ok = false;
-        const double v = out.toDouble(&ok);
-        if (ok && std::isfinite(v)) return Json(v);
+        const std::optional<double> v = rt::parseReal(QStringView(out));
+        if (v && std::isfinite(*v)) return Json(*v);
     }
     return std::nullopt;
 }

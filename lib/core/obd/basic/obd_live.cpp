@@ -3,6 +3,8 @@
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/link/obd_exception.h"
 
+#include "runtime/numbers.h"
+
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
@@ -38,7 +40,7 @@ rt::Task<std::optional<double>> Elm327::voltage() {
     static const QRegularExpression re(QStringLiteral("(\\d{1,2}\\.\\d)\\s*V"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(answer);
     if (!m.hasMatch()) co_return std::nullopt;
-    co_return m.captured(1).toDouble();
+    co_return rt::parseReal(m.capturedView(1));
 }
 
 rt::Task<std::optional<ObdBytes>> Elm327::now(int pid, bool can) {

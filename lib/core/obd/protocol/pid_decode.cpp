@@ -1,6 +1,7 @@
 #include "lib/core/obd/protocol/pid_decode.h"
 
 #include "lib/core/base/json_read.h"
+#include "runtime/numbers.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -365,9 +366,8 @@ std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
 }
 
 int pidOfValueId(const QString& id) {
-    bool ok = false;
-    const int pid = id.left(2).toInt(&ok, 16);
-    return ok ? pid : -1;
+    const std::optional<quint64> pid = rt::parseHex(QStringView(id).left(2));
+    return pid ? int(*pid) : -1;
 }
 
 }  // namespace mer::obd

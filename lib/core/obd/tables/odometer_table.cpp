@@ -1,6 +1,7 @@
 #include "lib/core/obd/tables/odometer_table.h"
 
 #include "lib/core/base/json_read.h"
+#include "runtime/numbers.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -149,9 +150,11 @@ std::optional<MerReading> MerAsk::read(const ObdBytes& answer) const {
     using namespace odometer_table_impl;
     const std::size_t k = static_cast<std::size_t>(request.size() / 2);
     if (answer.size() < k) return std::nullopt;
-    if (answer[0] != request.left(2).toInt(nullptr, 16) + 0x40) return std::nullopt;
-    for (std::size_t i = 1; i < k; ++i)
-        if (answer[i] != request.mid(static_cast<qsizetype>(2 * i), 2).toInt(nullptr, 16)) return std::nullopt;
+    // The echo: the request's service byte plus 0x40, then its other bytes.
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::optional<quint64> sent = rt::parseHex(QStringView(request).mid(static_cast<qsizetype>(2 * i), 2));
+        if (!sent || quint64(answer[i]) != *sent + (i == 0 ? 0x40 : 0)) return std::nullopt;
+    }
     const ObdBytes data(answer.begin() + static_cast<std::ptrdiff_t>(k), answer.end());
     // A table entry with a negative position or an empty field reads nothing.
     if (at < 0 || size < 1 || data.size() < static_cast<std::size_t>(at) + static_cast<std::size_t>(size))
