@@ -1,6 +1,7 @@
 #include "macos/Runner/host_app.h"
 
 #include "runtime/clock.h"
+#include "runtime/numbers.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,10 +18,9 @@ void configureHostApplication(QApplication& app) {
 }
 
 void scheduleQuitFromEnvironment(QApplication& app) {
-    bool ok = false;
-    const qint64 ms = qEnvironmentVariable("MERVANE_QUIT_AFTER_MS").toLongLong(&ok);
-    if (!ok || ms <= 0) return;
-    rt::Clock::system().startTimer(std::chrono::milliseconds(ms), [&app] { app.quit(); });
+    const std::optional<qint64> ms = rt::parseInt(QStringView(qEnvironmentVariable("MERVANE_QUIT_AFTER_MS").trimmed()));
+    if (!ms || *ms <= 0) return;
+    rt::Clock::system().startTimer(std::chrono::milliseconds(*ms), [&app] { app.quit(); });
 }
 
 namespace host_app_impl {
@@ -29,7 +29,10 @@ qint64 residentKiB() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmRSS:")) {  // "VmRSS:    123456 kB"
+            const QByteArray kib = line.mid(6).trimmed().split(' ').value(0);
+            return rt::parseInt(std::string_view(kib.constData(), std::size_t(kib.size()))).value_or(-1);
+        }
     return -1;
 }
 

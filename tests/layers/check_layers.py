@@ -13,9 +13,9 @@ outside SPAWN_ALLOWED, that lib/core takes its time from the runtime's clock
 (no QTimer, no QElapsedTimer), and that lib/ui reaches no raw store or service
 of the controller outside RAW_ALLOWED, that screens take numbers only
 through the kit's number field and readers (NUMBER_*), that lib/core,
-lib/controller, runtime and plug-ins read numbers from text only through the
-checked readers (NUMBER_TEXT), that no page title is
-worked out where the page is pushed, that a widget's build has no side
+lib/controller, runtime, plug-ins and the host read numbers from text only
+through the checked readers (NUMBER_TEXT), that no page title is worked out
+where the page is pushed, that a widget's build has no side
 effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
 as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
 store and screens neither take the whole AppFacade nor reach a store
@@ -111,11 +111,11 @@ ONE_TIME_CODE = re.compile(r"\.autofillHints\s*=\s*\{[^{}]*\"oneTimeCode\"")
 # take the whole text or nothing; Qt's and the C library's parsers skip
 # blanks, take signs and prefixes the text's own rule has not, and read
 # a failure as 0 when nobody asks. Refused in lib/core, lib/controller,
-# runtime and plugins outside the readers' own files: a parse with an ok
-# flag or a base (`t.toInt(&ok)`, `t.toUInt(nullptr, 16)`), a locale's parse,
+# runtime, plugins and the host (macos) outside the readers' own files: a
+# parse with an ok flag or a base (`t.toInt(&ok)`, `t.toUInt(nullptr, 16)`), a locale's parse,
 # the C and C++ library parsers, and a parse of a piece of text (a regular
 # expression's capture, a slice) into a number.
-NUMBER_TEXT_ONLY = ("lib/core/", "lib/controller/", "runtime/", "plugins/")
+NUMBER_TEXT_ONLY = ("lib/core/", "lib/controller/", "runtime/", "plugins/", "macos/")
 NUMBER_READERS = ("runtime/numbers.cpp", "lib/core/base/typed_number.cpp")
 TO_NUMBER = r"\.\s*to(?:Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\s*\("
 NUMBER_TEXT = re.compile(TO_NUMBER + r"\s*(?:&|nullptr\b|NULL\b|0\s*,)"
@@ -720,6 +720,7 @@ def self_test(widgets):
         "lib/core/carlog/x5.cpp": "const qint64 km = QLocale::c().toLongLong(kmText, &read);",
         "lib/controller/x6.cpp": "const int y = std::stoi(s); long z = strtol(p, &end, 10); sscanf(p, \"%d\", &v);",
         "plugins/x7.cpp": "auto r = std::from_chars(b, e, v);",
+        "macos/Runner/x12.cpp": "const qint64 ms = qEnvironmentVariable(\"MS\").toLongLong(&ok);",
         "lib/core/wiring/x8.cpp": "const int week = dot.left(2).toInt();\nconst double v = m.capturedView(2).toDouble();",
         "lib/core/carlog/x9.cpp": "const int year = 2000 + dot.mid(2, 2).toInt();",
         "lib/ui/workshop/t1.cpp": ("rt::Task<void> open(tk::ContextRef ref, QString title) {\n"

@@ -2,7 +2,6 @@
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/dashcam/dashcam.h"
-#include "runtime/numbers.h"
 #include "runtime/time.h"
 
 #include <QHash>
@@ -13,12 +12,6 @@
 namespace mer {
 
 namespace {
-
-
-std::optional<qint64> intOf(const std::optional<QString>& s) {
-    if (!s) return std::nullopt;
-    return rt::parseInt(QStringView(s->trimmed()));
-}
 
 // The trimmed text of <name>…</name> (case-insensitive) inside an element.
 std::optional<QString> field(const QString& xml, const char* name) { return tagIn(xml, QString::fromLatin1(name)); }
@@ -86,12 +79,12 @@ QList<DashClip> NovatekDriver::parse(const QString& xml) {
         QString name = field(f, "NAME").value_or(QString());
         if (!field(f, "NAME")) name = path->mid(path->lastIndexOf(QLatin1Char('\\')) + 1);
         if (!videoExt(name)) continue;
-        const qint64 attr = intOf(field(f, "ATTR")).value_or(0);
+        const qint64 attr = wholeIn(field(f, "ATTR")).value_or(0);
         if (attr & 16) continue;
         DashClip c;
         c.path = *path;
         c.name = name;
-        c.size = intOf(field(f, "SIZE"));
+        c.size = wholeIn(field(f, "SIZE"));
         c.sizeExact = true;
         c.at = stampIn(name);
         if (!c.at) c.at = clockIn(field(f, "TIME").value_or(QString()));
@@ -243,7 +236,7 @@ rt::Task<QList<DashClip>> HisnetDriver::list(DcLinkPtr link, bool mayPause) cons
         if (folder.toLower().contains(QStringLiteral("photo"))) continue;
         auto c = hisCgi(link, root, QStringLiteral("getdirfilecount"), {{QStringLiteral("dir"), folder}});
         const DcAnswer countA = co_await std::move(c);
-        const qint64 count = intOf(varIn(countA.body, QStringLiteral("count"))).value_or(0);
+        const qint64 count = wholeIn(varIn(countA.body, QStringLiteral("count"))).value_or(0);
         const bool locked = emr.match(folder).hasMatch();
         for (qint64 start = 0; start < count; start += 40) {
             const qint64 end = std::min(start + 39, count - 1);
@@ -499,7 +492,7 @@ rt::Task<QList<DashClip>> AitDriver::list(DcLinkPtr link, bool) const {
                 DashClip c;
                 c.path = *name;
                 c.name = afterLastSlash(*name);
-                c.size = intOf(field(f, "size"));
+                c.size = wholeIn(field(f, "size"));
                 c.at = clockIn(field(f, "time").value_or(QString()));
                 if (!c.at) c.at = stampIn(c.name);
                 c.locked = field(f, "attr").value_or(QString()).toUpper().contains(QStringLiteral("RO")) ||
@@ -731,7 +724,7 @@ rt::Task<void> ambaWalk(AmbaTalk* talk, rt::Json token, QString folder, int dept
         DashClip c;
         c.path = folder + name;
         c.name = name;
-        if (m.hasMatch()) c.size = intOf(m.captured(1));
+        if (m.hasMatch()) c.size = wholeIn(m.captured(1));
         c.sizeExact = true;
         c.at = clockIn(m.hasMatch() ? m.captured(2) : info);
         if (!c.at) c.at = stampIn(name);

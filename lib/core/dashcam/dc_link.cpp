@@ -210,6 +210,11 @@ std::optional<qint64> contentLengthOf(const QByteArray& header) {
     return n;
 }
 
+std::optional<qint64> wholeIn(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    return rt::parseInt(QStringView(text->trimmed()));
+}
+
 std::optional<DcRange> contentRangeOf(const QByteArray& header) {
     static const QRegularExpression range(QStringLiteral("bytes\\s+(\\d+)-(\\d*)/(\\d+|\\*)"));
     const QString text = QString::fromLatin1(header);

@@ -73,6 +73,9 @@ struct DcRange {
     std::optional<qint64> total;
 };
 std::optional<DcRange> contentRangeOf(const QByteArray& header);
+// A whole number an answer writes as text (blanks around it allowed); none
+// when there is no text or it is not one.
+std::optional<qint64> wholeIn(const std::optional<QString>& text);
 
 enum class DcTrust { documented, community, thin };
 QString toString(DcTrust trust);

@@ -17,10 +17,6 @@ const char* kFolderMime = "application/vnd.google-apps.folder";
 
 std::chrono::milliseconds driveMs(rt::Micros d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d); }
 rt::Json driveText(const QString& s) { return rt::fromQString(s); }
-std::optional<qint64> intText(const std::optional<QString>& s) {
-    if (!s) return std::nullopt;
-    return rt::parseInt(QStringView(s->trimmed()));
-}
 }  // namespace
 
 // --- records --------------------------------------------------------------------
@@ -38,12 +34,12 @@ std::optional<DriveFile> DriveFile::of(const rt::Json& v) {
     DriveFile f;
     f.id = std::move(*id);
     f.name = jStr(jField(v, "name")).value_or(QString());
-    f.size = intText(jStr(jField(v, "size"))).value_or(0);
+    f.size = wholeIn(jStr(jField(v, "size"))).value_or(0);
     f.createdTime = *when;
     const rt::Json& md5 = jField(v, "md5Checksum");
     if (auto read = jText(md5)) f.md5Checksum = *read;
     f.keep = jStr(jField(props, "keep")) == QStringLiteral("1");
-    if (const auto t = intText(jStr(jField(props, "taken")))) f.taken = rt::Instant::fromMillis(*t);
+    if (const auto t = wholeIn(jStr(jField(props, "taken")))) f.taken = rt::Instant::fromMillis(*t);
     f.car = jStr(jField(props, "car")).value_or(QString());
     return f;
 }
@@ -329,8 +325,8 @@ rt::Task<DriveQuota> DriveApi::quota() {
     const rt::Json& q = jField(j, "storageQuota");
     DriveQuota out;
     if (q.is_object()) {
-        out.limit = intText(jStr(jField(q, "limit")));
-        out.usage = intText(jStr(jField(q, "usage"))).value_or(0);
+        out.limit = wholeIn(jStr(jField(q, "limit")));
+        out.usage = wholeIn(jStr(jField(q, "usage"))).value_or(0);
     }
     co_return out;
 }
