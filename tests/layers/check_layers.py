@@ -760,6 +760,10 @@ FILE_READ_PROBES = {
     "lib/core/p.cpp": "QByteArray b = QFile(path).open(QIODevice::ReadOnly) ? QByteArray() : QByteArray();",
     "lib/core/q.cpp": "std::fstream io(p, std::ios::in | std::ios::out);",
     "lib/ui/r.cpp": "QSvgRenderer r(file);",
+    "toolkit/qt/x.cpp": "QTemporaryFile tmp;\nif (tmp.open()) use(tmp.fileName());",
+    "toolkit/y.cpp": "QImageReader r;\nr.setFileName(chosen);\nconst QByteArray f = QImageReader::imageFormat(chosen);",
+    "lib/ui/z.cpp": "QMovie m;\nm.setFileName(p);",
+    "lib/core/z2.cpp": 'FILE* p = popen("ls", "w");',
     # Allowed once, but the read has gone: the entry must go too.
     "lib/core/stale.cpp": "const rt::BoundedFile got = rt::readBoundedFile(path, kMax);",
 }
