@@ -1,10 +1,10 @@
 #include "runtime/assets.h"
 
 #include "runtime/app_paths.h"
+#include "runtime/bounded_file.h"
 #include "runtime/worker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace rt {
@@ -47,9 +47,9 @@ std::optional<QString> FolderAssetSource::filePath(const QString& name) const {
 std::optional<QByteArray> FolderAssetSource::load(const QString& name) const {
     const auto path = filePath(name);
     if (!path) return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+    BoundedFile read = readBoundedFile(*path, kMaxAssetBytes);
+    if (read.status != BoundedFile::Status::ok) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 std::optional<QByteArray> MemoryAssetSource::load(const QString& name) const {

@@ -6,7 +6,8 @@
 //
 // A name is a path inside that folder ("obd/odometer.json"); a leading
 // "assets/" is allowed and dropped. Names that are empty, absolute or climb
-// out of the folder ("..") read as missing.
+// out of the folder ("..") read as missing, and so does a file of the folder
+// that is no regular file or is larger than kMaxAssetBytes.
 #include "runtime/task.h"
 
 #include <QByteArray>
@@ -16,6 +17,10 @@
 #include <optional>
 
 namespace rt {
+
+// The largest asset read: the books and fonts shipped are well under 1 MiB,
+// a book many times the shipped one a few MiB.
+inline constexpr qint64 kMaxAssetBytes = qint64(64) << 20;
 
 class AssetSource {
 public:

@@ -79,6 +79,15 @@ BoundedFile::Status BoundedReader::read(char* data, qint64 room, qint64& count) 
     }
 }
 
+BoundedFile::Status BoundedReader::seek(qint64 at) {
+    using Status = BoundedFile::Status;
+    if (fd_ < 0 || at < 0) return Status::unreadable;
+    if (at > limit_) return Status::tooLarge;
+    if (::lseek(fd_, off_t(at), SEEK_SET) != off_t(at)) return Status::unreadable;
+    got_ = at;
+    return Status::ok;
+}
+
 BoundedFile::Status BoundedReader::readPiece(QByteArray& piece, qint64 most) {
     piece.resize(qsizetype(std::clamp<qint64>(most, 0, std::numeric_limits<qsizetype>::max())));
     qint64 count = 0;

@@ -44,6 +44,10 @@ public:
     // From now on the file may give no more than the size it had when it was
     // opened (a copy that stops at its size).
     void holdToSize() { limit_ = size_; }
+    // Moves to byte `at` of the file (a piece from the middle of a clip):
+    // the bytes before it count as given. tooLarge past the limit,
+    // unreadable when the file is not open or the move failed.
+    BoundedFile::Status seek(qint64 at);
     // Reads at most `room` bytes into `data` and tells how many in `count`
     // (0 at the end of the file). tooLarge once the file has given more than
     // its limit, unreadable when a read failed or the file is not open.

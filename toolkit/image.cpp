@@ -1,9 +1,10 @@
 #include "toolkit/image.h"
 #include "toolkit/render_equal.h"
 
+#include "runtime/bounded_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tk {
@@ -13,9 +14,9 @@ AssetBundle::~AssetBundle() = default;
 std::optional<QByteArray> FileAssetBundle::load(const QString& name) const {
     if (name.isEmpty() || QDir::isAbsolutePath(name) || name.split(u'/').contains(QStringLiteral("..")))
         return std::nullopt;
-    QFile f(QDir(root_).filePath(name));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
+    rt::BoundedFile read = rt::readBoundedFile(QDir(root_).filePath(name), rt::kMaxAssetBytes);
+    if (read.status != rt::BoundedFile::Status::ok) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 std::shared_ptr<const AssetBundle> AssetBundle::standard() {

@@ -31,7 +31,8 @@ private:
 };
 
 // Assets below one folder (the folder that holds "assets/"). Names with ".."
-// or an absolute path are refused.
+// or an absolute path are refused; what is no regular file, or is larger
+// than rt::kMaxAssetBytes, reads as missing.
 class FileAssetBundle : public AssetBundle {
 public:
     explicit FileAssetBundle(QString root) : root_(std::move(root)) {}

@@ -2,6 +2,7 @@
 
 #include "lib/core/base/json_read.h"
 #include "runtime/app_paths.h"
+#include "runtime/bounded_file.h"
 #include "runtime/json.h"
 
 #include <qcoro/qcorosignal.h>
@@ -28,15 +29,20 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// A secrets file holds two short texts; one larger than this is not one.
+constexpr qint64 kMaxSecretsBytes = qint64(1) << 20;
+
 rt::Json readObject(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return rt::Json::object();
+    rt::BoundedFile read = rt::readBoundedFile(path, kMaxSecretsBytes);
+    if (read.status == rt::BoundedFile::Status::notAFile || read.status == rt::BoundedFile::Status::unreadable)
+        return rt::Json::object();
     // The file is ours; a wider mode left by someone else is narrowed again.
     constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (f.permissions() & others) QFile::setPermissions(path, kOwnerOnly);
-    auto parsed = rt::tryParseJson(f.readAll());
+    if (QFile::permissions(path) & others) QFile::setPermissions(path, kOwnerOnly);
+    if (read.status != rt::BoundedFile::Status::ok) return rt::Json::object();
+    auto parsed = rt::tryParseJson(read.bytes);
     if (!parsed || !parsed->is_object()) return rt::Json::object();
     return *parsed;
 }

@@ -38,7 +38,8 @@ public:
 
 // The file form: one JSON object of key and value, replaced whole on every
 // change, created with mode 0600 before anything is written to it. A file
-// that cannot be read as such an object holds no secrets.
+// that cannot be read as such an object holds no secrets: nor does a folder
+// or a pipe in its place, or a file far larger than two secrets.
 class FileSecretStore final : public SecretStore {
 public:
     explicit FileSecretStore(QString path);

@@ -1,11 +1,11 @@
 #include "macos/Runner/host_app.h"
 
+#include "runtime/bounded_file.h"
 #include "runtime/clock.h"
 #include "runtime/numbers.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
@@ -26,9 +26,10 @@ void scheduleQuitFromEnvironment(QApplication& app) {
 namespace host_app_impl {
 
 qint64 residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
+    const rt::BoundedFile status = rt::readBoundedFile(QStringLiteral("/proc/self/status"), 1 << 20);
+    if (status.status != rt::BoundedFile::Status::ok) return -1;
+    for (const QByteArray& line : status.bytes.split('
+'))
         if (line.startsWith("VmRSS:")) {  // "VmRSS:    123456 kB"
             const QByteArray kib = line.mid(6).trimmed().split(' ').value(0);
             return rt::parseInt(std::string_view(kib.constData(), std::size_t(kib.size()))).value_or(-1);

@@ -2,9 +2,11 @@
 // a damaged file) and the choice between the keychain and the file.
 #include "lib/controller/secret_store.h"
 #include "tests/support/elm_sim_link.h"
+#include "tests/support/odd_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -67,6 +69,33 @@ TEST(FileSecretStore, DamagedOrWideOpenFile) {
     rt::waitFor(store.write("auth.token", "t"));
     EXPECT_EQ(rt::waitFor(store.read("auth.token")), QString("t"));
     EXPECT_EQ(modeOf(path), 0600u);
+}
+
+// What stands in the secrets file's place and is no secrets file (a folder,
+// a pipe nobody writes to, a device without end, a huge file) holds no
+// secrets: it is read as none at once, never waited on or held whole.
+TEST(FileSecretStore, WhatIsNoSecretsFileHoldsNoSecrets) {
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir("folder.json"));
+    const QString made[] = {folder.filePath("folder.json"), mtest::fifoFile(folder, "pipe.json"),
+                            mtest::linkToZero(folder, "zero.json"),
+                            mtest::sparseFile(folder, "huge.json", qint64(2) << 30)};
+    for (const QString& path : made) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_FALSE(path.isEmpty());
+        FileSecretStore store(path);
+        EXPECT_EQ(rt::waitFor(store.read("auth.token")), std::nullopt);
+    }
+    // A huge file is a damaged one: the next secret written replaces it.
+    FileSecretStore huge(folder.filePath("huge.json"));
+    rt::waitFor(huge.write("auth.token", "t"));
+    EXPECT_EQ(rt::waitFor(huge.read("auth.token")), QString("t"));
+    EXPECT_LT(QFileInfo(folder.filePath("huge.json")).size(), 100);
+    EXPECT_EQ(modeOf(folder.filePath("huge.json")), 0600u);
+    // Over a folder nothing can be written, and that is said.
+    FileSecretStore taken(folder.filePath("folder.json"));
+    EXPECT_THROW(rt::waitFor(taken.write("auth.token", "t")), SecretStoreError);
 }
 
 // A keychain in memory that can stop answering.

@@ -20,8 +20,10 @@ effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
 as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
 store and screens neither take the whole AppFacade nor reach a store
 (FACADES, STORE_*, WHOLE_APP_*), that the wiring's delegates are required
-(DELEGATE_*), and (check_json_ints.py) that lib/ reads integers from JSON only through the checked readers. Prints each offence as "file:line:
-rule" and exits 1 when there is one.
+(DELEGATE_*), that files are read only through the bounded reader of
+runtime/bounded_file.h (FILE_READ_*), and (check_json_ints.py) that lib/
+reads integers from JSON only through the checked readers. Prints each
+offence as "file:line: rule" and exits 1 when there is one.
 """
 import os
 import re
@@ -658,6 +660,204 @@ def check(root, widgets):
     return offences
 
 
+# A file is read one way: through runtime/bounded_file.h (rt::readBoundedFile
+# for a whole file, rt::BoundedReader for one read in pieces), which reads
+# only a regular file, never more than the caller's limit, and says why it
+# did not. Refused everywhere else in the scanned tree: a QFile (or a
+# QTemporaryFile) opened for reading (a mode without WriteOnly or Append, or
+# with ReadOnly or ReadWrite) or read from, QFile::copy (it reads the
+# source), the standard input streams, fopen and its kin with a mode that
+# reads (or one not written out), a POSIX open for reading, a picture, icon,
+# movie, drawing or document made or loaded from a path rather than from
+# bytes (QImage(path), QImageReader(path), image.load(path), setFileName),
+# and a font added by its path. Writes (QSaveFile, a QFile opened WriteOnly
+# or Append), sockets and buffers in memory are not file reads. A file with a
+# reason to keep such a read is named in FILE_READ_ALLOWED with that reason;
+# an entry whose file no longer has one is refused too, so the list only
+# shrinks.
+FILE_READ_OWN = "runtime/bounded_file.cpp"
+FILE_READ_ALLOWED = {
+    "toolkit/qt/renderer.cpp": "the program's own fonts are mapped from the assets folder by the font library, "
+                               "not copied into memory",
+}
+FILE_TYPES = r"(?:QFile|QTemporaryFile)"
+FILE_NAMES = (re.compile(r"\b" + FILE_TYPES + r"\s+(\w+)\s*[({;]"),
+              re.compile(r"\b" + FILE_TYPES + r"\s*[*&]\s*(?:const\s+)?(\w+)"),
+              re.compile(r"\b(?:unique_ptr|shared_ptr|QScopedPointer|QPointer)\s*<\s*" + FILE_TYPES + r"\s*>\s*(\w+)"),
+              re.compile(r"\b(\w+)\s*=\s*(?:std\s*::\s*make_(?:unique|shared)\s*<\s*" + FILE_TYPES + r"\s*>|new\s+"
+                         + FILE_TYPES + r"\b)"))
+FILE_TEMPORARY = re.compile(r"\b" + FILE_TYPES + r"\s*\(")
+WRITE_MODE = re.compile(r"\b(?:WriteOnly|Append)\b")
+READ_MODE = re.compile(r"\b(?:ReadOnly|ReadWrite)\b")
+FILE_READ_CALL = r"(?:readAll|read|readLine|readLineInto|peek|getChar)"
+FILE_COPY = re.compile(r"\bQFile\s*::\s*copy\s*\(")
+INPUT_STREAM = re.compile(r"\b(?:std\s*::\s*)?(?:w?ifstream|w?fstream|basic_i?fstream|w?filebuf|basic_filebuf)\b")
+C_OPEN = re.compile(r"(?<![\w.>])(?:std\s*::\s*|::\s*)?(?:fopen(?:64)?|freopen|fdopen|popen)\s*\(")
+POSIX_OPEN = re.compile(r"(?<![\w.>])(?:::\s*)?open(?:at)?(?:64)?\s*\(")
+PATH_TYPES = r"(?:QImage|QPixmap|QBitmap|QIcon|QImageReader|QMovie|QSvgRenderer|QPicture|QPdfDocument)"
+PATH_MADE = re.compile(r"\b" + PATH_TYPES + r"\s*(?:\w+\s*)?[({]")
+PATH_NAMES = re.compile(r"\b" + PATH_TYPES + r"\s*[*&]?\s*(\w+)\s*[({;=]")
+# A first argument that names a file: a text, a path built from one, or a
+# variable called so.
+PATH_ARG = re.compile(r"^\s*(?:u8?\"|\"|QStringLiteral\b|QString\b|QLatin1String\b|QDir\b|QFileInfo\b"
+                      r"|[\w.>\-:*]*?(?:path|file|name)\w*\s*(?:\(\s*\))?\s*$)", re.IGNORECASE)
+FONT_PATH = re.compile(r"\bQFontDatabase\s*::\s*addApplicationFont\s*\(")
+READER_FORMAT = re.compile(r"\bQImageReader\s*::\s*imageFormat\s*\(\s*(?!&)")
+
+
+def call_args(code, open_at):
+    """The text inside the bracket opened at `open_at`, its top-level
+    arguments, and where it closes."""
+    depth, j = 0, open_at
+    while j < len(code):
+        depth += {"(": 1, ")": -1, "{": 1, "}": -1}.get(code[j], 0)
+        if depth == 0:
+            break
+        j += 1
+    inner = code[open_at + 1:j]
+    args, level, start = [], 0, 0
+    for k, ch in enumerate(inner):
+        level += {"(": 1, ")": -1, "{": 1, "}": -1}.get(ch, 0)
+        if ch == "," and level == 0:
+            args.append(inner[start:k])
+            start = k + 1
+    args.append(inner[start:])
+    return inner, [a.strip() for a in args], j
+
+
+def reads_mode(mode):
+    return bool(READ_MODE.search(mode)) or not WRITE_MODE.search(mode)
+
+
+# Words without which a source reads no file (it is not looked at further).
+FILE_READ_WORDS = re.compile(r"QFile|QTemporaryFile|fstream|filebuf|f(?:re|d)?open|popen|O_RD|addApplicationFont|"
+                             + PATH_TYPES)
+
+
+def file_reads(text):
+    """(line, what) of each file read in one source."""
+    if not FILE_READ_WORDS.search(text):
+        return []
+    code = check_json_ints.strip(text)  # the same offsets as `text`, literals blanked
+    line = lambda at: code.count("\n", 0, at) + 1
+    found = []
+    files = {m.group(1) for pattern in FILE_NAMES for m in pattern.finditer(code)} - {"const"}
+    for name in files:
+        for m in re.finditer(r"(?<![\w.])" + re.escape(name) + r"\s*(?:\.|->)\s*open\s*\(", code):
+            if reads_mode(call_args(code, m.end() - 1)[0]):
+                found.append((line(m.start()), "a file opened for reading"))
+        for m in re.finditer(r"(?<![\w.])" + re.escape(name) + r"\s*(?:\.|->)\s*" + FILE_READ_CALL + r"\s*\(", code):
+            found.append((line(m.start()), "a file read"))
+    for m in FILE_TEMPORARY.finditer(code):
+        close = call_args(code, m.end() - 1)[2]
+        after = re.match(r"\s*\.\s*(open|" + FILE_READ_CALL + r")\s*\(", code[close + 1:])
+        if after and (after.group(1) != "open" or reads_mode(call_args(code, close + after.end())[0])):
+            found.append((line(m.start()), "a file opened for reading"))
+    for m in FILE_COPY.finditer(code):
+        found.append((line(m.start()), "QFile::copy reads the file it copies"))
+    for m in INPUT_STREAM.finditer(code):
+        found.append((line(m.start()), "a file stream that reads"))
+    for m in C_OPEN.finditer(code):
+        # The mode is a text: read from the source, where it is not blanked.
+        args = call_args(text, m.end() - 1)[1]
+        mode = re.fullmatch(r'"([^"]*)"', args[-1]) if len(args) >= 2 else None
+        if "popen" in m.group(0) or not mode or re.search(r"[r+]", mode.group(1)):
+            found.append((line(m.start()), "a C file opened for reading"))
+    for m in POSIX_OPEN.finditer(code):
+        if re.search(r"\bO_(?:RDONLY|RDWR)\b", call_args(code, m.end() - 1)[0]):
+            found.append((line(m.start()), "a file descriptor opened for reading"))
+    for m in PATH_MADE.finditer(code):
+        first = call_args(text, m.end() - 1)[1][0]
+        if first and PATH_ARG.match(first):
+            found.append((line(m.start()), "a picture or document made from a path"))
+    for name in {m.group(1) for m in PATH_NAMES.finditer(code)}:
+        for m in re.finditer(r"(?<![\w.])" + re.escape(name) + r"\s*(?:\.|->)\s*(load|setFileName)\s*\(", code):
+            first = call_args(code, m.end() - 1)[1][0]
+            if m.group(1) == "setFileName" or (first and not first.startswith("&")):
+                found.append((line(m.start()), "a picture or document loaded from a path"))
+    for m in READER_FORMAT.finditer(code):
+        found.append((line(m.start()), "a picture's format read from a path"))
+    for m in FONT_PATH.finditer(code):
+        found.append((line(m.start()), "a font added by its path"))
+    return sorted(set(found))
+
+
+def check_file_reads(root, allowed=None):
+    """Each file read outside the bounded reader, and each stale allowance."""
+    allowed = FILE_READ_ALLOWED if allowed is None else allowed
+    offences, kept = [], set()
+    for rel in sources(root):
+        if rel == FILE_READ_OWN:
+            continue
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            found = file_reads(f.read())
+        if rel in allowed:
+            if found:
+                kept.add(rel)
+            continue
+        offences.extend(f"{rel}:{number}: {what}: read files through runtime/bounded_file.h (rt::readBoundedFile, "
+                        "rt::BoundedReader), which takes only a regular file and never reads past a limit"
+                        for number, what in found)
+    for rel in sorted(set(allowed) - kept):
+        offences.append(f"{rel}:1: named in FILE_READ_ALLOWED but reads no file: take it off the list")
+    return offences
+
+
+# Each probe must be refused; each allowed text must pass.
+FILE_READ_PROBES = {
+    "lib/core/storage/a.cpp": "QFile f(path);\nif (!f.open(QIODevice::ReadOnly)) return {};\nreturn f.readAll();",
+    "lib/controller/b.cpp": "QFile f(path);\nif (f.open(QIODevice::ReadWrite | QIODevice::Text)) use(f);",
+    "runtime/c.cpp": "auto f = std::make_unique<QFile>(name);\nf->open(mode);",
+    "toolkit/d.cpp": "QFile* f = new QFile(p);\nconst QByteArray b = f->readAll();",
+    "lib/ui/app/e.cpp": "QCryptographicHash h(QCryptographicHash::Sha256);\nQFile f(p);\nf.open(QFile::ReadOnly);\nh.addData(&f);",
+    "toolkit/qt/f.cpp": "if (!QFile::copy(path, part)) return false;",
+    "plugins/g.cpp": "std::ifstream in(path.toStdString());",
+    "lib/core/h.cpp": 'FILE* f = std::fopen(p, "rb");',
+    "macos/Runner/i.cpp": "FILE* f = fopen(p, mode);",
+    "lib/core/j.cpp": "const int fd = ::open(name, O_RDONLY | O_CLOEXEC);",
+    "toolkit/k.cpp": "QImageReader r(path);\nr.setAutoTransform(true);",
+    "lib/ui/l.cpp": 'QImage img(QStringLiteral("/tmp/a.png"));',
+    "lib/ui/m.cpp": "QImage img;\nimg.load(fileName);",
+    "toolkit/n.cpp": "QPixmap pm(iconPath);",
+    "toolkit/qt/o.cpp": "QFontDatabase::addApplicationFont(dir.filePath(f));",
+    "lib/core/p.cpp": "QByteArray b = QFile(path).open(QIODevice::ReadOnly) ? QByteArray() : QByteArray();",
+    "lib/core/q.cpp": "std::fstream io(p, std::ios::in | std::ios::out);",
+    "lib/ui/r.cpp": "QSvgRenderer r(file);",
+    "toolkit/qt/x.cpp": "QTemporaryFile tmp;\nif (tmp.open()) use(tmp.fileName());",
+    "toolkit/y.cpp": "QImageReader r;\nr.setFileName(chosen);\nconst QByteArray f = QImageReader::imageFormat(chosen);",
+    "lib/ui/z.cpp": "QMovie m;\nm.setFileName(p);",
+    "lib/core/z2.cpp": 'FILE* p = popen("ls", "w");',
+    # Allowed once, but the read has gone: the entry must go too.
+    "lib/core/stale.cpp": "const rt::BoundedFile got = rt::readBoundedFile(path, kMax);",
+}
+FILE_READ_PASSING = {
+    "lib/core/s.cpp": ("QSaveFile f(path);\nif (!f.open(QIODevice::WriteOnly)) throw E();\nf.write(bytes);\n"
+                       "const rt::BoundedFile got = rt::readBoundedFile(path, kMaxBlobBytes);\n"
+                       "// not QFile f(path); f.open(QIODevice::ReadOnly); f.readAll()\n"
+                       'const char* why = "QFile::copy(a, b)";'),
+    "lib/core/t.cpp": ("auto f = std::make_unique<QFile>(file(name));\n"
+                       "if (!f->open(QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append))) throw E();\n"
+                       "QFile out(to);\nout.open(QIODevice::WriteOnly | QIODevice::Truncate);\nout.write(piece);\n"
+                       "QFile::remove(part); QFile::rename(part, to); QFile::exists(p); QFile::setPermissions(p, m);"),
+    "toolkit/u.cpp": ("QBuffer buf;\nbuf.setData(bytes);\nbuf.open(QIODevice::ReadOnly);\nQImageReader r(&buf);\n"
+                      "QImage img(QSize(4, 3), QImage::Format_ARGB32);\nQImage other(host->size(), QImage::Format_RGB32);\n"
+                      "img.loadFromData(bytes);\nQPdfDocument doc;\ndoc.load(&buf);\nQSvgRenderer s(svg);\n"
+                      "img.save(path, \"PNG\");\nQFontDatabase::addApplicationFontFromData(bytes);"),
+    "lib/core/v.cpp": ("sock->readAll(); reply->readAll(); socket_->read(data, n);\n"
+                       'FILE* f = std::fopen("/proc/self/clear_refs", "w");\nstd::ofstream out(p);\n'
+                       "rt::BoundedReader in;\nin.open(path, kMaxClipBytes);\nin.readPiece(piece, 1 << 20);"),
+    "lib/core/w.cpp": "QFile file(path_);\nif (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, perms)) file.close();",
+    "runtime/bounded_file.cpp": "const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);",
+    "toolkit/qt/allowed.cpp": "QFontDatabase::addApplicationFont(path);",
+}
+FILE_READ_SELF_TEST_ALLOWED = {"toolkit/qt/allowed.cpp": "a probe of the allow-list", "lib/core/stale.cpp": "a stale entry"}
+
+
+def file_reads_self_test():
+    return check_json_ints.probe_tree(FILE_READ_PROBES, FILE_READ_PASSING,
+                                      lambda root: check_file_reads(root, FILE_READ_SELF_TEST_ALLOWED), "file read")
+
+
 def self_test(widgets):
     """Builds a small tree with one offence per rule and checks each is found."""
     cases = {
@@ -900,7 +1100,7 @@ def self_test(widgets):
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "--self-test":
-        return self_test(widget_headers(argv[2])) | check_json_ints.self_test()
+        return self_test(widget_headers(argv[2])) | check_json_ints.self_test() | file_reads_self_test()
     if len(argv) != 3:
         print(__doc__)
         return 2
@@ -912,7 +1112,11 @@ def main(argv):
     for o in reads:
         print(o)
     print(f"{len(reads)} unchecked JSON integer read(s)" if reads else "JSON integers: all read checked")
-    return 1 if offences or reads else 0
+    files = check_file_reads(argv[1])
+    for o in files:
+        print(o)
+    print(f"{len(files)} file read(s) outside the bounded reader" if files else "file reads: all bounded")
+    return 1 if offences or reads or files else 0
 
 
 if __name__ == "__main__":

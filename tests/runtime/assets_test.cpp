@@ -1,4 +1,5 @@
 #include "runtime/assets.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -44,6 +45,24 @@ TEST(Assets, NamesStayInsideTheFolder) {
     }
     EXPECT_FALSE(source.load(tmp.filePath("secret.txt")));  // absolute
     EXPECT_EQ(source.filePath("obd"), QDir(tmp.filePath("assets")).filePath("obd"));
+}
+
+// An asset is a regular file within the limit: a folder, a pipe, a device or
+// a huge file of the assets folder reads as missing, at once.
+TEST(Assets, WhatIsNoAssetFileReadsAsMissing) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir folder(tmp.path());
+    ASSERT_TRUE(folder.mkpath("obd/tables.json"));
+    ASSERT_FALSE(mtest::fifoFile(folder, "pipe.json").isEmpty());
+    ASSERT_FALSE(mtest::linkToZero(folder, "zero.png").isEmpty());
+    ASSERT_FALSE(mtest::sparseFile(folder, "huge.json", rt::kMaxAssetBytes + 1).isEmpty());
+    const rt::FolderAssetSource source(tmp.path());
+    for (const char* name : {"obd/tables.json", "pipe.json", "zero.png", "huge.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(source.load(QString::fromUtf8(name)), std::nullopt);
+        EXPECT_EQ(rt::waitFor(source.loadOffThread(QString::fromUtf8(name))), std::nullopt);
+    }
 }
 
 TEST(Assets, LargeBooksAreReadOffTheCallingThread) {

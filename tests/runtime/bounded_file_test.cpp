@@ -119,3 +119,45 @@ TEST(BoundedFile, AFileThatGivesNoSizeIsStillBounded) {
 }
 
 }  // namespace bounded_file_test
+
+namespace bounded_file_test {
+
+// A piece from the middle of a large file: the reader moves there without
+// reading what comes before, and the limit still counts from the start.
+TEST(BoundedReader, ReadsAPieceFromWhereItIsMovedTo) {
+    QTemporaryDir dir;
+    QByteArray bytes(1000, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 251);
+    const QString path = written(dir, QStringLiteral("clip.mp4"), bytes);
+    rt::BoundedReader in;
+    ASSERT_EQ(in.open(path, 1000), Status::ok);
+    QByteArray piece;
+    ASSERT_EQ(in.seek(990), Status::ok);
+    ASSERT_EQ(in.readPiece(piece, 100), Status::ok);
+    EXPECT_EQ(piece, bytes.mid(990));
+    ASSERT_EQ(in.readPiece(piece, 100), Status::ok);
+    EXPECT_TRUE(piece.isEmpty());  // the end
+    ASSERT_EQ(in.seek(10), Status::ok);  // back again
+    ASSERT_EQ(in.readPiece(piece, 5), Status::ok);
+    EXPECT_EQ(piece, bytes.mid(10, 5));
+    EXPECT_EQ(in.seek(1001), Status::tooLarge);
+    EXPECT_EQ(in.seek(-1), Status::unreadable);
+
+    // Held to a smaller size, a move past it is refused.
+    ASSERT_EQ(in.open(path, 5000), Status::ok);
+    in.holdToSize();
+    EXPECT_EQ(in.seek(1000), Status::ok);
+    EXPECT_EQ(in.seek(1001), Status::tooLarge);
+    rt::BoundedReader closed;
+    EXPECT_EQ(closed.seek(0), Status::unreadable);
+
+    // Far into a sparse file of 3 GiB, read at once.
+    const QString huge = mtest::sparseFile(QDir(dir.path()), QStringLiteral("huge.mp4"), qint64(3) << 30);
+    ASSERT_FALSE(huge.isEmpty());
+    ASSERT_EQ(in.open(huge, qint64(3) << 30), Status::ok);
+    ASSERT_EQ(in.seek((qint64(3) << 30) - 2), Status::ok);
+    ASSERT_EQ(in.readPiece(piece, 100), Status::ok);
+    EXPECT_EQ(piece, QByteArray(2, '\0'));
+}
+
+}  // namespace bounded_file_test

@@ -3,7 +3,6 @@
 #include "runtime/bounded_file.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -19,11 +18,9 @@ PictureChooser::~PictureChooser() = default;
 FileChooser::~FileChooser() = default;
 
 rt::Task<bool> ShareService::shareLocalFile(QString path, QString name, QString mimeType) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) co_return false;
-    const QByteArray bytes = f.readAll();
-    f.close();
-    auto t = shareFile(std::move(name), bytes, std::move(mimeType));
+    rt::BoundedFile read = rt::readBoundedFile(path, kMaxSharedFileBytes);
+    if (read.status != rt::BoundedFile::Status::ok) co_return false;
+    auto t = shareFile(std::move(name), std::move(read.bytes), std::move(mimeType));
     co_return co_await std::move(t);
 }
 

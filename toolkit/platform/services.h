@@ -44,8 +44,11 @@ public:
     virtual rt::Task<bool> shareText(QString text) = 0;
     // Offers the local file at `path` (large files stay on disk); the
     // desktop saves a copy where the user chooses. True when it was saved or
-    // sent; the default reads the file and shares its bytes.
+    // sent; the default reads the file and shares its bytes, and is false
+    // for what is no regular file or is larger than kMaxSharedFileBytes.
     virtual rt::Task<bool> shareLocalFile(QString path, QString name, QString mimeType);
+    // The most the default shareLocalFile holds in memory: a long clip.
+    static constexpr qint64 kMaxSharedFileBytes = qint64(512) << 20;
     // Shows the folder that holds `path` in the system's file manager; false
     // where there is none.
     virtual rt::Task<bool> showInFolder(QString path);

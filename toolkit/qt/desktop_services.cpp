@@ -1,5 +1,6 @@
 #include "toolkit/qt/desktop_services.h"
 
+#include "runtime/bounded_file.h"
 #include "runtime/modules.h"
 #include "runtime/worker.h"
 #include "toolkit/pictures/pdf_module.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStandardPaths>
+#include <limits>
 
 namespace tk::qt {
 
@@ -34,6 +36,24 @@ public:
         return c ? c->text() : QString();
     }
 };
+
+// Copies the regular file at `from` to `to` in pieces through the bounded
+// reader, as large as it was when the copy began (a clip still growing is
+// copied as far as it was), with its permissions.
+bool copyFile(const QString& from, const QString& to) {
+    rt::BoundedReader in;
+    if (in.open(from, std::numeric_limits<qint64>::max()) != rt::BoundedFile::Status::ok) return false;
+    in.holdToSize();
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QByteArray piece;
+    for (;;) {
+        if (in.readPiece(piece, 1024 * 1024) != rt::BoundedFile::Status::ok) return false;
+        if (piece.isEmpty()) break;
+        if (out.write(piece) != piece.size()) return false;
+    }
+    return out.flush() && out.setPermissions(QFile::permissions(from));
+}
 
 class DesktopShare : public ShareService {
 public:
@@ -63,7 +83,10 @@ public:
         rt::OnWorker<bool> copy{.fn = [path, to] {
             const QString part = to + QStringLiteral(".part");
             QFile::remove(part);
-            if (!QFile::copy(path, part)) return false;
+            if (!copyFile(path, part)) {
+                QFile::remove(part);
+                return false;
+            }
             QFile::remove(to);
             if (QFile::rename(part, to)) return true;
             QFile::remove(part);

@@ -1,6 +1,7 @@
 #include "lib/core/dashcam/clip_files.h"
 
 #include "runtime/app_paths.h"
+#include "runtime/bounded_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,6 +43,38 @@ void ClipFiles::hashRange(QCryptographicHash& hash, const QString& name, qint64 
 
 // --- on disk -------------------------------------------------------------------
 
+void readClipFile(const QString& path, qint64 from, qint64 count, QByteArray& buffer) {
+    using Status = rt::BoundedFile::Status;
+    rt::BoundedReader in;
+    const Status opened = in.open(path, kMaxClipBytes);
+    if (opened == Status::tooLarge) throw ClipFilesError("clip file too large");
+    if (opened != Status::ok) throw ClipFilesError("clip file cannot be read");
+    // A clip still being written is read as far as it was when opened.
+    in.holdToSize();
+    const qint64 at = std::max<qint64>(0, from);
+    const qint64 want = std::clamp<qint64>(in.size() - at, 0, std::max<qint64>(0, count));
+    if (want == 0) {
+        buffer = QByteArray();
+        return;
+    }
+    if (in.seek(at) != Status::ok) throw ClipFilesError("clip file cannot be read");
+    if (!buffer.isDetached() || buffer.capacity() < want)
+        buffer = QByteArray(qsizetype(want), Qt::Uninitialized);
+    else
+        buffer.resize(qsizetype(want));
+    qint64 got = 0;
+    while (got < want) {
+        qint64 n = 0;
+        if (in.read(buffer.data() + got, want - got, n) != Status::ok) {
+            buffer = QByteArray();
+            throw ClipFilesError("clip file cannot be read");
+        }
+        if (n == 0) break;  // cut shorter meanwhile
+        got += n;
+    }
+    buffer.resize(qsizetype(got));
+}
+
 namespace {
 class DiskSink final : public ClipSink {
 public:
@@ -66,16 +99,15 @@ QString DiskClipFiles::file(const QString& name) const {
 
 std::unique_ptr<ClipSink> DiskClipFiles::write(const QString& name, bool truncate) {
     auto f = std::make_unique<QFile>(file(name));
-    const auto mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
-    if (!f->open(mode)) throw ClipFilesError("clip file cannot be opened");
+    if (!f->open(QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append)))
+        throw ClipFilesError("clip file cannot be opened");
     return std::make_unique<DiskSink>(std::move(f));
 }
 
 QByteArray DiskClipFiles::read(const QString& name, qint64 from, qint64 count) {
-    QFile f(file(name));
-    if (!f.open(QIODevice::ReadOnly)) throw ClipFilesError("clip file cannot be read");
-    if (from > 0 && !f.seek(from)) return {};
-    return f.read(std::max<qint64>(0, count));
+    QByteArray bytes;
+    readClipFile(file(name), from, count, bytes);
+    return bytes;
 }
 
 qint64 DiskClipFiles::length(const QString& name) {

@@ -30,6 +30,18 @@ public:
 // True for a name the stores accept.
 bool plainClipName(const QString& name);
 
+// The largest clip file read: far beyond a camera's longest clip (their
+// cards cut files at 4 GiB), so a file put in a clip's place that never ends
+// is refused.
+inline constexpr qint64 kMaxClipBytes = qint64(16) << 30;
+
+// At most `count` bytes of the clip file at `path` from byte `from` into
+// `buffer` (fewer at the file's end, none past it), read straight into the
+// buffer's room when no one else holds it. Raises ClipFilesError when the
+// path is no regular file, is larger than kMaxClipBytes, or a read fails.
+// Blocks on the disk.
+void readClipFile(const QString& path, qint64 from, qint64 count, QByteArray& buffer);
+
 // An open file being written.
 class ClipSink {
 public:
@@ -45,7 +57,7 @@ public:
     // Emptied (or made) when `truncate`, else appended to (made when missing).
     virtual std::unique_ptr<ClipSink> write(const QString& name, bool truncate) = 0;
     // At most `count` bytes from byte `from`. Raises ClipFilesError for a
-    // missing file on disk.
+    // file on disk that is missing or cannot be read (see readClipFile).
     virtual QByteArray read(const QString& name, qint64 from, qint64 count) = 0;
     // 0 when there is no such file.
     virtual qint64 length(const QString& name) = 0;

@@ -6,7 +6,6 @@
 #include "runtime/worker.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -820,19 +819,7 @@ void readPiece(ClipFiles& files, const QString& id, qint64 from, qint64 count, Q
         buffer = files.read(id, from, count);
         return;
     }
-    QFile f(*path);
-    if (!f.open(QIODevice::ReadOnly)) throw ClipFilesError("clip file cannot be read");
-    const qint64 want = std::clamp<qint64>(f.size() - std::max<qint64>(0, from), 0, std::max<qint64>(0, count));
-    if (want == 0 || (from > 0 && !f.seek(from))) {
-        buffer = QByteArray();
-        return;
-    }
-    if (!buffer.isDetached() || buffer.capacity() < want)
-        buffer = QByteArray(qsizetype(want), Qt::Uninitialized);
-    else
-        buffer.resize(qsizetype(want));
-    const qint64 got = f.read(buffer.data(), want);
-    buffer.resize(qsizetype(std::max<qint64>(0, got)));
+    readClipFile(*path, from, count, buffer);
 }
 }  // namespace dashcam_upload_detail
 

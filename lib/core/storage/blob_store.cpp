@@ -1,10 +1,12 @@
 #include "lib/core/storage/blob_store.h"
 
 #include "runtime/app_paths.h"
+#include "runtime/bounded_file.h"
 #include "runtime/worker.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
@@ -94,15 +96,24 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (!QFile::exists(path)) return std::nullopt;
-        throw StoreException(QStringLiteral("io_error"), f.errorString() + QStringLiteral(": ") + path);
+    rt::BoundedFile read = rt::readBoundedFile(path, kMaxBlobBytes);
+    switch (read.status) {
+    case rt::BoundedFile::Status::ok: return std::move(read.bytes);
+    case rt::BoundedFile::Status::tooLarge:
+        throw StoreException(QStringLiteral("io_error"), QStringLiteral("the blob is larger than the store takes: ") + path);
+    case rt::BoundedFile::Status::notAFile:
+        throw StoreException(QStringLiteral("io_error"), QStringLiteral("not a regular file: ") + path);
+    case rt::BoundedFile::Status::unreadable: break;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw StoreException(QStringLiteral("io_error"), f.errorString() + QStringLiteral(": ") + path);
-    return bytes;
+    // A dangling link reads as absent too: nothing was written through it.
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    throw StoreException(QStringLiteral("io_error"), QStringLiteral("cannot read ") + path);
+}
+
+void checkSize(const QString& key, const QByteArray& bytes) {
+    if (bytes.size() > kMaxBlobBytes)
+        throw StoreException(QStringLiteral("io_error"),
+                             QStringLiteral("the blob \"%1\" is larger than the store takes").arg(key));
 }
 
 }  // namespace blob_store_impl
@@ -144,6 +155,7 @@ rt::Task<std::optional<QByteArray>> FileBlobStore::read(const QString& key) {
 rt::Task<void> FileBlobStore::write(const QString& key, QByteArray bytes) {
     using namespace blob_store_impl;
     const QString path = pathOf(key);
+    checkSize(key, bytes);
     auto& slot = turnsByPath()[path];
     if (!slot) slot = std::make_shared<FileTurns>();
     const std::shared_ptr<FileTurns> turns = slot;
@@ -200,7 +212,9 @@ rt::Task<std::optional<QByteArray>> MemoryBlobStore::read(const QString& key) {
 }
 
 rt::Task<void> MemoryBlobStore::write(const QString& key, QByteArray bytes) {
-    blobs_[FileBlobStore::checkedFileNameOf(key)] = std::move(bytes);
+    const QString name = FileBlobStore::checkedFileNameOf(key);
+    blob_store_impl::checkSize(key, bytes);
+    blobs_[name] = std::move(bytes);
     co_return;
 }
 

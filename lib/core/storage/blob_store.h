@@ -13,7 +13,8 @@
 namespace mer {
 
 // A failure of a store: code() is "bad_key" (a key that would name the folder
-// itself or its parent) or "io_error" (the file system refused).
+// itself or its parent) or "io_error" (the file system refused, or a blob is
+// larger than kMaxBlobBytes).
 class StoreException : public rt::Error {
 public:
     StoreException(QString code, QString message)
@@ -28,6 +29,11 @@ private:
     QString message_;
 };
 
+// The largest blob a store keeps: well above the largest thing stored (a
+// picture or a downloaded answer, at most 64 MiB each), so that a file put
+// in a blob's place, or grown there, is never read whole into memory.
+inline constexpr qint64 kMaxBlobBytes = qint64(256) << 20;
+
 class BlobStore {
 public:
     virtual ~BlobStore() = default;
@@ -35,7 +41,8 @@ public:
     // there. A blob written with zero bytes reads as an empty array.
     virtual rt::Task<std::optional<QByteArray>> read(const QString& key) = 0;
     // Completes when the bytes are stored. There is no delete: writing zero
-    // bytes clears a blob.
+    // bytes clears a blob. More than kMaxBlobBytes raise "io_error" and
+    // store nothing.
     virtual rt::Task<void> write(const QString& key, QByteArray bytes) = 0;
     // Removes every blob whose file name begins with the file name of
     // `prefix` (account deletion). Stores that cannot list their blobs raise
@@ -49,7 +56,9 @@ public:
 // temporary file beside it, is flushed to the disk and then renamed over the
 // key's file, which therefore always holds the old or the new bytes, never a
 // part. Writes of one key run one after the other in the order they were
-// started; reads and writes run on worker threads.
+// started; reads and writes run on worker threads. A key's file that is not
+// a regular file (a folder, a pipe) or is larger than kMaxBlobBytes raises
+// "io_error" when read, and is never read whole.
 class FileBlobStore final : public BlobStore {
 public:
     explicit FileBlobStore(QString folder);

@@ -1,14 +1,13 @@
 #include "lib/ui/app/device_services.h"
 
 #include "runtime/app_paths.h"
+#include "runtime/bounded_file.h"
 #include "lib/ui/app/sound_module.h"
 #include "runtime/modules.h"
 #include "toolkit/platform/services.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -185,14 +184,11 @@ std::unique_ptr<SoundOutput> createSystemSoundOutput() { return std::make_unique
 
 namespace device_sounds_impl {
 
-// True when `path` holds exactly `bytes`, going by SHA-256 (the name
-// catalog sounds carry).
+// True when `path` is a regular file holding exactly `bytes`; a larger one
+// is not read at all.
 bool holds(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f)) return false;
-    return hash.result() == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const rt::BoundedFile read = rt::readBoundedFile(path, bytes.size());
+    return read.status == rt::BoundedFile::Status::ok && read.bytes == bytes;
 }
 
 }  // namespace device_sounds_impl

@@ -2,8 +2,10 @@
 #include "lib/core/dashcam/clip_files.h"
 #include "lib/core/dashcam/dashcam_store.h"
 #include "runtime/time.h"
+#include "tests/support/odd_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -147,6 +149,48 @@ TEST(ClipFiles, BothStoresBehaveAlike) {
     EXPECT_EQ(names, QStringList({"a", "b"}));
     EXPECT_TRUE(disk->path("a")->endsWith("/dashcam/a"));
     EXPECT_THROW(disk->read("missing", 0, 1), ClipFilesError);
+}
+
+// A clip on disk is read only when it is a regular file within the clip
+// limit: a folder, a pipe, a device or a file beyond any clip in a clip's
+// place fails as the store fails, at once.
+TEST(ClipFiles, WhatIsNoClipFileFailsToRead) {
+    QTemporaryDir dir;
+    auto disk = openClipFilesIn(dir.path());
+    const QDir folder(dir.path() + "/dashcam");
+    ASSERT_TRUE(folder.mkdir("folder"));
+    ASSERT_FALSE(mtest::fifoFile(folder, "pipe").isEmpty());
+    ASSERT_FALSE(mtest::linkToZero(folder, "zero").isEmpty());
+    ASSERT_FALSE(mtest::sparseFile(folder, "huge", kMaxClipBytes + 1).isEmpty());
+    for (const char* name : {"folder", "pipe", "zero", "huge", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(disk->read(name, 0, 10), ClipFilesError);
+        QByteArray piece = "old";
+        EXPECT_THROW(readClipFile(folder.filePath(name), 0, 10, piece), ClipFilesError);
+    }
+}
+
+// A piece far into a long clip is read from there, straight into the room of
+// the buffer handed in when nobody else holds it, and ends with the clip.
+TEST(ClipFiles, APieceIsReadFromItsPlaceIntoTheBuffersRoom) {
+    QTemporaryDir dir;
+    const QString path = mtest::sparseFile(QDir(dir.path()), "long.mp4", qint64(5) << 30);
+    ASSERT_FALSE(path.isEmpty());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek((qint64(5) << 30) - 4) && f.write("tail") == 4);
+    }
+    QByteArray buffer(64, 'x');
+    const char* room = buffer.constData();
+    readClipFile(path, (qint64(5) << 30) - 6, 16, buffer);
+    EXPECT_EQ(buffer, QByteArray("\0\0tail", 6));
+    EXPECT_EQ(buffer.constData(), room);
+    readClipFile(path, qint64(5) << 30, 16, buffer);
+    EXPECT_TRUE(buffer.isEmpty());  // past the end
+    const QByteArray held = buffer = QByteArray(64, 'y');
+    readClipFile(path, -3, 4, buffer);  // before the start: from the start
+    EXPECT_EQ(buffer, QByteArray(4, '\0'));
+    EXPECT_EQ(held, QByteArray(64, 'y'));  // a buffer held elsewhere is not written into
 }
 
 TEST(ClipFiles, MemoryStoreHasALimit) {

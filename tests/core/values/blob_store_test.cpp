@@ -1,6 +1,7 @@
 #include "runtime/app_paths.h"
 #include "lib/core/storage/blob_store.h"
 #include "tests/core/values/store_fixture.h"
+#include "tests/support/odd_files.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,53 @@ TEST(FileBlobStore, AFailedWriteReportsAndKeepsTheOldContent) {
     mer::FileBlobStore gone(dir.filePath("missing-folder"));
     EXPECT_THROW(run(gone.write("kept", "new")), mer::StoreException);
     EXPECT_EQ(readBlob(s, "kept"), "old");
+}
+
+// What stands in a key's file is read only when it is a regular file within
+// the store's limit: anything else is the store's own error, never a hang on
+// a pipe, a read without end from a device, nor a huge file held in memory.
+TEST(FileBlobStore, AFileThatIsNoBlobIsTheStoresError) {
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    mer::FileBlobStore s(dir.path());
+    ASSERT_TRUE(folder.mkdir("folder"));
+    ASSERT_FALSE(mtest::fifoFile(folder, "pipe").isEmpty());
+    ASSERT_FALSE(mtest::linkToZero(folder, "zero").isEmpty());
+    ASSERT_FALSE(mtest::sparseFile(folder, "huge", mer::kMaxBlobBytes + 1).isEmpty());
+    ASSERT_TRUE(QFile::link(folder.filePath("nowhere"), folder.filePath("dangling")));
+    for (const char* key : {"folder", "pipe", "zero", "huge"}) {
+        SCOPED_TRACE(key);
+        try {
+            (void)values_test::wait(s.read(key));
+            ADD_FAILURE() << "read";
+        } catch (const mer::StoreException& e) {
+            EXPECT_EQ(e.code(), "io_error");
+            EXPECT_TRUE(e.message().endsWith(folder.filePath(key))) << e.message().toStdString();
+        }
+    }
+    // A link to nothing is as absent as no file.
+    EXPECT_EQ(values_test::wait(s.read("dangling")), std::nullopt);
+    EXPECT_EQ(values_test::wait(s.read("never")), std::nullopt);
+}
+
+// A blob larger than the store reads back is refused when written, by both
+// stores, so nothing is stored that cannot be read again.
+TEST(BlobStores, ABlobOverTheLimitIsNotWritten) {
+    QTemporaryDir dir;
+    mer::FileBlobStore file(dir.path());
+    mer::MemoryBlobStore memory;
+    const QByteArray over(mer::kMaxBlobBytes + 1, Qt::Uninitialized);
+    for (mer::BlobStore* s : std::initializer_list<mer::BlobStore*>{&file, &memory}) {
+        run(s->write("kept", "old"));
+        try {
+            run(s->write("kept", over));
+            ADD_FAILURE() << "written";
+        } catch (const mer::StoreException& e) {
+            EXPECT_EQ(e.code(), "io_error");
+        }
+        EXPECT_EQ(readBlob(*s, "kept"), "old");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept"});
 }
 
 TEST(FileBlobStore, OpensUnderTheApplicationSupportFolder) {

@@ -1,4 +1,5 @@
 #include "lib/ui/app/device_services.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/png_bytes.h"
 #include "toolkit/testing/fake_services.h"
 
@@ -212,6 +213,28 @@ TEST(DeviceSoundPlayer, AFileFoundIsPlayedOnlyWhenItHoldsTheSound) {
     rt::waitFor(again.play("tone", QStringLiteral("same"), QStringLiteral("audio/ogg")));
     EXPECT_EQ(QFileInfo(earlier).lastModified(), written);
     EXPECT_EQ(log, (std::vector<QString>{"stop", "play mervane-ui-same.ogg"}));
+}
+
+// What stands under a sound's name and is not that sound is written over
+// before it plays: a longer file that begins with it, a pipe nobody writes to
+// (never waited on).
+TEST(DeviceSoundPlayer, WhatIsNotTheSoundIsWrittenOver) {
+    using device_services_test::fileBytes;
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    device_services_test::plant(folder.filePath("mervane-ui-longer.ogg"), "tone and more");
+    ASSERT_FALSE(mtest::fifoFile(folder, "mervane-ui-pipe.ogg").isEmpty());
+    std::vector<QString> log;
+    mer::DeviceSoundPlayer player(std::make_unique<RecordingOutput>(&log), dir.path());
+    for (const char* name : {"longer", "pipe"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        rt::waitFor(player.play("tone", QString::fromLatin1(name), QStringLiteral("audio/ogg")));
+        const QString path = folder.filePath(QStringLiteral("mervane-ui-%1.ogg").arg(QLatin1String(name)));
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(fileBytes(path), "tone");
+        EXPECT_EQ(log, (std::vector<QString>{"stop", "play " + QFileInfo(path).fileName()}));
+    }
 }
 
 TEST(DeviceSoundPlayer, TheDefaultFolderIsPrivateAndInTheProgramsOwn) {
