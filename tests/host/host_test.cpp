@@ -70,6 +70,8 @@ TEST_F(HostTest, FirstStartHasItsSizesAndTheFrameComesBackNextTime) {
         EXPECT_EQ(w.geometry(), MainWindow::centredRect(QSize(1280, 820), screen));
         w.show();
         settle();
+        // Shown before any page was given to it: the placeholder.
+        EXPECT_NE(dynamic_cast<tk::qt::Host*>(w.centralWidget()), nullptr);
         const QSize decoration = w.frameGeometry().size() - w.geometry().size();
         EXPECT_EQ(w.minimumSize() + decoration, QSize(900, 600));
         EXPECT_EQ(w.size(), QSize(1280, 820));
