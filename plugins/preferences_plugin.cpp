@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QStandardPaths>
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -64,12 +65,11 @@ public:
     const QString& path() const { return path_; }
 
     // Awaiting it runs fn on the worker thread, after the jobs given before.
+    // The count is raised without the lock: the worker holds it while it
+    // commits, and the caller does not wait on the disk to queue behind it.
     template <typename T>
     rt::SerialWorker::Job<T> run(std::function<T()> fn) {
-        {
-            const std::lock_guard<std::mutex> hold(mutex_);
-            ++queued_;
-        }
+        ++queued_;
         return worker_->run<T>([this, fn = std::move(fn)]() -> T {
             const std::lock_guard<std::mutex> hold(mutex_);
             const Queued done{queued_};
@@ -81,10 +81,11 @@ public:
     // to the worker is still to run (none can be behind it, so the calls
     // keep their order): a write then costs what SQLite's does, without a
     // hop to the worker and back through the caller's event loop. False,
-    // running nothing, while the worker has jobs.
+    // running nothing, while the worker has jobs or runs one (the caller then
+    // queues behind it instead of waiting for the lock).
     bool runHere(const std::function<void()>& fn) {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        if (queued_ > 0) return false;
+        const std::unique_lock<std::mutex> hold(mutex_, std::try_to_lock);
+        if (!hold.owns_lock() || queued_ > 0) return false;
         fn();
         return true;
     }
@@ -245,9 +246,11 @@ private:
         preferences_plugin_impl::fail(QStringLiteral("io_error"), QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
     }
 
-    // Counts a job given to the worker out when it has run, also when it failed.
+    // Counts a job given to the worker out when it has run, also when it
+    // failed; still under the lock, so that a caller holding it and reading
+    // no job left knows every job given before has run.
     struct Queued {
-        int& count;
+        std::atomic<int>& count;
         ~Queued() { --count; }
     };
 
@@ -255,7 +258,7 @@ private:
     // One thread: jobs run in the order given.
     std::optional<rt::SerialWorker> worker_{std::in_place};
     std::mutex mutex_;
-    int queued_ = 0;  // jobs given to the worker and not yet run to their end
+    std::atomic<int> queued_{0};  // jobs given to the worker and not yet run to their end
     // --- under mutex_ ---
     sqlite3* db_ = nullptr;
     std::optional<preferences_plugin_impl::Statement> put_;

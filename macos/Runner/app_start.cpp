@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -35,6 +36,9 @@ tk::qt::Host* show(QApplication& qapp, MainWindow& window, const tk::PlatformSer
     auto* host = new tk::qt::Host(tk::PlatformScope({.services = services, .child = std::move(root)}));
     reportFirstFrameFromEnvironment(qapp, *host);
     window.setContent(host);
+    // The first frame the window shows is the page's: the placeholder is
+    // neither laid out nor drawn on a start that is quick.
+    if (!window.isVisible()) window.show();
     // The faces the first page did not need load after its frame, before a
     // click opens a page that does.
     host->binding().addPostFrameCallback([view = QPointer<tk::qt::Host>(host)] {
@@ -69,6 +73,12 @@ std::optional<QByteArray> drawCard(const mer::CardToDraw& card) {
 
 }  // namespace app_start_impl
 
+void showWindowAfter(QWidget& window, std::chrono::milliseconds after) {
+    QTimer::singleShot(after, &window, [w = &window] {
+        if (!w->isVisible()) w->show();
+    });
+}
+
 void startApplication(QApplication& qapp, MainWindow& window, mer::StartedApp& app) {
     using namespace app_start_impl;
     mer::setCardPicture(drawCard);
@@ -87,5 +97,6 @@ void startApplication(QApplication& qapp, MainWindow& window, mer::StartedApp& a
     QObject::connect(&qapp, &QGuiApplication::applicationStateChanged, &window,
                      [](Qt::ApplicationState s) { mer::appLifecycle().setState(lifeStateOf(s)); });
 
+    showWindowAfter(window, kPlaceholderAfter);
     rt::spawn(run(&qapp, QPointer<MainWindow>(&window), std::move(parts), &app, services));
 }

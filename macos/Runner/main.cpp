@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         // Outlives the window, whose screen tree uses it.
         mer::StartedApp started;
         MainWindow window(plugins);
-        window.show();
+        // Shown by the start with its first page.
         startApplication(app, window, started);
         scheduleQuitFromEnvironment(app);
         code = app.exec();

@@ -31,7 +31,6 @@ bool onSomeScreen(const QRect& r) {
 
 MainWindow::MainWindow(rt::PluginRegistry& plugins, QWidget* parent) : QMainWindow(parent) {
     frames_ = new QSettings(frameStorePath(), QSettings::IniFormat);
-    setContent(nullptr);
     setWindowTitle(QStringLiteral("Mervane"));
     applyMinimumFrame();
     setGeometry(centredRect(kFirstContent, main_window_impl::availableArea()));
@@ -44,6 +43,14 @@ MainWindow::MainWindow(rt::PluginRegistry& plugins, QWidget* parent) : QMainWind
 
 MainWindow::~MainWindow() {
     delete frames_;
+}
+
+void MainWindow::setVisible(bool visible) {
+    // Shown before anything was given to it (a start that takes long), the
+    // window shows its placeholder; one shown with its first page never
+    // makes it.
+    if (visible && !centralWidget()) setContent(nullptr);
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::setContent(QWidget* content) {

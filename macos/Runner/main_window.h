@@ -20,8 +20,10 @@ public:
     explicit MainWindow(rt::PluginRegistry& plugins, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Replaces what the window shows (a plain placeholder until then).
+    // Replaces what the window shows (a plain placeholder until then, made
+    // when the window is shown without anything given to it).
     void setContent(QWidget* content);
+    void setVisible(bool visible) override;
 
     // The first content rectangle: `content` centred in `available`, moved
     // right and down where needed so its top-left corner stays on screen.

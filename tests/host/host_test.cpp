@@ -14,12 +14,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -67,6 +70,8 @@ TEST_F(HostTest, FirstStartHasItsSizesAndTheFrameComesBackNextTime) {
         EXPECT_EQ(w.geometry(), MainWindow::centredRect(QSize(1280, 820), screen));
         w.show();
         settle();
+        // Shown before any page was given to it: the placeholder.
+        EXPECT_NE(dynamic_cast<tk::qt::Host*>(w.centralWidget()), nullptr);
         const QSize decoration = w.frameGeometry().size() - w.geometry().size();
         EXPECT_EQ(w.minimumSize() + decoration, QSize(900, 600));
         EXPECT_EQ(w.size(), QSize(1280, 820));
@@ -219,6 +224,46 @@ TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
 
 namespace {
 
+// Records what a window holds when it is first shown.
+class WhatShowedFirst : public QObject {
+public:
+    explicit WhatShowedFirst(MainWindow& w) : window_(w) { w.installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == &window_ && e->type() == QEvent::Show && !shown) {
+            shown = true;
+            content = window_.centralWidget();
+        }
+        return false;
+    }
+    bool shown = false;
+    QWidget* content = nullptr;
+
+private:
+    MainWindow& window_;
+};
+
+// A start that takes long shows the window meanwhile, once, and not before its
+// time; a window shown already is left as it is, and one that went first is
+// not touched.
+TEST_F(HostTest, SlowStartShowsTheWindowAfterItsTime) {
+    QElapsedTimer clock;
+    clock.start();
+    QWidget waiting;
+    QWidget early;
+    early.show();
+    auto gone = std::make_unique<QWidget>();
+    showWindowAfter(waiting, std::chrono::milliseconds(150));
+    showWindowAfter(early, std::chrono::milliseconds(150));
+    showWindowAfter(*gone, std::chrono::milliseconds(150));
+    gone.reset();
+    settle();
+    if (clock.elapsed() < 150) EXPECT_FALSE(waiting.isVisible());
+    while (!waiting.isVisible() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(waiting.isVisible());
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_TRUE(early.isVisible());
+}
+
 // The real program's start in this process: the plug-ins on the process's
 // channels, the window, the start-up with its stores under MERVANE_HOME and no
 // reachable service.
@@ -230,8 +275,10 @@ TEST_F(HostTest, FreshStartOfflineShowsTheStartPageAndKeepsRunning) {
     mer::StartedApp started;
     {
         MainWindow w(plugins);
-        w.show();
+        // As the program does, the window is left to the start to show.
+        WhatShowedFirst first(w);
         startApplication(*qApp, w, started);
+        EXPECT_FALSE(w.isVisible());
         const auto rootUp = [&] {
             auto* host = dynamic_cast<tk::qt::Host*>(w.centralWidget());
             return host && started.started() && mer::appNavigatorKey().currentState() ? host : nullptr;
@@ -241,6 +288,9 @@ TEST_F(HostTest, FreshStartOfflineShowsTheStartPageAndKeepsRunning) {
         while (!rootUp() && clock.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         tk::qt::Host* host = rootUp();
         ASSERT_NE(host, nullptr) << "the root screen did not come up";
+        // Shown with the first page, not with the placeholder before it.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(first.content, host);
         EXPECT_EQ(tk::testing::find::byKey(QStringLiteral("first-start")).evaluate(host->binding().rootElement()).size(), 1u);
 
         // The first sync finds no service and says so; the program goes on.

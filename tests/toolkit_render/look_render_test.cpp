@@ -176,6 +176,50 @@ TEST(LookRender, TextLayoutsAreKeptUntilTheTextOrTheWidthChanges) {
     EXPECT_EQ(v.heightForWidth(60) > v.heightForWidth(200), true);
 }
 
+// The layout passes ask a text's height at many widths before they settle:
+// a text that fits on one line answers every wider width from that line,
+// with no layout of its own, and is drawn as a view laid out at that width
+// is; narrower, or on more lines, each width is laid out.
+TEST(LookRender, AOneLineTextAnswersWiderWidthsFromItsLine) {
+    QFont f;
+    f.setPixelSize(15);
+    auto view = [&](const QString& t) {
+        auto v = std::make_unique<tk::qt::TextView>();
+        v->setContent(t, f, Qt::black, Qt::AlignHCenter, Qt::LeftToRight, 0, false, true, 18);
+        return v;
+    };
+    auto drawn = [](tk::qt::TextView& v, int w) {
+        v.resize(w, v.heightForWidth(w));
+        QImage img(v.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        v.render(&img);
+        return img;
+    };
+    const QString word = QStringLiteral("Continue \u00e9g\u00e9 \u0645\u0631\u062d\u0628\u0627");
+    auto a = view(word);
+    const QSize hint = a->sizeHint();
+    const int made = a->layoutsMade();
+    for (const int w : {hint.width(), hint.width() + 1, 344, 616, 2000}) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(a->heightForWidth(w), hint.height());
+    }
+    EXPECT_EQ(a->layoutsMade(), made);
+    // Drawn at a wider width, as a view that never measured the line.
+    auto fresh = view(word);
+    EXPECT_EQ(drawn(*a, 344), drawn(*fresh, 344));
+
+    // Narrower than its line, the text wraps: laid out, and taller.
+    EXPECT_GT(a->heightForWidth(hint.width() / 3), hint.height());
+    EXPECT_EQ(a->layoutsMade(), made + 2);  // that width, and the drawn one
+
+    // A text on two lines has each width laid out.
+    auto two = view(QStringLiteral("Where the money goes each month, and how far each tank went."));
+    const int h120 = two->heightForWidth(120);
+    const int at = two->layoutsMade();
+    EXPECT_LT(two->heightForWidth(400), h120);
+    EXPECT_EQ(two->layoutsMade(), at + 1);
+}
+
 // A page opened again makes new views with the same texts: they take the
 // layouts made before instead of laying the text out again, and draw the same.
 TEST(LookRender, TextLayoutsAreSharedByViewsShowingTheSameText) {

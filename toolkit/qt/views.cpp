@@ -502,7 +502,14 @@ QSize TextView::minimumSizeHint() const {
     return QSize(w, int(std::ceil(std::max(fm.height(), lineHeight_))));
 }
 
-int TextView::heightForWidth(int w) const { return laidOut(w).height; }
+int TextView::heightForWidth(int w) const {
+    // A text that fits on one line at some width is that one line, as tall,
+    // at every width past it: its layout answers for them (the layout
+    // passes ask for many widths before they settle on one).
+    for (const auto& l : laid_)
+        if (l->lines == 1 && !l->cutLine && l->width <= std::max(1, w)) return l->height;
+    return laidOut(w).height;
+}
 
 void TextView::paintEvent(QPaintEvent*) {
     if (text_.isEmpty()) return;

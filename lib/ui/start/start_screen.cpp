@@ -122,6 +122,9 @@ tk::WidgetPtr LanguagePage::build(tk::BuildContext& ctx) const {
              {.height = 170,
               .child = Grow({.animationKey = QStringLiteral("start-car"),
                              .builder = [look](tk::BuildContext&, double p) -> tk::WidgetPtr {
+                                 // Both parts show at the growth's opacity: the first
+                                 // frame, before it starts, builds and draws neither.
+                                 if (p <= 0) return tk::SizedBox({});
                                  return tk::Stack({.alignment = tk::Alignment::center(),
                                                    .children = {tk::Opacity({.opacity = p, .child = GlowDisc({.size = 120})}),
                                                                 tk::Opacity({.opacity = p,

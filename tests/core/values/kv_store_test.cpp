@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -234,6 +235,41 @@ TEST(PrefsKvStore, AWriteAsideIsCommittedOnTheWorkerAndKeepsItsTurn) {
     prefs.restart();
     s = prefs.open();
     EXPECT_EQ(s->getString("b"), "2");
+}
+
+// While the worker commits (here held up by another program's lock on the
+// database), a write, a read of the disk and a batch from the caller queue
+// behind it at once instead of waiting for the commit, and keep their turn.
+TEST(PrefsKvStore, TheCallerDoesNotWaitOnACommitTheWorkerIsMaking) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    PrefsOnDisk prefs(path);
+    auto s = prefs.open();
+    run(s->setString("a", "0"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto aside = s->setAllAside({{"a", "1"}, {"b", "2"}});
+    QThread::msleep(150);  // the worker is in its commit, waiting for the lock
+    QElapsedTimer took;
+    took.start();
+    auto later = s->setString("a", "3");
+    auto read = prefs.channel().invoke("get", Json{{"key", "b"}});
+    auto batch = s->setAll({{"c", "4"}});
+    EXPECT_LT(took.elapsed(), 1000) << "the caller waited for the worker's commit";
+    EXPECT_FALSE(later.isReady());
+    EXPECT_FALSE(batch.isReady());
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    run(std::move(aside));
+    run(std::move(later));
+    EXPECT_EQ(values_test::wait(std::move(read)), Json("2")) << "the read ran before the batch it follows";
+    run(std::move(batch));
+    EXPECT_EQ(onDisk(path, "a"), "3");
+    EXPECT_EQ(onDisk(path, "c"), "4");
+    EXPECT_EQ(s->getString("a"), "3");
 }
 
 TEST(PrefsKvStore, RemovalsAsideAreOneCommitOnTheWorkerAndKeepTheirTurn) {

@@ -2,6 +2,7 @@
 // welcome's ways and the welcome tour, on a real controller over the scripted
 // service.
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/kit/look_parts.h"
 #include "lib/ui/start/desktop_welcome.h"
 #include "lib/ui/start/start_screen.h"
 #include "lib/ui/start/welcome_tour.h"
@@ -53,6 +54,25 @@ struct Fixture {
     WidgetTester t;
     mtest::AppHarness h{t.clock()};
 };
+
+// The car and its glow grow in from nothing: the first frame holds neither
+// (they would not show), the frames after it do, and with reduced motion the
+// first frame has them whole.
+TEST(LanguagePage, TheCarGrowsInAfterTheFirstFrame) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        const tk::testing::ReducedMotion motion(reduced);
+        Fixture f;
+        f.h.start();
+        f.t.pumpBare(f.h.wrap(mtest::FirstRoot()));
+        EXPECT_TRUE(f.t.exists(find::byKey("start-car")));
+        EXPECT_EQ(f.t.exists(find::byType<mer::GlowDisc>()), reduced);
+        f.t.pumpAndSettle();
+        EXPECT_TRUE(f.t.exists(find::byType<mer::GlowDisc>()));
+        const auto& shown = f.t.widget<tk::Opacity>(find::ancestor(find::byType<mer::GlowDisc>(), find::byType<tk::Opacity>()).first());
+        EXPECT_EQ(shown.opacity, 1.0);
+    }
+}
 
 TEST(LanguagePage, SelectsTheTileOfTheAppLanguage) {
     struct Case {
