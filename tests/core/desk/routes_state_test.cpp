@@ -110,6 +110,44 @@ TEST(DeskQueue, QueuedBodiesMapAndWaitAsAWalkOfThemWould) {
     EXPECT_EQ(q.unmadeAt(seqs[0]), (std::set<qint64>{-1002, -1003}));
 }
 
+TEST(DeskQueue, AWriteOnItsWayKeepsTheBodyItWasSentWith) {
+    // While a write is on its way its body is not copied; a change of it
+    // here, or its leaving the queue, keeps the body as sent apart first.
+    // Whatever happened meanwhile, the send's record gets what went out.
+    struct Case {
+        const char* name;
+        bool change;
+        bool drop;
+    };
+    const Case cases[] = {{"unchanged", false, false}, {"changed", true, false}, {"dropped", false, true},
+                          {"changed, then dropped", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mer::DeskQueue q{mer::DeskKeys(mer::DeskScope{7, QString()})};
+        const auto seq = q.push(DeskOut{.id = QStringLiteral("w"), .key = QStringLiteral("k"),
+                                        .method = QStringLiteral("POST"), .path = QStringLiteral("/shop/jobs/12/lines"),
+                                        .body = J(R"({"name":"oil","qty":1})"), .kind = QStringLiteral("job.line")});
+        const auto other = q.push(DeskOut{.id = QStringLiteral("x"), .key = QStringLiteral("k2"),
+                                          .method = QStringLiteral("POST"), .path = QStringLiteral("/shop/jobs/12/lines"),
+                                          .body = J(R"({"name":"filter","qty":1})"), .kind = QStringLiteral("job.line")});
+        q.sending(seq);
+        // A change of another write keeps nothing apart for it.
+        q.edit(other).body["qty"] = 3;
+        if (c.change) q.edit(seq).body["qty"] = 4;
+        if (c.drop) q.remove(QStringLiteral("w"));
+        if (c.change && !c.drop) EXPECT_EQ(q.at(seq).body, J(R"({"name":"oil","qty":4})"));
+        EXPECT_EQ(q.takeSentBody(seq), J(R"({"name":"oil","qty":1})"));
+        EXPECT_EQ(q.at(other).body, J(R"({"name":"filter","qty":3})"));
+        // The send is over: a later change keeps nothing apart.
+        if (!c.drop) {
+            q.edit(seq).body = J(R"({"qty":9})");
+            q.sending(other);
+            q.sendEnded(other);
+            EXPECT_EQ(q.at(other).body, J(R"({"name":"filter","qty":3})"));
+        }
+    }
+}
+
 TEST_F(DeskFixture, FreshPlaceStartsEmptyAndCountsFromMinus1001) {
     EXPECT_TRUE(desk->items().empty());
     EXPECT_TRUE(desk->sent().empty());

@@ -871,6 +871,22 @@ std::optional<Json> itemCount(const Ctx& c, std::optional<Json> answer) {
     return answer;
 }
 
+// The third piece of a path split at "/" with the empty pieces dropped
+// (deskSegments(path)[2]), or empty: found without splitting the path.
+QString thirdPiece(const QString& path) {
+    const qsizetype n = path.size();
+    int piece = 0;
+    for (qsizetype i = 0; i < n;) {
+        while (i < n && path[i] == u'/') ++i;
+        if (i == n) break;
+        qsizetype end = i;
+        while (end < n && path[end] != u'/') ++end;
+        if (piece++ == 2) return path.mid(i, end - i);
+        i = end;
+    }
+    return QString();
+}
+
 }  // namespace desk_overlay_impl
 
 // ---- public ------------------------------------------------------------------------------------------
@@ -929,14 +945,16 @@ std::optional<Json> DeskLook::itemSeen(qint64 id) const {
 std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<QString(const QString&)>& mapPath) {
     using namespace desk_overlay_impl;
     const QString& k = write.kind;
-    const QStringList seg = deskSegments(mapPath ? mapPath(write.path) : write.path);
-    const QString third = seg.size() >= 3 ? seg[2] : QString();
+    // The third piece of the path, with its server id when it is a
+    // temporary one (mapping changes no other piece, and adds or drops none).
+    QString third = thirdPiece(write.path);
+    if (mapPath && third.startsWith(u'-')) third = thirdPiece(mapPath(write.path));
     const QString temp = write.temp ? QString::number(*write.temp) : QStringLiteral("null");
-    if (k == u"job.take") return QStringLiteral("/shop/jobs/%1/card").arg(temp);
+    if (k == u"job.take") return QStringLiteral("/shop/jobs/") + temp + QStringLiteral("/card");
     if (k == u"job.notes" || k == u"job.details" || k == u"job.customer" || k == u"job.line" ||
         k == u"job.reline" || k == u"job.dropline" || k == u"job.ask" || k == u"job.reminded") {
         if (third.isEmpty()) return std::nullopt;
-        return QStringLiteral("/shop/jobs/%1/card").arg(third);
+        return QStringLiteral("/shop/jobs/") + third + QStringLiteral("/card");
     }
     if (k == u"doc.discount" || k == u"doc.pay" || k == u"doc.cancel") {
         if (third.isEmpty()) return std::nullopt;

@@ -28,7 +28,13 @@ QString isoFixed(rt::Instant t) {
     s.chop(1);
     qint64 frac = t.us % 1000000;
     if (frac < 0) frac += 1000000;
-    return s + QStringLiteral(".%1Z").arg(frac, 6, 10, QLatin1Char('0'));
+    // Written by hand: every answer kept takes one, while a replay sends.
+    char16_t tail[8];
+    tail[0] = u'.';
+    for (int i = 6; i >= 1; --i, frac /= 10) tail[i] = char16_t(u'0' + frac % 10);
+    tail[7] = u'Z';
+    s.append(reinterpret_cast<const QChar*>(tail), 8);
+    return s;
 }
 
 // The length in UTF-16 code units of UTF-8 text as the JSON writer gives it
@@ -54,17 +60,17 @@ void DeskCacheIndex::load(const rt::Json& stored) {
 }
 
 void DeskCacheIndex::put(const std::string& name, const std::string& when) {
-    const auto it = byName_.find(name);
-    if (it != byName_.end()) {
+    const auto [it, added] = byName_.try_emplace(name, Entry{when, next_});
+    if (!added) {
         // Stored again: a new time, the same place in the order.
-        byTime_.erase({it->second.when, it->second.order, name});
+        auto node = byTime_.extract({it->second.when, it->second.order});
         it->second.when = when;
-        byTime_.emplace(when, it->second.order, name);
+        node.value().first = when;
+        byTime_.insert(std::move(node));
         return;
     }
     const quint64 order = next_++;
-    byName_.emplace(name, Entry{when, order});
-    byTime_.emplace(when, order, name);
+    byTime_.emplace(when, order);
     byOrder_.emplace(order, name);
 }
 
@@ -72,11 +78,12 @@ std::vector<std::string> DeskCacheIndex::cut(std::size_t keep) {
     std::vector<std::string> gone;
     while (byName_.size() > keep) {
         const auto oldest = byTime_.begin();
-        const std::string name = std::get<2>(*oldest);
-        byOrder_.erase(std::get<1>(*oldest));
+        auto named = byOrder_.find(oldest->second);
+        std::string name = std::move(named->second);
+        byOrder_.erase(named);
         byTime_.erase(oldest);
         byName_.erase(name);
-        gone.push_back(name);
+        gone.push_back(std::move(name));
     }
     return gone;
 }
@@ -90,18 +97,27 @@ QString DeskCacheIndex::text() const {
                    c == ':' || c == '.';
         });
     };
-    std::string out;
-    out.reserve(byOrder_.size() * 56 + 2);
-    out += '{';
+    // Plain texts are ASCII: written as they are, each character one unit.
+    QString out;
+    out.reserve(qsizetype(byOrder_.size()) * 56 + 2);
+    const auto put = [&out, &plain](const std::string& t) {
+        if (!plain(t)) {
+            out += QString::fromStdString(rt::dumpJson(rt::Json(t)));
+            return;
+        }
+        out += u'"';
+        out += QLatin1StringView(t.data(), qsizetype(t.size()));
+        out += u'"';
+    };
+    out += u'{';
     for (const auto& [order, name] : byOrder_) {
-        const std::string& when = byName_.at(name).when;
-        if (out.size() > 1) out += ',';
-        out += plain(name) ? '"' + name + '"' : rt::dumpJson(rt::Json(name));
-        out += ':';
-        out += plain(when) ? '"' + when + '"' : rt::dumpJson(rt::Json(when));
+        if (out.size() > 1) out += u',';
+        put(name);
+        out += u':';
+        put(byName_.at(name).when);
     }
-    out += '}';
-    return QString::fromStdString(out);
+    out += u'}';
+    return out;
 }
 
 DeskCache::DeskCache(KvStore& kv, BlobStore& blobs, rt::Clock& clock, DeskKeys keys)
@@ -115,7 +131,16 @@ QString DeskCache::cacheKey(const QString& path, const DeskQuery& query) {
 }
 
 QString DeskCache::hashOf(const QString& key) {
-    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    // The first 12 bytes of the digest in hexadecimal, written directly.
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    char16_t out[24];
+    for (int i = 0; i < 12; ++i) {
+        const auto b = static_cast<unsigned char>(digest[i]);
+        out[2 * i] = kHex[b >> 4];
+        out[2 * i + 1] = kHex[b & 0xF];
+    }
+    return QString(reinterpret_cast<const QChar*>(out), 24);
 }
 
 bool DeskCache::kept(const QString& path) {
@@ -222,7 +247,7 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
     }
     if (memory_.size() > kMemoryEntries) {
         letGo(std::move(memory_.front().answer));
-        memory_.erase(memory_.begin());
+        memory_.pop_front();
     }
 
     // The cache index, kept in memory once read.

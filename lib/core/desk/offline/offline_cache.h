@@ -17,12 +17,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,9 @@ private:
         std::string when;
         quint64 order = 0;
     };
-    std::map<std::string, Entry> byName_;
-    std::set<std::tuple<std::string, quint64, std::string>> byTime_;
+    std::unordered_map<std::string, Entry> byName_;
+    // (time, order): the order names the entry (byOrder_).
+    std::set<std::pair<std::string, quint64>> byTime_;
     std::map<quint64, std::string> byOrder_;
     quint64 next_ = 0;
 };
@@ -134,7 +136,7 @@ private:
         std::shared_ptr<const rt::Json> answer;
         QByteArray text;
     };
-    std::vector<Kept> memory_;
+    std::deque<Kept> memory_;
     // The turns awaited, by key; the last turn given.
     std::map<QString, quint64> arriving_;
     quint64 turns_ = 0;

@@ -67,13 +67,13 @@ void DeskPlace::changeLine(Seq seq, const rt::Json& fields) {
     line.body = std::move(b);
 }
 
-std::optional<DeskPlace::Seq> DeskPlace::nextToSend(const std::set<QString>& skip, bool& changed) {
+std::optional<DeskPlace::Seq> DeskPlace::nextToSend(const QSet<QString>& skip, bool& changed) {
     const auto& waiting = queue_.waitingSeqs();
     for (auto it = waiting.begin(); it != waiting.end();) {
         // Past it first: refusing a write takes it out of the waiting ones.
         const Seq seq = *it++;
         const DeskOut& w = queue_.at(seq);
-        if (skip.count(w.id)) continue;
+        if (skip.contains(w.id)) continue;
         const auto needs = queue_.unmadeAt(seq);
         const bool orphan = std::any_of(needs.begin(), needs.end(), [&](qint64 t) { return !queue_.makes(t); });
         if (orphan) {

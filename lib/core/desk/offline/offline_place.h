@@ -20,6 +20,7 @@
 #include "runtime/task.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -98,9 +99,13 @@ public:
     // The next write to send from the head of the queue, past the ones in
     // `skip`; writes that need a temporary id no waiting write makes are
     // refused on the way ("depends"), and `changed` is set.
-    std::optional<Seq> nextToSend(const std::set<QString>& skip, bool& changed);
+    std::optional<Seq> nextToSend(const QSet<QString>& skip, bool& changed);
     // Claims: a write that may be on the service (DeskQueue::claim).
     void claim(const QString& id) { queue_.claim(id); }
+    // A write on its way (DeskQueue::sending).
+    void sending(Seq seq) { queue_.sending(seq); }
+    rt::Json takeSentBody(Seq seq) { return queue_.takeSentBody(seq); }
+    void sendEnded(Seq seq) { queue_.sendEnded(seq); }
     void release(const QString& id) { queue_.release(id); }
     // The outcomes of a send. The write `w` (as it was sent; it may have
     // left the queue meanwhile) was done: it leaves the queue as `record`, the server id of its temporary id (if it made one) and the

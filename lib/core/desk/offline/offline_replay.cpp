@@ -41,6 +41,27 @@ bool createsRecord(const QString& kind) {
     return false;
 }
 
+// The write as it goes out, all but its body (the queue keeps that as sent:
+// DeskQueue::sending).
+DeskOut withoutBody(const DeskOut& w) {
+    DeskOut out;
+    out.id = w.id;
+    out.key = w.key;
+    out.method = w.method;
+    out.path = w.path;
+    out.body = nullptr;
+    out.kind = w.kind;
+    out.at = w.at;
+    out.temp = w.temp;
+    out.state = w.state;
+    out.code = w.code;
+    out.message = w.message;
+    out.reason = w.reason;
+    out.today = w.today;
+    out.offline = w.offline;
+    return out;
+}
+
 // An answer with a success status whose body could not be read: the server
 // did the write.
 bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status() <= 299; }
@@ -198,7 +219,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     p->holdRemovals();
     bool changed = false;
     // Each write goes out at most once per pass, whatever the queue holds.
-    std::set<QString> sentThisPass;
+    QSet<QString> sentThisPass;
     std::exception_ptr other;
     // The claims of writes about to be sent, stored a few at a time: each
     // commit of claims holds the writes that can go out before the next one
@@ -264,8 +285,15 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             }
         }
         // The write as it goes out: a change made here while it is on its way
-        // is not what the server got.
-        DeskOut w = found;
+        // is not what the server got. Its body stays in the queue, which
+        // keeps it as sent when it is changed or leaves meanwhile.
+        DeskOut w = withoutBody(found);
+        p->sending(*seq);
+        struct OnWay {
+            DeskPlace& place;
+            DeskQueue::Seq seq;
+            ~OnWay() { place.sendEnded(seq); }
+        } onWay{*p, *seq};
         sentThisPass.insert(id);
         const bool fresh = marks(*p).fresh.erase(id) > 0;
 
@@ -299,7 +327,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             core.link.ok();
             marks(*p).backoff.erase(id);
             changed = true;
-            through(*p, std::move(w), std::move(*answer));
+            through(*p, *seq, std::move(w), std::move(*answer));
             // The next claims are stored while the writes already claimed are
             // sent: enough of them that the next write to send and `ahead`
             // more behind it hold a claim.
@@ -410,15 +438,15 @@ rt::Task<bool> DeskReplay::reachable() {
     co_return !lost;
 }
 
-void DeskReplay::through(DeskPlace& p, DeskOut w, rt::Json answer) {
+void DeskReplay::through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer) {
     std::optional<qint64> serverId;
     if (w.temp && createsRecord(w.kind)) serverId = jExactInt(jField(answer, "id"));
     DeskSent r;
     r.id = w.id;
     r.kind = w.kind;
-    // The record takes the body: the place reads only the write's path, id
-    // and temporary id.
-    r.body = std::move(w.body);
+    // The record takes the body as it was sent: the place reads only the
+    // write's path, id and temporary id.
+    r.body = p.takeSentBody(seq);
     r.at = w.at;
     r.sentAt = core_.clock.now();
     if (w.temp) r.no = jText(jField(answer, "no"));

@@ -19,6 +19,7 @@
 #include "runtime/json.h"
 #include "runtime/task.h"
 
+#include <QSet>
 #include <QString>
 #include <map>
 #include <memory>
@@ -86,9 +87,9 @@ private:
     bool releaseFresh(DeskPlace& p);
 
     rt::Task<void> pass(std::shared_ptr<DeskPlace> p);
-    // The write `w` (as sent) was done: the place takes its answer in, the
-    // record of it the body.
-    void through(DeskPlace& p, DeskOut w, rt::Json answer);
+    // The write `seq` was done (`w` as it was sent, but for its body): the
+    // place takes its answer in, the record of it the body it was sent with.
+    void through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
     // Asks the service for "/shop" and records whether it answered (an

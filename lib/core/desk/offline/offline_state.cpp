@@ -35,6 +35,9 @@ bool idKey(const std::string& key) {
 }
 
 std::optional<qint64> negKey(const std::string& key) {
+    // Most keys are names: only one that starts with "-" can be a negative
+    // number, and no other is converted to be read.
+    if (key.empty() || key[0] != '-') return std::nullopt;
     const auto v = deskParseInt(rt::toQString(key));
     if (v && *v < 0) return v;
     return std::nullopt;
@@ -293,7 +296,21 @@ DeskOut& DeskQueue::edit(Seq seq) {
     markChunk(seq);
     Slot& slot = outbox_.at(seq);
     slot.bodyTemps.reset();
+    // On its way: the body as sent is kept before the change.
+    if (const auto it = onWay_.find(seq); it != onWay_.end() && !it->second) it->second = slot.w.body;
     return slot.w;
+}
+
+rt::Json DeskQueue::takeSentBody(Seq seq) {
+    std::optional<rt::Json> kept;
+    if (const auto it = onWay_.find(seq); it != onWay_.end()) {
+        kept = std::move(it->second);
+        onWay_.erase(it);
+    }
+    if (kept) return std::move(*kept);
+    const auto slot = outbox_.find(seq);
+    if (slot == outbox_.end()) return rt::Json::object();
+    return std::exchange(slot->second.w.body, rt::Json::object());
 }
 
 void DeskQueue::setState(Seq seq, const QString& state) {
@@ -334,6 +351,8 @@ bool DeskQueue::remove(const QString& id) {
     dirtyChunks_.insert(chunk);
     // The claim stays on the disk until the array without the write is.
     if (claims_.erase(id)) gone_.insert(id);
+    // On its way: its body as sent outlives it.
+    if (const auto on = onWay_.find(seq); on != onWay_.end() && !on->second) on->second = std::move(slot->second.w.body);
     outbox_.erase(slot);
     return true;
 }
@@ -521,17 +540,25 @@ void DeskQueue::release(const QString& id) {
 }
 
 QString DeskQueue::claimsText(bool withGone) const {
-    std::set<QString> all;
-    const std::set<QString>* ids = &claims_;
-    if (withGone && !gone_.empty()) {
-        all = claims_;
-        all.insert(gone_.begin(), gone_.end());
-        ids = &all;
-    }
+    // The claims and, with `withGone`, the claimed writes that left: both
+    // sets walked side by side in their order, each id once, not copied.
+    const std::set<QString> none;
+    const std::set<QString>& gone = withGone ? gone_ : none;
     QString out;
-    out.reserve(qsizetype(ids->size()) * 40 + 2);
+    out.reserve(qsizetype(claims_.size() + gone.size()) * 40 + 2);
     out += u'[';
-    for (const QString& id : *ids) addIdText(out, id);
+    auto a = claims_.begin();
+    auto b = gone.begin();
+    while (a != claims_.end() || b != gone.end()) {
+        if (b == gone.end() || (a != claims_.end() && *a < *b)) {
+            addIdText(out, *a++);
+        } else if (a == claims_.end() || *b < *a) {
+            addIdText(out, *b++);
+        } else {
+            addIdText(out, *a++);
+            ++b;
+        }
+    }
     out += u']';
     return out;
 }
@@ -568,15 +595,19 @@ bool DeskQueue::unused(const QString& key) const {
 
 KvEntries DeskQueue::takeAll(std::vector<QString>& emptied) {
     // Prune the sent list: unseen notes stay, of the rest the newest 30.
+    // The ones kept move up in one sweep, in their order, and the rest go
+    // from the end: a long pass drops many at each save.
     std::size_t plain = 0;
-    for (auto it = sent_.begin(); it != sent_.end();) {
+    auto to = sent_.begin();
+    for (auto it = sent_.begin(); it != sent_.end(); ++it) {
         const bool keep = (it->r.hasNotes() && !it->r.seen) || plain++ < kSentKeep;
-        if (keep) {
-            ++it;
-        } else {
-            it = sent_.erase(it);
-            sentDirty_ = true;
-        }
+        if (!keep) continue;
+        if (to != it) *to = std::move(*it);
+        ++to;
+    }
+    if (to != sent_.end()) {
+        sent_.erase(to, sent_.end());
+        sentDirty_ = true;
     }
     // The counter goes first: a crash between the entries never lets a stored
     // temporary id be given again. The preferences store writes all or none.

@@ -135,6 +135,18 @@ public:
     void addSent(DeskSent r);
     void markSeen(const QString& id);
 
+    // ---- a write on its way ----
+    // The write `seq` is being sent. A change of it made here meanwhile (edit)
+    // keeps its body as sent apart first, and so does its leaving the queue:
+    // the record of the send holds what the server got, and a write sent
+    // unchanged is not copied for it.
+    void sending(Seq seq) { onWay_.try_emplace(seq); }
+    // Its send was done: the body it was sent with, the one kept apart or
+    // else its own, moved out (the write is about to leave the queue).
+    rt::Json takeSentBody(Seq seq);
+    // Its send ended otherwise: what was kept apart for it goes.
+    void sendEnded(Seq seq) { onWay_.erase(seq); }
+
     // ---- claims ----
     // A write that may be on the service: a send of it went out (or is about
     // to) and no answer said it was not applied. A queued write is changed
@@ -204,6 +216,10 @@ private:
 
     qint64 tempCounter_ = -1000;
     std::optional<qint64> savedTemp_;
+
+    // The writes on their way, with the body each was sent with once a change
+    // here or its leaving the queue set it apart.
+    std::map<Seq, std::optional<rt::Json>> onWay_;
 
     std::set<QString> claims_;
     std::set<QString> gone_;  // claimed writes that left the queue since the last takeAll
