@@ -167,24 +167,27 @@ double LazyListElement::itemExtentAt(int index) const {
 
 void LazyListElement::layoutRows() const {
     const int n = std::max(0, list().args.itemCount);
-    if (!topsStale_ && int(tops_.size()) == n + 1) return;
-    tops_.resize(std::size_t(n) + 1);
-    tops_[0] = 0;
     const auto& a = list().args;
     if (a.measureRows && !a.itemExtentBuilder) {
-        // One pass over the measured heights, the rows not measured yet at
-        // the estimate: a list of a million rows is laid out again whenever a
-        // row in view is measured.
-        const double estimate = estimatedExtent();
+        // One pass over the rows up to the last one measured, those not
+        // measured among them at the estimate; the rows after it are not laid
+        // out one by one (itemTop and indexAt count them at the estimate), so
+        // a list of a million rows opened at its top lays out those in view.
         const std::size_t known = std::min(measured_.size(), std::size_t(n));
+        if (!topsStale_ && tops_.size() == known + 1) return;
+        tops_.resize(known + 1);
+        tops_[0] = 0;
+        const double estimate = estimatedExtent();
         double top = 0;
         for (std::size_t i = 0; i < known; ++i) {
             const double m = measured_[i];
             top += m >= 0 ? m : estimate;
             tops_[i + 1] = top;
         }
-        for (std::size_t i = known; i < std::size_t(n); ++i) tops_[i + 1] = top += estimate;
     } else {
+        if (!topsStale_ && int(tops_.size()) == n + 1) return;
+        tops_.resize(std::size_t(n) + 1);
+        tops_[0] = 0;
         for (int i = 0; i < n; ++i) tops_[std::size_t(i) + 1] = tops_[std::size_t(i)] + itemExtentAt(i);
     }
     topsStale_ = false;
@@ -195,7 +198,9 @@ double LazyListElement::itemTop(int index) const {
     index = std::clamp(index, 0, n);
     if (uniform()) return index * std::max(0.0, list().args.itemExtent);
     layoutRows();
-    return tops_[std::size_t(index)];
+    const std::size_t laid = tops_.size() - 1;
+    if (std::size_t(index) <= laid) return tops_[std::size_t(index)];
+    return tops_[laid] + double(std::size_t(index) - laid) * estimatedExtent();
 }
 
 int LazyListElement::indexAt(double y) const {
@@ -206,8 +211,16 @@ int LazyListElement::indexAt(double y) const {
         return e > 0 ? std::clamp(int(std::floor(y / e)), 0, n - 1) : 0;
     }
     layoutRows();
+    const std::size_t laid = tops_.size() - 1;
+    if (laid < std::size_t(n) && y >= tops_[laid]) {
+        // Among the rows at the estimate.
+        const double e = estimatedExtent();
+        if (!(e > 0)) return n - 1;
+        const double k = std::floor((y - tops_[laid]) / e);
+        return int(std::min(double(n - 1), double(laid) + k));
+    }
     // The last row whose top is at or above y.
-    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + n, y);
+    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + std::ptrdiff_t(std::min(laid, std::size_t(n))), y);
     return std::clamp(int(it - tops_.begin()) - 1, 0, n - 1);
 }
 
@@ -228,7 +241,7 @@ void LazyListElement::setViewportWidth(double w) {
     reportedWidth_ = w;
     if (!had || !list().args.measureRows) return;
     // Heights measured at the old width say little now.
-    std::fill(measured_.begin(), measured_.end(), -1.0);
+    measured_.clear();
     measuredSum_ = 0;
     measuredCount_ = 0;
     topsStale_ = true;
@@ -237,12 +250,13 @@ void LazyListElement::setViewportWidth(double w) {
 }
 
 namespace {
-// The measured heights fitted to `count` rows, their sum and number counted
-// again from the rows that are left (true when the count changed).
+// The measured heights fitted to `count` rows (those past the last row
+// measured are not held), their sum and number counted again from the rows
+// that are left (true when some were dropped).
 bool fitMeasures(std::vector<double>& measured, int count, double& sum, int& n) {
     const std::size_t want = std::size_t(std::max(0, count));
-    if (measured.size() == want) return false;
-    measured.resize(want, -1.0);
+    if (measured.size() <= want) return false;
+    measured.resize(want);
     sum = 0;
     n = 0;
     for (double m : measured)
@@ -258,6 +272,7 @@ void LazyListElement::reportItemExtent(int index, double extent) {
     const auto& a = list().args;
     if (!a.measureRows || index < 0 || index >= a.itemCount || !(extent >= 0)) return;
     fitMeasures(measured_, a.itemCount, measuredSum_, measuredCount_);
+    if (std::size_t(index) >= measured_.size()) measured_.resize(std::size_t(index) + 1, -1.0);
     double& m = measured_[std::size_t(index)];
     if (m == extent) return;
     if (m >= 0) {

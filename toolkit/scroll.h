@@ -179,10 +179,15 @@ private:
     std::optional<double> reportedWidth_;
     bool rebuildAll_ = true;
     // Rows of varying height.
-    std::vector<double> measured_;  // by index; negative when not measured
+    // By index, up to the last row measured (the rows after it are not);
+    // negative when not measured.
+    std::vector<double> measured_;
     double measuredSum_ = 0;
     int measuredCount_ = 0;
-    mutable std::vector<double> tops_;  // itemCount + 1 entries
+    // The tops of the rows laid out one by one: itemCount + 1 entries, or
+    // with measured rows one more than measured_ holds, the rows after
+    // those standing at the estimate each.
+    mutable std::vector<double> tops_;
     mutable bool topsStale_ = true;
     // The row at the top of the view and how far into it the view starts:
     // kept on the screen when the rows above change their height.

@@ -226,3 +226,53 @@ TEST(LazyListHeights, ANewWidgetPlacesRowsByItsOwnHeightsAndCount) {
     u.pumpWidget(list(2000, {}, 60));
     EXPECT_DOUBLE_EQ(q.element().contentExtent(), 2000 * 20.0 + 40) << "a shorter list";
 }
+
+TEST(LazyListHeights, RowsPastTheLastMeasuredOneStandAtTheEstimate) {
+    // A million rows of which a few near the top are measured: the rows up to
+    // the last one measured lie by their heights (those not measured among
+    // them at the estimate), every row after it at the estimate.
+    WidgetTester t;
+    auto c = std::make_shared<tk::ScrollController>();
+    constexpr int kRows = 1'000'000;
+    t.pumpWidget(mixedList(c, kRows, true));
+    ListProbe p{t, c};
+    auto& l = p.element();
+    for (const auto& [i, h] : std::vector<std::pair<int, double>>{{0, 30}, {1, 120}, {2, 30}, {10, 45}}) l.reportItemExtent(i, h);
+    t.pump();
+    const double est = (30 + 120 + 30 + 45) / 4.0;
+    ASSERT_DOUBLE_EQ(l.estimatedExtent(), est);
+    const double after10 = 30 + 120 + 30 + 7 * est + 45;
+    EXPECT_DOUBLE_EQ(l.itemTop(3), 180.0);
+    EXPECT_DOUBLE_EQ(l.itemTop(10), after10 - 45);
+    EXPECT_DOUBLE_EQ(l.itemTop(11), after10);
+    EXPECT_DOUBLE_EQ(l.itemTop(500'000), after10 + (500'000 - 11) * est);
+    EXPECT_DOUBLE_EQ(l.itemExtentAt(500'000), est);
+    EXPECT_DOUBLE_EQ(l.contentExtent(), after10 + (kRows - 11) * est + 40);
+    EXPECT_DOUBLE_EQ(c->maxScrollExtent(), l.contentExtent() - 500);
+
+    // Scrolled deep, the view holds the rows that lie there, the row on
+    // whose top it starts first.
+    struct Case {
+        double into;  // past the top of row 500,000
+        int first, last;
+    };
+    for (const Case& k : std::vector<Case>{{0, 500'000, 500'008}, {est - 0.25, 500'000, 500'009}, {est, 500'001, 500'009}}) {
+        c->jumpTo(10 + l.itemTop(500'000) + k.into);
+        t.pump();
+        EXPECT_EQ(l.visibleRange(), std::make_pair(k.first, k.last)) << k.into;
+        EXPECT_EQ(p.built(), std::make_pair(k.first, k.last)) << k.into;
+    }
+    // Measured there, a row far down lays out the rows above it anew.
+    l.reportItemExtent(500'000, 300);
+    t.pump();
+    const double est2 = (225 + 300) / 5.0;
+    EXPECT_DOUBLE_EQ(l.itemTop(500'001) - l.itemTop(500'000), 300.0);
+    EXPECT_DOUBLE_EQ(l.itemTop(500'000), 180 + 7 * est2 + 45 + (500'000 - 11) * est2);
+    EXPECT_DOUBLE_EQ(l.contentExtent(), l.itemTop(500'001) + (kRows - 500'001) * est2 + 40);
+
+    // A list too short for the rows measured last drops their heights.
+    c->jumpTo(0);
+    t.pumpWidget(mixedList(c, 5, true));
+    EXPECT_DOUBLE_EQ(p.element().estimatedExtent(), 60.0);
+    EXPECT_DOUBLE_EQ(p.element().contentExtent(), 30 + 120 + 30 + 2 * 60.0 + 40);
+}

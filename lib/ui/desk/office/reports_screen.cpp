@@ -75,16 +75,35 @@ std::vector<QString> DayBars::tips(const std::vector<ReportDay>& days, const QSt
     return out;
 }
 
+const DayChart::Figures& DayChart::figures() const {
+    if (!figures_) {
+        Figures f{.heights = DayBars::heights(days_), .tips = DayBars::tips(days_, currency_)};
+        QStringList lines;
+        lines.reserve(qsizetype(f.tips.size()));
+        for (const QString& tip : f.tips) lines << tip;
+        f.label = lines.join(u'\n');
+        figures_ = std::make_shared<const Figures>(std::move(f));
+    }
+    return *figures_;
+}
+
+const QString& DayChart::label() const { return figures().label; }
+
+std::shared_ptr<DayBarsPainter> DayChart::painter(tk::Color colour, bool rtl) const {
+    if (!painter_ || painter_->colour != colour || painter_->rtl != rtl)
+        painter_ = std::make_shared<DayBarsPainter>(figures().heights, figures().tips, colour, rtl);
+    return painter_;
+}
+
 tk::WidgetPtr DayBars::build(tk::BuildContext& context) const {
+    if (!chart) return tk::SizedBox({});
     const bool rtl = tk::Directionality::of(context) == tk::TextDirection::rtl;
-    std::vector<QString> t = tips(days, currency);
-    QStringList lines;
-    lines.reserve(qsizetype(t.size()));
-    for (const QString& tip : t) lines << tip;
-    auto painter = std::make_shared<DayBarsPainter>(heights(days), std::move(t), MerLook::of(context).accent(), rtl);
-    return tk::Semantics({.label = lines.join(u'\n'),
+    return tk::Semantics({.label = chart->label(),
                           .excludeSemantics = true,
-                          .child = tk::CustomPaint({.painter = std::move(painter), .height = 90, .isComplex = true, .key = QStringLiteral("rep-day-paint")}),
+                          .child = tk::CustomPaint({.painter = chart->painter(MerLook::of(context).accent(), rtl),
+                                                    .height = 90,
+                                                    .isComplex = true,
+                                                    .key = QStringLiteral("rep-day-paint")}),
                           .key = QStringLiteral("rep-day-bars")});
 }
 
@@ -96,48 +115,63 @@ std::pair<int, int> DayBarsPainter::column(std::size_t i, double width) const {
     return {int(std::lround(double(k) * slot)), int(std::lround(double(k + 1) * slot))};
 }
 
+QPainterPath DayBarsPainter::bar(std::size_t i, tk::Size size) const {
+    QPainterPath out;
+    auto [left, right] = column(i, size.width);
+    if (right - left >= 4) {
+        left += 1;
+        right -= 1;
+    }
+    const double w = right - left;
+    if (w <= 0) return out;
+    const double h = size.height * heights[i];
+    const QRectF bar(left, size.height - h, w, h);
+    const double r = std::min({3.0, w / 2, h});
+    if (r < 1) {
+        out.addRect(bar);
+        return out;
+    }
+    // Rounded at the top only, as the bar stands on the chart's base.
+    out.moveTo(bar.left(), bar.bottom());
+    out.lineTo(bar.left(), bar.top() + r);
+    out.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), 180, -90);
+    out.lineTo(bar.right() - r, bar.top());
+    out.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 90, -90);
+    out.lineTo(bar.right(), bar.bottom());
+    out.closeSubpath();
+    return out;
+}
+
 QPainterPath DayBarsPainter::outline(tk::Size size) const {
     QPainterPath out;
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-        auto [left, right] = column(i, size.width);
-        if (right - left >= 4) {
-            left += 1;
-            right -= 1;
-        }
-        const double w = right - left;
-        if (w <= 0) continue;
-        const double h = size.height * heights[i];
-        const QRectF bar(left, size.height - h, w, h);
-        const double r = std::min({3.0, w / 2, h});
-        if (r < 1) {
-            out.addRect(bar);
-            continue;
-        }
-        // Rounded at the top only, as the bar stands on the chart's base.
-        out.moveTo(bar.left(), bar.bottom());
-        out.lineTo(bar.left(), bar.top() + r);
-        out.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), 180, -90);
-        out.lineTo(bar.right() - r, bar.top());
-        out.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 90, -90);
-        out.lineTo(bar.right(), bar.bottom());
-        out.closeSubpath();
-    }
+    for (std::size_t i = 0; i < heights.size(); ++i) out.addPath(bar(i, size));
     return out;
 }
 
 void DayBarsPainter::paint(tk::Canvas& canvas, tk::Size size) const {
-    // The bars are one outline, made once for a size and filled in one go:
-    // a year is 365 bars, and a paint of the same size makes nothing anew.
-    if (!drawn_ || !(drawn_->size == size)) drawn_ = std::make_shared<const Drawn>(Drawn{size, outline(size)});
     QPainter& q = canvas.painter();
-    q.save();
-    q.setRenderHint(QPainter::Antialiasing, true);
-    q.fillPath(drawn_->bars, QColor(colour.red(), colour.green(), colour.blue(), colour.alpha()));
-    q.restore();
+    const double ratio = q.device() ? q.device()->devicePixelRatioF() : 1.0;
+    if (!drawn_ || !(drawn_->size == size) || drawn_->ratio != ratio) {
+        // Each bar filled on its own: the raster engine fills a few small
+        // outlines at little cost, but one outline of a year's 365 bars some
+        // twenty times slower, as its spans no longer fit its working store.
+        QImage picture(QSize(int(std::ceil(size.width * ratio)), int(std::ceil(size.height * ratio))), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        if (!picture.isNull()) {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            const QColor fill(colour.red(), colour.green(), colour.blue(), colour.alpha());
+            for (std::size_t i = 0; i < heights.size(); ++i) p.fillPath(bar(i, size), fill);
+        }
+        drawn_ = std::make_shared<const Drawn>(Drawn{size, ratio, std::move(picture)});
+    }
+    if (!drawn_->picture.isNull()) q.drawImage(QRectF(0, 0, size.width, size.height), drawn_->picture);
 }
 
 bool DayBarsPainter::shouldRepaint(const tk::CustomPainter& old) const {
     const auto& o = static_cast<const DayBarsPainter&>(old);
+    if (&o == this) return false;
     // The tips are what the view tells on hover: a change of them alone is
     // handed to the view as well.
     return o.heights != heights || o.tips != tips || o.colour != colour || o.rtl != rtl;
@@ -168,6 +202,9 @@ tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 6) {
                        .children = std::move(children)});
 }
 
+// From this many days a report's chart is worked out on a worker thread.
+constexpr std::size_t kDaysAside = 100;
+
 class ReportsState : public Loads<ReportsScreen> {
 public:
     void didChangeDependencies() override {
@@ -180,6 +217,24 @@ public:
         auto t = office.report(std::move(run), query());
         Report r = co_await std::move(t);
         if (!token || !mounted()) co_return;
+        std::vector<std::shared_ptr<const DayChart>> charts;
+        bool longChart = false;
+        for (const ReportCurrency& c : r.currencies) {
+            charts.push_back(c.days.empty() ? nullptr : std::make_shared<const DayChart>(c.days, c.currency));
+            longChart = longChart || c.days.size() >= kDaysAside;
+        }
+        if (longChart) {
+            // A long span's chart (a year is 365 days, each with its tip) is
+            // worked out on a worker thread: on the frame that shows the
+            // report it would cost more than all the rest of that frame.
+            rt::OnWorker<void> aside{nullptr, [charts] {
+                                         for (const auto& chart : charts)
+                                             if (chart) chart->label();
+                                     },
+                                     {}, {}};
+            co_await aside;
+            if (!token || !mounted()) co_return;
+        }
         // The report shown before goes on a worker thread: taking apart its
         // thousands of repairs costs about what reading them did.
         auto before = std::make_pair(std::exchange(jobs_, {}), std::exchange(report_, std::nullopt));
@@ -187,6 +242,7 @@ public:
             for (ReportCurrency& c : r.currencies)
                 if (c.jobsList) jobs_[c.currency] = std::move(*std::exchange(c.jobsList, std::nullopt));
             report_ = std::move(r);
+            charts_ = std::move(charts);
         });
         rt::releaseOnWorker(std::move(before));
     }
@@ -221,8 +277,9 @@ private:
         out.add(tk::Padding({.padding = tk::EdgeInsets{.top = 12},
                              .child = tk::Text(ltrIsolate(r.from) + kDash + ltrIsolate(r.to), {.style = text.titleMedium, .key = QStringLiteral("rep-span")})}));
         out.add(tk::Text(l.doSpanBefore(ltrIsolate(r.beforeFrom), ltrIsolate(r.beforeTo)), {.style = text.bodySmall}));
-        for (const ReportCurrency& c : r.currencies) {
-            out.add(currency(ctx, c));
+        for (std::size_t i = 0; i < r.currencies.size(); ++i) {
+            const ReportCurrency& c = r.currencies[i];
+            out.add(currency(ctx, c, i < charts_.size() ? charts_[i] : nullptr));
             if (const auto kept = jobs_.find(c.currency); kept != jobs_.end()) jobsCard(ctx, out, c.currency, kept->second);
         }
         auto sums = [](const std::vector<Sum>& list) {
@@ -259,7 +316,7 @@ private:
     }
 
     // One currency's block.
-    std::vector<tk::WidgetPtr> currency(tk::BuildContext& ctx, const ReportCurrency& c) {
+    std::vector<tk::WidgetPtr> currency(tk::BuildContext& ctx, const ReportCurrency& c, const std::shared_ptr<const DayChart>& chart) {
         const auto& l = L10nX::l(ctx);
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
@@ -322,7 +379,7 @@ private:
         }
         out.push_back(card("turnaround", glyph::timer, l.doTurnaround(), std::move(turn)));
 
-        if (!c.days.empty()) out.push_back(card("days", glyph::insert_chart, l.doByDay(), {std::make_shared<DayBars>(c.days, cur)}));
+        if (chart) out.push_back(card("days", glyph::insert_chart, l.doByDay(), {std::make_shared<DayBars>(chart)}));
 
         std::vector<tk::WidgetPtr> tech;
         if (c.byTech.empty()) tech.push_back(noneText());
@@ -513,6 +570,9 @@ private:
     std::optional<QString> span_ = QStringLiteral("month");
     std::optional<QString> from_, to_, sort_;
     std::map<QString, ReportJobs> jobs_;
+    // The day chart of each of the report's currency blocks (none without
+    // days), made once per report.
+    std::vector<std::shared_ptr<const DayChart>> charts_;
     UsageSlot usage_;
 };
 

@@ -8,11 +8,16 @@
 #include "lib/ui/kit/format.h"
 #include "tests/ui/desk/office/office_rig.h"
 #include "toolkit/controls.h"
+#include "toolkit/paint/canvas.h"
 #include "toolkit/testing/tester_ext.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QImage>
+#include <QPainter>
 #include <QThreadPool>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -443,6 +448,65 @@ TEST(ReportFigures, DayBarsAreOneOutlineInTheirColumns) {
         EXPECT_EQ(mirrored.contains(QPointF(c.x, c.y)), c.rtl) << c.x << "," << c.y;
     }
     EXPECT_TRUE(DayBarsPainter({}, {}, tk::Color(0xFF00AA00), false).outline({100, 90}).isEmpty());
+}
+
+// The painter's picture against its outline filled as one, at one and two
+// device pixels a pixel: the same bars in the same place (each filled on its
+// own, their edges on whole pixels, they cover what the outline covers), and
+// a paint of the same size draws the picture it kept.
+TEST(ReportFigures, DayBarsPaintWhatTheirOutlineHolds) {
+    using mer::DayBarsPainter;
+    std::vector<double> heights;
+    for (int i = 0; i < 365; ++i) heights.push_back(std::clamp((i * 37 % 100) / 100.0, 0.03, 1.0));
+    for (const bool rtl : {false, true})
+        for (const double ratio : {1.0, 2.0}) {
+            const DayBarsPainter bars(heights, std::vector<QString>(365), tk::Color(0xFF00AA00), rtl);
+            const tk::Size size{730, 90};
+            const auto image = [&] {
+                QImage out(QSize(int(size.width * ratio), int(size.height * ratio)), QImage::Format_ARGB32_Premultiplied);
+                out.setDevicePixelRatio(ratio);
+                out.fill(Qt::transparent);
+                return out;
+            };
+            QImage want = image(), painted = image(), again = image();
+            {
+                QPainter q(&want);
+                q.setRenderHint(QPainter::Antialiasing, true);
+                q.fillPath(bars.outline(size), QColor(0, 0xAA, 0));
+            }
+            for (QImage* into : {&painted, &again}) {
+                QPainter q(into);
+                tk::Canvas canvas(q, size);
+                bars.paint(canvas, size);
+            }
+            int off = 0;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x) {
+                    const QRgb a = want.pixel(x, y), b = painted.pixel(x, y);
+                    if (std::abs(qAlpha(a) - qAlpha(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2) ++off;
+                }
+            EXPECT_EQ(off, 0) << "rtl " << rtl << ", ratio " << ratio;
+            EXPECT_EQ(painted, again) << "rtl " << rtl << ", ratio " << ratio;
+        }
+}
+
+// A report's chart works its figures out once: built again it hands out the
+// same painter (whose picture is kept) while the colour and the direction
+// stay, and another for another colour or direction.
+TEST(ReportFigures, ADayChartKeepsItsPainter) {
+    const std::vector<mer::ReportDay> days{{QStringLiteral("2026-03-01"), 200}, {QStringLiteral("2026-03-02"), 100}};
+    const mer::DayChart chart(days, QStringLiteral("IQD"));
+    EXPECT_EQ(chart.label().split(u'\n'), QStringList({mer::DayBars::tips(days, QStringLiteral("IQD"))[0], mer::DayBars::tips(days, QStringLiteral("IQD"))[1]}));
+    const tk::Color green(0xFF00AA00), red(0xFFAA0000);
+    const auto first = chart.painter(green, false);
+    EXPECT_EQ(first->heights, (std::vector<double>{1, 0.5}));
+    EXPECT_EQ(first->tips, mer::DayBars::tips(days, QStringLiteral("IQD")));
+    EXPECT_EQ(chart.painter(green, false), first);
+    EXPECT_FALSE(chart.painter(green, false)->shouldRepaint(*first));
+    const auto mirrored = chart.painter(green, true);
+    EXPECT_NE(mirrored, first);
+    EXPECT_TRUE(mirrored->rtl);
+    EXPECT_EQ(chart.painter(red, true)->colour, red);
 }
 
 }  // namespace office_reports_test_t
