@@ -28,8 +28,7 @@ namespace host_app_impl {
 qint64 residentKiB() {
     const rt::BoundedFile status = rt::readBoundedFile(QStringLiteral("/proc/self/status"), 1 << 20);
     if (status.status != rt::BoundedFile::Status::ok) return -1;
-    for (const QByteArray& line : status.bytes.split('
-'))
+    for (const QByteArray& line : status.bytes.split('\n'))
         if (line.startsWith("VmRSS:")) {  // "VmRSS:    123456 kB"
             const QByteArray kib = line.mid(6).trimmed().split(' ').value(0);
             return rt::parseInt(std::string_view(kib.constData(), std::size_t(kib.size()))).value_or(-1);
