@@ -319,9 +319,15 @@ rt::Task<void> OwnerFeatures::workHomeFigures(HomeFiguresOf of, std::optional<Nu
     // The lists handed out never change: the worker reads them as they are.
     std::shared_ptr<const std::vector<CarDocument>> papers;
     if (of.documents) papers = documents().snapshot(of.vehicleId);
+    // Each list is let go of there too: one the store has replaced meanwhile
+    // is taken apart on the worker, not on the window's thread.
     rt::OnWorker<HomeFigures> job{.fn = [list = records().snapshot(of.vehicleId), spent = expenses().snapshot(of.vehicleId),
-                                         papers, odometerKm = of.odometerKm, tankLiters, now] {
-        return workOutHomeFigures(*list, *spent, papers.get(), odometerKm, tankLiters, now);
+                                         papers, odometerKm = of.odometerKm, tankLiters, now]() mutable {
+        HomeFigures f = workOutHomeFigures(*list, *spent, papers.get(), odometerKm, tankLiters, now);
+        list.reset();
+        spent.reset();
+        papers.reset();
+        return f;
     }};
     HomeFigures figures = co_await job;
     if (!alive || !homeWork_ || !(*homeWork_ == of)) co_return;  // asked for others meanwhile
@@ -371,7 +377,11 @@ bool OwnerFeatures::expenseFiguresReady(const QString& vehicleId) {
 rt::Task<void> OwnerFeatures::workExpenseFigures(QString vehicleId, quint64 version) {
     const rt::LiveToken alive = live_.token();
     // The list handed out never changes: the worker reads it as it is.
-    rt::OnWorker<ExpenseFigures> job{.fn = [spent = expenses().snapshot(vehicleId)] { return workOutExpenseFigures(*spent); }};
+    rt::OnWorker<ExpenseFigures> job{.fn = [spent = expenses().snapshot(vehicleId)]() mutable {
+        ExpenseFigures f = workOutExpenseFigures(*spent);
+        spent.reset();  // taken apart here when the store has replaced it meanwhile
+        return f;
+    }};
     ExpenseFigures figures = co_await job;
     const std::pair<QString, quint64> of{vehicleId, version};
     if (!alive || expenseWork_ != of) co_return;  // asked for others meanwhile
@@ -406,7 +416,11 @@ bool OwnerFeatures::recordFiguresReady(const QString& vehicleId) {
 
 rt::Task<void> OwnerFeatures::workRecordFigures(QString vehicleId, quint64 version) {
     const rt::LiveToken alive = live_.token();
-    rt::OnWorker<RecordFigures> job{.fn = [list = records().snapshot(vehicleId)] { return RecordFigures{totalsByCurrency(*list)}; }};
+    rt::OnWorker<RecordFigures> job{.fn = [list = records().snapshot(vehicleId)]() mutable {
+        RecordFigures f{totalsByCurrency(*list)};
+        list.reset();  // taken apart here when the store has replaced it meanwhile
+        return f;
+    }};
     RecordFigures figures = co_await job;
     const std::pair<QString, quint64> of{vehicleId, version};
     if (!alive || recordWork_ != of) co_return;  // asked for others meanwhile
