@@ -134,10 +134,8 @@ BUILD_SIDE = re.compile(
 WHOLE_COPY = re.compile(r"\bcurrent(?:Expenses|Records|Documents)\s*\(\s*\)"
                         r"|\b(?:records|expenses|documents)View\s*\(\s*\)\s*(?:\.|->)\s*entries\s*\(")
 WHOLE_COPY_LEFT = (
-    "lib/ui/carhistory/passport_screen.cpp", "lib/ui/assistant/workshops_screen.cpp", "lib/ui/owner/gas_cards.cpp",
-    "lib/ui/owner/season_screen.cpp", "lib/ui/owner/reports/finance_screen.cpp",
+    "lib/ui/carhistory/passport_screen.cpp", "lib/ui/owner/season_screen.cpp", "lib/ui/owner/reports/finance_screen.cpp",
     "lib/ui/owner/reports/monthly_summary_screen.cpp", "lib/ui/store/work_screen.cpp", "lib/ui/papers/checkpoint_screen.cpp",
-    "lib/ui/papers/loan_screens.cpp", "lib/ui/papers/tyre_fit_screen.cpp", "lib/ui/transfer/transfer_screen.cpp",
 )
 
 
