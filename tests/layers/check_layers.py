@@ -19,7 +19,8 @@ where the page is pushed, that a widget's build has no side
 effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
 as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
 store and screens neither take the whole AppFacade nor reach a store
-(FACADES, STORE_*, WHOLE_APP_*), that the wiring's delegates are required
+(FACADES, STORE_*, WHOLE_APP_*), that no widget's build copies a whole
+car-log store (WHOLE_COPY), that the wiring's delegates are required
 (DELEGATE_*), that files are read only through the bounded reader of
 runtime/bounded_file.h (FILE_READ_*), and (check_json_ints.py) that lib/
 reads integers from JSON only through the checked readers. Prints each
@@ -147,6 +148,30 @@ BUILD_SIDE = re.compile(
     r"\busage\s*\(\s*\)\s*(?:\.|->)|\busageOpen\s*\(|(?:\.|->)\s*(?:viewed|\w+Viewed)\s*\(|->\s*save\s*\("
     r"|\bsetState\s*\(|(?<![\w.>:])run\s*\(|\brunWhileMounted\s*\(|\baddPostFrameCallback\s*\("
     r"|\bpushRoute\s*\(|\bpushPage\s*\(|\bNavigator::push\w*\s*[<(]|\bshow\w*(?:Sheet|Dialog)\s*[<(]")
+
+# A car-log store is read on a worker the first time and handed to screens as
+# one shared list that never changes (the view's snapshot, or live): a
+# widget's build takes that list, and figures over a long one come from the
+# owner's figures, worked out aside. A copy of a whole store made while
+# building (currentExpenses(), currentRecords(), currentDocuments(), a view's
+# entries()) costs the window a frame per screenful of a long log and is
+# refused in lib/ui; an event's callback may copy. The pages listed still
+# copy theirs while building and are to move to figures worked out aside.
+WHOLE_COPY = re.compile(r"\bcurrent(?:Expenses|Records|Documents)\s*\(\s*\)"
+                        r"|\b(?:records|expenses|documents)View\s*\(\s*\)\s*(?:\.|->)\s*entries\s*\(")
+WHOLE_COPY_LEFT = (
+    "lib/ui/carhistory/passport_screen.cpp", "lib/ui/owner/season_screen.cpp", "lib/ui/owner/reports/finance_screen.cpp",
+    "lib/ui/owner/reports/monthly_summary_screen.cpp", "lib/ui/store/work_screen.cpp", "lib/ui/papers/checkpoint_screen.cpp",
+)
+
+
+def whole_copies(code):
+    """(line, call) of each copy of a whole car-log store in a widget's build."""
+    blocks = code_blocks(code)
+    for m in WHOLE_COPY.finditer(code):
+        if in_build(blocks, m.start()):
+            yield code.count("\n", 0, m.start()) + 1, re.sub(r"\s+", "", m.group(0)).rstrip("(")
+
 
 # A screen names a glyph of the icon font as the kit's table does
 # (glyph::inventory_2 in lib/ui/kit/glyphs.h), at the place it draws it: a
@@ -587,6 +612,10 @@ def check(root, widgets):
             for number, call in build_side_effects(code_only(text)):
                 offences.append(f"{rel}:{number}: {call} in a build: build() has no side effects; count an "
                                 "opening in didChangeDependencies, start work from the event that causes it")
+        if rel.startswith("lib/ui/") and rel not in WHOLE_COPY_LEFT and WHOLE_COPY.search(text):
+            for number, call in whole_copies(code_only(text)):
+                offences.append(f"{rel}:{number}: {call}: a copy of a whole car-log store in a build; take the "
+                                "view's shared list (snapshot, live) and figures worked out aside")
         if rel.startswith("lib/ui/") and not rel.startswith(TITLE_ALLOWED) and APP_BAR.search(text):
             for number in fixed_titles(code_only(text)):
                 offences.append(f"{rel}:{number}: a page title worked out where the page is pushed stays in the "
@@ -979,6 +1008,13 @@ def self_test(widgets):
                                             "    DeskSync(KvStore& kv, SendFn send, rt::Clock& clock, UserFn user = {});\n};"),
         "lib/core/dashcam/dashcam.h": ("using DcConnect = std::function<rt::Task<Socket>(QString host)>;\nclass DashCam {\npublic:\n"
                                        "    DashCam(KvStore& store, rt::Clock& clock);\n    DcConnect connect;\n};"),
+        "lib/ui/owner/w1.cpp": ("tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {\n"
+                                "    const auto kept = std::make_shared<const std::vector<Expense>>(owner->currentExpenses());\n"
+                                "    return list(kept);\n}"),
+        "lib/ui/papers/w2.cpp": ("tk::WidgetPtr paperRows(tk::BuildContext& ctx, OwnerLogOps& owner, const QString& car) {\n"
+                                 "    for (const CarDocument& d : owner.documentsView()\n        .entries(car)) use(d);\n    return row();\n}"),
+        "lib/ui/owner/w3.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                "    return tk::Builder([this](tk::BuildContext& c) { return rows(c, owner_->recordsView().entries(id_)); });\n}"),
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),
@@ -1050,6 +1086,12 @@ def self_test(widgets):
                                  "    void f(std::function<void()> fn = {});\n};"),
         "lib/ui/app/h22.cpp": ("void E::set(int s) {\n    each([s](const Observer& o) { if (o.stateChanged) o.stateChanged(s); });\n"
                                "    if (parts.onStep) parts.onStep(n);\n    steps.resume.collectParking();\n}"),
+        "lib/ui/owner/w4.cpp": ("tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {\n"
+                                "    // not owner->currentExpenses() but the shared list\n"
+                                "    const auto kept = owner->expensesView().snapshot(car->id);\n"
+                                "    const auto& all = owner->recordsView().live(car->id);\n"
+                                "    return tk::TextButton({.onPressed = [owner, id] { exportAll(owner->expensesView().entries(id)); }});\n}\n"
+                                "rt::Task<void> save(OwnerLogOps* owner) { auto list = owner->currentExpenses(); co_return; }"),
         "lib/ui/shell/b7.cpp": ("void didChangeDependencies() override { usageOpen(usage_, &app.usage(), s); }\n"
                                 "tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    // not run(app.usage().open(s)) here\n    const QString t = QStringLiteral(\"run(x)\");\n"

@@ -64,6 +64,12 @@ public:
                           rt::Instant now) {
         return owner_().homeFiguresReady(vehicleId, odometerKm, tankLiters, now);
     }
+    using ExpenseFigures = OwnerFeatures::ExpenseFigures;
+    const ExpenseFigures& expenseFigures(const QString& vehicleId) { return owner_().expenseFigures(vehicleId); }
+    bool expenseFiguresReady(const QString& vehicleId) { return owner_().expenseFiguresReady(vehicleId); }
+    using RecordFigures = OwnerFeatures::RecordFigures;
+    const RecordFigures& recordFigures(const QString& vehicleId) { return owner_().recordFigures(vehicleId); }
+    bool recordFiguresReady(const QString& vehicleId) { return owner_().recordFiguresReady(vehicleId); }
     const TankFigures& tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile) {
         return owner_().tankFigures(vehicleId, odometerKm, profile);
     }

@@ -82,6 +82,19 @@ std::optional<rt::LocalDate> CarDocument::expires() const {
     return rt::parseDay(QStringView(*expiresOn).left(10));
 }
 
+std::optional<CarDocument> soonestExpiring(const std::vector<CarDocument>& documents) {
+    const CarDocument* best = nullptr;
+    rt::LocalDate bestDay;
+    for (const CarDocument& d : documents) {
+        const std::optional<rt::LocalDate> day = d.expires();
+        if (day && (!best || *day < bestDay)) {
+            best = &d;
+            bestDay = *day;
+        }
+    }
+    return best ? std::optional<CarDocument>(*best) : std::nullopt;
+}
+
 std::optional<qint64> CarDocument::daysLeft(rt::LocalDate today) const {
     const auto e = expires();
     if (!e) return std::nullopt;

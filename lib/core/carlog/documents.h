@@ -60,6 +60,9 @@ struct CarDocument {
 // The expired or due-soon paper with the fewest days left; none when no paper
 // expires within 30 days.
 std::optional<CarDocument> mostUrgentDocument(const std::vector<CarDocument>& documents, rt::LocalDate today);
+// The first paper, in the list's order, of the earliest expiry day: the one
+// with the fewest days left whatever the day; none when no paper expires.
+std::optional<CarDocument> soonestExpiring(const std::vector<CarDocument>& documents);
 
 // What the document store keeps per vehicle beside its entries.
 struct DocumentExtra {

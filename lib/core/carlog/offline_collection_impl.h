@@ -95,9 +95,13 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
     try {
         // The text is shared, not copied: the worker only reads it.
         // The list handed to readers is made there too.
-        rt::OnWorker<std::shared_ptr<State>> job{.fn = [text = kv_.getString(keyOf(vehicleId))] {
+        rt::OnWorker<std::shared_ptr<State>> job{.fn = [text = kv_.getString(keyOf(vehicleId))]() mutable {
             std::shared_ptr<State> s = decode(text);
             makeView(*s);
+            // Let go of the text here: once the key was dropped or written
+            // meanwhile this is its last holder, and taking apart a long
+            // text would cost the window's thread a frame.
+            text.reset();
             return s;
         }};
         read = co_await job;

@@ -27,6 +27,7 @@
 #include "toolkit/widgets.h"
 
 #include <algorithm>
+#include <span>
 
 namespace mer {
 namespace workshops_detail {
@@ -137,8 +138,9 @@ private:
         if (tk::WidgetPtr loading = carLogLoading(app, car.id, {CarLogPart::records})) {
             col.push_back(std::move(loading));
         } else {
-            std::vector<ServiceRecord> records = app.ownerLog().recordsView().entries(car.id);
-            if (records.size() > std::size_t(kRecentCount)) records.resize(kRecentCount);
+            // The most recent, from the store's own list (not a copy of it).
+            const std::vector<ServiceRecord>& all = app.ownerLog().recordsView().live(car.id);
+            const std::span<const ServiceRecord> records(all.data(), std::min(all.size(), std::size_t(kRecentCount)));
             for (const ServiceRecord& r : records) {
                 const QString id = r.id;
                 col.push_back(tk::CheckboxListTile({.value = records_.contains(id),

@@ -75,14 +75,23 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     const auto& theme = tk::Theme::of(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     OwnerLogOps* owner = &app.ownerLog();
-    if (car)
-        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses}))
-            return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}), .body = std::move(loading)});
-    // Held by the rows, which are made as they come into view.
-    const auto kept = std::make_shared<const std::vector<Expense>>(car ? owner->currentExpenses() : std::vector<Expense>{});
+    // The car's expenses are read off the window's thread the first time, and
+    // the figures over a long list worked out there: the page shows it is
+    // loading until both are in.
+    if (car) {
+        tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses});
+        if (!loading && !owner->expenseFiguresReady(car->id)) loading = loadingBlock(QStringLiteral("carlog-loading"));
+        if (loading) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}), .body = std::move(loading)});
+    }
+    // The store's own list, shared and never changed: held by the rows, which
+    // are made as they come into view.
+    static const auto none = std::make_shared<const std::vector<Expense>>();
+    const std::shared_ptr<const std::vector<Expense>> kept = car ? owner->expensesView().snapshot(car->id) : none;
     const std::vector<Expense>& expenses = *kept;
     const std::optional<QString> powertrain = app.currentPowertrain();
-    const std::optional<FuelStats> stats = fuelStats(expenses);
+    static const OwnerLogOps::ExpenseFigures noFigures;
+    const OwnerLogOps::ExpenseFigures& figures = car ? owner->expenseFigures(car->id) : noFigures;
+    const std::optional<FuelStats>& stats = figures.fuel;
     const auto ref = ctx.ref();
     std::function<void()> add;
     if (car) add = [ref, id = car->id] { runWhileMounted(ref, [&] { return showExpenseSheet(ref, id); }); };
@@ -108,9 +117,8 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
         rows.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .spacing = 6, .children = std::move(fuel)}),
                                     .key = "exp-fuel-card"}));
     }
-    if (powertrain == QStringLiteral("bev") || powertrain == QStringLiteral("phev") ||
-        std::any_of(expenses.begin(), expenses.end(), [](const Expense& e) { return e.category == u"charging"; }))
-        rows.push_back(ChargingCard({.expenses = expenses, .key = "exp-charging"}));
+    if (powertrain == QStringLiteral("bev") || powertrain == QStringLiteral("phev") || figures.anyCharging)
+        rows.push_back(ChargingCard({.summary = figures.charging, .key = "exp-charging"}));
     if (expenses.empty())
         rows.push_back(car ? EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.expEmpty(), .actionLabel = l.expAdd(), .onAction = add, .key = "exp-empty"})
                            : EmptyState({.icon = merIcon(glyph::receipt_long), .message = l.expEmpty(), .key = "exp-empty"}));

@@ -156,7 +156,7 @@ tk::WidgetPtr GasCard::build(tk::BuildContext& ctx) const {
     if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::expenses, CarLogPart::book})) return loading;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    const std::vector<Expense> expenses = app.ownerLog().currentExpenses();
+    const std::vector<Expense>& expenses = app.ownerLog().expensesView().live(car->id);  // the store's own list, not a copy
     const GasResult result = gasSavings(expenses, app.carBook().profile(car->id));
 
     Rows c{CardTitle({.icon = merIcon(glyph::local_gas_station), .title = l.gasTitle()})};
@@ -203,7 +203,7 @@ tk::WidgetPtr ChargingCard::build(tk::BuildContext& ctx) const {
     using namespace owner_gas_cards;
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
-    const std::optional<ChargingSummary> summary = chargingSummary(args.expenses);
+    const std::optional<ChargingSummary>& summary = args.summary;
     Rows c{CardTitle({.icon = merIcon(glyph::ev_station), .title = l.chargeTitle()})};
     if (!summary) {
         c.push_back(tk::Text(l.chargeNone(), {.style = theme.textTheme.bodySmall, .key = "charge-none"}));

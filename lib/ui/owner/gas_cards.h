@@ -3,9 +3,11 @@
 // the sheet in which the owner records the kit, and the charging card of the
 // expenses list.
 #include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/figures/cost_per_km.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"
 
+#include <optional>
 #include <vector>
 
 namespace mer {
@@ -39,7 +41,8 @@ public:
 rt::Task<void> showGasSheet(tk::ContextRef context);
 
 struct ChargingCardArgs {
-    std::vector<Expense> expenses;
+    // Of the car's expenses (chargingSummary), worked out with the page's figures.
+    std::optional<ChargingSummary> summary;
     tk::Key key;
 };
 // The price per kWh of each charge source and the energy and money per 100 km.

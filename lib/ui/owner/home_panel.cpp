@@ -135,15 +135,11 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     QString papersLabel = l.homeTilePapers();
     QString papersValue = QStringLiteral("—");
     std::optional<tk::Color> papersColour;
-    {
-        std::optional<qint64> soonest;
-        for (const CarDocument& d : owner.documentsView().live(car->id)) {
-            const std::optional<qint64> left = d.daysLeft(now);
-            if (left && (!soonest || *left < *soonest)) {
-                soonest = left;
-                papersLabel = documentName(l, d);
-            }
-        }
+    // The paper that expires first is found with the figures, off the
+    // window's thread for a long log.
+    if (figures.soonestPaper) {
+        const std::optional<qint64> soonest = figures.soonestPaper->daysLeft(now);
+        papersLabel = documentName(l, *figures.soonestPaper);
         if (soonest) {
             papersValue = *soonest < 0 ? l.homeTileExpired() : l.homeTileDaysLeft(fmtNumber(ctx, *soonest));
             if (*soonest < 0) papersColour = colours.red;

@@ -91,13 +91,18 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
     const std::optional<Vehicle> car = app.currentVehicle();
     OwnerLogOps* owner = ownerOf(app);
     if (!car || !owner) return centred(ctx, pageTitle(ctx), l.homeNoVehicle());
-    if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
-        return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx))}), .body = std::move(loading)});
+    // The car's records are read off the window's thread the first time, and
+    // their sums over a long list worked out there: the page shows it is
+    // loading until both are in.
+    tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records});
+    if (!loading && !owner->recordFiguresReady(car->id)) loading = loadingBlock(QStringLiteral("carlog-loading"));
+    if (loading) return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(pageTitle(ctx))}), .body = std::move(loading)});
 
-    // Held by the rows, which are made as they come into view.
-    const auto records = std::make_shared<const std::vector<ServiceRecord>>(owner->recordsView().entries(car->id));
+    // The store's own list, shared and never changed: held by the rows, which
+    // are made as they come into view.
+    const std::shared_ptr<const std::vector<ServiceRecord>> records = owner->recordsView().snapshot(car->id);
     const qsizetype pending = owner->recordsView().pendingCount(car->id);
-    const auto totals = totalsByCurrency(*records);
+    const auto& totals = owner->recordFigures(car->id).totals;
     const auto ref = ctx.ref();
     const auto add = [ref] { runWhileMounted(ref, [&] { return openRecordForm(ref); }); };
 

@@ -70,8 +70,10 @@ public:
         OwnerLogOps* owner = ownerOf(app);
         if (vehicle)
             if (tk::WidgetPtr loading = carLogLoadingPage(app, vehicle->id, {CarLogPart::documents}, l.toolDocuments())) return loading;
-        // Held by the rows, which are made as they come into view.
-        const auto papers = std::make_shared<const std::vector<CarDocument>>(vehicle && owner ? owner->currentDocuments() : std::vector<CarDocument>{});
+        // The store's own list, shared and never changed: held by the rows,
+        // which are made as they come into view.
+        static const auto none = std::make_shared<const std::vector<CarDocument>>();
+        const std::shared_ptr<const std::vector<CarDocument>> papers = vehicle && owner ? owner->documentsView().snapshot(vehicle->id) : none;
         const tk::ContextRef ref = ctx.ref();
 
         PageRows list;

@@ -84,7 +84,7 @@ public:
         CarBookView& book = app.carBook();
         const std::vector<Loan> loans = book.loans(vehicle->id);
         const std::vector<DriverTotal> drivers = driverTotals(loans, book.trips(vehicle->id), l.loanMe());
-        const std::optional<PerUnit> perKm = energyPerKm(app.ownerLog().expensesView().entries(vehicle->id), book.profile(vehicle->id));
+        const std::optional<PerUnit> perKm = energyPerKm(app.ownerLog().expensesView().live(vehicle->id), book.profile(vehicle->id));
         const tk::ContextRef ref = ctx.ref();
 
         std::vector<tk::WidgetPtr> items{tk::Text(l.loanIntro(), {.key = QStringLiteral("loan-intro")})};

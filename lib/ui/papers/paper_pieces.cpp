@@ -85,9 +85,11 @@ tk::WidgetPtr DocStatusChip::build(tk::BuildContext& context) const {
 tk::WidgetPtr DocumentBanner::build(tk::BuildContext& context) const {
     LogFacade& app = AppScope::of<LogFacade>(context);
     const rt::LocalDate today = rt::localDate(app.clock().now());
-    if (const std::optional<Vehicle> car = app.currentVehicle())
-        if (!app.carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox({});
-    const std::optional<CarDocument> urgent = mostUrgentDocument(app.ownerLog().currentDocuments(), today);
+    const std::optional<Vehicle> car = app.currentVehicle();
+    if (!car) return tk::SizedBox({});
+    if (!app.carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox({});
+    // The store's own list, not a copy.
+    const std::optional<CarDocument> urgent = mostUrgentDocument(app.ownerLog().documentsView().live(car->id), today);
     if (!urgent) return tk::SizedBox({});
     const auto& theme = tk::Theme::of(context);
     const auto& l = L10nX::l(context);

@@ -232,9 +232,10 @@ private:
                 // The car's expenses, read off the window's thread the
                 // first time: the measured fuel shows once they are in.
                 LogFacade& app = AppScope::of<LogFacade>(ctx);
-                std::vector<Expense> expenses;
+                static const std::vector<Expense> none;
                 const bool read = app.carLogLoaded(vehicle_->id, {CarLogPart::expenses});
-                if (read) expenses = app.ownerLog().expensesView().entries(vehicle_->id);
+                // The store's own list, not a copy.
+                const std::vector<Expense>& expenses = read ? app.ownerLog().expensesView().live(vehicle_->id) : none;
                 const std::optional<TyreFuel> fuel = read ? measuredFuel(expenses, change, *fitted_, odometerSet_) : std::nullopt;
                 if (!read) {
                     rows.push_back(loadingBlock(QStringLiteral("carlog-loading")));

@@ -84,7 +84,7 @@ public:
 
         if (preview_ && !preview_->rows.empty()) {
             const std::vector<ImportRow> shown = currency_ == u"IQD" ? dinarAmounts(preview_->rows) : preview_->rows;
-            const std::vector<ImportRow> fresh = newRows(shown, known(owner->expensesView().entries(car->id)));
+            const std::vector<ImportRow> fresh = newRows(shown, known(owner->expensesView().live(car->id)));
             Rows p;
             p.push_back(tk::Text(l.trFound(QString::number(fresh.size()), QString::number(preview_->rows.size())), {.style = theme.textTheme.titleMedium, .key = "tr-found"}));
             if (preview_->skipped > 0) p.push_back(tk::Text(l.trSkipped(QString::number(preview_->skipped)), {.style = small, .key = "tr-skipped"}));

@@ -6,7 +6,11 @@
 #include "tests/core/owner/owner_test_support.h"
 #include "tests/support/loopback_http_server.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -210,6 +214,135 @@ TEST_F(Owner, ConfirmingNoCodesMakesNoRequest) {
     EXPECT_TRUE(rt::waitFor(owner->confirmCodes(u"v1"_s, u"a1"_s, {})).empty());
     EXPECT_TRUE(host.svc.log.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// --- figures over a car's whole list ------------------------------------------------------
+
+// Runs the events (the workers' answers among them) until `done` holds, for
+// two seconds at most.
+bool eventually(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// `n` full-tank fills 500 km apart of 40 litres each (8 l/100 km), then one
+// charge at home.
+std::vector<mer::Expense> fills(const QString& vehicleId, int n) {
+    std::vector<mer::Expense> out;
+    for (int i = 0; i < n; ++i) {
+        mer::Expense e = expense(vehicleId, u"f"_s + QString::number(i));
+        e.category = u"fuel"_s;
+        e.liters = mer::Num(qint64(40));
+        e.fullTank = true;
+        e.odometerKm = 1000 + qint64(i) * 500;
+        out.push_back(std::move(e));
+    }
+    mer::Expense charge = expense(vehicleId, u"c1"_s);
+    charge.category = u"charging"_s;
+    charge.kwh = mer::Num(qint64(20));
+    charge.chargeSource = u"home"_s;
+    out.push_back(std::move(charge));
+    return out;
+}
+
+TEST_F(Owner, FiguresOfALongListAreWorkedOutAsideAndTheLastOnesAnswerMeanwhile) {
+    host.addVehicle(u"v1"_s);
+    host.addVehicle(u"v2"_s);
+    const int n = int(mer::OwnerFeatures::kFiguresAside);
+    rt::waitFor(owner->expenses().saveAll(u"v1"_s, fills(u"v1"_s, n)));
+    std::vector<mer::ServiceRecord> records;
+    for (int i = 0; i < n; ++i) {
+        mer::ServiceRecord r = record(u"v1"_s, u"r"_s + QString::number(i));
+        r.totalAmount = mer::Num(qint64(i % 2 ? 2 : 3));
+        r.currency = i % 2 ? u"USD"_s : u"IQD"_s;
+        records.push_back(std::move(r));
+    }
+    rt::waitFor(owner->records().saveAll(u"v1"_s, std::move(records)));
+
+    // The first look starts the work and answers that nothing is in yet.
+    const int told = host.notified;
+    EXPECT_FALSE(owner->expenseFiguresReady(u"v1"_s));
+    EXPECT_FALSE(owner->recordFiguresReady(u"v1"_s));
+    ASSERT_TRUE(eventually([&] { return owner->expenseFiguresReady(u"v1"_s) && owner->recordFiguresReady(u"v1"_s); }));
+    EXPECT_GE(host.notified, told + 2) << "the screens are told when each is in";
+    const mer::OwnerFeatures::ExpenseFigures& spent = owner->expenseFigures(u"v1"_s);
+    ASSERT_TRUE(spent.fuel);
+    EXPECT_DOUBLE_EQ(spent.fuel->per100, 8.0);
+    EXPECT_EQ(spent.fuel->km, qint64(n - 1) * 500);
+    EXPECT_TRUE(spent.anyCharging);
+    ASSERT_TRUE(spent.charging);
+    EXPECT_EQ(spent.charging->currency, u"IQD"_s);
+    const auto totals = owner->recordFigures(u"v1"_s).totals;
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals, mer::totalsByCurrency(owner->records().live(u"v1"_s)));
+
+    // A change: the last figures answer at once while the fresh ones are
+    // worked out, and the fresh ones replace them.
+    mer::Expense far = fills(u"v1"_s, 1).front();
+    far.id = u"f-last"_s;
+    far.liters = mer::Num(qint64(80));
+    far.odometerKm = 1000 + qint64(n) * 500;
+    rt::waitFor(owner->expenses().save(far));
+    EXPECT_TRUE(owner->expenseFiguresReady(u"v1"_s));
+    EXPECT_DOUBLE_EQ(owner->expenseFigures(u"v1"_s).fuel->per100, 8.0);
+    ASSERT_TRUE(eventually([&] { return owner->expenseFigures(u"v1"_s).fuel->km == qint64(n) * 500; }));
+    EXPECT_DOUBLE_EQ(owner->expenseFigures(u"v1"_s).fuel->per100, 40.0 * (n + 1) / (double(n) * 500) * 100);
+
+    // A short list is worked out in place; another car has none of the first's.
+    rt::waitFor(owner->expenses().saveAll(u"v2"_s, {expense(u"v2"_s, u"e1"_s)}));
+    EXPECT_TRUE(owner->expenseFiguresReady(u"v2"_s));
+    EXPECT_FALSE(owner->expenseFigures(u"v2"_s).fuel);
+    EXPECT_FALSE(owner->expenseFigures(u"v2"_s).anyCharging);
+    EXPECT_TRUE(owner->recordFiguresReady(u"v2"_s));
+    EXPECT_TRUE(owner->recordFigures(u"v2"_s).totals.empty());
+}
+
+TEST(SoonestPaper, TheFirstOfTheEarliestExpiryDay) {
+    const auto paper = [](const char* id, std::optional<QString> expiresOn) {
+        mer::CarDocument d;
+        d.id = QString::fromLatin1(id);
+        d.vehicleId = u"v1"_s;
+        d.expiresOn = std::move(expiresOn);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::vector<mer::CarDocument> papers;
+        std::optional<QString> soonest;
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt},
+        {"none expires", {paper("a", std::nullopt), paper("b", u"not a day"_s)}, std::nullopt},
+        {"earliest, long expired", {paper("a", u"2027-01-01"_s), paper("b", u"2019-05-01"_s), paper("c", u"2026-01-01"_s)}, u"b"_s},
+        {"a tie keeps the first", {paper("a", u"2027-01-01"_s), paper("b", u"2026-03-01T10:00:00Z"_s), paper("c", u"2026-03-01"_s)}, u"b"_s},
+        {"papers without a day skipped", {paper("a", std::nullopt), paper("b", u"2030-01-01"_s)}, u"b"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<mer::CarDocument> got = mer::soonestExpiring(c.papers);
+        EXPECT_EQ(got ? std::optional<QString>(got->id) : std::nullopt, c.soonest);
+    }
+}
+
+TEST_F(Owner, TheHomeFiguresNameThePaperThatExpiresFirstOnceThePapersAreRead) {
+    host.addVehicle(u"v1"_s);
+    rt::waitFor(owner->records().save(record(u"v1"_s, u"r1"_s)));
+    const rt::Instant now = host.clock().now();
+    EXPECT_FALSE(owner->homeFigures(u"v1"_s, std::nullopt, std::nullopt, now).soonestPaper);
+    mer::CarDocument later, sooner;
+    later.id = u"d1"_s;
+    later.vehicleId = u"v1"_s;
+    later.expiresOn = u"2031-01-01"_s;
+    sooner = later;
+    sooner.id = u"d2"_s;
+    sooner.expiresOn = u"2030-06-01"_s;
+    rt::waitFor(owner->documents().saveAll(u"v1"_s, {later, sooner}));
+    // A change of the papers is a change of the figures.
+    const auto& figures = owner->homeFigures(u"v1"_s, std::nullopt, std::nullopt, now);
+    ASSERT_TRUE(figures.soonestPaper);
+    EXPECT_EQ(figures.soonestPaper->id, u"d2"_s);
 }
 
 // --- the owner sync ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // thread the first time: their first frame shows the loading block and none
 // of the entries, and once the reads are in (the tester settles the jobs on
 // worker threads) the entries show and the block is gone.
+#include "lib/core/carlog/owner/owner_features.h"
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/home_tab.h"
 #include "lib/ui/owner/records_screen.h"
@@ -71,6 +72,49 @@ TEST_F(StoreLoadingTest, EachPageShowsItsLoadingStateUntilItsStoresAreIn) {
         t.pumpAndSettle();
         EXPECT_FALSE(t.exists(find::byKey("carlog-loading")));
         EXPECT_TRUE(t.exists(find::byKey(p.entry))) << "the kept entries once read";
+    }
+}
+
+// A long log: the figures above the lists of the expenses and records pages
+// are worked out off the window's thread after the read, and the page shows
+// it is loading until they are in too.
+TEST_F(StoreLoadingTest, PagesOverALongLogShowTheirFiguresOnceWorkedOutAside) {
+    h.withFeatures = true;
+    signIn();
+    offerMade();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    const int n = int(mer::OwnerFeatures::kFiguresAside);
+    rt::Json expenses = rt::Json::array(), records = rt::Json::array();
+    for (int i = 0; i < n; ++i) {
+        const std::string id = std::to_string(i);
+        expenses.push_back({{"id", "x" + id}, {"vehicleId", "v1"}, {"spentOn", "2026-02-02"}, {"category", "fuel"},
+                            {"amount", 50000}, {"currency", "IQD"}, {"liters", 40}, {"fullTank", true},
+                            {"odometerKm", 1000 + i * 500}});
+        records.push_back({{"id", "r" + id}, {"vehicleId", "v1"}, {"performedOn", "2026-02-01"}, {"title", "Oil change"},
+                           {"category", "oil"}, {"totalAmount", 3}, {"currency", "USD"}, {"rev", 1}});
+    }
+    h.storeText("expenses.v1", rt::Json{{"entries", expenses}}.dump().c_str());
+    h.storeText("records.v1", rt::Json{{"entries", records}}.dump().c_str());
+    struct Page {
+        const char* name;
+        std::function<tk::WidgetPtr()> make;
+        const char* figures;  // keyed once the figures are in
+        const char* entry;
+    };
+    const std::vector<Page> pages = {
+        {"expenses", [] { return tk::WidgetPtr(std::make_shared<mer::ExpensesScreen>()); }, "exp-fuel-value", "exp-list"},
+        {"service records", [] { return tk::WidgetPtr(std::make_shared<mer::RecordsScreen>()); }, "record-totals", "records-list"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        start();
+        mount(p.make());
+        EXPECT_TRUE(t.exists(find::byKey("carlog-loading")));
+        EXPECT_FALSE(t.exists(find::byKey(p.figures)));
+        t.pumpAndSettle();
+        EXPECT_FALSE(t.exists(find::byKey("carlog-loading")));
+        EXPECT_TRUE(t.exists(find::byKey(p.figures))) << "the figures over the whole list";
+        EXPECT_TRUE(t.exists(find::byKey(p.entry)));
     }
 }
 

@@ -255,10 +255,13 @@ std::optional<ServiceRecord> OwnerFeatures::lastService() {
 
 namespace {
 
-// The home's figures of a car from its live expenses and records.
+// The home's figures of a car from its live expenses, records and (when read)
+// documents.
 OwnerFeatures::HomeFigures workOutHomeFigures(const std::vector<ServiceRecord>& list, const std::vector<Expense>& spent,
-                                              std::optional<qint64> odometerKm, std::optional<Num> tankLiters, rt::Instant now) {
+                                              const std::vector<CarDocument>* papers, std::optional<qint64> odometerKm,
+                                              std::optional<Num> tankLiters, rt::Instant now) {
     OwnerFeatures::HomeFigures f;
+    if (papers) f.soonestPaper = soonestExpiring(*papers);
     if (!list.empty()) f.lastService = list.front();
     f.range = rangeLeft(spent, odometerKm, tankLiters);
     f.fuel = fuelStats(spent);
@@ -275,6 +278,8 @@ OwnerFeatures::HomeFiguresOf OwnerFeatures::homeFiguresOf(const QString& vehicle
     return HomeFiguresOf{.vehicleId = vehicleId,
                          .expenses = expenses().version(vehicleId),
                          .records = records().version(vehicleId),
+                         .documents = documents().loaded(vehicleId) ? std::optional<quint64>(documents().version(vehicleId))
+                                                                    : std::nullopt,
                          .odometerKm = odometerKm,
                          .tankLiters = tankLiters ? std::optional<double>(tankLiters->toDouble()) : std::nullopt,
                          .month = today.year * 12 + today.month};
@@ -286,7 +291,9 @@ const OwnerFeatures::HomeFigures& OwnerFeatures::homeFigures(const QString& vehi
     if (homeMemo_ && homeMemo_->of == of) return homeMemo_->figures;
     // The fresh ones are on their way from a worker: the car's last ones meanwhile.
     if (homeWork_ && *homeWork_ == of && homeMemo_ && homeMemo_->of.vehicleId == vehicleId) return homeMemo_->figures;
-    homeMemo_ = HomeFiguresMemo{of, workOutHomeFigures(records().live(vehicleId), expenses().live(vehicleId), odometerKm, tankLiters, now)};
+    const std::vector<CarDocument>* papers = of.documents ? &documents().live(vehicleId) : nullptr;
+    homeMemo_ = HomeFiguresMemo{of, workOutHomeFigures(records().live(vehicleId), expenses().live(vehicleId), papers, odometerKm,
+                                                       tankLiters, now)};
     return homeMemo_->figures;
 }
 
@@ -295,7 +302,8 @@ bool OwnerFeatures::homeFiguresReady(const QString& vehicleId, std::optional<qin
     const HomeFiguresOf of = homeFiguresOf(vehicleId, odometerKm, tankLiters, now);
     if (homeMemo_ && homeMemo_->of == of) return true;
     // A short log is worked out in place: handing it over costs more.
-    if (expenses().live(vehicleId).size() + records().live(vehicleId).size() < kFiguresAside) {
+    const std::size_t papers = of.documents ? documents().live(vehicleId).size() : 0;
+    if (expenses().live(vehicleId).size() + records().live(vehicleId).size() + papers < kFiguresAside) {
         homeFigures(vehicleId, odometerKm, tankLiters, now);
         return true;
     }
@@ -309,14 +317,115 @@ bool OwnerFeatures::homeFiguresReady(const QString& vehicleId, std::optional<qin
 rt::Task<void> OwnerFeatures::workHomeFigures(HomeFiguresOf of, std::optional<Num> tankLiters, rt::Instant now) {
     const rt::LiveToken alive = live_.token();
     // The lists handed out never change: the worker reads them as they are.
+    std::shared_ptr<const std::vector<CarDocument>> papers;
+    if (of.documents) papers = documents().snapshot(of.vehicleId);
+    // Each list is let go of there too: one the store has replaced meanwhile
+    // is taken apart on the worker, not on the window's thread.
     rt::OnWorker<HomeFigures> job{.fn = [list = records().snapshot(of.vehicleId), spent = expenses().snapshot(of.vehicleId),
-                                         odometerKm = of.odometerKm, tankLiters, now] {
-        return workOutHomeFigures(*list, *spent, odometerKm, tankLiters, now);
+                                         papers, odometerKm = of.odometerKm, tankLiters, now]() mutable {
+        HomeFigures f = workOutHomeFigures(*list, *spent, papers.get(), odometerKm, tankLiters, now);
+        list.reset();
+        spent.reset();
+        papers.reset();
+        return f;
     }};
     HomeFigures figures = co_await job;
     if (!alive || !homeWork_ || !(*homeWork_ == of)) co_return;  // asked for others meanwhile
     homeWork_.reset();
     homeMemo_ = HomeFiguresMemo{std::move(of), std::move(figures)};
+    host_.notifyListeners();
+}
+
+namespace {
+
+OwnerFeatures::ExpenseFigures workOutExpenseFigures(const std::vector<Expense>& spent) {
+    OwnerFeatures::ExpenseFigures f;
+    f.fuel = fuelStats(spent);
+    f.anyCharging = std::any_of(spent.begin(), spent.end(), [](const Expense& e) { return e.isCharging(); });
+    if (f.anyCharging) f.charging = chargingSummary(spent);
+    return f;
+}
+
+}  // namespace
+
+const OwnerFeatures::ExpenseFigures& OwnerFeatures::expenseFigures(const QString& vehicleId) {
+    const quint64 version = expenses().version(vehicleId);
+    const bool mine = expenseMemo_ && expenseMemo_->vehicleId == vehicleId;
+    if (mine && expenseMemo_->expenses == version) return expenseMemo_->figures;
+    // The fresh ones are on their way from a worker: the car's last ones meanwhile.
+    if (mine && expenseWork_ == std::pair<QString, quint64>{vehicleId, version}) return expenseMemo_->figures;
+    expenseMemo_ = ExpenseFiguresMemo{vehicleId, version, workOutExpenseFigures(expenses().live(vehicleId))};
+    return expenseMemo_->figures;
+}
+
+bool OwnerFeatures::expenseFiguresReady(const QString& vehicleId) {
+    const quint64 version = expenses().version(vehicleId);
+    if (expenseMemo_ && expenseMemo_->vehicleId == vehicleId && expenseMemo_->expenses == version) return true;
+    // A short list is worked out in place: handing it over costs more.
+    if (expenses().live(vehicleId).size() < kFiguresAside) {
+        expenseFigures(vehicleId);
+        return true;
+    }
+    const std::pair<QString, quint64> of{vehicleId, version};
+    if (expenseWork_ != of) {
+        expenseWork_ = of;
+        rt::spawn(workExpenseFigures(vehicleId, version));
+    }
+    return expenseMemo_ && expenseMemo_->vehicleId == vehicleId;
+}
+
+rt::Task<void> OwnerFeatures::workExpenseFigures(QString vehicleId, quint64 version) {
+    const rt::LiveToken alive = live_.token();
+    // The list handed out never changes: the worker reads it as it is.
+    rt::OnWorker<ExpenseFigures> job{.fn = [spent = expenses().snapshot(vehicleId)]() mutable {
+        ExpenseFigures f = workOutExpenseFigures(*spent);
+        spent.reset();  // taken apart here when the store has replaced it meanwhile
+        return f;
+    }};
+    ExpenseFigures figures = co_await job;
+    const std::pair<QString, quint64> of{vehicleId, version};
+    if (!alive || expenseWork_ != of) co_return;  // asked for others meanwhile
+    expenseWork_.reset();
+    expenseMemo_ = ExpenseFiguresMemo{std::move(vehicleId), version, std::move(figures)};
+    host_.notifyListeners();
+}
+
+const OwnerFeatures::RecordFigures& OwnerFeatures::recordFigures(const QString& vehicleId) {
+    const quint64 version = records().version(vehicleId);
+    const bool mine = recordMemo_ && recordMemo_->vehicleId == vehicleId;
+    if (mine && recordMemo_->records == version) return recordMemo_->figures;
+    if (mine && recordWork_ == std::pair<QString, quint64>{vehicleId, version}) return recordMemo_->figures;
+    recordMemo_ = RecordFiguresMemo{vehicleId, version, RecordFigures{totalsByCurrency(records().live(vehicleId))}};
+    return recordMemo_->figures;
+}
+
+bool OwnerFeatures::recordFiguresReady(const QString& vehicleId) {
+    const quint64 version = records().version(vehicleId);
+    if (recordMemo_ && recordMemo_->vehicleId == vehicleId && recordMemo_->records == version) return true;
+    if (records().live(vehicleId).size() < kFiguresAside) {
+        recordFigures(vehicleId);
+        return true;
+    }
+    const std::pair<QString, quint64> of{vehicleId, version};
+    if (recordWork_ != of) {
+        recordWork_ = of;
+        rt::spawn(workRecordFigures(vehicleId, version));
+    }
+    return recordMemo_ && recordMemo_->vehicleId == vehicleId;
+}
+
+rt::Task<void> OwnerFeatures::workRecordFigures(QString vehicleId, quint64 version) {
+    const rt::LiveToken alive = live_.token();
+    rt::OnWorker<RecordFigures> job{.fn = [list = records().snapshot(vehicleId)]() mutable {
+        RecordFigures f{totalsByCurrency(*list)};
+        list.reset();  // taken apart here when the store has replaced it meanwhile
+        return f;
+    }};
+    RecordFigures figures = co_await job;
+    const std::pair<QString, quint64> of{vehicleId, version};
+    if (!alive || recordWork_ != of) co_return;  // asked for others meanwhile
+    recordWork_.reset();
+    recordMemo_ = RecordFiguresMemo{std::move(vehicleId), version, std::move(figures)};
     host_.notifyListeners();
 }
 

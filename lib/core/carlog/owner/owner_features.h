@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace mer {
@@ -105,13 +106,16 @@ public:
 
     // The figures the owner's home shows of a car, worked out again only when
     // the expenses, the records, the car's odometer, its tank size or the
-    // month of `now` changed.
+    // month of `now` changed (and the documents, once read).
     struct HomeFigures {
         std::optional<ServiceRecord> lastService;
         std::optional<RangeLeft> range;
         std::optional<FuelStats> fuel;
         std::optional<SpendSummary> lastSixMonths;
         std::optional<SpendSummary> thisMonth;
+        // The paper that expires first (soonestExpiring), once the car's
+        // documents are read.
+        std::optional<CarDocument> soonestPaper;
     };
     const HomeFigures& homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
                                    rt::Instant now);
@@ -125,6 +129,31 @@ public:
     static constexpr std::size_t kFiguresAside = 2000;  // entries from which they are worked out aside
     bool homeFiguresReady(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
                           rt::Instant now);
+
+    // What the expenses page shows above the list of a car's expenses, worked
+    // out again only when they changed.
+    struct ExpenseFigures {
+        std::optional<FuelStats> fuel;
+        bool anyCharging = false;  // some expense is of the charging category
+        std::optional<ChargingSummary> charging;
+    };
+    // The figures, at once (worked out in place when they are not in).
+    const ExpenseFigures& expenseFigures(const QString& vehicleId);
+    // Whether expenseFigures() answers at once without going through the
+    // whole list: a long list is worked out on a worker thread (started by
+    // this call if need be) and listeners are told when it is in. Meanwhile
+    // expenseFigures() answers the car's last figures, and this answers false
+    // when there are none yet (the page shows it is loading). The car's
+    // expenses must be read (OfflineCollection::loaded).
+    bool expenseFiguresReady(const QString& vehicleId);
+
+    // The same for the records page: the sums of a car's records per
+    // currency (totalsByCurrency).
+    struct RecordFigures {
+        std::vector<std::pair<QString, Num>> totals;
+    };
+    const RecordFigures& recordFigures(const QString& vehicleId);
+    bool recordFiguresReady(const QString& vehicleId);
 
     // The tank log of a car, worked out again only when its expenses, its
     // records, its odometer or its profile changed.
@@ -244,10 +273,27 @@ private:
         TankFigures figures;
     };
     std::optional<TankFiguresMemo> tankMemo_;
+    struct ExpenseFiguresMemo {
+        QString vehicleId;
+        quint64 expenses = 0;
+        ExpenseFigures figures;
+    };
+    std::optional<ExpenseFiguresMemo> expenseMemo_;
+    std::optional<std::pair<QString, quint64>> expenseWork_;  // being worked out on a worker
+    rt::Task<void> workExpenseFigures(QString vehicleId, quint64 version);
+    struct RecordFiguresMemo {
+        QString vehicleId;
+        quint64 records = 0;
+        RecordFigures figures;
+    };
+    std::optional<RecordFiguresMemo> recordMemo_;
+    std::optional<std::pair<QString, quint64>> recordWork_;  // being worked out on a worker
+    rt::Task<void> workRecordFigures(QString vehicleId, quint64 version);
     // What the home's figures were worked out from.
     struct HomeFiguresOf {
         QString vehicleId;
         quint64 expenses = 0, records = 0;
+        std::optional<quint64> documents;  // none while they are not read
         std::optional<qint64> odometerKm;
         std::optional<double> tankLiters;
         int month = 0;

@@ -15,6 +15,8 @@
 #include "lib/ui/owner/forms/owner_reach.h"
 #include "lib/ui/shell/shell_services.h"
 
+#include <algorithm>
+
 namespace mer {
 namespace phone_reminders_impl {
 
@@ -62,11 +64,13 @@ tk::WidgetPtr PhoneRemindersPrompt::build(tk::BuildContext& ctx) const {
     if (app.phoneReminders()) return tk::SizedBox::shrink();
     OwnerLogOps* owner = ownerFeaturesOf(ctx);
     if (!owner) return tk::SizedBox::shrink();
-    if (const std::optional<Vehicle> car = app.currentVehicle())
-        if (!AppScope::of<LogFacade>(ctx).carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox::shrink();
-    bool anyExpiry = false;
-    for (const CarDocument& d : owner->currentDocuments()) anyExpiry = anyExpiry || d.expiresOn.has_value();
-    if (!anyExpiry) return tk::SizedBox::shrink();
+    const std::optional<Vehicle> car = app.currentVehicle();
+    if (!car) return tk::SizedBox::shrink();
+    if (!AppScope::of<LogFacade>(ctx).carLogLoaded(car->id, {CarLogPart::documents})) return tk::SizedBox::shrink();
+    // The store's own list, not a copy; the first paper that expires ends the look.
+    const std::vector<CarDocument>& papers = owner->documentsView().live(car->id);
+    if (std::none_of(papers.begin(), papers.end(), [](const CarDocument& d) { return d.expiresOn.has_value(); }))
+        return tk::SizedBox::shrink();
     const auto& l = L10nX::l(ctx);
     const MerLook look = MerLook::of(ctx);
     const auto ref = ctx.ref();
