@@ -17,6 +17,7 @@
 #include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/kit/style.h"
 #include "tests/support/offscreen_render.h"
+#include "tests/support/shown_texts.h"
 #include "tests/ui/desk/office/office_rig.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/qt/renderer.h"
@@ -24,9 +25,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLayout>
 #include <QSet>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -315,7 +318,15 @@ TEST_F(OfficeRenders, ReportsOfAYear) {
         r.route("GET /shop/reports", [report](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, report); });
         r.start();
         const auto l = texts(lang);
-        render("reports-year", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 1400), {l->doReports(), l->doByDay()});
+        // A year's figures are worked out on a worker: the render waits for them in real time.
+        render("reports-year", r, lang, std::make_shared<mer::ReportsScreen>(), QSize(900, 1400), {l->doReports(), l->doByDay()},
+               [&l](tk::qt::Host& host, rt::FakeClock& clock) {
+                   const QDeadlineTimer until(20000);
+                   while (!mtest::missingWords(host, {l->doByDay()}).isEmpty() && !until.hasExpired()) {
+                       QThread::msleep(5);
+                       mtest::offscreen::settle(host, clock, 1);
+                   }
+               });
     }
 }
 
