@@ -76,8 +76,10 @@ struct OnWorker {
 // atomic).
 template <typename T>
 void releaseOnWorker(T value) {
+    // The job holds the only reference: a copy left here could be the last
+    // one when the job ends first, and take the value apart on this thread.
     auto held = std::make_shared<T>(std::move(value));
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 // Ends the shared pool's threads before the program ends, once its work is
