@@ -608,6 +608,20 @@ TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
         EXPECT_EQ(QFontInfo(arabic).family(), QStringLiteral("IBM Plex Sans Arabic"));
         for (const char16_t c : {u'ع', u'ێ', u'ڤ', u'ڕ', u'ۆ', u'ڵ', u'ە'})
             EXPECT_TRUE(QFontMetrics(arabic).inFont(QChar(c))) << "U+" << QString::number(c, 16).toStdString();
+        // The faces no first page draws are in by the frame after the
+        // program's first, before anything can draw with them.
+        const QStringList later{QStringLiteral("Barlow Medium"), QStringLiteral("Barlow SemiBold")};
+        for (const QString& family : later) EXPECT_FALSE(families.contains(family)) << family.toStdString();
+        // The logo's "Barlow" at its weight is drawn with the bold face, which
+        // the first frame has.
+        QFont logo(QStringLiteral("Barlow"), 26);
+        logo.setWeight(QFont::DemiBold);
+        EXPECT_EQ(QFontInfo(logo).family(), QStringLiteral("Barlow"));
+        rt::FakeClock clock;
+        tk::qt::Host host(tk::App({.home = tk::Text("Mervane")}), clock);
+        host.drawFrame();
+        host.drawFrame();
+        for (const QString& family : later) EXPECT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();
         return;
     }
     QProcess run;

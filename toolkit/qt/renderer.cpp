@@ -518,8 +518,15 @@ constexpr rt::Micros kFrameTime{16667};
 
 }  // namespace host_pace
 
+namespace renderer_fonts {
+// The faces a first frame may draw, and the substitutions of the names the
+// screens use (installFonts registers the rest).
+void installFirstFonts();
+}  // namespace renderer_fonts
+
 Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
-    installFonts();
+    // The rest come with the frames after the first.
+    renderer_fonts::installFirstFonts();
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     binding_ = std::make_unique<Binding>(clock);
@@ -803,6 +810,11 @@ void Host::setRoot(WidgetPtr root) { binding_->setRoot(std::move(root)); }
 
 void Host::drawFrame() {
     frameTimer_.cancel();
+    // The first frame of the program draws with the faces a first page
+    // needs; any frame after it may draw any face.
+    static bool first = true;
+    if (!first) installFonts();
+    first = false;
     // Frames asked for while this one is drawn are told apart from others.
     struct Drawing {
         bool& flag;
@@ -866,6 +878,7 @@ Host* show(WidgetPtr root, QWidget* parent) {
 }
 
 QImage renderToImage(WidgetPtr root, QSize size, double devicePixelRatio) {
+    installFonts();
     rt::FakeClock clock;
     Host host(std::move(root), clock);
     host.setAttribute(Qt::WA_DontShowOnScreen);
@@ -910,6 +923,7 @@ QWidget* viewBelow(const Host& host, Element* e) {
 }  // namespace renderer_subtree
 
 QImage renderSubtreeToImage(WidgetPtr root, const Key& subtree, QSize size, double devicePixelRatio) {
+    installFonts();
     rt::FakeClock clock;
     Host host(std::move(root), clock);
     host.setAttribute(Qt::WA_DontShowOnScreen);
@@ -943,7 +957,28 @@ bool renderToPng(WidgetPtr root, QSize size, const QString& path, double deviceP
     return !img.isNull() && img.save(path, "PNG");
 }
 
-void installFonts() {
+namespace renderer_fonts {
+
+// Faces no first page draws: their files name families of their own
+// ("Barlow Medium", "Barlow SemiBold"), which no screen asks for. They come
+// after the first frame (installFonts), each one a read of its whole file.
+bool laterFace(const QString& file) { return file == u"Barlow-500.ttf" || file == u"Barlow-600.ttf"; }
+
+// Registers the faces of the app's font folder that `later` picks out (or
+// leaves out); the families they bring are added to `ours`.
+void addFaces(bool later, QSet<QString>& ours) {
+    const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
+    if (!fonts) return;
+    const QDir dir(*fonts);
+    for (const QString& f : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+        if (laterFace(f) != later) continue;
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
+        if (id >= 0)
+            for (const QString& family : QFontDatabase::applicationFontFamilies(id)) ours.insert(family);
+    }
+}
+
+void installFirstFonts() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -951,14 +986,7 @@ void installFonts() {
     // not inflated. Only the families they bring are looked at: listing every
     // family would make Qt read every font of the system before the first frame.
     QSet<QString> ours;
-    if (const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"))) {
-        const QDir dir(*fonts);
-        for (const QString& f : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
-            const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
-            if (id >= 0)
-                for (const QString& family : QFontDatabase::applicationFontFamilies(id)) ours.insert(family);
-        }
-    }
+    addFaces(false, ours);
     // The names the screens use, sent to our face of that name when we have
     // it, else to what systems commonly have. Qt consults a substitution only
     // for a family it does not know, so nothing is asked of the system here.
@@ -976,6 +1004,17 @@ void installFonts() {
     substitute(QStringLiteral("Barlow"), QStringLiteral("Barlow"), textFallback);
 }
 
+}  // namespace renderer_fonts
+
+void installFonts() {
+    renderer_fonts::installFirstFonts();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QSet<QString> ours;
+    renderer_fonts::addFaces(true, ours);
+}
+
 bool installOwnFonts() {
     const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
     const QString own = fonts ? QDir(*fonts).filePath(QStringLiteral("fonts.conf")) : QString();
@@ -988,7 +1027,7 @@ bool installOwnFonts() {
         qputenv("FONTCONFIG_SYSROOT", QFile::encodeName(QFileInfo(own).absolutePath()));
         qputenv("FONTCONFIG_FILE", "/" + QFile::encodeName(QFileInfo(own).fileName()));
     }
-    installFonts();
+    renderer_fonts::installFirstFonts();
     if (apply) {
         (void)QFontDatabase::families();  // the database is read now, with that configuration
         qunsetenv("FONTCONFIG_FILE");

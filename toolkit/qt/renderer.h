@@ -110,10 +110,12 @@ QImage renderSubtreeToImage(WidgetPtr root, const Key& subtree, QSize size, doub
 QByteArray renderSubtreeToPng(WidgetPtr root, const Key& subtree, QSize size, double devicePixelRatio = 1.0);
 
 // Registers the app's fonts (assets/brand/fonts) and maps the family names
-// the screens use to what the system has where a font is missing. Called by Host.
+// the screens use to what the system has where a font is missing. A Host
+// registers the faces a first page draws when it is made and the others
+// from the frame after the program's first (or at the first warming step).
 void installFonts();
 
-// The program's start: installFonts, with the font database read from the
+// The program's start: the faces a first page draws (see installFonts), with the font database read from the
 // program's own configuration (assets/brand/fonts/fonts.conf), which names no
 // folder and no rule of the system, so that neither the system's font
 // configuration nor its fonts are read on the way to the first frame; the
