@@ -159,10 +159,6 @@ BUILD_SIDE = re.compile(
 # copy theirs while building and are to move to figures worked out aside.
 WHOLE_COPY = re.compile(r"\bcurrent(?:Expenses|Records|Documents)\s*\(\s*\)"
                         r"|\b(?:records|expenses|documents)View\s*\(\s*\)\s*(?:\.|->)\s*entries\s*\(")
-WHOLE_COPY_LEFT = (
-    "lib/ui/carhistory/passport_screen.cpp", "lib/ui/owner/season_screen.cpp", "lib/ui/owner/reports/finance_screen.cpp",
-    "lib/ui/owner/reports/monthly_summary_screen.cpp", "lib/ui/store/work_screen.cpp", "lib/ui/papers/checkpoint_screen.cpp",
-)
 
 
 def whole_copies(code):
@@ -612,7 +608,7 @@ def check(root, widgets):
             for number, call in build_side_effects(code_only(text)):
                 offences.append(f"{rel}:{number}: {call} in a build: build() has no side effects; count an "
                                 "opening in didChangeDependencies, start work from the event that causes it")
-        if rel.startswith("lib/ui/") and rel not in WHOLE_COPY_LEFT and WHOLE_COPY.search(text):
+        if rel.startswith("lib/ui/") and WHOLE_COPY.search(text):
             for number, call in whole_copies(code_only(text)):
                 offences.append(f"{rel}:{number}: {call}: a copy of a whole car-log store in a build; take the "
                                 "view's shared list (snapshot, live) and figures worked out aside")
@@ -1015,6 +1011,13 @@ def self_test(widgets):
                                  "    for (const CarDocument& d : owner.documentsView()\n        .entries(car)) use(d);\n    return row();\n}"),
         "lib/ui/owner/w3.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    return tk::Builder([this](tk::BuildContext& c) { return rows(c, owner_->recordsView().entries(id_)); });\n}"),
+        "lib/ui/store/work_screen.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                         "    const std::vector<ServiceRecord> records = app.ownerLog().currentRecords();\n"
+                                         "    return page(records);\n}"),
+        "lib/ui/papers/checkpoint_screen.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                                "    return pages(checkpointOrder(owner->currentDocuments ( )));\n}"),
+        "lib/ui/owner/reports/finance_screen.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
+                                                    "    return card(spendReport(r, from, to, g, owner->expensesView()->entries(id)));\n}"),
         "lib/ui/store/b6.cpp": ("tk::WidgetPtr build(tk::BuildContext& ctx) override {\n"
                                 "    if (!shown_) { shown_ = true; runWhileMounted(ctx.ref(), [&] { return pushRoute(ref, P{}); }); }\n"
                                 "    return tk::Text(t);\n}"),

@@ -70,6 +70,23 @@ public:
     using RecordFigures = OwnerFeatures::RecordFigures;
     const RecordFigures& recordFigures(const QString& vehicleId) { return owner_().recordFigures(vehicleId); }
     bool recordFiguresReady(const QString& vehicleId) { return owner_().recordFiguresReady(vehicleId); }
+    // Figures worked out aside over a long log: none while there are none yet.
+    using SeasonFigures = OwnerFeatures::SeasonFigures;
+    const SeasonFigures* seasonFigures(const QString& vehicleId, const QString& season) {
+        return owner_().seasonFigures(vehicleId, season);
+    }
+    const SpendReport* spendFigures(const QString& vehicleId, rt::LocalDate from, rt::LocalDate to, SpendGrouping grouping) {
+        return owner_().spendFigures(vehicleId, from, to, grouping);
+    }
+    const MonthlySummary* monthFigures(const QString& vehicleId, qint64 year, qint64 month, rt::Instant now) {
+        return owner_().monthFigures(vehicleId, year, month, now);
+    }
+    using WorkFigures = OwnerFeatures::WorkFigures;
+    const WorkFigures* workFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile,
+                                   const QStringList& currencies) {
+        return owner_().workFigures(vehicleId, odometerKm, profile, currencies);
+    }
+    const std::vector<CarDocument>* checkpointPapers(const QString& vehicleId) { return owner_().checkpointPapers(vehicleId); }
     const TankFigures& tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile) {
         return owner_().tankFigures(vehicleId, odometerKm, profile);
     }

@@ -5,6 +5,8 @@
 #include "lib/core/carlog/sync_rules.h"
 #include "lib/core/service/api_client.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -93,6 +95,14 @@ std::optional<CarDocument> soonestExpiring(const std::vector<CarDocument>& docum
         }
     }
     return best ? std::optional<CarDocument>(*best) : std::nullopt;
+}
+
+std::vector<CarDocument> checkpointOrder(std::vector<CarDocument> papers) {
+    static const QStringList order{QStringLiteral("registration"), QStringLiteral("driving_license"), QStringLiteral("insurance"),
+                                   QStringLiteral("inspection"),   QStringLiteral("ownership"),       QStringLiteral("other")};
+    const auto position = [](const CarDocument& d) { return int(order.indexOf(d.kind)); };
+    std::stable_sort(papers.begin(), papers.end(), [&](const CarDocument& a, const CarDocument& b) { return position(a) < position(b); });
+    return papers;
 }
 
 std::optional<qint64> CarDocument::daysLeft(rt::LocalDate today) const {

@@ -63,6 +63,10 @@ std::optional<CarDocument> mostUrgentDocument(const std::vector<CarDocument>& do
 // The first paper, in the list's order, of the earliest expiry day: the one
 // with the fewest days left whatever the day; none when no paper expires.
 std::optional<CarDocument> soonestExpiring(const std::vector<CarDocument>& documents);
+// The papers in checkpoint order: registration, driving licence, insurance,
+// inspection, ownership, other; a kind outside that list comes first
+// (position -1); papers of one kind keep their order.
+std::vector<CarDocument> checkpointOrder(std::vector<CarDocument> papers);
 
 // What the document store keeps per vehicle beside its entries.
 struct DocumentExtra {

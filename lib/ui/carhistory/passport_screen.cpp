@@ -75,7 +75,9 @@ public:
         tk::WidgetPtr recordsLoading = recordsCar ? carLogLoading(app, recordsCar->id, {CarLogPart::records}) : nullptr;
         if (!allRecords_ && owner && recordsLoading) list.push_back(std::move(recordsLoading));
         if (!allRecords_ && owner && !recordsLoading) {
-            for (const ServiceRecord& record : owner->currentRecords()) {
+            // The store's own list, shared and never changed.
+            const std::shared_ptr<const std::vector<ServiceRecord>> records = owner->recordsView().snapshot(recordsCar->id);
+            for (const ServiceRecord& record : *records) {
                 const QString id = record.id;
                 const bool ticked = chosen_.contains(id);
                 const QString amount =

@@ -35,6 +35,10 @@ tk::WidgetPtr carLogLoadingPage(LogFacade& app, const QString& vehicleId, std::i
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}), .body = std::move(loading)});
 }
 
+tk::WidgetPtr figuresLoadingPage(const QString& title) {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)}), .body = loadingBlock(QStringLiteral("carlog-loading"))});
+}
+
 namespace {
 rt::Task<void> discard(rt::Task<bool> run) { co_await std::move(run); }
 }  // namespace

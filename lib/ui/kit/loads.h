@@ -53,6 +53,9 @@ tk::WidgetPtr carLogLoading(LogFacade& app, const QString& vehicleId, std::initi
 // The same as a whole page: the block under an app bar with `title`.
 tk::WidgetPtr carLogLoadingPage(LogFacade& app, const QString& vehicleId, std::initializer_list<CarLogPart> stores,
                                 const QString& title);
+// The same page while the figures a page shows over those stores are worked
+// out off the window's thread.
+tk::WidgetPtr figuresLoadingPage(const QString& title);
 
 // The part of Loads that does not depend on the screen type.
 class LoadsCore {

@@ -45,12 +45,17 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const QString season = seasonFor(rt::localDate(app.clock().now()));
-    std::vector<ServiceRecord> records;
+    // The newest record of each item's category, found off the window's
+    // thread over a long log: the page shows it is loading until they are in.
+    static const OwnerLogOps::SeasonFigures none;
+    const OwnerLogOps::SeasonFigures* figures = &none;
     if (const std::optional<Vehicle> car = app.currentVehicle()) {
-        if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records}))
+        tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::records});
+        if (!loading) figures = app.ownerLog().seasonFigures(car->id, season);
+        if (!loading && !figures) loading = loadingBlock(QStringLiteral("carlog-loading"));
+        if (loading)
             return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(season == u"summer" ? l.seasonSummer() : l.seasonWinter())}),
                                  .body = std::move(loading)});
-        records = app.ownerLog().currentRecords();
     }
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
     const auto ref = ctx.ref();
@@ -63,7 +68,8 @@ tk::WidgetPtr SeasonScreen::build(tk::BuildContext& ctx) const {
                                                               tk::Expanded(tk::Text(adviceOf(l, season, id), {.style = theme.textTheme.bodyMedium}))}})};
         const QString category = QString::fromLatin1(item.category);
         if (!category.isEmpty()) {
-            const std::optional<ServiceRecord> last = lastOfCategory(records, category);
+            const auto found = figures->lastOf.find(category);
+            const ServiceRecord* last = found == figures->lastOf.end() ? nullptr : &found->second;
             card.push_back(tk::Text(last ? l.seasonLast(fmtDay(ctx, last->performedOn), categoryInText(l, category)) : l.seasonNever(categoryInText(l, category)),
                                     {.style = theme.textTheme.bodySmall, .key = tk::Key(QStringLiteral("season-log-") + id)}));
         }

@@ -27,12 +27,6 @@
 namespace mer {
 namespace checkpoint_page {
 
-const QStringList& kindOrder() {
-    static const QStringList order{QStringLiteral("registration"), QStringLiteral("driving_license"), QStringLiteral("insurance"),
-                                   QStringLiteral("inspection"),   QStringLiteral("ownership"),       QStringLiteral("other")};
-    return order;
-}
-
 rt::Task<void> openPapers(tk::ContextRef ref) {
     if (!ref) co_return;
     auto shown = pushRoute(ref, DocumentsPage{});
@@ -125,10 +119,17 @@ public:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         OwnerLogOps* owner = &app.ownerLog();
-        if (const std::optional<Vehicle> car = app.currentVehicle())
+        // The car's papers are read off the window's thread the first time, and
+        // put in order there for a long list: the page shows it is loading
+        // until both are in.
+        static const std::vector<CarDocument> none;
+        const std::vector<CarDocument>* ordered = &none;
+        if (const std::optional<Vehicle> car = app.currentVehicle()) {
             if (tk::WidgetPtr loading = carLogLoadingPage(app, car->id, {CarLogPart::documents}, l.checkpointTitle())) return loading;
-        const std::vector<CarDocument> papers =
-            app.currentVehicle() && owner ? checkpointOrder(owner->currentDocuments()) : std::vector<CarDocument>{};
+            ordered = owner->checkpointPapers(car->id);
+            if (!ordered) return figuresLoadingPage(l.checkpointTitle());
+        }
+        const std::vector<CarDocument>& papers = *ordered;
         const tk::ContextRef ref = ctx.ref();
         const auto bar = tk::AppBar({.title = tk::Text(l.checkpointTitle()),
                                      .actions = {tk::IconButton({.icon = tk::Icon(documentKindGlyph(QStringLiteral("other"))),
@@ -179,12 +180,6 @@ private:
 };
 
 }  // namespace checkpoint_page
-
-std::vector<CarDocument> checkpointOrder(std::vector<CarDocument> papers) {
-    const auto position = [](const CarDocument& d) { return int(checkpoint_page::kindOrder().indexOf(d.kind)); };
-    std::stable_sort(papers.begin(), papers.end(), [&](const CarDocument& a, const CarDocument& b) { return position(a) < position(b); });
-    return papers;
-}
 
 std::unique_ptr<tk::StateBase> CheckpointScreen::createState() const { return std::make_unique<checkpoint_page::CheckpointState>(); }
 

@@ -16,9 +16,4 @@ public:
     std::unique_ptr<tk::StateBase> createState() const override;
 };
 
-// The papers in checkpoint order: registration, driving licence, insurance,
-// inspection, ownership, other; a kind outside that list comes first
-// (position -1); papers of one kind keep their order.
-std::vector<CarDocument> checkpointOrder(std::vector<CarDocument> papers);
-
 }  // namespace mer

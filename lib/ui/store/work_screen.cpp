@@ -71,8 +71,6 @@ public:
         if (tk::WidgetPtr loading = carLogLoading(app, car->id, {CarLogPart::book, CarLogPart::expenses, CarLogPart::records}))
             return tk::Scaffold({.appBar = appBar, .body = std::move(loading)});
         const std::vector<WorkDay> shown = workShownDays(app.carBook().workDays(car->id), period_, app.clock().now());
-        const std::vector<Expense> expenses = app.ownerLog().currentExpenses();
-        const std::vector<ServiceRecord> records = app.ownerLog().currentRecords();
         const CarProfile profile = app.carBook().profile(car->id);
 
         std::vector<tk::WidgetPtr> list{tk::SegmentedButton<int>({.segments = {{.value = 1, .label = l.workToday()},
@@ -90,11 +88,14 @@ public:
         QStringList currencies;
         for (const WorkDay& d : shown)
             if (!currencies.contains(d.currency)) currencies << d.currency;
+        // What a km costs in each currency, worked out off the window's thread
+        // over a long log: the page shows it is loading until that is in.
+        const OwnerLogOps::WorkFigures* figures = app.ownerLog().workFigures(car->id, car->odometerKm, profile, currencies);
+        if (!figures) return tk::Scaffold({.appBar = appBar, .body = loadingBlock(QStringLiteral("carlog-loading"))});
         for (const QString& currency : currencies) {
-            const auto fuel = energyPerKm(expenses, profile, currency);
-            const auto cost = costPerKm(expenses, car->odometerKm, profile, records, currency);
-            const std::optional<WorkSummary> sum = workSummary(shown, currency, fuel ? std::optional<double>(fuel->value) : std::nullopt,
-                                                               cost ? cost->service : std::nullopt);
+            const OwnerLogOps::WorkFigures::PerCurrency* perKm = figures->of(currency);
+            const std::optional<WorkSummary> sum = workSummary(shown, currency, perKm ? perKm->energyPerKm : std::nullopt,
+                                                               perKm ? perKm->servicePerKm : std::nullopt);
             if (sum) list.push_back(summaryCard(ctx, currency, *sum));
         }
         const tk::ContextRef ref = ctx.ref();

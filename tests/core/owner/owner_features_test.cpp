@@ -2,6 +2,7 @@
 // views with their fetch time, writes that are retried, forgetting a vehicle,
 // and the owner part of the sync cycle.
 #include "lib/core/carlog/owner/owner_features.h"
+#include "lib/core/carlog/season.h"
 #include "lib/core/service/api_errors.h"
 #include "tests/core/owner/owner_test_support.h"
 #include "tests/support/loopback_http_server.h"
@@ -297,6 +298,94 @@ TEST_F(Owner, FiguresOfALongListAreWorkedOutAsideAndTheLastOnesAnswerMeanwhile) 
     EXPECT_FALSE(owner->expenseFigures(u"v2"_s).anyCharging);
     EXPECT_TRUE(owner->recordFiguresReady(u"v2"_s));
     EXPECT_TRUE(owner->recordFigures(u"v2"_s).totals.empty());
+}
+
+// The reports' figures (season, finance, month, work, checkpoint) over a long
+// log: none at the first look, then the same as worked out in place; after a
+// change the last ones answer until the fresh ones are in; a short log of
+// another car answers at once.
+TEST_F(Owner, ReportFiguresOfALongLogAreWorkedOutAsideAndMatchTheListsOnes) {
+    host.addVehicle(u"v1"_s);
+    host.addVehicle(u"v2"_s);
+    const int n = int(mer::OwnerFeatures::kFiguresAside);
+    rt::waitFor(owner->expenses().saveAll(u"v1"_s, fills(u"v1"_s, n)));
+    std::vector<mer::ServiceRecord> records;
+    for (int i = 0; i < n; ++i) {
+        mer::ServiceRecord r = record(u"v1"_s, u"r"_s + QString::number(i), u"2025-03-"_s + QString::number(10 + i % 18));
+        r.category = i % 3 ? u"oil"_s : u"battery_12v"_s;
+        r.totalAmount = mer::Num(qint64(2));
+        r.currency = u"IQD"_s;
+        records.push_back(std::move(r));
+    }
+    rt::waitFor(owner->records().saveAll(u"v1"_s, std::move(records)));
+    std::vector<mer::CarDocument> papers;
+    for (int i = 0; i < n; ++i) {
+        mer::CarDocument d;
+        d.id = u"d"_s + QString::number(i);
+        d.vehicleId = u"v1"_s;
+        d.kind = i % 2 ? u"insurance"_s : u"registration"_s;
+        papers.push_back(std::move(d));
+    }
+    rt::waitFor(owner->documents().saveAll(u"v1"_s, std::move(papers)));
+
+    const rt::Instant now = host.clock().now();
+    const rt::LocalDate from{2025, 3, 1}, to{2025, 3, 31};
+    const mer::CarProfile profile;
+    const QStringList currencies{u"IQD"_s};
+    const auto all = [&] {
+        return owner->seasonFigures(u"v1"_s, u"summer"_s) && owner->spendFigures(u"v1"_s, from, to, mer::SpendGrouping::week) &&
+               owner->monthFigures(u"v1"_s, 2025, 3, now) && owner->workFigures(u"v1"_s, 900000, profile, currencies) &&
+               owner->checkpointPapers(u"v1"_s);
+    };
+    const int told = host.notified;
+    EXPECT_FALSE(owner->seasonFigures(u"v1"_s, u"summer"_s));
+    EXPECT_FALSE(owner->spendFigures(u"v1"_s, from, to, mer::SpendGrouping::week));
+    EXPECT_FALSE(owner->monthFigures(u"v1"_s, 2025, 3, now));
+    EXPECT_FALSE(owner->workFigures(u"v1"_s, 900000, profile, currencies));
+    EXPECT_FALSE(owner->checkpointPapers(u"v1"_s));
+    ASSERT_TRUE(eventually(all));
+    EXPECT_GE(host.notified, told + 5) << "the screens are told when each is in";
+
+    const auto& recs = owner->records().live(u"v1"_s);
+    const auto& spent = owner->expenses().live(u"v1"_s);
+    const auto& season = owner->seasonFigures(u"v1"_s, u"summer"_s)->lastOf;
+    ASSERT_TRUE(season.count(u"battery_12v"_s));
+    EXPECT_EQ(season.at(u"battery_12v"_s).id, mer::lastOfCategory(recs, u"battery_12v"_s)->id);
+    const mer::SpendReport want = mer::spendReport(recs, from, to, mer::SpendGrouping::week, spent);
+    const mer::SpendReport& got = *owner->spendFigures(u"v1"_s, from, to, mer::SpendGrouping::week);
+    ASSERT_EQ(got.currencies.size(), want.currencies.size());
+    for (std::size_t i = 0; i < want.currencies.size(); ++i) EXPECT_EQ(got.currencies[i].total, want.currencies[i].total);
+    EXPECT_EQ(owner->monthFigures(u"v1"_s, 2025, 3, now)->visits, mer::monthlySummary(2025, 3, recs, spent, now).visits);
+    const mer::OwnerFeatures::WorkFigures::PerCurrency* perKm = owner->workFigures(u"v1"_s, 900000, profile, currencies)->of(u"IQD"_s);
+    ASSERT_TRUE(perKm);
+    const std::optional<mer::PerUnit> energy = mer::energyPerKm(spent, profile, u"IQD"_s);
+    EXPECT_EQ(perKm->energyPerKm, energy ? std::optional<double>(energy->value) : std::nullopt);
+    const std::vector<mer::CarDocument> order = mer::checkpointOrder(owner->documents().live(u"v1"_s));
+    const std::vector<mer::CarDocument>& shown = *owner->checkpointPapers(u"v1"_s);
+    ASSERT_EQ(shown.size(), order.size());
+    EXPECT_EQ(shown.front().kind, u"registration"_s);
+    EXPECT_EQ(shown.back().kind, u"insurance"_s);
+    for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(shown[i].id, order[i].id);
+
+    // Another period over the same log is other figures: the last ones
+    // answer meanwhile, and the fresh ones replace them.
+    const rt::LocalDate mid{2025, 3, 15};
+    const mer::SpendReport* last = owner->spendFigures(u"v1"_s, from, mid, mer::SpendGrouping::week);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->to, to);
+    ASSERT_TRUE(eventually([&] { return owner->spendFigures(u"v1"_s, from, mid, mer::SpendGrouping::week)->to == mid; }));
+
+    // A short log of another car is worked out at once, not from the first's.
+    rt::waitFor(owner->records().saveAll(u"v2"_s, {record(u"v2"_s, u"s1"_s)}));
+    rt::waitFor(owner->expenses().saveAll(u"v2"_s, {expense(u"v2"_s, u"e1"_s)}));
+    rt::waitFor(owner->documents().saveAll(u"v2"_s, {}));
+    const mer::SpendReport* other = owner->spendFigures(u"v2"_s, from, to, mer::SpendGrouping::week);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->currencies.size(), 1u);
+    ASSERT_TRUE(owner->checkpointPapers(u"v2"_s));
+    EXPECT_TRUE(owner->checkpointPapers(u"v2"_s)->empty());
+    ASSERT_TRUE(owner->seasonFigures(u"v2"_s, u"winter"_s));
+    EXPECT_TRUE(owner->seasonFigures(u"v2"_s, u"winter"_s)->lastOf.empty());
 }
 
 TEST(SoonestPaper, TheFirstOfTheEarliestExpiryDay) {

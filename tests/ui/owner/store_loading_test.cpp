@@ -6,9 +6,14 @@
 #include "lib/ui/owner/expenses_screen.h"
 #include "lib/ui/owner/home_tab.h"
 #include "lib/ui/owner/records_screen.h"
+#include "lib/ui/owner/reports/finance_screen.h"
+#include "lib/ui/owner/reports/monthly_summary_screen.h"
+#include "lib/ui/owner/season_screen.h"
+#include "lib/ui/papers/checkpoint_screen.h"
 #include "lib/ui/papers/documents_screen.h"
 #include "lib/ui/papers/fines_screen.h"
 #include "lib/ui/papers/parts_screen.h"
+#include "lib/ui/store/work_screen.h"
 #include "tests/ui/shell/shell_fixture.h"
 
 #include <functional>
@@ -62,6 +67,11 @@ TEST_F(StoreLoadingTest, EachPageShowsItsLoadingStateUntilItsStoresAreIn) {
         {"papers", [] { return tk::WidgetPtr(std::make_shared<mer::DocumentsScreen>()); }, "doc-d1"},
         {"fitted parts", [] { return tk::WidgetPtr(std::make_shared<mer::PartsScreen>()); }, "part-p1"},
         {"fines", [] { return tk::WidgetPtr(std::make_shared<mer::FinesScreen>()); }, "fines-total"},
+        {"season", [] { return tk::WidgetPtr(std::make_shared<mer::SeasonScreen>()); }, "season-list"},
+        {"finance", [] { return tk::WidgetPtr(std::make_shared<mer::FinanceScreen>()); }, "fin-period"},
+        {"month's summary", [] { return tk::WidgetPtr(std::make_shared<mer::MonthlySummaryScreen>()); }, "sum-month"},
+        {"work", [] { return tk::WidgetPtr(std::make_shared<mer::WorkScreen>()); }, "work-period"},
+        {"checkpoint", [] { return tk::WidgetPtr(std::make_shared<mer::CheckpointScreen>()); }, "checkpoint-d1"},
     };
     for (const Page& p : pages) {
         SCOPED_TRACE(p.name);
@@ -75,16 +85,16 @@ TEST_F(StoreLoadingTest, EachPageShowsItsLoadingStateUntilItsStoresAreIn) {
     }
 }
 
-// A long log: the figures above the lists of the expenses and records pages
-// are worked out off the window's thread after the read, and the page shows
-// it is loading until they are in too.
+// A long log: the figures the pages show over the whole log are worked out
+// off the window's thread after the read, and the page shows it is loading
+// until they are in too.
 TEST_F(StoreLoadingTest, PagesOverALongLogShowTheirFiguresOnceWorkedOutAside) {
     h.withFeatures = true;
     signIn();
     offerMade();
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
     const int n = int(mer::OwnerFeatures::kFiguresAside);
-    rt::Json expenses = rt::Json::array(), records = rt::Json::array();
+    rt::Json expenses = rt::Json::array(), records = rt::Json::array(), papers = rt::Json::array();
     for (int i = 0; i < n; ++i) {
         const std::string id = std::to_string(i);
         expenses.push_back({{"id", "x" + id}, {"vehicleId", "v1"}, {"spentOn", "2026-02-02"}, {"category", "fuel"},
@@ -92,9 +102,12 @@ TEST_F(StoreLoadingTest, PagesOverALongLogShowTheirFiguresOnceWorkedOutAside) {
                             {"odometerKm", 1000 + i * 500}});
         records.push_back({{"id", "r" + id}, {"vehicleId", "v1"}, {"performedOn", "2026-02-01"}, {"title", "Oil change"},
                            {"category", "oil"}, {"totalAmount", 3}, {"currency", "USD"}, {"rev", 1}});
+        papers.push_back({{"id", "d" + id}, {"vehicleId", "v1"}, {"kind", i % 2 ? "insurance" : "registration"},
+                          {"expiresOn", "2027-01-01"}});
     }
     h.storeText("expenses.v1", rt::Json{{"entries", expenses}}.dump().c_str());
     h.storeText("records.v1", rt::Json{{"entries", records}}.dump().c_str());
+    h.storeText("documents.v1", rt::Json{{"entries", papers}}.dump().c_str());
     struct Page {
         const char* name;
         std::function<tk::WidgetPtr()> make;
@@ -104,6 +117,11 @@ TEST_F(StoreLoadingTest, PagesOverALongLogShowTheirFiguresOnceWorkedOutAside) {
     const std::vector<Page> pages = {
         {"expenses", [] { return tk::WidgetPtr(std::make_shared<mer::ExpensesScreen>()); }, "exp-fuel-value", "exp-list"},
         {"service records", [] { return tk::WidgetPtr(std::make_shared<mer::RecordsScreen>()); }, "record-totals", "records-list"},
+        {"season", [] { return tk::WidgetPtr(std::make_shared<mer::SeasonScreen>()); }, "season-log-battery", "season-list"},
+        {"finance", [] { return tk::WidgetPtr(std::make_shared<mer::FinanceScreen>()); }, "fin-period", "fin-intro"},
+        {"month's summary", [] { return tk::WidgetPtr(std::make_shared<mer::MonthlySummaryScreen>()); }, "sum-month", "sum-prev"},
+        {"work", [] { return tk::WidgetPtr(std::make_shared<mer::WorkScreen>()); }, "work-period", "work-add"},
+        {"checkpoint", [] { return tk::WidgetPtr(std::make_shared<mer::CheckpointScreen>()); }, "checkpoint-d0", "checkpoint-pages"},
     };
     for (const Page& p : pages) {
         SCOPED_TRACE(p.name);

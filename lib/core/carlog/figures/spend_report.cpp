@@ -273,11 +273,21 @@ MonthlySummary monthlySummary(qint64 year, qint64 month, const std::vector<Servi
             if (const auto left = d.daysLeft(today); left && *left <= 45) soon.emplace_back(*left, &d);
         std::stable_sort(soon.begin(), soon.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& s : soon) out.documents.push_back(*s.second);
-        for (const Reminder& r : reminders)
-            if (r.state == u"overdue" || r.state == u"due_soon") out.reminders.push_back(r);
     }
+    out.reminders = monthReminders(year, month, now, reminders);
     for (const ServiceRecord& r : records)
         if (!r.deletedAt && inMonth(dayOfText(r.performedOn))) ++out.visits;
+    return out;
+}
+
+std::vector<Reminder> monthReminders(qint64 year, qint64 month, rt::Instant now, const std::vector<Reminder>& reminders) {
+    const rt::LocalDate start = rt::makeDate(int(year), int(month), 1);
+    const rt::LocalDate end = rt::makeDate(int(year), int(month) + 1, 0);
+    const rt::LocalDate today = rt::localDate(now);
+    std::vector<Reminder> out;
+    if (start > today || rt::daysBetween(end, today) > 31) return out;
+    for (const Reminder& r : reminders)
+        if (r.state == u"overdue" || r.state == u"due_soon") out.push_back(r);
     return out;
 }
 

@@ -103,5 +103,8 @@ MonthlySummary monthlySummary(qint64 year, qint64 month, const std::vector<Servi
                               const std::vector<Expense>& expenses, rt::Instant now,
                               const std::vector<CarDocument>& documents = {},
                               const std::vector<Reminder>& reminders = {});
+// The reminders a month's summary lists: the overdue and the due soon, while
+// the month is the current one or just before it; none otherwise.
+std::vector<Reminder> monthReminders(qint64 year, qint64 month, rt::Instant now, const std::vector<Reminder>& reminders);
 
 }  // namespace mer

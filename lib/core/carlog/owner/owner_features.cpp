@@ -4,6 +4,7 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/carlog_stores.h"
+#include "lib/core/carlog/season.h"
 #include "lib/core/carlog/shared_figures.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"
@@ -427,6 +428,124 @@ rt::Task<void> OwnerFeatures::workRecordFigures(QString vehicleId, quint64 versi
     recordWork_.reset();
     recordMemo_ = RecordFiguresMemo{std::move(vehicleId), version, std::move(figures)};
     host_.notifyListeners();
+}
+
+template <class Of, class Figures>
+const Figures* OwnerFeatures::aside(Aside<Of, Figures>& slot, const Of& of, std::size_t entries,
+                                    std::function<Figures()> workOut) {
+    if (slot.memo && slot.memo->of == of) return &slot.memo->figures;
+    // A short list is worked out in place: handing it over costs more.
+    if (entries < kFiguresAside) {
+        slot.work.reset();  // one on its way is for other lists
+        slot.memo = typename Aside<Of, Figures>::Memo{of, workOut()};
+        return &slot.memo->figures;
+    }
+    if (slot.work != of) {
+        slot.work = of;
+        rt::spawn(workAside(&slot, of, std::move(workOut)));
+    }
+    // The fresh ones are on their way from a worker: the car's last ones meanwhile.
+    if (slot.memo && slot.memo->of.vehicleId == of.vehicleId) return &slot.memo->figures;
+    return nullptr;
+}
+
+template <class Of, class Figures>
+rt::Task<void> OwnerFeatures::workAside(Aside<Of, Figures>* slot, Of of, std::function<Figures()> workOut) {
+    const rt::LiveToken alive = live_.token();
+    // The lists handed out never change: the worker reads them as they are,
+    // and lets go of them there (one the store has replaced meanwhile is
+    // taken apart on the worker, not on the window's thread).
+    rt::OnWorker<Figures> job{.fn = [workOut = std::move(workOut)]() mutable {
+        Figures f = workOut();
+        workOut = nullptr;
+        return f;
+    }};
+    Figures figures = co_await job;
+    if (!alive || slot->work != of) co_return;  // asked for others meanwhile
+    slot->work.reset();
+    slot->memo = typename Aside<Of, Figures>::Memo{std::move(of), std::move(figures)};
+    host_.notifyListeners();
+}
+
+const OwnerFeatures::SeasonFigures* OwnerFeatures::seasonFigures(const QString& vehicleId, const QString& season) {
+    const SeasonOf of{.vehicleId = vehicleId, .records = records().version(vehicleId), .season = season};
+    return aside<SeasonOf, SeasonFigures>(season_, of, records().live(vehicleId).size(), [list = records().snapshot(vehicleId), season] {
+        SeasonFigures f;
+        for (const SeasonItem& item : seasonItems(season)) {
+            const QString category = QString::fromLatin1(item.category);
+            if (category.isEmpty() || f.lastOf.count(category)) continue;
+            if (std::optional<ServiceRecord> last = lastOfCategory(*list, category)) f.lastOf.emplace(category, std::move(*last));
+        }
+        return f;
+    });
+}
+
+const SpendReport* OwnerFeatures::spendFigures(const QString& vehicleId, rt::LocalDate from, rt::LocalDate to,
+                                               SpendGrouping grouping) {
+    const SpendOf of{.vehicleId = vehicleId,
+                     .records = records().version(vehicleId),
+                     .expenses = expenses().version(vehicleId),
+                     .from = from,
+                     .to = to,
+                     .grouping = grouping};
+    const std::size_t entries = records().live(vehicleId).size() + expenses().live(vehicleId).size();
+    return aside<SpendOf, SpendReport>(spend_, of, entries,
+                                       [list = records().snapshot(vehicleId), spent = expenses().snapshot(vehicleId), from, to, grouping] {
+                                           return spendReport(*list, from, to, grouping, *spent);
+                                       });
+}
+
+const MonthlySummary* OwnerFeatures::monthFigures(const QString& vehicleId, qint64 year, qint64 month, rt::Instant now) {
+    const MonthOf of{.vehicleId = vehicleId,
+                     .records = records().version(vehicleId),
+                     .expenses = expenses().version(vehicleId),
+                     .documents = documents().version(vehicleId),
+                     .year = year,
+                     .month = month,
+                     .today = rt::localDate(now)};
+    const std::size_t entries =
+        records().live(vehicleId).size() + expenses().live(vehicleId).size() + documents().live(vehicleId).size();
+    return aside<MonthOf, MonthlySummary>(month_, of, entries,
+                                          [list = records().snapshot(vehicleId), spent = expenses().snapshot(vehicleId),
+                                           papers = documents().snapshot(vehicleId), year, month, now] {
+                                              return monthlySummary(year, month, *list, *spent, now, *papers);
+                                          });
+}
+
+const OwnerFeatures::WorkFigures::PerCurrency* OwnerFeatures::WorkFigures::of(const QString& currency) const {
+    for (const PerCurrency& c : currencies)
+        if (c.currency == currency) return &c;
+    return nullptr;
+}
+
+const OwnerFeatures::WorkFigures* OwnerFeatures::workFigures(const QString& vehicleId, std::optional<qint64> odometerKm,
+                                                             const CarProfile& profile, const QStringList& currencies) {
+    const WorkOf of{.vehicleId = vehicleId,
+                    .expenses = expenses().version(vehicleId),
+                    .records = records().version(vehicleId),
+                    .odometerKm = odometerKm,
+                    .profile = profile,
+                    .currencies = currencies};
+    const std::size_t entries = records().live(vehicleId).size() + expenses().live(vehicleId).size();
+    return aside<WorkOf, WorkFigures>(work_, of, entries,
+                                      [list = records().snapshot(vehicleId), spent = expenses().snapshot(vehicleId), odometerKm,
+                                       profile, currencies] {
+                                          WorkFigures f;
+                                          for (const QString& currency : currencies) {
+                                              const std::optional<PerUnit> energy = energyPerKm(*spent, profile, currency);
+                                              const std::optional<CostPerKm> cost = costPerKm(*spent, odometerKm, profile, *list, currency);
+                                              f.currencies.push_back({.currency = currency,
+                                                                      .energyPerKm = energy ? std::optional<double>(energy->value) : std::nullopt,
+                                                                      .servicePerKm = cost ? cost->service : std::nullopt});
+                                          }
+                                          return f;
+                                      });
+}
+
+const std::vector<CarDocument>* OwnerFeatures::checkpointPapers(const QString& vehicleId) {
+    const CheckpointOf of{.vehicleId = vehicleId, .documents = documents().version(vehicleId)};
+    return aside<CheckpointOf, std::vector<CarDocument>>(checkpoint_, of, documents().live(vehicleId).size(),
+                                                         [papers = documents().snapshot(vehicleId)] { return checkpointOrder(*papers); });
 }
 
 const OwnerFeatures::TankFigures& OwnerFeatures::tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm,

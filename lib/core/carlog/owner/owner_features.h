@@ -28,6 +28,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -154,6 +156,42 @@ public:
     };
     const RecordFigures& recordFigures(const QString& vehicleId);
     bool recordFiguresReady(const QString& vehicleId);
+
+    // The figures of the season's advice, the finance report, the month's
+    // summary, the work page and the papers shown at a checkpoint. Each is
+    // kept for what it was worked out from; over kFiguresAside entries or more
+    // it is worked out on a worker thread (started by the call if need be) and
+    // listeners are told when it is in. Meanwhile each answers the car's last
+    // ones, and none while there are none yet (the page shows it is loading).
+    // The lists they read must be read (OfflineCollection::loaded).
+    //
+    // The newest record of each category the season's items name
+    // (lastOfCategory); a category with none is missing.
+    struct SeasonFigures {
+        std::map<QString, ServiceRecord> lastOf;
+    };
+    const SeasonFigures* seasonFigures(const QString& vehicleId, const QString& season);
+    // spendReport() over the car's records and expenses.
+    const SpendReport* spendFigures(const QString& vehicleId, rt::LocalDate from, rt::LocalDate to, SpendGrouping grouping);
+    // monthlySummary() over the car's records, expenses and documents, without
+    // reminders (monthReminders() picks them).
+    const MonthlySummary* monthFigures(const QString& vehicleId, qint64 year, qint64 month, rt::Instant now);
+    // Per currency asked for: the energy and the servicing a km costs
+    // (energyPerKm, costPerKm).
+    struct WorkFigures {
+        struct PerCurrency {
+            QString currency;
+            std::optional<double> energyPerKm;
+            std::optional<double> servicePerKm;
+        };
+        std::vector<PerCurrency> currencies;
+        const PerCurrency* of(const QString& currency) const;
+    };
+    const WorkFigures* workFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile,
+                                   const QStringList& currencies);
+    // The car's papers in the order they are shown at a checkpoint
+    // (checkpointOrder).
+    const std::vector<CarDocument>* checkpointPapers(const QString& vehicleId);
 
     // The tank log of a car, worked out again only when its expenses, its
     // records, its odometer or its profile changed.
@@ -289,6 +327,59 @@ private:
     std::optional<RecordFiguresMemo> recordMemo_;
     std::optional<std::pair<QString, quint64>> recordWork_;  // being worked out on a worker
     rt::Task<void> workRecordFigures(QString vehicleId, quint64 version);
+    // Figures kept for what they were worked out from (`Of`, which names the
+    // car as vehicleId), and what is being worked out on a worker.
+    template <class Of, class Figures>
+    struct Aside {
+        struct Memo {
+            Of of;
+            Figures figures;
+        };
+        std::optional<Memo> memo;
+        std::optional<Of> work;
+    };
+    template <class Of, class Figures>
+    const Figures* aside(Aside<Of, Figures>& slot, const Of& of, std::size_t entries, std::function<Figures()> workOut);
+    template <class Of, class Figures>
+    rt::Task<void> workAside(Aside<Of, Figures>* slot, Of of, std::function<Figures()> workOut);
+    struct SeasonOf {
+        QString vehicleId;
+        quint64 records = 0;
+        QString season;
+        bool operator==(const SeasonOf&) const = default;
+    };
+    Aside<SeasonOf, SeasonFigures> season_;
+    struct SpendOf {
+        QString vehicleId;
+        quint64 records = 0, expenses = 0;
+        rt::LocalDate from, to;
+        SpendGrouping grouping = SpendGrouping::day;
+        bool operator==(const SpendOf&) const = default;
+    };
+    Aside<SpendOf, SpendReport> spend_;
+    struct MonthOf {
+        QString vehicleId;
+        quint64 records = 0, expenses = 0, documents = 0;
+        qint64 year = 0, month = 0;
+        rt::LocalDate today;
+        bool operator==(const MonthOf&) const = default;
+    };
+    Aside<MonthOf, MonthlySummary> month_;
+    struct WorkOf {
+        QString vehicleId;
+        quint64 expenses = 0, records = 0;
+        std::optional<qint64> odometerKm;
+        CarProfile profile;
+        QStringList currencies;
+        bool operator==(const WorkOf&) const = default;
+    };
+    Aside<WorkOf, WorkFigures> work_;
+    struct CheckpointOf {
+        QString vehicleId;
+        quint64 documents = 0;
+        bool operator==(const CheckpointOf&) const = default;
+    };
+    Aside<CheckpointOf, std::vector<CarDocument>> checkpoint_;
     // What the home's figures were worked out from.
     struct HomeFiguresOf {
         QString vehicleId;

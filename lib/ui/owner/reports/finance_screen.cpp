@@ -45,13 +45,17 @@ public:
                 return loading;
         const rt::LocalDate today = rt::localDate(app.clock().now());
         const auto [from, to] = spendPeriod(range_, today, customFrom_, customTo_);
-        std::vector<ServiceRecord> records;
-        std::vector<Expense> expenses;
+        // Worked out off the window's thread over a long log.
+        std::optional<SpendReport> none;
+        const SpendReport* figures = nullptr;
         if (OwnerLogOps* owner = ownerFeaturesOf(ctx); owner && app.currentVehicle()) {
-            records = owner->currentRecords();
-            expenses = owner->currentExpenses();
+            figures = owner->spendFigures(app.currentVehicle()->id, from, to, grouping_);
+            if (!figures) return figuresLoadingPage(l.toolFinance());
+        } else {
+            none = spendReport(std::vector<ServiceRecord>{}, from, to, grouping_, std::vector<Expense>{});
+            figures = &*none;
         }
-        const SpendReport report = spendReport(records, from, to, grouping_, expenses);
+        const SpendReport& report = *figures;
 
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(l.finIntro(), {.style = text.bodyMedium, .key = "fin-intro"}));

@@ -57,9 +57,12 @@ public:
                                                           {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents}, l.sumTitle()))
                 return loading;
         if (OwnerLogOps* owner = ownerFeaturesOf(ctx); owner && vehicle) {
+            // Worked out off the window's thread over a long log.
+            const MonthlySummary* figures = owner->monthFigures(vehicle->id, shown_.year, shown_.month, now);
+            if (!figures) return figuresLoadingPage(l.sumTitle());
+            summary = *figures;
             const std::optional<RemindersInfo> reminders = owner->reminders(vehicle->id);
-            summary = monthlySummary(shown_.year, shown_.month, owner->recordsView().entries(vehicle->id), owner->expensesView().entries(vehicle->id), now,
-                                     owner->documentsView().entries(vehicle->id), reminders ? reminders->reminders : std::vector<Reminder>{});
+            summary->reminders = monthReminders(shown_.year, shown_.month, now, reminders ? reminders->reminders : std::vector<Reminder>{});
         }
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Row({.children = {tk::IconButton({.icon = tk::Icon(merIcon(glyph::chevron_left)),
