@@ -240,10 +240,25 @@ private:
     static std::shared_ptr<State> decode(const std::optional<QString>& text);
     // Makes the list of live entries that snapshot() hands out.
     static void makeView(State& s);
+    // A write of more entries than this leaves the view to be sorted anew.
+    static constexpr std::size_t kPatchedAtMost = 32;
+    // What the view needs of an entry about to change, taken before it does.
+    struct Change {
+        bool current = false;          // the view was in step with the entries
+        std::optional<Entry> shownWas;  // the entry as the view shows it (none: not shown)
+        std::optional<quint64> rankWas;
+    };
+    static Change changing(const State& s, const QString& id);
+    // Brings a view that was in step before one entry changed in step again:
+    // the entry leaves its place and takes its sorted place, the rest stay.
+    // A view that readers hold is copied first, so theirs stays as it was.
+    static void patchView(State& s, const QString& id, const Change& change);
+    // Whether an entry is shown in the view (a tombstone is not).
+    static bool shown(const Entry& e);
     rt::Task<void> readOnWorker(QString vehicleId, quint64 ticket);
     rt::Json storedForm(const State& s) const;
-    void put(State& s, Entry entry, bool clearsRefusal);
-    void hardRemove(State& s, const QString& id);
+    void put(State& s, Entry entry, bool clearsRefusal, bool patch);
+    void hardRemove(State& s, const QString& id, bool patch);
     rt::Task<void> passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);
     rt::Task<void> takeList(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, quint64 mark,
                             rt::LiveToken alive)

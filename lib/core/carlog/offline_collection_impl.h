@@ -186,6 +186,70 @@ void OfflineCollection<Entry, Policy>::makeView(State& s) {
 }
 
 template <class Entry, class Policy>
+bool OfflineCollection<Entry, Policy>::shown(const Entry& e) {
+    if constexpr (Policy::kTombstones) return !e.deletedAt;
+    (void)e;
+    return true;
+}
+
+template <class Entry, class Policy>
+auto OfflineCollection<Entry, Policy>::changing(const State& s, const QString& id) -> Change {
+    Change c;
+    c.current = s.view && s.viewOf == s.entries.version();
+    if (!c.current) return c;
+    if (const Entry* e = s.entries.find(id); e && shown(*e)) c.shownWas = *e;
+    c.rankWas = s.entries.rank(id);
+    return c;
+}
+
+template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::patchView(State& s, const QString& id, const Change& change) {
+    if (!change.current) return;  // made anew when next read
+    // The view is ordered by the store's order, then by rank (the stored
+    // order), as makeView's stable sort leaves it.
+    std::shared_ptr<std::vector<Entry>> view;
+    if (s.view.use_count() == 1)
+        view = std::const_pointer_cast<std::vector<Entry>>(s.view);  // made mutable by makeView, held by none else
+    else
+        view = std::make_shared<std::vector<Entry>>(*s.view);
+    std::vector<Entry>& v = *view;
+    const auto rankOf = [&](const Entry& e) -> quint64 {
+        if (e.id == id && change.rankWas) return *change.rankWas;
+        const std::optional<quint64> r = s.entries.rank(e.id);
+        return r ? *r : 0;
+    };
+    // The range of entries that sort as `e` does, by the store's order.
+    const auto sameOrder = [&](const Entry& e) {
+        if constexpr (kNoHook<decltype(Policy::before)>) {
+            (void)e;
+            return std::pair{v.begin(), v.end()};
+        } else {
+            return std::equal_range(v.begin(), v.end(), e,
+                                    [](const Entry& a, const Entry& b) { return Policy::before(a, b); });
+        }
+    };
+    if (change.shownWas) {
+        const auto [from, to] = sameOrder(*change.shownWas);
+        const quint64 rank = change.rankWas.value_or(0);
+        const auto at = std::partition_point(from, to, [&](const Entry& e) { return rankOf(e) < rank; });
+        if (at != to && at->id == id) {
+            v.erase(at);
+        } else {
+            makeView(s);  // not where it should be: never so, but a whole view is right
+            return;
+        }
+    }
+    if (const Entry* now = std::as_const(s.entries).find(id); now && shown(*now)) {
+        const quint64 rank = *s.entries.rank(id);
+        const auto [from, to] = sameOrder(*now);
+        const auto at = std::partition_point(from, to, [&](const Entry& e) { return rankOf(e) < rank; });
+        v.insert(at, *now);
+    }
+    s.view = std::move(view);
+    s.viewOf = s.entries.version();
+}
+
+template <class Entry, class Policy>
 std::shared_ptr<const std::vector<Entry>> OfflineCollection<Entry, Policy>::snapshot(const QString& vehicleId) {
     const std::shared_ptr<State> s = stateOf(vehicleId);
     if (!s->view || s->viewOf != s->entries.version()) makeView(*s);
@@ -239,10 +303,12 @@ QStringList OfflineCollection<Entry, Policy>::refusedIds(const QString& vehicleI
 }
 
 template <class Entry, class Policy>
-void OfflineCollection<Entry, Policy>::put(State& s, Entry entry, bool clearsRefusal) {
+void OfflineCollection<Entry, Policy>::put(State& s, Entry entry, bool clearsRefusal, bool patch) {
     const QString id = entry.id;
     if constexpr (!kNoHook<decltype(Policy::onSave)>) Policy::onSave(s, entry);
+    const Change change = patch ? changing(s, id) : Change{};
     s.entries.put(id, std::move(entry));
+    patchView(s, id, change);
     if constexpr (Policy::kSaveCancelsDelete) s.deletes.remove(id);
     if (clearsRefusal) s.refused.remove(id);
     s.puts.add(id);
@@ -256,7 +322,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::save(Entry entry) {
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
     auto s = stateOf(vehicleId);
-    put(*s, std::move(entry), true);
+    put(*s, std::move(entry), true, true);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -270,14 +336,18 @@ rt::Task<void> OfflineCollection<Entry, Policy>::saveAll(QString vehicleId, std:
     auto s = stateOf(vehicleId);
     // A refused entry among them is sent again but stays marked refused
     // until it is saved on its own.
-    for (Entry& e : list) put(*s, std::move(e), false);
+    // A long list is sorted once when next read, not placed entry by entry.
+    const bool patch = list.size() <= kPatchedAtMost;
+    for (Entry& e : list) put(*s, std::move(e), false, patch);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
 
 template <class Entry, class Policy>
-void OfflineCollection<Entry, Policy>::hardRemove(State& s, const QString& id) {
+void OfflineCollection<Entry, Policy>::hardRemove(State& s, const QString& id, bool patch) {
+    const Change change = patch ? changing(s, id) : Change{};
     s.entries.remove(id);
+    patchView(s, id, change);
     s.puts.remove(id);
     if constexpr (!Policy::kDeleteKeepsRefusal) s.refused.remove(id);
     if constexpr (!kNoHook<decltype(Policy::onRemove)>) Policy::onRemove(s, id);
@@ -292,7 +362,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
     auto s = stateOf(vehicleId);
-    hardRemove(*s, id);
+    hardRemove(*s, id, true);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -304,7 +374,8 @@ rt::Task<void> OfflineCollection<Entry, Policy>::removeAll(QString vehicleId, QS
     auto wait = afterReading(vehicleId);
     if (!co_await std::move(wait)) co_return;
     auto s = stateOf(vehicleId);
-    for (const QString& id : ids) hardRemove(*s, id);
+    const bool patch = ids.size() <= qsizetype(kPatchedAtMost);
+    for (const QString& id : ids) hardRemove(*s, id, patch);
     auto p = persist(vehicleId, s);
     co_await std::move(p);
 }
@@ -323,6 +394,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
     if constexpr (!kNoHook<decltype(Policy::onRemove)>) Policy::onRemove(*s, id);
     // An entry whose upload is out right now may reach the service: it is
     // deleted there like any uploaded entry.
+    const Change change = changing(*s, id);
     if ((wasQueued || wasRefused) && !e->rev && !s->edits.sending(id)) {
         s->entries.remove(id);
     } else {
@@ -330,6 +402,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
         s->entries.put(id, std::move(marked));
         s->deletes.add(id);
     }
+    patchView(*s, id, change);
     s->edits.bump(id);
     auto p = persist(vehicleId, s);
     co_await std::move(p);

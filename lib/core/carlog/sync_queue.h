@@ -130,6 +130,13 @@ public:
     }
     qsizetype size() const { return pos_.size(); }
     bool empty() const { return pos_.isEmpty(); }
+    // Where the id stands in the order: a later id ranks higher, and a value
+    // put again keeps its rank. None for an id not kept.
+    std::optional<quint64> rank(const QString& id) const {
+        const auto it = pos_.constFind(id);
+        if (it == pos_.constEnd()) return std::nullopt;
+        return it.value();
+    }
     // The same ids in the same order with equal values (versions aside).
     bool operator==(const OrderedMap& o) const {
         if (size() != o.size()) return false;
