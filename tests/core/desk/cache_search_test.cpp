@@ -106,6 +106,35 @@ TEST_F(DeskFixture, TheIndexKeeps380OfTheNewestEntries) {
     EXPECT_EQ(get(QStringLiteral("/shop/p21"))["v"], 1);
 }
 
+// The time each entry is stored with, as the clock moves within a second and
+// past one, and before 1970 (a fraction counted back from the second after).
+TEST_F(DeskFixture, EntriesKeepTheTimeTheyWereStoredAt) {
+    const struct {
+        qint64 us;
+        const char* at;
+    } cases[] = {
+        {1767261600000000LL, "2026-01-01T10:00:00.000000Z"},
+        {1767261600000001LL, "2026-01-01T10:00:00.000001Z"},
+        {1767261600999999LL, "2026-01-01T10:00:00.999999Z"},
+        {1767261601000000LL, "2026-01-01T10:00:01.000000Z"},
+        {1767261601250000LL, "2026-01-01T10:00:01.250000Z"},
+        {1767261600500000LL, "2026-01-01T10:00:00.500000Z"},  // the clock set back
+        {1767348000000007LL, "2026-01-02T10:00:00.000007Z"},  // a day on, the same second of the day
+        {-1LL, "1969-12-31T23:59:59.999999Z"},
+        {-1000000LL, "1969-12-31T23:59:59.000000Z"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        clock.setNow(rt::Instant::fromMicros(c.us));
+        const QString path = QStringLiteral("/shop/t%1").arg(i++);
+        cache(path, J(R"({"v":1})"));
+        const auto entry = stored(QStringLiteral("c.") + DeskSync::hashOf(path));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ((*entry)["at"], c.at);
+    }
+}
+
 TEST_F(DeskFixture, MemoryCacheDropsTheFirstStoredKey) {
     for (int i = 0; i < 60; ++i) cache(QStringLiteral("/shop/m%1").arg(i), J(R"({"v":1})"));
     cache(QStringLiteral("/shop/m0"), J(R"({"v":2})"));  // stored again: keeps its place

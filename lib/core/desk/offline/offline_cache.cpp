@@ -22,12 +22,21 @@ constexpr std::size_t kMemoryEntries = 60;
 constexpr std::size_t kIndexMax = 400;
 constexpr std::size_t kIndexKeep = 380;
 
-// ISO-8601 UTC with six fraction digits, so that texts sort as times.
-QString isoFixed(rt::Instant t) {
-    QString s = rt::isoUtc(t);
-    s.chop(1);
+// ISO-8601 UTC with six fraction digits, so that texts sort as times. The
+// text of the whole seconds is made once per second (`second`, `secondText`
+// keep the last one): a replay keeps many answers each second.
+QString isoFixed(rt::Instant t, qint64& second, QString& secondText) {
     qint64 frac = t.us % 1000000;
     if (frac < 0) frac += 1000000;
+    const qint64 whole = (t.us - frac) / 1000000;
+    if (secondText.isEmpty() || whole != second) {
+        secondText = rt::isoUtc(t);
+        secondText.chop(1);
+        second = whole;
+    }
+    QString s;
+    s.reserve(secondText.size() + 8);
+    s += secondText;
     // Written by hand: every answer kept takes one, while a replay sends.
     char16_t tail[8];
     tail[0] = u'.';
@@ -213,7 +222,7 @@ QString DeskCache::entryValue(const QString& hash, const QString& entry, const Q
 void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::optional<rt::Json> answer,
                      rt::Instant now) {
     const QString hash = hashOf(key);
-    const QString when = isoFixed(now);
+    const QString when = isoFixed(now, second_, secondText_);
     const QString entry = keys_(QStringLiteral("c.") + hash);
     // Without the answer, the memory cache keeps its text (shared with the
     // blob written), read again when asked for.

@@ -142,6 +142,9 @@ private:
     quint64 turns_ = 0;
     std::optional<DeskCacheIndex> cidx_;
     bool cidxDirty_ = false;
+    // The whole second of the last time written, and its text.
+    qint64 second_ = 0;
+    QString secondText_;
     // What the next save writes, by entry name: values made already, and
     // answers whose stored form the save makes.
     struct Unwritten {
