@@ -168,7 +168,10 @@ bool linesAfterKills(int kills) {
     server.setRecording(false);
     std::mt19937 rng(5);
     int killed = 0, drops = 0, refused = 0, neverLeft = 0, tries = 0;
-    while (killed < kills && tries < 4 * kills) {
+    // A pass that ends before its kill counts for nothing, and a fast replay
+    // ends many: kills come early enough to land in most passes, and there are
+    // tries enough for the rest.
+    while (killed < kills && tries < 8 * kills) {
         ++tries;
         QTemporaryDir dir;
         const int first = tries * kRound;
@@ -178,7 +181,7 @@ bool linesAfterKills(int kills) {
             std::printf("queueing failed: %s\n", made.out.constData());
             return false;
         }
-        const auto kill = std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(rng));
+        const auto kill = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 450)(rng));
         const auto r = runChild({"replay", server.baseUrl(), dir.path(), QStringLiteral("2000")}, kill);
         if (!r.killed) continue;  // the pass ended first: no kill to count
         ++killed;
