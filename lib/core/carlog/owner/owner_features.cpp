@@ -350,84 +350,32 @@ OwnerFeatures::ExpenseFigures workOutExpenseFigures(const std::vector<Expense>& 
 }  // namespace
 
 const OwnerFeatures::ExpenseFigures& OwnerFeatures::expenseFigures(const QString& vehicleId) {
-    const quint64 version = expenses().version(vehicleId);
-    const bool mine = expenseMemo_ && expenseMemo_->vehicleId == vehicleId;
-    if (mine && expenseMemo_->expenses == version) return expenseMemo_->figures;
-    // The fresh ones are on their way from a worker: the car's last ones meanwhile.
-    if (mine && expenseWork_ == std::pair<QString, quint64>{vehicleId, version}) return expenseMemo_->figures;
-    expenseMemo_ = ExpenseFiguresMemo{vehicleId, version, workOutExpenseFigures(expenses().live(vehicleId))};
-    return expenseMemo_->figures;
+    return atOnce<ExpensesOf, ExpenseFigures>(expense_, {vehicleId, expenses().version(vehicleId)},
+                                              [&] { return workOutExpenseFigures(expenses().live(vehicleId)); });
 }
 
 bool OwnerFeatures::expenseFiguresReady(const QString& vehicleId) {
-    const quint64 version = expenses().version(vehicleId);
-    if (expenseMemo_ && expenseMemo_->vehicleId == vehicleId && expenseMemo_->expenses == version) return true;
-    // A short list is worked out in place: handing it over costs more.
-    if (expenses().live(vehicleId).size() < kFiguresAside) {
-        expenseFigures(vehicleId);
-        return true;
-    }
-    const std::pair<QString, quint64> of{vehicleId, version};
-    if (expenseWork_ != of) {
-        expenseWork_ = of;
-        rt::spawn(workExpenseFigures(vehicleId, version));
-    }
-    return expenseMemo_ && expenseMemo_->vehicleId == vehicleId;
-}
-
-rt::Task<void> OwnerFeatures::workExpenseFigures(QString vehicleId, quint64 version) {
-    const rt::LiveToken alive = live_.token();
-    // The list handed out never changes: the worker reads it as it is.
-    rt::OnWorker<ExpenseFigures> job{.fn = [spent = expenses().snapshot(vehicleId)]() mutable {
-        ExpenseFigures f = workOutExpenseFigures(*spent);
-        spent.reset();  // taken apart here when the store has replaced it meanwhile
-        return f;
-    }};
-    ExpenseFigures figures = co_await job;
-    const std::pair<QString, quint64> of{vehicleId, version};
-    if (!alive || expenseWork_ != of) co_return;  // asked for others meanwhile
-    expenseWork_.reset();
-    expenseMemo_ = ExpenseFiguresMemo{std::move(vehicleId), version, std::move(figures)};
-    host_.notifyListeners();
+    return aside<ExpensesOf, ExpenseFigures>(expense_, {vehicleId, expenses().version(vehicleId)}, expenses().live(vehicleId).size(),
+                                             [spent = expenses().snapshot(vehicleId)] { return workOutExpenseFigures(*spent); });
 }
 
 const OwnerFeatures::RecordFigures& OwnerFeatures::recordFigures(const QString& vehicleId) {
-    const quint64 version = records().version(vehicleId);
-    const bool mine = recordMemo_ && recordMemo_->vehicleId == vehicleId;
-    if (mine && recordMemo_->records == version) return recordMemo_->figures;
-    if (mine && recordWork_ == std::pair<QString, quint64>{vehicleId, version}) return recordMemo_->figures;
-    recordMemo_ = RecordFiguresMemo{vehicleId, version, RecordFigures{totalsByCurrency(records().live(vehicleId))}};
-    return recordMemo_->figures;
+    return atOnce<RecordsOf, RecordFigures>(record_, {vehicleId, records().version(vehicleId)},
+                                            [&] { return RecordFigures{totalsByCurrency(records().live(vehicleId))}; });
 }
 
 bool OwnerFeatures::recordFiguresReady(const QString& vehicleId) {
-    const quint64 version = records().version(vehicleId);
-    if (recordMemo_ && recordMemo_->vehicleId == vehicleId && recordMemo_->records == version) return true;
-    if (records().live(vehicleId).size() < kFiguresAside) {
-        recordFigures(vehicleId);
-        return true;
-    }
-    const std::pair<QString, quint64> of{vehicleId, version};
-    if (recordWork_ != of) {
-        recordWork_ = of;
-        rt::spawn(workRecordFigures(vehicleId, version));
-    }
-    return recordMemo_ && recordMemo_->vehicleId == vehicleId;
+    return aside<RecordsOf, RecordFigures>(record_, {vehicleId, records().version(vehicleId)}, records().live(vehicleId).size(),
+                                           [list = records().snapshot(vehicleId)] { return RecordFigures{totalsByCurrency(*list)}; });
 }
 
-rt::Task<void> OwnerFeatures::workRecordFigures(QString vehicleId, quint64 version) {
-    const rt::LiveToken alive = live_.token();
-    rt::OnWorker<RecordFigures> job{.fn = [list = records().snapshot(vehicleId)]() mutable {
-        RecordFigures f{totalsByCurrency(*list)};
-        list.reset();  // taken apart here when the store has replaced it meanwhile
-        return f;
-    }};
-    RecordFigures figures = co_await job;
-    const std::pair<QString, quint64> of{vehicleId, version};
-    if (!alive || recordWork_ != of) co_return;  // asked for others meanwhile
-    recordWork_.reset();
-    recordMemo_ = RecordFiguresMemo{std::move(vehicleId), version, std::move(figures)};
-    host_.notifyListeners();
+template <class Of, class Figures>
+const Figures& OwnerFeatures::atOnce(Aside<Of, Figures>& slot, const Of& of, const std::function<Figures()>& workOut) {
+    if (slot.memo && slot.memo->of == of) return slot.memo->figures;
+    // The fresh ones are on their way from a worker: the car's last ones meanwhile.
+    if (slot.memo && slot.memo->of.vehicleId == of.vehicleId && slot.work == of) return slot.memo->figures;
+    slot.memo = typename Aside<Of, Figures>::Memo{of, workOut()};
+    return slot.memo->figures;
 }
 
 template <class Of, class Figures>

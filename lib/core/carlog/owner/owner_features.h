@@ -311,22 +311,6 @@ private:
         TankFigures figures;
     };
     std::optional<TankFiguresMemo> tankMemo_;
-    struct ExpenseFiguresMemo {
-        QString vehicleId;
-        quint64 expenses = 0;
-        ExpenseFigures figures;
-    };
-    std::optional<ExpenseFiguresMemo> expenseMemo_;
-    std::optional<std::pair<QString, quint64>> expenseWork_;  // being worked out on a worker
-    rt::Task<void> workExpenseFigures(QString vehicleId, quint64 version);
-    struct RecordFiguresMemo {
-        QString vehicleId;
-        quint64 records = 0;
-        RecordFigures figures;
-    };
-    std::optional<RecordFiguresMemo> recordMemo_;
-    std::optional<std::pair<QString, quint64>> recordWork_;  // being worked out on a worker
-    rt::Task<void> workRecordFigures(QString vehicleId, quint64 version);
     // Figures kept for what they were worked out from (`Of`, which names the
     // car as vehicleId), and what is being worked out on a worker.
     template <class Of, class Figures>
@@ -342,6 +326,22 @@ private:
     const Figures* aside(Aside<Of, Figures>& slot, const Of& of, std::size_t entries, std::function<Figures()> workOut);
     template <class Of, class Figures>
     rt::Task<void> workAside(Aside<Of, Figures>* slot, Of of, std::function<Figures()> workOut);
+    // The figures at once: the kept ones when fresh, or the car's last ones
+    // while fresh ones are on their way, else worked out in place.
+    template <class Of, class Figures>
+    const Figures& atOnce(Aside<Of, Figures>& slot, const Of& of, const std::function<Figures()>& workOut);
+    struct ExpensesOf {
+        QString vehicleId;
+        quint64 expenses = 0;
+        bool operator==(const ExpensesOf&) const = default;
+    };
+    Aside<ExpensesOf, ExpenseFigures> expense_;
+    struct RecordsOf {
+        QString vehicleId;
+        quint64 records = 0;
+        bool operator==(const RecordsOf&) const = default;
+    };
+    Aside<RecordsOf, RecordFigures> record_;
     struct SeasonOf {
         QString vehicleId;
         quint64 records = 0;
