@@ -172,7 +172,9 @@ rt::Task<MerModules> Elm327::odometers(const ObdSession& session, MerMap map, st
         co_return out;
     }
 
-    const bool wide = busKindOf(co_await at(QStringLiteral("ATDPN"))).value_or(BusKind{}).wide;
+    const QString protocolAsk = QStringLiteral("ATDPN");
+    const QString protocol = co_await at(protocolAsk);
+    const bool wide = busKindOf(protocol).value_or(BusKind{}).wide;
     std::erase_if(asks, [wide](const MerAsk& a) { return (a.tx.size() > 3) != wide; });
     if (asks.empty()) {
         out.noMap = true;
