@@ -36,8 +36,10 @@
 #include "tests/support/bench_main.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace heavy_screens_bench {
 
@@ -341,8 +343,13 @@ Opening openOnce(const Probe& p, bool plain, int n) {
 // the window thread's processor time in its costliest such frame (what a
 // loaded machine's other work does not lengthen); `frames`, how many frames
 // it took to show the rows; `fill_frames`, how many more to fill the page in.
+// The first page a process opens also loads the faces and shapes the texts
+// every later page finds ready: one small page of the same kind is opened
+// first, untimed, so the smallest size does not carry that once-only cost.
 void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
     const int n = int(state.range(0));
+    static bool warmed = false;
+    if (!std::exchange(warmed, true)) openOnce(p, plain, std::min(n, 200));
     double peakMiB = 0, firstMs = 0, frames = 0, fillFrames = 0, worstMs = 0, worstCpu = 0;
     int runs = 0;
     for (auto _ : state) {
