@@ -98,6 +98,7 @@ TEST(ObdPayloads, AdapterFailureTexts) {
         {"BUS ERROR", "BUS ERROR"},
         {"<FB ERROR", "FB ERROR"},
         {"7E8 03 41 0D 00\n<DATA ERROR", "DATA ERROR"},
+        {"RX ERROR", "RX ERROR"},
         {"BUFFER FULL", "BUFFER FULL"},
         {"BUS BUSY", "BUS BUSY"},
         {"LV RESET", "LV RESET"},

@@ -11,16 +11,10 @@ namespace pro_engine_impl {
 
 bool proLinkLost(const ObdException& e) { return e.code() == QLatin1String("link_lost"); }
 
-// The adapter texts that mean "no answer" for one request.
+// The adapter texts that mean "no answer" for one request: no data, a
+// refusal, a stop, or one of the adapter's failures.
 bool proSaysNothing(const QString& text) {
-    const QString up = text.toUpper();
-    if (up.contains(QLatin1String("NO DATA")) || up.contains(QLatin1Char('?'))) return true;
-    static const char* const failures[] = {"UNABLE TO CONNECT", "CAN ERROR", "BUS ERROR",  "FB ERROR",
-                                           "DATA ERROR",        "BUFFER FULL", "BUS BUSY", "LV RESET",
-                                           "STOPPED",           "RX ERROR"};
-    for (const char* f : failures)
-        if (up.contains(QLatin1String(f))) return true;
-    return false;
+    return saysNoData(text) || text.contains(QLatin1Char('?')) || adapterStopped(text) || busError(text).has_value();
 }
 
 QString proCleanAnswer(QString text) {

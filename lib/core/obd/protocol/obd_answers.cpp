@@ -200,8 +200,8 @@ std::optional<QString> busError(const QString& answer) {
     const QString up = answer.toUpper();
     if (up.contains(QLatin1String("BUS INIT")) && up.contains(QLatin1String("ERROR")))
         return QStringLiteral("BUS INIT ERROR");
-    static const char* const texts[] = {"UNABLE TO CONNECT", "CAN ERROR",   "BUS ERROR", "FB ERROR",
-                                        "DATA ERROR",        "BUFFER FULL", "BUS BUSY",  "LV RESET"};
+    static const char* const texts[] = {"UNABLE TO CONNECT", "CAN ERROR", "BUS ERROR", "FB ERROR", "DATA ERROR",
+                                        "RX ERROR",          "BUFFER FULL", "BUS BUSY", "LV RESET"};
     for (const char* t : texts)
         if (up.contains(QLatin1String(t))) return QString::fromLatin1(t);
     return std::nullopt;
