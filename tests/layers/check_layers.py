@@ -120,10 +120,10 @@ ONE_TIME_CODE = re.compile(r"\.autofillHints\s*=\s*\{[^{}]*\"oneTimeCode\"")
 # expression's capture, a slice) into a number.
 NUMBER_TEXT_ONLY = ("lib/core/", "lib/controller/", "runtime/", "plugins/", "macos/")
 NUMBER_READERS = ("runtime/numbers.cpp", "lib/core/base/typed_number.cpp")
-TO_NUMBER = r"\.\s*to(?:Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\s*\("
+TO_NUMBER = r"(?:\.|->)\s*to(?:Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\s*\("
 NUMBER_TEXT = re.compile(TO_NUMBER + r"\s*(?:&|nullptr\b|NULL\b|0\s*,)"
                          r"|\bQLocale\b[^;]*" + TO_NUMBER +
-                         r"|\bstd::sto(?:d|f|i|l|ld|ll|ul|ull)\s*\(|\b(?:strto(?:d|f|l|ld|ll|ul|ull|imax|umax)|atoi|atof|atol|atoll"
+                         r"|(?:\bstd\s*::\s*|(?<![\w.>:]))sto(?:d|f|i|l|ld|ll|ul|ull)\s*\(|\b(?:strto(?:d|f|l|ld|ll|ul|ull|imax|umax)|atoi|atof|atol|atoll"
                          r"|sscanf|fscanf|scanf)\s*\(|\bfrom_chars\s*\("
                          r"|\b(?:captured|mid|left|right|sliced|first|last|chopped|section|trimmed|simplified)\s*\([^()]*\)\s*"
                          + TO_NUMBER)
@@ -948,6 +948,8 @@ def self_test(widgets):
         "macos/Runner/x12.cpp": "const qint64 ms = qEnvironmentVariable(\"MS\").toLongLong(&ok);",
         "lib/core/wiring/x8.cpp": "const int week = dot.left(2).toInt();\nconst double v = m.capturedView(2).toDouble();",
         "lib/core/carlog/x9.cpp": "const int year = 2000 + dot.mid(2, 2).toInt();",
+        "lib/core/records/x13.cpp": "const std::optional<QString> km = field(o);\nconst qint64 n = km->toLongLong(&ok);",
+        "lib/controller/x14.cpp": "using std::stoll;\nconst long long v = stoll(text.toStdString());",
         "lib/ui/workshop/t1.cpp": ("rt::Task<void> open(tk::ContextRef ref, QString title) {\n"
                                    "    auto page = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title)})});\n"
                                    "    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));\n"
@@ -1052,6 +1054,8 @@ def self_test(widgets):
                                      "const auto at = [&m](int i) { return rt::parseReal(m.capturedView(i)).value_or(0); };\n"
                                      "// not m.captured(1).toInt(&ok)\nconst QString t = QStringLiteral(\"x.toInt(&ok)\");"),
         "toolkit/x11.cpp": "const double v = s_.mid(start, i_ - start).toDouble(&ok);",
+        "lib/core/carlog/x15.cpp": ("const double l = tankLiters->toDouble(); const auto c = cost->toDouble();\n"
+                                    "const auto s = store.stol(k); const auto t = p->stoi(k);"),
         "lib/ui/account/forgot_screen.cpp": ("field({.controller = code_,\n    .field = {.keyboardType = tk::TextInputType::number,\n"
                                              "              .inputFormatters = resetCodeFormatters(),\n"
                                              "              .autofillHints = {QStringLiteral(\"oneTimeCode\")}},\n    .key = \"code\"});"),

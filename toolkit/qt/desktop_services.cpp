@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStandardPaths>
+#include <algorithm>
 #include <limits>
 
 namespace tk::qt {
@@ -37,9 +38,6 @@ public:
     }
 };
 
-// Copies the regular file at `from` to `to` in pieces through the bounded
-// reader, as large as it was when the copy began (a clip still growing is
-// copied as far as it was), with its permissions.
 bool copyFile(const QString& from, const QString& to) {
     rt::BoundedReader in;
     if (in.open(from, std::numeric_limits<qint64>::max()) != rt::BoundedFile::Status::ok) return false;
@@ -47,9 +45,12 @@ bool copyFile(const QString& from, const QString& to) {
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     QByteArray piece;
-    for (;;) {
-        if (in.readPiece(piece, 1024 * 1024) != rt::BoundedFile::Status::ok) return false;
-        if (piece.isEmpty()) break;
+    // Never asked for more than is left of the size it had: the bytes it
+    // gained since are not part of the copy, and asking for them would read
+    // past the limit held to.
+    for (qint64 left = in.size(); left > 0; left -= piece.size()) {
+        if (in.readPiece(piece, std::min<qint64>(left, 1024 * 1024)) != rt::BoundedFile::Status::ok) return false;
+        if (piece.isEmpty()) break;  // cut shorter meanwhile
         if (out.write(piece) != piece.size()) return false;
     }
     return out.flush() && out.setPermissions(QFile::permissions(from));

@@ -5,11 +5,20 @@
 #include "toolkit/platform/services.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace tk::qt {
 
 // Dialogs open over `parent` (may be null).
 PlatformServices desktopServices(QWidget* parent = nullptr);
+
+namespace desktop_impl {
+// Copies the regular file at `from` to `to` in pieces through the bounded
+// reader ("Save as"), as large as it was when the copy began (a clip still
+// growing is copied as far as it was), with its permissions. False when
+// `from` is no regular file or a read or write failed.
+bool copyFile(const QString& from, const QString& to);
+}  // namespace desktop_impl
 
 }  // namespace tk::qt

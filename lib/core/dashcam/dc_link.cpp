@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <chrono>
+#include <limits>
 
 namespace mer {
 
@@ -190,7 +191,9 @@ rt::Task<DcBody> DcLink::download(QUrl address, qint64 from) {
                 totalKnown = true;
             }
         }
-        if (!totalKnown && length) out.total = *length + out.from;
+        // The bytes before the first one sent and those sent: none when the
+        // sum is past what a length holds.
+        if (!totalKnown && length && *length <= std::numeric_limits<qint64>::max() - out.from) out.total = *length + out.from;
     } else if (head.status == 200) {
         out.from = 0;
         out.total = length;

@@ -4,6 +4,7 @@
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/service/api_client.h"
+#include "runtime/numbers.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -109,11 +110,7 @@ QString ServerInbox::payloadOf(const InboxMessage& message) {
 rt::Task<int> ServerInbox::deliver(rt::Json reply, KvStore& kv, NoticeScheduler& scheduler, rt::Instant now) {
     const QString key = QString::fromLatin1(kLastShownKey);
     std::optional<qint64> lastShown;
-    if (const std::optional<QString> stored = kv.getString(key)) {
-        bool ok = false;
-        const qint64 n = stored->toLongLong(&ok);
-        if (ok) lastShown = n;
-    }
+    if (const std::optional<QString> stored = kv.getString(key)) lastShown = rt::parseInt(QStringView(*stored));
     const std::vector<InboxMessage> messages = InboxMessage::parse(reply);
     const std::optional<QString> push = kv.getString(QStringLiteral("push.sent"));
     const bool pushOn = push && !push->isEmpty();

@@ -133,6 +133,19 @@ TEST(DcLink, RangedDownloads) {
     EXPECT_EQ(s.total, 2000);
     s.bytes->cancel();
 
+    // A first byte and a length whose sum is past 64 bits give no whole
+    // length (not one that wrapped round).
+    ScriptedReply past;
+    past.status = 206;
+    past.headers = {{"Content-Range", "bytes 9223372036854775000-9223372036854775806/*"},
+                    {"Content-Length", "9223372036854775000"}};
+    past.body = QByteArray(10, 'z');
+    rig.cam.routes["/past.mp4"] = past;
+    DcBody p = rt::waitFor(rig.link->download(rig.link->at("/past.mp4"), 1000));
+    EXPECT_EQ(p.from, 9223372036854775000);
+    EXPECT_EQ(p.total, std::nullopt);
+    p.bytes->cancel();
+
     rig.cam.ignoreRange = false;
     for (auto [path, from, code] : {std::tuple{"/c.mp4", 9000, "range"}, std::tuple{"/none.mp4", 0, "http-404"}}) {
         try {
