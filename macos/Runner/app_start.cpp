@@ -12,6 +12,8 @@
 #include "toolkit/qt/renderer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +41,12 @@ tk::qt::Host* show(QApplication& qapp, MainWindow& window, const tk::PlatformSer
     // The first frame the window shows is the page's: the placeholder is
     // neither laid out nor drawn on a start that is quick.
     if (!window.isVisible()) window.show();
+    // Showing the window leaves the layouts above the page to settle later,
+    // after its first frame is drawn: that frame would lack what they place
+    // (a scroll bar), drawn again a moment later, and placing it then waits on
+    // the display, still taking in the frame, to say where the pointer is.
+    // They settle now, so the first frame is the settled one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The faces the first page did not need load after its frame, before a
     // click opens a page that does.
     host->binding().addPostFrameCallback([view = QPointer<tk::qt::Host>(host)] {
