@@ -98,6 +98,14 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
         rt::OnWorker<std::shared_ptr<State>> job{.fn = [text = kv_.getString(keyOf(vehicleId))]() mutable {
             std::shared_ptr<State> s = decode(text);
             makeView(*s);
+            // The pieces of the stored text too, so that the first write
+            // encodes only what it changed. An entry JSON cannot carry
+            // leaves them to that write, which reports it.
+            try {
+                updatePieces(*s);
+            } catch (const rt::JsonError&) {
+                s->stored = StoredPieces{};
+            }
             // Let go of the text here: once the key was dropped or written
             // meanwhile this is its last holder, and taking apart a long
             // text would cost the window's thread a frame.
@@ -158,10 +166,120 @@ rt::Json OfflineCollection<Entry, Policy>::storedForm(const State& s) const {
 }
 
 template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::makePieces(const State& s, quint64 from, quint64 to,
+                                                  std::vector<StoredPieces::Piece>& out) {
+    std::string text;
+    std::size_t count = 0;
+    quint64 first = from;
+    const auto close = [&] { out.push_back({.from = first, .text = std::make_shared<const std::string>(std::move(text))}); };
+    s.entries.forEachRanked(from, to, [&](quint64 rank, const QString&, const Entry& e) {
+        if (count == kPieceEntries) {
+            close();
+            text = std::string();
+            count = 0;
+            first = rank;
+        }
+        if (count > 0) text += ',';
+        text += rt::dumpJson(Policy::write(e));
+        ++count;
+    });
+    // A range left empty keeps its piece, so the pieces still cover every rank.
+    close();
+}
+
+template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::updatePieces(State& s) {
+    using Piece = StoredPieces::Piece;
+    constexpr quint64 kEnd = std::numeric_limits<quint64>::max();
+    const OrderedMap<Entry>& entries = s.entries;
+    const std::vector<Piece>& pieces = s.stored.pieces;
+    if (s.stored.of == entries.version() && entries.inStepAt() == entries.version()) return;
+    // The record of changes counts from the version the pieces were made
+    // from, unless the entries were put in place of others meanwhile.
+    bool inPlace = s.stored.of && entries.inStepAt() == *s.stored.of && !entries.everyChanged() && !pieces.empty();
+    std::vector<Piece> made;
+    if (inPlace) {
+        std::vector<std::size_t> changed;
+        changed.reserve(entries.changedRanks().size());
+        for (const quint64 rank : entries.changedRanks()) {
+            const auto after = std::upper_bound(pieces.begin(), pieces.end(), rank,
+                                                [](quint64 r, const Piece& p) { return r < p.from; });
+            changed.push_back(after == pieces.begin() ? 0 : std::size_t(after - pieces.begin()) - 1);
+        }
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        made.reserve(pieces.size() + 1);
+        auto next = changed.begin();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (next != changed.end() && *next == i) {
+                ++next;
+                makePieces(s, pieces[i].from, i + 1 < pieces.size() ? pieces[i + 1].from : kEnd, made);
+            } else {
+                made.push_back(pieces[i]);
+            }
+        }
+        // Pieces thinned out by removals are cut anew once there are many.
+        if (made.size() > 8 + 2 * (std::size_t(entries.size()) / kPieceEntries)) {
+            made.clear();
+            inPlace = false;
+        }
+    }
+    if (!inPlace) makePieces(s, 0, kEnd, made);
+    s.stored.pieces = std::move(made);
+    s.stored.of = entries.version();
+    s.entries.markInStep();
+}
+
+template <class Entry, class Policy>
+std::string OfflineCollection<Entry, Policy>::storedText(const State& s) {
+    std::size_t entryBytes = 2;
+    for (const StoredPieces::Piece& p : s.stored.pieces) entryBytes += p.text->size() + 1;
+    std::string out;
+    out.reserve(entryBytes + 256);
+    out += '{';
+    bool firstMember = true;
+    for (const StoredMember& m : Policy::kStored) {
+        if constexpr (kNoHook<decltype(Policy::writeExtra)>) {
+            if (m.role == Stored::extra) continue;
+        }
+        if (!firstMember) out += ',';
+        firstMember = false;
+        out += rt::dumpJson(rt::Json(m.name));
+        out += ':';
+        switch (m.role) {
+        case Stored::entries: {
+            out += '[';
+            bool firstPiece = true;
+            for (const StoredPieces::Piece& p : s.stored.pieces) {
+                if (p.text->empty()) continue;
+                if (!firstPiece) out += ',';
+                firstPiece = false;
+                out += *p.text;
+            }
+            out += ']';
+            break;
+        }
+        case Stored::cursor: out += rt::dumpJson(rt::Json(s.cursor)); break;
+        case Stored::puts: out += rt::dumpJson(s.puts.toJson()); break;
+        case Stored::deletes: out += rt::dumpJson(s.deletes.toJson()); break;
+        case Stored::refused: out += rt::dumpJson(s.refused.toJson()); break;
+        case Stored::extra:
+            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) out += rt::dumpJson(Policy::writeExtra(m.name, s.extra));
+            break;
+        }
+    }
+    out += '}';
+    return out;
+}
+
+template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std::shared_ptr<State> s) {
     ++revision_;
-    const rt::Json value = storedForm(*s);
-    auto write = kv_.setJson(keyOf(vehicleId), value);
+    // Only the pieces whose entries changed are encoded again; the text is
+    // made before the first suspension, from the state as it stands now.
+    updatePieces(*s);
+    const QString text = rt::toQString(storedText(*s));
+    auto write = kv_.setString(keyOf(vehicleId), text);
     co_await std::move(write);
 }
 
