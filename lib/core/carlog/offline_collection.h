@@ -284,9 +284,9 @@ private:
     static void updatePieces(State& s);
     // The entries from rank `from` up to `to` in pieces of kPieceEntries.
     static void makePieces(const State& s, quint64 from, quint64 to, std::vector<StoredPieces::Piece>& out);
-    // The text of the whole state, as rt::dumpJson(storedForm(s)) writes it,
-    // from pieces in step with the entries.
-    static std::string storedText(const State& s);
+    // The text of the whole state, as rt::dumpJsonText(storedForm(s)) makes
+    // it, from pieces in step with the entries.
+    static QString storedText(const State& s);
     void put(State& s, Entry entry, bool clearsRefusal, bool patch);
     void hardRemove(State& s, const QString& id, bool patch);
     rt::Task<void> passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);

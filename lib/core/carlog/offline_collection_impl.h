@@ -7,11 +7,16 @@
 #include "lib/core/storage/kv_store.h"
 #include "runtime/worker.h"
 
+#include <QStringDecoder>
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mer {
 
@@ -231,44 +236,54 @@ void OfflineCollection<Entry, Policy>::updatePieces(State& s) {
 }
 
 template <class Entry, class Policy>
-std::string OfflineCollection<Entry, Policy>::storedText(const State& s) {
-    std::size_t entryBytes = 2;
-    for (const StoredPieces::Piece& p : s.stored.pieces) entryBytes += p.text->size() + 1;
-    std::string out;
-    out.reserve(entryBytes + 256);
-    out += '{';
+QString OfflineCollection<Entry, Policy>::storedText(const State& s) {
+    // The members' own texts are short; the entries' are the pieces as they
+    // are. Every part is decoded straight into the one text written, with
+    // no joined UTF-8 copy of the whole state in between.
+    std::deque<std::string> own;  // the texts made here, which `parts` points into
+    std::vector<std::string_view> parts;
+    parts.reserve(2 * std::size(Policy::kStored) + s.stored.pieces.size() * 2 + 4);
+    const auto add = [&](std::string text) { parts.emplace_back(own.emplace_back(std::move(text))); };
+    parts.emplace_back("{");
     bool firstMember = true;
     for (const StoredMember& m : Policy::kStored) {
         if constexpr (kNoHook<decltype(Policy::writeExtra)>) {
             if (m.role == Stored::extra) continue;
         }
-        if (!firstMember) out += ',';
+        add((firstMember ? "" : ",") + rt::dumpJson(rt::Json(m.name)) + ":");
         firstMember = false;
-        out += rt::dumpJson(rt::Json(m.name));
-        out += ':';
         switch (m.role) {
         case Stored::entries: {
-            out += '[';
+            parts.emplace_back("[");
             bool firstPiece = true;
             for (const StoredPieces::Piece& p : s.stored.pieces) {
                 if (p.text->empty()) continue;
-                if (!firstPiece) out += ',';
+                if (!firstPiece) parts.emplace_back(",");
                 firstPiece = false;
-                out += *p.text;
+                parts.emplace_back(*p.text);
             }
-            out += ']';
+            parts.emplace_back("]");
             break;
         }
-        case Stored::cursor: out += rt::dumpJson(rt::Json(s.cursor)); break;
-        case Stored::puts: out += rt::dumpJson(s.puts.toJson()); break;
-        case Stored::deletes: out += rt::dumpJson(s.deletes.toJson()); break;
-        case Stored::refused: out += rt::dumpJson(s.refused.toJson()); break;
+        case Stored::cursor: add(rt::dumpJson(rt::Json(s.cursor))); break;
+        case Stored::puts: add(rt::dumpJson(s.puts.toJson())); break;
+        case Stored::deletes: add(rt::dumpJson(s.deletes.toJson())); break;
+        case Stored::refused: add(rt::dumpJson(s.refused.toJson())); break;
         case Stored::extra:
-            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) out += rt::dumpJson(Policy::writeExtra(m.name, s.extra));
+            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) add(rt::dumpJson(Policy::writeExtra(m.name, s.extra)));
             break;
         }
     }
-    out += '}';
+    parts.emplace_back("}");
+    std::size_t bytes = 0;
+    for (const std::string_view part : parts) bytes += part.size();
+    // UTF-8 never takes fewer bytes than UTF-16 takes units. A byte order
+    // mark inside a text is kept, as QString::fromUtf8 keeps it.
+    QString out(qsizetype(bytes), Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QChar* end = out.data();
+    for (const std::string_view part : parts) end = decoder.appendToBuffer(end, QByteArrayView(part.data(), qsizetype(part.size())));
+    out.truncate(qsizetype(end - out.constData()));
     return out;
 }
 
@@ -278,7 +293,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std:
     // Only the pieces whose entries changed are encoded again; the text is
     // made before the first suspension, from the state as it stands now.
     updatePieces(*s);
-    const QString text = rt::toQString(storedText(*s));
+    const QString text = storedText(*s);
     auto write = kv_.setString(keyOf(vehicleId), text);
     co_await std::move(write);
 }
