@@ -45,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -75,6 +76,19 @@ public:
 // whole store is taken in on a worker only.
 void refuseOnMainThread(const char* what);
 
+// The stored text of a state's entries in pieces of consecutive entries in
+// stored order (tombstones included), each the entries' JSON texts joined by
+// commas, in UTF-8: a write makes again only the pieces in which an entry
+// changed, came or went, and joins the rest as they are.
+struct StoredPieces {
+    struct Piece {
+        quint64 from = 0;  // the lowest rank it holds: it holds every rank below the next piece's
+        std::shared_ptr<const std::string> text;
+    };
+    std::vector<Piece> pieces;  // by rank; the last one takes the entries that come
+    std::optional<quint64> of;  // the version of the entries they were made from
+};
+
 // One vehicle's state of a collection.
 template <class Entry, class Extra>
 struct CollectionState {
@@ -90,6 +104,7 @@ struct CollectionState {
     // a list handed out stays as it was while readers hold it.
     std::shared_ptr<const std::vector<Entry>> view;
     std::optional<quint64> viewOf;  // the version of `entries` the view was made from
+    StoredPieces stored;             // the entries' stored text, kept for the next write
 };
 
 // The value of a hook a policy does without.
@@ -225,6 +240,9 @@ protected:
     std::shared_ptr<State> stateOf(const QString& vehicleId);
     // Writes the vehicle's whole state.
     rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
+    // The vehicle's whole stored state as a JSON value: what the text a
+    // write stores reads as, member for member.
+    rt::Json storedForm(const State& s) const;
     // Awaits the vehicle's state, read on a worker when it is not in memory
     // (a writer, before it touches the state): false when the collection is
     // gone meanwhile.
@@ -256,7 +274,19 @@ private:
     // Whether an entry is shown in the view (a tombstone is not).
     static bool shown(const Entry& e);
     rt::Task<void> readOnWorker(QString vehicleId, quint64 ticket);
-    rt::Json storedForm(const State& s) const;
+    // Entries per piece of the stored text.
+    static constexpr std::size_t kPieceEntries = 128;
+    // Brings the pieces of the stored text in step with the entries: only
+    // the pieces whose entries changed are made again, or all of them when
+    // the entries were replaced or changed past the record of their changes.
+    // Raises rt::JsonError for an entry JSON cannot carry, the pieces kept
+    // as they were.
+    static void updatePieces(State& s);
+    // The entries from rank `from` up to `to` in pieces of kPieceEntries.
+    static void makePieces(const State& s, quint64 from, quint64 to, std::vector<StoredPieces::Piece>& out);
+    // The text of the whole state, as rt::dumpJsonText(storedForm(s)) makes
+    // it, from pieces in step with the entries.
+    static QString storedText(const State& s);
     void put(State& s, Entry entry, bool clearsRefusal, bool patch);
     void hardRemove(State& s, const QString& id, bool patch);
     rt::Task<void> passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s, rt::LiveToken alive);

@@ -7,11 +7,16 @@
 #include "lib/core/storage/kv_store.h"
 #include "runtime/worker.h"
 
+#include <QStringDecoder>
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mer {
 
@@ -98,6 +103,14 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
         rt::OnWorker<std::shared_ptr<State>> job{.fn = [text = kv_.getString(keyOf(vehicleId))]() mutable {
             std::shared_ptr<State> s = decode(text);
             makeView(*s);
+            // The pieces of the stored text too, so that the first write
+            // encodes only what it changed. An entry JSON cannot carry
+            // leaves them to that write, which reports it.
+            try {
+                updatePieces(*s);
+            } catch (const rt::JsonError&) {
+                s->stored = StoredPieces{};
+            }
             // Let go of the text here: once the key was dropped or written
             // meanwhile this is its last holder, and taking apart a long
             // text would cost the window's thread a frame.
@@ -158,10 +171,130 @@ rt::Json OfflineCollection<Entry, Policy>::storedForm(const State& s) const {
 }
 
 template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::makePieces(const State& s, quint64 from, quint64 to,
+                                                  std::vector<StoredPieces::Piece>& out) {
+    std::string text;
+    std::size_t count = 0;
+    quint64 first = from;
+    const auto close = [&] { out.push_back({.from = first, .text = std::make_shared<const std::string>(std::move(text))}); };
+    s.entries.forEachRanked(from, to, [&](quint64 rank, const QString&, const Entry& e) {
+        if (count == kPieceEntries) {
+            close();
+            text = std::string();
+            count = 0;
+            first = rank;
+        }
+        if (count > 0) text += ',';
+        text += rt::dumpJson(Policy::write(e));
+        ++count;
+    });
+    // A range left empty keeps its piece, so the pieces still cover every rank.
+    close();
+}
+
+template <class Entry, class Policy>
+void OfflineCollection<Entry, Policy>::updatePieces(State& s) {
+    using Piece = StoredPieces::Piece;
+    constexpr quint64 kEnd = std::numeric_limits<quint64>::max();
+    const OrderedMap<Entry>& entries = s.entries;
+    const std::vector<Piece>& pieces = s.stored.pieces;
+    if (s.stored.of == entries.version() && entries.inStepAt() == entries.version()) return;
+    // The record of changes counts from the version the pieces were made
+    // from, unless the entries were put in place of others meanwhile.
+    bool inPlace = s.stored.of && entries.inStepAt() == *s.stored.of && !entries.everyChanged() && !pieces.empty();
+    std::vector<Piece> made;
+    if (inPlace) {
+        std::vector<std::size_t> changed;
+        changed.reserve(entries.changedRanks().size());
+        for (const quint64 rank : entries.changedRanks()) {
+            const auto after = std::upper_bound(pieces.begin(), pieces.end(), rank,
+                                                [](quint64 r, const Piece& p) { return r < p.from; });
+            changed.push_back(after == pieces.begin() ? 0 : std::size_t(after - pieces.begin()) - 1);
+        }
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        made.reserve(pieces.size() + 1);
+        auto next = changed.begin();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (next != changed.end() && *next == i) {
+                ++next;
+                makePieces(s, pieces[i].from, i + 1 < pieces.size() ? pieces[i + 1].from : kEnd, made);
+            } else {
+                made.push_back(pieces[i]);
+            }
+        }
+        // Pieces thinned out by removals are cut anew once there are many.
+        if (made.size() > 8 + 2 * (std::size_t(entries.size()) / kPieceEntries)) {
+            made.clear();
+            inPlace = false;
+        }
+    }
+    if (!inPlace) makePieces(s, 0, kEnd, made);
+    s.stored.pieces = std::move(made);
+    s.stored.of = entries.version();
+    s.entries.markInStep();
+}
+
+template <class Entry, class Policy>
+QString OfflineCollection<Entry, Policy>::storedText(const State& s) {
+    // The members' own texts are short; the entries' are the pieces as they
+    // are. Every part is decoded straight into the one text written, with
+    // no joined UTF-8 copy of the whole state in between.
+    std::deque<std::string> own;  // the texts made here, which `parts` points into
+    std::vector<std::string_view> parts;
+    parts.reserve(2 * std::size(Policy::kStored) + s.stored.pieces.size() * 2 + 4);
+    const auto add = [&](std::string text) { parts.emplace_back(own.emplace_back(std::move(text))); };
+    parts.emplace_back("{");
+    bool firstMember = true;
+    for (const StoredMember& m : Policy::kStored) {
+        if constexpr (kNoHook<decltype(Policy::writeExtra)>) {
+            if (m.role == Stored::extra) continue;
+        }
+        add((firstMember ? "" : ",") + rt::dumpJson(rt::Json(m.name)) + ":");
+        firstMember = false;
+        switch (m.role) {
+        case Stored::entries: {
+            parts.emplace_back("[");
+            bool firstPiece = true;
+            for (const StoredPieces::Piece& p : s.stored.pieces) {
+                if (p.text->empty()) continue;
+                if (!firstPiece) parts.emplace_back(",");
+                firstPiece = false;
+                parts.emplace_back(*p.text);
+            }
+            parts.emplace_back("]");
+            break;
+        }
+        case Stored::cursor: add(rt::dumpJson(rt::Json(s.cursor))); break;
+        case Stored::puts: add(rt::dumpJson(s.puts.toJson())); break;
+        case Stored::deletes: add(rt::dumpJson(s.deletes.toJson())); break;
+        case Stored::refused: add(rt::dumpJson(s.refused.toJson())); break;
+        case Stored::extra:
+            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) add(rt::dumpJson(Policy::writeExtra(m.name, s.extra)));
+            break;
+        }
+    }
+    parts.emplace_back("}");
+    std::size_t bytes = 0;
+    for (const std::string_view part : parts) bytes += part.size();
+    // UTF-8 never takes fewer bytes than UTF-16 takes units. A byte order
+    // mark inside a text is kept, as QString::fromUtf8 keeps it.
+    QString out(qsizetype(bytes), Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QChar* end = out.data();
+    for (const std::string_view part : parts) end = decoder.appendToBuffer(end, QByteArrayView(part.data(), qsizetype(part.size())));
+    out.truncate(qsizetype(end - out.constData()));
+    return out;
+}
+
+template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std::shared_ptr<State> s) {
     ++revision_;
-    const rt::Json value = storedForm(*s);
-    auto write = kv_.setJson(keyOf(vehicleId), value);
+    // Only the pieces whose entries changed are encoded again; the text is
+    // made before the first suspension, from the state as it stands now.
+    updatePieces(*s);
+    const QString text = storedText(*s);
+    auto write = kv_.setString(keyOf(vehicleId), text);
     co_await std::move(write);
 }
 

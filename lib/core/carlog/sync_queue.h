@@ -107,16 +107,19 @@ public:
         const auto it = pos_.constFind(id);
         if (it == pos_.constEnd()) return nullptr;
         version_ = nextVersion();
+        noteChange(it.value());
         return &items_.at(it.value()).second;
     }
     void put(const QString& id, T value) {
         version_ = nextVersion();
         const auto it = pos_.constFind(id);
         if (it != pos_.constEnd()) {
+            noteChange(it.value());
             items_.at(it.value()).second = std::move(value);
             return;
         }
         const quint64 at = next_++;
+        noteChange(at);
         pos_.insert(id, at);
         items_.emplace(at, std::pair<QString, T>(id, std::move(value)));
     }
@@ -124,6 +127,7 @@ public:
         const auto it = pos_.find(id);
         if (it == pos_.end()) return false;
         version_ = nextVersion();
+        noteChange(it.value());
         items_.erase(it.value());
         pos_.erase(it);
         return true;
@@ -151,6 +155,13 @@ public:
     void forEach(F&& f) const {
         for (const auto& [at, item] : items_) f(item.first, item.second);
     }
+    // Calls f(rank, id, value) in order for the ranks from `from` up to, not
+    // including, `to`.
+    template <typename F>
+    void forEachRanked(quint64 from, quint64 to, F&& f) const {
+        for (auto it = items_.lower_bound(from); it != items_.end() && it->first < to; ++it)
+            f(it->first, it->second.first, it->second.second);
+    }
     std::vector<T> values() const {
         std::vector<T> out;
         out.reserve(items_.size());
@@ -158,11 +169,42 @@ public:
         return out;
     }
 
+    // What changed since the map was last marked in step (markInStep), for a
+    // holder that keeps something made from it up to date: the ranks of the
+    // ids put, removed or handed out to be changed since the version
+    // inStepAt() (repeats and all). A map copied or moved carries its record
+    // along, so a map put in place of another tells its own changes from the
+    // version it was marked at. Past a length the record stops and
+    // everyChanged() says the whole map is to be taken anew.
+    const std::vector<quint64>& changedRanks() const { return changed_; }
+    bool everyChanged() const { return everyChanged_; }
+    quint64 inStepAt() const { return inStepAt_; }
+    void markInStep() {
+        changed_.clear();
+        everyChanged_ = false;
+        inStepAt_ = version_;
+    }
+
 private:
+    void noteChange(quint64 rank) {
+        if (everyChanged_) return;
+        // A record longer than an eighth of the map costs more than taking
+        // the whole map anew would.
+        if (changed_.size() >= 64 + std::size_t(pos_.size()) / 8) {
+            everyChanged_ = true;
+            std::vector<quint64>().swap(changed_);
+            return;
+        }
+        changed_.push_back(rank);
+    }
+
     QHash<QString, quint64> pos_;
     std::map<quint64, std::pair<QString, T>> items_;
     quint64 next_ = 0;
     quint64 version_ = nextVersion();
+    std::vector<quint64> changed_;
+    bool everyChanged_ = false;
+    quint64 inStepAt_ = 0;  // no version: never in step
 };
 
 // One state object per vehicle, made on first use. A sync holds the state it

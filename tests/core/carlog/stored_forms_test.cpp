@@ -1,19 +1,26 @@
 // The stored forms of the car log's five stores, byte for byte: a state
 // kept by an earlier run, with every member of its entries set, is read and
 // written again unchanged (a write that changes nothing: no ids, or the
-// cursor set to the 0 it already holds).
+// cursor set to the 0 it already holds). And the text a write keeps, made
+// from the pieces the store keeps between writes, is byte for byte the text
+// of its whole state made at once: after saves, edits, removes, tombstones,
+// syncs, long lists and a state read from disk, in stores of several pieces.
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/log_repo.h"
 #include "lib/core/carlog/record_repo.h"
+#include "lib/core/service/api_client.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/task.h"
+#include "tests/core/carlog/carlog_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,3 +111,157 @@ TEST(StoredForms, ReadAndWrittenAgainByteForByte) {
 }
 
 }  // namespace
+
+// Named apart: the unity build puts other tests' helpers beside these.
+namespace stored_text_cases {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString kCar = u"v1"_s;
+
+// A store that shows what its whole state encodes to, made at once.
+template <class Repo>
+struct Open : Repo {
+    using Repo::Repo;
+    QString whole() { return rt::dumpJsonText(this->storedForm(*this->stateOf(kCar))); }
+    // The pieces were made from the entries as they are now.
+    bool piecesInStep() {
+        const auto s = this->stateOf(kCar);
+        return s->stored.of == s->entries.version() && !s->stored.pieces.empty();
+    }
+};
+
+template <class Repo>
+void expectWhole(Open<Repo>& repo, const mer::MemoryKvStore& kv, const char* after) {
+    SCOPED_TRACE(after);
+    const std::optional<QString> kept = kv.getString(Repo::keyOf(kCar));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, repo.whole());
+    EXPECT_TRUE(repo.piecesInStep());
+}
+
+QString idOf(const char* prefix, int n) { return QString::asprintf("%s%04d", prefix, n); }
+
+mer::Expense expense(int n) {
+    mer::Expense e;
+    e.id = idOf("e", n);
+    e.vehicleId = kCar;
+    // Days out of stored order, so the list shown and the stored order differ.
+    e.spentOn = QString::asprintf("2025-%02d-%02d", 1 + (n * 7) % 12, 1 + (n * 13) % 28);
+    e.category = u"fuel"_s;
+    e.amount = mer::Num(qint64(1000 + n));
+    e.currency = u"IQD"_s;
+    if (n % 3) e.note = u"ä note \"quoted\""_s;
+    return e;
+}
+
+std::vector<mer::Expense> expenses(int from, int to) {
+    std::vector<mer::Expense> out;
+    for (int n = from; n < to; ++n) out.push_back(expense(n));
+    return out;
+}
+
+QStringList expenseIds(int from, int to, int step = 1) {
+    QStringList out;
+    for (int n = from; n < to; n += step) out.push_back(idOf("e", n));
+    return out;
+}
+
+TEST(StoredText, ExpensesWrittenAsTheirWholeState) {
+    ctest::FakeService svc;
+    mer::ApiClient api{ctest::configFor(svc)};
+    mer::MemoryKvStore kv;
+    {
+        Open<mer::ExpenseRepo> repo(kv);
+        rt::waitFor(repo.saveAll(kCar, expenses(0, 300)));
+        expectWhole(repo, kv, "a long list saved");
+        mer::Expense edited = expense(150);
+        edited.amount = mer::Num(qint64(7));
+        rt::waitFor(repo.save(edited));
+        expectWhole(repo, kv, "an entry in a middle piece edited");
+        rt::waitFor(repo.save(expense(300)));
+        expectWhole(repo, kv, "one entry added");
+        rt::waitFor(repo.saveAll(kCar, expenses(301, 391)));
+        expectWhole(repo, kv, "the last piece grown past its size");
+        rt::waitFor(repo.remove(kCar, idOf("e", 10)));
+        expectWhole(repo, kv, "an entry of the first piece removed");
+        for (const QString& id : expenseIds(128, 256)) rt::waitFor(repo.remove(kCar, id));
+        expectWhole(repo, kv, "a whole piece removed one by one");
+        rt::waitFor(repo.save(expense(140)));
+        expectWhole(repo, kv, "an entry of an emptied piece saved again");
+        rt::waitFor(repo.removeAll(kCar, expenseIds(0, 128, 2)));
+        expectWhole(repo, kv, "every other entry of a piece removed at once");
+        rt::waitFor(repo.removeAll(kCar, {}));
+        expectWhole(repo, kv, "a write that changes nothing");
+        rt::waitFor(repo.sync(api, kCar));
+        expectWhole(repo, kv, "a sync that took the service's list");
+        svc.seed(u"/vehicles/v1/expenses"_s, u"s1"_s,
+                 rt::Json{{"vehicleId", "v1"}, {"spentOn", "2025-06-01"}, {"category", "wash"},
+                          {"amount", 5}, {"currency", "IQD"}});
+        mer::Expense changed = expense(300);
+        changed.note = u"changed"_s;
+        rt::waitFor(repo.save(changed));
+        rt::waitFor(repo.sync(api, kCar));
+        expectWhole(repo, kv, "a sync that merged the service's entry and an upload");
+    }
+    // Read again: the pieces are made by the read, before the first write.
+    Open<mer::ExpenseRepo> again(kv);
+    rt::waitFor(again.whenLoaded(kCar));
+    EXPECT_TRUE(again.piecesInStep());
+    mer::Expense edited = expense(301);
+    edited.category = u"wash"_s;
+    rt::waitFor(again.save(edited));
+    expectWhole(again, kv, "an edit after a read");
+}
+
+TEST(StoredText, ThinnedPiecesAreCutAnew) {
+    mer::MemoryKvStore kv;
+    Open<mer::ExpenseRepo> repo(kv);
+    rt::waitFor(repo.saveAll(kCar, expenses(0, 1300)));
+    // Fifty at a time: each a write that makes only its pieces again, until
+    // the few entries left are spread over many pieces.
+    for (int n = 0; n < 1280; n += 50) {
+        QStringList ids;
+        for (int k = n; k < std::min(n + 50, 1280); ++k) ids.push_back(idOf("e", (k * 37) % 1280));
+        rt::waitFor(repo.removeAll(kCar, ids));
+        expectWhole(repo, kv, "a batch removed");
+    }
+    EXPECT_EQ(repo.live(kCar).size(), 20u);
+}
+
+mer::LogEntry logEntry(int n) {
+    mer::LogEntry e;
+    e.id = idOf("l", n);
+    e.vehicleId = kCar;
+    e.title = QString::asprintf("Note %d", n);
+    e.occurredAt = rt::Instant::fromMillis(1735700000000 + qint64((n * 7919) % 1000) * 60000);
+    return e;
+}
+
+TEST(StoredText, LogWithTombstonesWrittenAsItsWholeState) {
+    ctest::FakeService svc;
+    mer::ApiClient api{ctest::configFor(svc)};
+    mer::MemoryKvStore kv;
+    Open<mer::LogRepo> repo(kv);
+    const rt::Instant at = rt::Instant::fromMillis(1735800000000);
+    std::vector<mer::LogEntry> list;
+    for (int n = 0; n < 260; ++n) list.push_back(logEntry(n));
+    rt::waitFor(repo.saveAll(kCar, list));
+    expectWhole(repo, kv, "a long list saved");
+    rt::waitFor(repo.sync(api, kCar));
+    expectWhole(repo, kv, "a sync that sent the list and pulled its pages");
+    rt::waitFor(repo.remove(kCar, idOf("l", 5), at));
+    rt::waitFor(repo.remove(kCar, idOf("l", 200), at));
+    expectWhole(repo, kv, "entries marked deleted");
+    rt::waitFor(repo.save(logEntry(260)));
+    rt::waitFor(repo.remove(kCar, idOf("l", 260), at));
+    expectWhole(repo, kv, "an entry never sent removed for good");
+    rt::waitFor(repo.resetCursor(kCar));
+    expectWhole(repo, kv, "the cursor reset");
+    rt::waitFor(repo.sync(api, kCar));
+    expectWhole(repo, kv, "a sync that sent the deletes and pulled again");
+}
+
+}  // namespace
+}  // namespace stored_text_cases
