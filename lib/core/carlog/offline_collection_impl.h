@@ -9,6 +9,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -341,9 +342,12 @@ void OfflineCollection<Entry, Policy>::patchView(State& s, const QString& id, co
     // The view is ordered by the store's order, then by rank (the stored
     // order), as makeView's stable sort leaves it.
     std::shared_ptr<std::vector<Entry>> view;
-    if (s.view.use_count() == 1)
+    if (s.view.use_count() == 1) {
+        // A worker that held the list last let it go with a release; its
+        // reads of the list come before the changes made here.
+        std::atomic_thread_fence(std::memory_order_acquire);
         view = std::const_pointer_cast<std::vector<Entry>>(s.view);  // made mutable by makeView, held by none else
-    else
+    } else
         view = std::make_shared<std::vector<Entry>>(*s.view);
     std::vector<Entry>& v = *view;
     const auto rankOf = [&](const Entry& e) -> quint64 {
