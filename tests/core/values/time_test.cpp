@@ -9,7 +9,7 @@ using rt::Instant;
 using rt::LocalDate;
 using values_test::TzScope;
 
-Instant utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
+Instant utcAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
     return rt::utcTime(y, mo, d, h, mi, s, us);
 }
 
@@ -20,18 +20,18 @@ TEST(IsoTime, ReadsZonedForms) {
         Instant expected;
     };
     const Case cases[] = {
-        {"2025-03-01T10:00:00+03:00", utc(2025, 3, 1, 7)},
-        {"2025-03-01T10:00:00+0300", utc(2025, 3, 1, 7)},
-        {"2025-03-01T10:00:00+03", utc(2025, 3, 1, 7)},
-        {"2025-03-01T10:00:00-05:30", utc(2025, 3, 1, 15, 30)},
-        {"2025-03-01T10:00:00Z", utc(2025, 3, 1, 10)},
-        {"2025-03-01t10:00:00z", utc(2025, 3, 1, 10)},
-        {"2025-03-01 10:00Z", utc(2025, 3, 1, 10)},
-        {"2025-03-01T10:00:05.5Z", utc(2025, 3, 1, 10, 0, 5, 500000)},
-        {"2025-03-01T10:00:05,25Z", utc(2025, 3, 1, 10, 0, 5, 250000)},
-        {"2025-03-01T10:00:05.1234569Z", utc(2025, 3, 1, 10, 0, 5, 123456)},  // beyond micros: cut
-        {"2025-03-01T00:30:00+01:00", utc(2025, 2, 28, 23, 30)},              // crosses the day
-        {"2024-02-29T23:59:59Z", utc(2024, 2, 29, 23, 59, 59)},
+        {"2025-03-01T10:00:00+03:00", utcAt(2025, 3, 1, 7)},
+        {"2025-03-01T10:00:00+0300", utcAt(2025, 3, 1, 7)},
+        {"2025-03-01T10:00:00+03", utcAt(2025, 3, 1, 7)},
+        {"2025-03-01T10:00:00-05:30", utcAt(2025, 3, 1, 15, 30)},
+        {"2025-03-01T10:00:00Z", utcAt(2025, 3, 1, 10)},
+        {"2025-03-01t10:00:00z", utcAt(2025, 3, 1, 10)},
+        {"2025-03-01 10:00Z", utcAt(2025, 3, 1, 10)},
+        {"2025-03-01T10:00:05.5Z", utcAt(2025, 3, 1, 10, 0, 5, 500000)},
+        {"2025-03-01T10:00:05,25Z", utcAt(2025, 3, 1, 10, 0, 5, 250000)},
+        {"2025-03-01T10:00:05.1234569Z", utcAt(2025, 3, 1, 10, 0, 5, 123456)},  // beyond micros: cut
+        {"2025-03-01T00:30:00+01:00", utcAt(2025, 2, 28, 23, 30)},              // crosses the day
+        {"2024-02-29T23:59:59Z", utcAt(2024, 2, 29, 23, 59, 59)},
         {"1969-12-31T23:59:59.5Z", Instant{-500000}},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::parseIso(std::string_view(c.text)), c.expected) << c.text;
@@ -40,13 +40,13 @@ TEST(IsoTime, ReadsZonedForms) {
 TEST(IsoTime, ReadsUnzonedFormsAsLocalTime) {
     {
         TzScope tz("Europe/Paris");
-        EXPECT_EQ(rt::parseIso(std::string_view("2025-03-01")), utc(2025, 2, 28, 23));
-        EXPECT_EQ(rt::parseIso(std::string_view("2025-03-01 10:00")), utc(2025, 3, 1, 9));
-        EXPECT_EQ(rt::parseIso(std::string_view("2025-07-01T10:00:00.25")), utc(2025, 7, 1, 8, 0, 0, 250000));
+        EXPECT_EQ(rt::parseIso(std::string_view("2025-03-01")), utcAt(2025, 2, 28, 23));
+        EXPECT_EQ(rt::parseIso(std::string_view("2025-03-01 10:00")), utcAt(2025, 3, 1, 9));
+        EXPECT_EQ(rt::parseIso(std::string_view("2025-07-01T10:00:00.25")), utcAt(2025, 7, 1, 8, 0, 0, 250000));
     }
     {
         TzScope tz("UTC");
-        EXPECT_EQ(rt::parseIso(QStringLiteral("2025-03-01T10:00")), utc(2025, 3, 1, 10));
+        EXPECT_EQ(rt::parseIso(QStringLiteral("2025-03-01T10:00")), utcAt(2025, 3, 1, 10));
     }
 }
 
@@ -117,10 +117,10 @@ TEST(IsoTime, WritesUtcTexts) {
         const char* full;
     };
     const Case cases[] = {
-        {utc(2025, 3, 1, 10, 0, 0, 999999), "2025-03-01T10:00:00Z", "2025-03-01T10:00:00.999999Z"},
-        {utc(2025, 3, 1, 10, 0, 0, 999000), "2025-03-01T10:00:00Z", "2025-03-01T10:00:00.999Z"},
-        {utc(2025, 3, 1, 7), "2025-03-01T07:00:00Z", "2025-03-01T07:00:00.000Z"},
-        {utc(2025, 3, 1, 7, 0, 0, 250001), "2025-03-01T07:00:00Z", "2025-03-01T07:00:00.250001Z"},
+        {utcAt(2025, 3, 1, 10, 0, 0, 999999), "2025-03-01T10:00:00Z", "2025-03-01T10:00:00.999999Z"},
+        {utcAt(2025, 3, 1, 10, 0, 0, 999000), "2025-03-01T10:00:00Z", "2025-03-01T10:00:00.999Z"},
+        {utcAt(2025, 3, 1, 7), "2025-03-01T07:00:00Z", "2025-03-01T07:00:00.000Z"},
+        {utcAt(2025, 3, 1, 7, 0, 0, 250001), "2025-03-01T07:00:00Z", "2025-03-01T07:00:00.250001Z"},
         {Instant{-500000}, "1969-12-31T23:59:59Z", "1969-12-31T23:59:59.500Z"},
         {Instant{0}, "1970-01-01T00:00:00Z", "1970-01-01T00:00:00.000Z"},
     };
@@ -131,7 +131,7 @@ TEST(IsoTime, WritesUtcTexts) {
     }
     // The writers ignore the local zone.
     TzScope tz("America/New_York");
-    EXPECT_EQ(rt::isoUtc(utc(2025, 3, 1, 7)), "2025-03-01T07:00:00Z");
+    EXPECT_EQ(rt::isoUtc(utcAt(2025, 3, 1, 7)), "2025-03-01T07:00:00Z");
 }
 
 TEST(Calendar, NormalisesAndStepsDates) {
@@ -161,7 +161,7 @@ TEST(Calendar, NormalisesAndStepsDates) {
     EXPECT_EQ(rt::parseDay(u"2024-02-29"), (LocalDate{2024, 2, 29}));
     EXPECT_FALSE(rt::parseDay(u"2025-02-29").has_value());
     EXPECT_FALSE(rt::parseDay(u"2025-3-01").has_value());
-    EXPECT_EQ(rt::utcTime(2025, 13, 0, 24, 0), utc(2026, 1, 1));
+    EXPECT_EQ(rt::utcTime(2025, 13, 0, 24, 0), utcAt(2026, 1, 1));
 }
 
 // Local days and local 09:00 across the spring and autumn changes: a local
@@ -182,8 +182,8 @@ TEST(Calendar, LocalDaysAcrossDaylightSavingChanges) {
         TzScope tz(z.tz);
         const int w = z.winterOffsetHours;
         const LocalDate before = rt::addDays(z.springDay, -1);
-        EXPECT_EQ(rt::localNineAm(before), utc(before.year, before.month, before.day, 9 - w));
-        EXPECT_EQ(rt::localNineAm(z.springDay), utc(z.springDay.year, z.springDay.month, z.springDay.day, 9 - w - 1));
+        EXPECT_EQ(rt::localNineAm(before), utcAt(before.year, before.month, before.day, 9 - w));
+        EXPECT_EQ(rt::localNineAm(z.springDay), utcAt(z.springDay.year, z.springDay.month, z.springDay.day, 9 - w - 1));
         EXPECT_EQ(rt::localNineAm(z.springDay) - rt::localNineAm(before), rt::hours(23));
         EXPECT_EQ(rt::localNineAm(z.autumnDay) - rt::localNineAm(rt::addDays(z.autumnDay, -1)), rt::hours(25));
         EXPECT_EQ(rt::localStartOfDay(rt::addDays(z.springDay, 1)) - rt::localStartOfDay(z.springDay), rt::hours(23));
@@ -207,7 +207,7 @@ TEST(Calendar, LocalDaysAcrossDaylightSavingChanges) {
     }
     TzScope paris("Europe/Paris");
     // 02:30 does not exist on the spring day there; it reads as 03:30 CEST.
-    EXPECT_EQ(rt::localTime(2025, 3, 30, 2, 30), utc(2025, 3, 30, 1, 30));
+    EXPECT_EQ(rt::localTime(2025, 3, 30, 2, 30), utcAt(2025, 3, 30, 1, 30));
     EXPECT_EQ(rt::localParts(rt::localTime(2025, 3, 30, 2, 30)).hour, 3);
 }
 
