@@ -19,7 +19,12 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   for s in /usr/lib/llvm-16/bin/llvm-symbolizer "$(command -v llvm-symbolizer || true)"; do
     if [ -n "$s" ] && [ -x "$s" ]; then export ASAN_SYMBOLIZER_PATH="$s"; break; fi
   done
-  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+  # The leak check does not follow __tls_get_addr: on this C library it keeps
+  # a bogus range for the thread-local block of a library loaded later
+  # (libjpeg's, once the main thread has decoded a picture) and its tracer
+  # dies reading it. Such a block is allocated from the heap and reached from
+  # the thread's own block, so the check still scans what it points to.
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
   # A line for each time the leak check's own machinery failed and was run
   # again (tests/support/main/last_thread.h).
   export MER_LEAK_CHECK_LOG=${MER_LEAK_CHECK_LOG:-$PWD/$BUILD_DIR/leak-check-retries.txt}
