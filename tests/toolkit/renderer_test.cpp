@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QProcess>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -803,4 +804,49 @@ TEST(Renderer, AShapeWithoutATapLetsTheClickThrough) {
     click(own);
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(outer, 1);
+}
+
+namespace renderer_test {
+// Counts the widgets shown as windows of their own.
+class WindowShows : public QObject {
+public:
+    WindowShows() { qApp->installEventFilter(this); }
+    ~WindowShows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            shown.push_back(static_cast<QWidget*>(o));
+        return false;
+    }
+    std::vector<QPointer<QWidget>> shown;
+};
+}  // namespace renderer_test
+
+// A view whose own element shows or hides it (an offstage part, the pages of
+// a navigator) is built before the view that holds it: it never opens as a
+// window of its own meanwhile, and it shows or hides once in its place.
+TEST(Renderer, AViewBuiltBeforeItsParentNeverOpensAWindowOfItsOwn) {
+    using namespace renderer_test;
+    rt::FakeClock clock;
+    WindowShows windows;
+    auto page = [](bool offstage, const char* key) {
+        return tk::Offstage({.offstage = offstage, .child = tk::Text(key, {.textDirection = tk::TextDirection::ltr, .key = key})});
+    };
+    tk::qt::Host host(tk::Stack({.children = {page(false, "front"), page(true, "kept"),
+                                             tk::Offstage({.offstage = false, .child = page(false, "inner")})}}),
+                      clock);
+    // The root itself too: it is an offstage part.
+    tk::qt::Host single(page(false, "alone"), clock);
+    EXPECT_TRUE(windows.shown.empty()) << "a view opened as a window before its parent took it";
+
+    for (tk::qt::Host* h : {&host, &single}) {
+        h->resize(200, 100);
+        h->show();
+        settle(*h);
+    }
+    ASSERT_EQ(windows.shown.size(), 2u);
+    EXPECT_EQ(windows.shown[0], &host);
+    EXPECT_EQ(windows.shown[1], &single);
+    for (const char* key : {"front", "inner"}) EXPECT_TRUE(viewAt(host, byKey(host, key))->isVisibleTo(&host)) << key;
+    EXPECT_FALSE(viewAt(host, byKey(host, "kept"))->isVisibleTo(&host));
+    EXPECT_TRUE(viewAt(single, byKey(single, "alone"))->isVisibleTo(&single));
 }

@@ -98,8 +98,12 @@ void revealView(QWidget* v) {
     }
     if (shown && v->isHidden() && parent && parent->isVisible())
         views_reveal_impl::showMarkingNow(v);
-    else
+    else if (parent || !shown)
         v->setVisible(shown);
+    // A view not put into a parent yet (one whose own element shows or hides
+    // it, built before the view that holds it) is shown by the parent it goes
+    // into: shown now, it would open as a window of its own, laid out at its
+    // own size and put on the screen, only to be taken off again.
 }
 
 namespace views_park_impl {
