@@ -274,6 +274,13 @@ private:
     // Whether an entry is shown in the view (a tombstone is not).
     static bool shown(const Entry& e);
     rt::Task<void> readOnWorker(QString vehicleId, quint64 ticket);
+    // Whether the member is in the stored form: an extra one only with a
+    // policy that writes its extra state.
+    static constexpr bool written(const StoredMember& m) {
+        return m.role != Stored::extra || !kNoHook<decltype(Policy::writeExtra)>;
+    }
+    // The stored value of a member other than the entries.
+    static rt::Json memberValue(const State& s, const StoredMember& m);
     // Entries per piece of the stored text.
     static constexpr std::size_t kPieceEntries = 128;
     // Brings the pieces of the stored text in step with the entries: only

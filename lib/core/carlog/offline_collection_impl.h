@@ -149,23 +149,31 @@ rt::Task<bool> OfflineCollection<Entry, Policy>::afterReading(QString vehicleId)
 }
 
 template <class Entry, class Policy>
+rt::Json OfflineCollection<Entry, Policy>::memberValue(const State& s, const StoredMember& m) {
+    switch (m.role) {
+    case Stored::entries: break;  // the entries are written by the caller, whole or in pieces
+    case Stored::cursor: return s.cursor;
+    case Stored::puts: return s.puts.toJson();
+    case Stored::deletes: return s.deletes.toJson();
+    case Stored::refused: return s.refused.toJson();
+    case Stored::extra:
+        if constexpr (!kNoHook<decltype(Policy::writeExtra)>) return Policy::writeExtra(m.name, s.extra);
+        break;
+    }
+    return nullptr;
+}
+
+template <class Entry, class Policy>
 rt::Json OfflineCollection<Entry, Policy>::storedForm(const State& s) const {
     rt::Json o = rt::Json::object();
     for (const StoredMember& m : Policy::kStored) {
-        switch (m.role) {
-        case Stored::entries: {
+        if (!written(m)) continue;
+        if (m.role == Stored::entries) {
             rt::Json list = rt::Json::array();
             s.entries.forEach([&](const QString&, const Entry& e) { list.push_back(Policy::write(e)); });
             o[m.name] = std::move(list);
-            break;
-        }
-        case Stored::cursor: o[m.name] = s.cursor; break;
-        case Stored::puts: o[m.name] = s.puts.toJson(); break;
-        case Stored::deletes: o[m.name] = s.deletes.toJson(); break;
-        case Stored::refused: o[m.name] = s.refused.toJson(); break;
-        case Stored::extra:
-            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) o[m.name] = Policy::writeExtra(m.name, s.extra);
-            break;
+        } else {
+            o[m.name] = memberValue(s, m);
         }
     }
     return o;
@@ -248,32 +256,22 @@ QString OfflineCollection<Entry, Policy>::storedText(const State& s) {
     parts.emplace_back("{");
     bool firstMember = true;
     for (const StoredMember& m : Policy::kStored) {
-        if constexpr (kNoHook<decltype(Policy::writeExtra)>) {
-            if (m.role == Stored::extra) continue;
-        }
+        if (!written(m)) continue;
         add((firstMember ? "" : ",") + rt::dumpJson(rt::Json(m.name)) + ":");
         firstMember = false;
-        switch (m.role) {
-        case Stored::entries: {
-            parts.emplace_back("[");
-            bool firstPiece = true;
-            for (const StoredPieces::Piece& p : s.stored.pieces) {
-                if (p.text->empty()) continue;
-                if (!firstPiece) parts.emplace_back(",");
-                firstPiece = false;
-                parts.emplace_back(*p.text);
-            }
-            parts.emplace_back("]");
-            break;
+        if (m.role != Stored::entries) {
+            add(rt::dumpJson(memberValue(s, m)));
+            continue;
         }
-        case Stored::cursor: add(rt::dumpJson(rt::Json(s.cursor))); break;
-        case Stored::puts: add(rt::dumpJson(s.puts.toJson())); break;
-        case Stored::deletes: add(rt::dumpJson(s.deletes.toJson())); break;
-        case Stored::refused: add(rt::dumpJson(s.refused.toJson())); break;
-        case Stored::extra:
-            if constexpr (!kNoHook<decltype(Policy::writeExtra)>) add(rt::dumpJson(Policy::writeExtra(m.name, s.extra)));
-            break;
+        parts.emplace_back("[");
+        bool firstPiece = true;
+        for (const StoredPieces::Piece& p : s.stored.pieces) {
+            if (p.text->empty()) continue;
+            if (!firstPiece) parts.emplace_back(",");
+            firstPiece = false;
+            parts.emplace_back(*p.text);
         }
+        parts.emplace_back("]");
     }
     parts.emplace_back("}");
     std::size_t bytes = 0;
