@@ -970,7 +970,10 @@ void addFaces(bool later, QSet<QString>& ours) {
     const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
     if (!fonts) return;
     const QDir dir(*fonts);
-    for (const QString& f : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+    // The names are matched here: name filters would each be compiled as a
+    // regular expression, before the first frame.
+    for (const QString& f : dir.entryList(QDir::Files)) {
+        if (!f.endsWith(u".ttf", Qt::CaseInsensitive) && !f.endsWith(u".otf", Qt::CaseInsensitive)) continue;
         if (laterFace(f) != later) continue;
         const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
         if (id >= 0)
