@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -384,6 +385,16 @@ struct DeskRig {
 // by the fastest pass of each side (the machine is shared; a slow pass says
 // more about the load than about either side).
 std::map<long, std::vector<double>> directSeconds, replaySeconds;
+// The same passes' CPU time of the thread that runs both sides (the client,
+// the desk and the loopback server): what each side costs it, whatever the
+// waits on the disk and the machine's load.
+std::map<long, std::vector<double>> directCpu, replayCpu;
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 // Milliseconds of queueing one write, by N queued.
 std::map<long, std::vector<double>> queueMs;
 
@@ -423,7 +434,9 @@ void BM_DeskReplay(benchmark::State& state) {
     qint64 written = 0, transactions = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double cpu0 = threadCpuSeconds();
         const double direct = directPass(r.rig, n);
+        const double directCpuSeconds = threadCpuSeconds() - cpu0;
         r.offline = true;
         r.queued(n, tag);
         tag += n;
@@ -432,14 +445,18 @@ void BM_DeskReplay(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        const double cpu1 = threadCpuSeconds();
         rt::waitFor([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(r.desk.get()));
         const double s = t.nsecsElapsed() / 1e9;
+        const double replayCpuSeconds = threadCpuSeconds() - cpu1;
         state.SetIterationTime(s);
         written += r.kv->written - w0;
         transactions += r.kv->transactions - t0;
         if (onDisk) {
             replaySeconds[n].push_back(s);
             directSeconds[n].push_back(direct);
+            replayCpu[n].push_back(replayCpuSeconds);
+            directCpu[n].push_back(directCpuSeconds);
         }
         if (r.desk->waiting() != 0) state.SkipWithError("writes were left queued");
     }
@@ -559,6 +576,9 @@ int main(int argc, char** argv) {
                     "replay rate = %.1f %% of direct by the medians, %.1f %% by the fastest passes\n",
                     n, replay.size(), n / medianOf(direct), n / medianOf(replay),
                     100.0 * medianOf(direct) / medianOf(replay), 100.0 * minOf(direct) / minOf(replay));
+        std::printf("%ld queued, CPU of the thread per write (medians): direct %.0f us, desk replay %.0f us (%.1f %%)\n", n,
+                    1e6 * medianOf(directCpu[n]) / n, 1e6 * medianOf(replayCpu[n]) / n,
+                    100.0 * medianOf(directCpu[n]) / medianOf(replayCpu[n]));
     }
     return ok && linesOk ? 0 : 1;
 }
