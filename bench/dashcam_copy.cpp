@@ -15,6 +15,7 @@
 // round's camera settings are stored, so that neither its first drawing (the
 // cost of opening it, which bench_page_open measures) nor the redrawing of the
 // settings is counted in the copy.
+#include "bench/thread_cpu.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/look/look.h"
 #include "lib/ui/app/theme.h"
@@ -36,15 +37,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 namespace {
 
-double threadMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using mer::bench::threadCpuMs;
 
 // Adds up the UI thread's processor time in frames and in the events of
 // widgets, counted once at the outermost level.
@@ -59,9 +55,9 @@ public:
             return;
         }
         counting_ = true;
-        const double t0 = threadMs();
+        const double t0 = threadCpuMs();
         f();
-        spent_ += threadMs() - t0;
+        spent_ += threadCpuMs() - t0;
         counting_ = false;
     }
     bool notify(QObject* receiver, QEvent* e) override {

@@ -21,6 +21,7 @@
 //
 // MER_DESK_REPLAY_WRITES overrides the number of writes of the full run,
 // MER_DESK_REPLAY_KILLS the number of kills of the lines run.
+#include "bench/thread_cpu.h"
 #include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
@@ -43,7 +44,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -389,12 +389,6 @@ std::map<long, std::vector<double>> directSeconds, replaySeconds;
 // the desk and the loopback server): what each side costs it, whatever the
 // waits on the disk and the machine's load.
 std::map<long, std::vector<double>> directCpu, replayCpu;
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 // Milliseconds of queueing one write, by N queued.
 std::map<long, std::vector<double>> queueMs;
 
@@ -434,9 +428,9 @@ void BM_DeskReplay(benchmark::State& state) {
     qint64 written = 0, transactions = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = mer::bench::threadCpuMs();
         const double direct = directPass(r.rig, n);
-        const double directCpuSeconds = threadCpuSeconds() - cpu0;
+        const double directCpuSeconds = (mer::bench::threadCpuMs() - cpu0) / 1e3;
         r.offline = true;
         r.queued(n, tag);
         tag += n;
@@ -445,10 +439,10 @@ void BM_DeskReplay(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const double cpu1 = threadCpuSeconds();
+        const double cpu1 = mer::bench::threadCpuMs();
         rt::waitFor([](mer::DeskSync* d) -> rt::Task<void> { co_await d->flush(); }(r.desk.get()));
         const double s = t.nsecsElapsed() / 1e9;
-        const double replayCpuSeconds = threadCpuSeconds() - cpu1;
+        const double replayCpuSeconds = (mer::bench::threadCpuMs() - cpu1) / 1e3;
         state.SetIterationTime(s);
         written += r.kv->written - w0;
         transactions += r.kv->transactions - t0;

@@ -18,6 +18,7 @@
 // over frames) `fill_frames`.
 #include "bench/frame_window.h"
 #include "bench/heavy_data.h"
+#include "bench/thread_cpu.h"
 #include "lib/controller/app_controller.h"
 #include "lib/core/carlog/owner/owner_features.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -38,7 +39,6 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <utility>
 
 namespace heavy_screens_bench {
@@ -267,12 +267,7 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 
 // ---- opening
 
-// The processor time the calling thread has taken so far, in milliseconds.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using mer::bench::threadCpuMs;
 
 struct Opening {
     double ms = 0, firstMs = 0, worstMs = 0, worstCpuMs = 0, peakMiB = 0;

@@ -4,6 +4,7 @@
 // a plain page of the same number of texts (the baseline of the same run),
 // left to right and right to left, with animations on (the page's growth
 // and the gauges' sweep play over the frames drawn after the push).
+#include "bench/thread_cpu.h"
 #include "lib/core/look/look.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/theme.h"
@@ -22,7 +23,6 @@
 #include <QLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <vector>
 
 namespace page_open_bench {
@@ -69,11 +69,7 @@ void openPages(benchmark::State& state, bool guest, const char* lang) {
     // machine the wall clock also counts the time others had the processor.
     std::vector<double> first, firstCpu, worst;
     QElapsedTimer t;
-    auto threadCpuMs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-    };
+    using mer::bench::threadCpuMs;
     for (auto _ : state) {
         t.start();
         const double cpu0 = threadCpuMs();
