@@ -90,7 +90,8 @@ std::optional<DeskPlace::Seq> DeskPlace::nextToSend(const QSet<QString>& skip, b
     return std::nullopt;
 }
 
-void DeskPlace::sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer) {
+DeskPlace::SentRest DeskPlace::sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record,
+                                    rt::Json answer) {
     if (w.temp && serverId) queue_.setServerId(*w.temp, *serverId);
     const std::optional<QString> path = answerPath(queue_, w);
     const rt::Json& updated = jField(answer, "updatedAt");
@@ -107,9 +108,16 @@ void DeskPlace::sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent 
     queue_.remove(w.id);
     // The answer is the cached page it changed, unless a temporary id is left
     // in its path; the till only for today.
+    SentRest rest;
     if (path && !path->contains(QStringLiteral("/-")) &&
         (*path != u"/shop/cash" || jFlag(jField(answer, "isToday"))))
-        cache_.stage(DeskCache::cacheKey(*path, {}), std::move(answer));
+        rest.page = DeskCache::cacheKey(*path, {});
+    rest.answer = std::move(answer);
+    return rest;
+}
+
+void DeskPlace::keepSent(SentRest rest) {
+    if (rest.page) cache_.stage(*rest.page, std::move(rest.answer));
     // Saved while the pass goes on, without waiting for the disk before the
     // next send, and at the end of the pass: a crash finds the write stored
     // as sent, or still queued under the same key (the server then gives the

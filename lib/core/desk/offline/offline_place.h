@@ -110,10 +110,16 @@ public:
     // The outcomes of a send. The write `w` (as it was sent; it may have
     // left the queue meanwhile) was done: it leaves the queue as `record`, the server id of its temporary id (if it made one) and the
     // answer's "updatedAt" as the "seen" of the writes waiting on its page
-    // are taken in, and the answer is cached as that page. Of `w` only its
-    // id, path, kind and temporary id are read (its body may have gone to
-    // the record).
-    void sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer);
+    // are taken in. Of `w` only its id, path, kind and temporary id are read
+    // (its body may have gone to the record). What is left, the answer
+    // cached as the page it changed and the save that follows, is done by
+    // `keepSent`: the replay does it once the next write is on its way.
+    struct SentRest {
+        std::optional<QString> page;  // the cache key of the page, if the answer is kept
+        rt::Json answer;
+    };
+    [[nodiscard]] SentRest sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer);
+    void keepSent(SentRest rest);
     // Refused with a caller waiting for it: out of the queue.
     void refusedForCaller(const QString& id);
     // Refused for good (state "refused"), or to be tried later (it keeps its

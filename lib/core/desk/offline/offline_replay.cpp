@@ -227,9 +227,25 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     // reads as claimed.
     ClaimRun claims;
     DeskQueue::Seq reach = 0;  // the last write the claims looked at
+    // What the last answer left to do (its page cached, a save started, the
+    // listeners told), done as soon as the next write is on its way: it then
+    // takes place while that request travels. Done before anything else is
+    // waited for, and when the pass ends.
+    std::optional<DeskPlace::SentRest> behind;
+    const auto catchUp = [&behind, &p, &core] {
+        if (!behind) return;
+        DeskPlace::SentRest rest = std::move(*behind);
+        behind.reset();
+        p->keepSent(std::move(rest));
+        core.notify();
+    };
 
     while (true) {
-        if (!token || !core.current(p)) co_return;
+        if (!token) co_return;
+        if (!core.current(p)) {
+            catchUp();
+            co_return;
+        }
         const auto seq = p->nextToSend(sentThisPass, changed);
         if (!seq) break;
         const DeskOut& found = p->queue().at(*seq);
@@ -252,6 +268,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 // Out of reach when last tried: a claim stored now for a send
                 // that cannot go would be let go again, a second commit for
                 // nothing. The service is asked first.
+                catchUp();
                 auto t = reachable();
                 bool answered = false;
                 try {
@@ -274,6 +291,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 // Sent only once its claim is stored; waiting here means the
                 // claims should go further ahead.
                 claims.waited = true;
+                catchUp();
                 auto run = claims.save;
                 try {
                     co_await run;
@@ -308,6 +326,8 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         try {
             auto t = core.send(w.method.toLatin1(), p->queue().mapPath(w.path), p->queue().mappedBodyAt(*seq),
                                std::move(headers), std::nullopt, timeout);
+            // The request is on its way: the last answer's rest is done now.
+            catchUp();
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
             refusal = e;
@@ -317,6 +337,8 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             other = std::current_exception();
         }
         if (!token) co_return;
+        // A send that failed before its request went out left it undone.
+        catchUp();
         // An answer for a workshop that is no longer shown is dropped: the
         // write stays stored under its own workshop and is sent again there
         // with the same key, so the server gives the same answer.
@@ -327,7 +349,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             core.link.ok();
             marks(*p).backoff.erase(id);
             changed = true;
-            through(*p, *seq, std::move(w), std::move(*answer));
+            behind = through(*p, *seq, std::move(w), std::move(*answer));
             // The next claims are stored while the writes already claimed are
             // sent: enough of them that the next write to send and `ahead`
             // more behind it hold a claim.
@@ -387,6 +409,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         marks(*p).backoff.erase(id);
     }
 
+    catchUp();
     // The pass ends once what it changed is on the disk: claims that no send
     // took are let go there too, so a kill now leaves them free.
     releaseFresh(*p);
@@ -438,7 +461,7 @@ rt::Task<bool> DeskReplay::reachable() {
     co_return !lost;
 }
 
-void DeskReplay::through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer) {
+DeskPlace::SentRest DeskReplay::through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer) {
     std::optional<qint64> serverId;
     if (w.temp && createsRecord(w.kind)) serverId = jExactInt(jField(answer, "id"));
     DeskSent r;
@@ -456,8 +479,7 @@ void DeskReplay::through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json a
                 if (n.is_object()) r.notes.push_back(n);
     // A caller waiting for the write gets the answer too.
     if (!w.offline) pending_.insert_or_assign(w.id, Outcome(answer));
-    p.sent(w, serverId, std::move(r), std::move(answer));
-    core_.notify();
+    return p.sent(w, serverId, std::move(r), std::move(answer));
 }
 
 void DeskReplay::queued(DeskPlace& p, const QString& id, RunContext run) {

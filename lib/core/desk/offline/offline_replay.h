@@ -89,7 +89,9 @@ private:
     rt::Task<void> pass(std::shared_ptr<DeskPlace> p);
     // The write `seq` was done (`w` as it was sent, but for its body): the
     // place takes its answer in, the record of it the body it was sent with.
-    void through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer);
+    // What is left to do (DeskPlace::keepSent, then the listeners told) waits
+    // for the next write to be on its way.
+    [[nodiscard]] DeskPlace::SentRest through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
     // Asks the service for "/shop" and records whether it answered (an

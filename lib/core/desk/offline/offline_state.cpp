@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 namespace mer {
@@ -86,6 +87,40 @@ void addIdText(QString& out, const QString& id) {
         out += u'"' + id + u'"';
     else
         out += rt::dumpJsonText(rt::fromQString(id));
+}
+
+// The element of an ordered set or map under `key`, looked for at its two
+// ends first: the replay takes writes out oldest first, so the one to take
+// out is mostly at an end, and no walk from the root through nodes long out
+// of the processor's cache is made for it.
+template <typename C, typename K>
+typename C::iterator atEndsFirst(C& c, const K& key) {
+    if (c.empty()) return c.end();
+    const auto keyOf = [](const auto& e) -> const auto& {
+        if constexpr (requires { e.first; })
+            return e.first;
+        else
+            return e;
+    };
+    if (const auto first = c.begin(); keyOf(*first) == key) return first;
+    if (const auto last = std::prev(c.end()); keyOf(*last) == key) return last;
+    return c.find(key);
+}
+
+// Takes `key` out of an ordered set, looked for at its ends first.
+template <typename C, typename K>
+void eraseAtEndsFirst(C& c, const K& key) {
+    if (const auto it = atEndsFirst(c, key); it != c.end()) c.erase(it);
+}
+
+// Takes `seq` out of the set of `group` in an index of sets, and the set
+// once it is empty.
+template <typename Index, typename G, typename Seq>
+void eraseFromGroup(Index& index, const G& group, Seq seq) {
+    const auto it = atEndsFirst(index, group);
+    if (it == index.end()) return;
+    eraseAtEndsFirst(it->second, seq);
+    if (it->second.empty()) index.erase(it);
 }
 
 }  // namespace desk_state_impl
@@ -327,27 +362,18 @@ bool DeskQueue::remove(const QString& id) {
     if (it == byId_.end()) return false;
     const Seq seq = *it;
     byId_.erase(it);
-    auto slot = outbox_.find(seq);
+    auto slot = atEndsFirst(outbox_, seq);
     const DeskOut& w = slot->second.w;
-    if (w.temp) {
-        auto& seqs = byTemp_[*w.temp];
-        seqs.erase(seq);
-        if (seqs.empty()) byTemp_.erase(*w.temp);
-    }
-    if (slot->second.target) {
-        auto& seqs = byTarget_[*slot->second.target];
-        seqs.erase(seq);
-        if (seqs.empty()) byTarget_.erase(*slot->second.target);
-    }
+    if (w.temp) eraseFromGroup(byTemp_, *w.temp, seq);
+    if (slot->second.target) eraseFromGroup(byTarget_, *slot->second.target, seq);
     if (auto k = byKind_.find(w.kind); k != byKind_.end()) {
-        k->erase(seq);
+        eraseAtEndsFirst(*k, seq);
         if (k->empty()) byKind_.erase(k);
     }
-    withSeen_.erase(seq);
-    waiting_.erase(seq);
+    eraseAtEndsFirst(withSeen_, seq);
+    eraseAtEndsFirst(waiting_, seq);
     const qint64 chunk = slot->second.chunk;
-    chunks_[chunk].erase(seq);
-    if (chunks_[chunk].empty()) chunks_.erase(chunk);
+    eraseFromGroup(chunks_, chunk, seq);
     dirtyChunks_.insert(chunk);
     // The claim stays on the disk until the array without the write is.
     if (claims_.erase(id)) gone_.insert(id);
