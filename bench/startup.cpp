@@ -2,7 +2,8 @@
 // launching the process to its first painted frame, and the resident memory
 // right after it. Each iteration starts a fresh process with its own empty
 // MERVANE_HOME and no reachable server; the summary at the end gives the
-// ratio of the medians (time) and the difference (memory).
+// ratio of the medians (time) and the difference (memory), and for the
+// launches made in turn (BM_InTurn) the median of the pairs' ratios.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -86,9 +87,34 @@ void BM_MervaneSystemFonts(benchmark::State& state) {
     env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral("/etc/fonts/fonts.conf"));
     run(state, "system fonts", MER_MERVANE_EXE, env);
 }
+// The two in turn: each iteration starts both, one right after the other
+// (which goes first alternates), so a change in the machine's load falls on
+// both alike; the summary gives the median of the pairs' ratios. The time
+// reported is Mervane's.
+void BM_InTurn(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        std::optional<Sample> bare, mervane;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == (i % 2 == 0))
+                bare = launch(QString::fromUtf8(MER_BARE_WINDOW_EXE));
+            else
+                mervane = launch(QString::fromUtf8(MER_MERVANE_EXE));
+        }
+        ++i;
+        if (!bare || !mervane) {
+            state.SkipWithError("a program did not report its first frame");
+            return;
+        }
+        state.SetIterationTime(mervane->seconds);
+        samples()["bare in turn"].push_back(*bare);
+        samples()["mervane in turn"].push_back(*mervane);
+    }
+}
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Mervane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_MervaneSystemFonts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_InTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // MERVANE_BENCH_EARLIER=<program>: an earlier build of the program, kept
 // aside, started in the same run for a before/after comparison.
@@ -108,15 +134,38 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The goal of the ratio on this display: a real one (Xvfb, a desktop)
+// within 1.5 times the bare window, offscreen within 2 times.
+const char* goal() {
+    return qgetenv("QT_QPA_PLATFORM").isEmpty() || qgetenv("QT_QPA_PLATFORM") == "offscreen" ? "<= 2x offscreen"
+                                                                                               : "<= 1.5x";
+}
+
+void summaryInTurn() {
+    const auto& all = samples();
+    const auto b = all.find("bare in turn"), m = all.find("mervane in turn");
+    if (b == all.end() || m == all.end() || b->second.size() != m->second.size() || b->second.empty()) return;
+    std::vector<double> bt, mt, ratios;
+    for (std::size_t i = 0; i < b->second.size(); ++i) {
+        bt.push_back(b->second[i].seconds);
+        mt.push_back(m->second[i].seconds);
+        ratios.push_back(m->second[i].seconds / b->second[i].seconds);
+    }
+    std::printf("\nin turn, %zu pairs: bare %.1f ms, Mervane %.1f ms (medians), ratio of the medians %.2fx, "
+                "median of the pairs' ratios %.2fx (goal %s)\n",
+                bt.size(), median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt), median(ratios), goal());
+}
+
 void summary() {
+    summaryInTurn();
     const auto& all = samples();
     const auto b = all.find("bare"), m = all.find("mervane");
     if (b == all.end() || m == all.end() || b->second.empty() || m->second.empty()) return;
     std::vector<double> bt, bm, mt, mm;
     for (const Sample& s : b->second) bt.push_back(s.seconds), bm.push_back(s.rssKiB / 1024.0);
     for (const Sample& s : m->second) mt.push_back(s.seconds), mm.push_back(s.rssKiB / 1024.0);
-    std::printf("\nstart-up to first frame: bare %.1f ms, Mervane %.1f ms, ratio %.2fx (goal <= 1.5x)\n",
-                median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt));
+    std::printf("\nstart-up to first frame: bare %.1f ms, Mervane %.1f ms, ratio %.2fx (goal %s)\n",
+                median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt), goal());
     std::printf("fastest of each: bare %.1f ms, Mervane %.1f ms, ratio %.2fx\n", *std::min_element(bt.begin(), bt.end()) * 1000,
                 *std::min_element(mt.begin(), mt.end()) * 1000,
                 *std::min_element(mt.begin(), mt.end()) / *std::min_element(bt.begin(), bt.end()));
