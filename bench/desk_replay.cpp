@@ -400,14 +400,17 @@ double medianOf(std::vector<double> v) {
 double minStat(const std::vector<double>& v) { return minOf(v); }
 
 // The same N requests sent directly by the service client, on the rig's own
-// server: the baseline of the replay, measured in turn with it.
-double directPass(Rig& rig, int n) {
+// server: the baseline of the replay, measured in turn with it. Their tags
+// start at `firstTag`: new to the server, as the replayed writes' are, so the
+// server keeps as much for each on both sides.
+double directPass(Rig& rig, int n, int firstTag) {
     QElapsedTimer t;
     t.start();
     qint64 job = 0;
     for (int i = 0; i < n; ++i) {
         mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
-        const auto a = rt::waitFor(rig.api->direct("POST", pathOf(i, job), bodyOf(i), std::nullopt, std::move(h)));
+        const auto a =
+            rt::waitFor(rig.api->direct("POST", pathOf(i, job), bodyOf(firstTag + i), std::nullopt, std::move(h)));
         if (i % 5 == 0) job = a["id"].get<qint64>();
     }
     return t.nsecsElapsed() / 1e9;
@@ -423,13 +426,17 @@ void BM_DeskReplay(benchmark::State& state) {
     const bool onDisk = state.range(0) == 0;
     const int n = int(state.range(1));
     DeskRig r(onDisk);
-    directPass(r.rig, std::min(n, 200));  // the connection and the server warmed up
+    // The direct requests' tags lie far beyond the replayed writes'.
+    int directTag = 1 << 29;
+    directPass(r.rig, std::min(n, 200), directTag);  // the connection and the server warmed up
+    directTag += std::min(n, 200);
     int tag = 0;
     qint64 written = 0, transactions = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double cpu0 = mer::bench::threadCpuMs();
-        const double direct = directPass(r.rig, n);
+        const double direct = directPass(r.rig, n, directTag);
+        directTag += n;
         const double directCpuSeconds = (mer::bench::threadCpuMs() - cpu0) / 1e3;
         r.offline = true;
         r.queued(n, tag);
