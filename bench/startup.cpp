@@ -92,16 +92,15 @@ void BM_MervaneSystemFonts(benchmark::State& state) {
 // both alike; the summary gives the median of the pairs' ratios. The time
 // reported is Mervane's.
 void BM_InTurn(benchmark::State& state) {
-    int i = 0;
+    const QString bareProgram = QString::fromUtf8(MER_BARE_WINDOW_EXE);
+    const QString program = QString::fromUtf8(MER_MERVANE_EXE);
+    bool bareFirst = true;
     for (auto _ : state) {
         std::optional<Sample> bare, mervane;
-        for (int k = 0; k < 2; ++k) {
-            if ((k == 0) == (i % 2 == 0))
-                bare = launch(QString::fromUtf8(MER_BARE_WINDOW_EXE));
-            else
-                mervane = launch(QString::fromUtf8(MER_MERVANE_EXE));
-        }
-        ++i;
+        if (bareFirst) bare = launch(bareProgram);
+        mervane = launch(program);
+        if (!bareFirst) bare = launch(bareProgram);
+        bareFirst = !bareFirst;
         if (!bare || !mervane) {
             state.SkipWithError("a program did not report its first frame");
             return;
@@ -137,8 +136,8 @@ double median(std::vector<double> v) {
 // The goal of the ratio on this display: a real one (Xvfb, a desktop)
 // within 1.5 times the bare window, offscreen within 2 times.
 const char* goal() {
-    return qgetenv("QT_QPA_PLATFORM").isEmpty() || qgetenv("QT_QPA_PLATFORM") == "offscreen" ? "<= 2x offscreen"
-                                                                                               : "<= 1.5x";
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");  // launch() makes an unset one offscreen
+    return platform.isEmpty() || platform == "offscreen" ? "<= 2x offscreen" : "<= 1.5x";
 }
 
 void summaryInTurn() {
