@@ -3,7 +3,9 @@
 // right after it. Each iteration starts a fresh process with its own empty
 // MERVANE_HOME and no reachable server; the summary at the end gives the
 // ratio of the medians (time) and the difference (memory), and for the
-// launches made in turn (BM_InTurn) the median of the pairs' ratios.
+// launches made in turn (BM_InTurn) the median of the pairs' ratios. The bare
+// window with the program's other libraries, in turn with the bare window
+// (BM_LibrariesInTurn), shows what loading those libraries costs.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace startup_bench {
@@ -87,33 +90,38 @@ void BM_MervaneSystemFonts(benchmark::State& state) {
     env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral("/etc/fonts/fonts.conf"));
     run(state, "system fonts", MER_MERVANE_EXE, env);
 }
-// The two in turn: each iteration starts both, one right after the other
-// (which goes first alternates), so a change in the machine's load falls on
-// both alike; the summary gives the median of the pairs' ratios. The time
-// reported is Mervane's.
-void BM_InTurn(benchmark::State& state) {
+// The bare window and `program` in turn: each iteration starts both, one
+// right after the other (which goes first alternates), so a change in the
+// machine's load falls on both alike; the summary gives the median of the
+// pairs' ratios. The time reported is the program's.
+void inTurn(benchmark::State& state, const std::string& name, const char* program) {
     const QString bareProgram = QString::fromUtf8(MER_BARE_WINDOW_EXE);
-    const QString program = QString::fromUtf8(MER_MERVANE_EXE);
+    const QString other = QString::fromUtf8(program);
     bool bareFirst = true;
     for (auto _ : state) {
-        std::optional<Sample> bare, mervane;
+        std::optional<Sample> bare, it;
         if (bareFirst) bare = launch(bareProgram);
-        mervane = launch(program);
+        it = launch(other);
         if (!bareFirst) bare = launch(bareProgram);
         bareFirst = !bareFirst;
-        if (!bare || !mervane) {
+        if (!bare || !it) {
             state.SkipWithError("a program did not report its first frame");
             return;
         }
-        state.SetIterationTime(mervane->seconds);
-        samples()["bare in turn"].push_back(*bare);
-        samples()["mervane in turn"].push_back(*mervane);
+        state.SetIterationTime(it->seconds);
+        samples()["bare beside " + name].push_back(*bare);
+        samples()[name + " in turn"].push_back(*it);
     }
 }
+void BM_InTurn(benchmark::State& state) { inTurn(state, "mervane", MER_MERVANE_EXE); }
+// The bare window with the program's other libraries (bench_bare_window_libs)
+// in turn with the bare window: what loading and binding them costs.
+void BM_LibrariesInTurn(benchmark::State& state) { inTurn(state, "libraries", MER_BARE_WINDOW_LIBS_EXE); }
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Mervane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_MervaneSystemFonts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_InTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_LibrariesInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // MERVANE_BENCH_EARLIER=<program>: an earlier build of the program, kept
 // aside, started in the same run for a before/after comparison.
@@ -140,19 +148,42 @@ const char* goal() {
     return platform.isEmpty() || platform == "offscreen" ? "<= 2x offscreen" : "<= 1.5x";
 }
 
-void summaryInTurn() {
+// The pairs of the bare window and `name` made in turn, as two columns of
+// seconds (empty when there are none).
+struct Pairs {
+    std::vector<double> bare, other;
+};
+Pairs pairsOf(const std::string& name) {
     const auto& all = samples();
-    const auto b = all.find("bare in turn"), m = all.find("mervane in turn");
-    if (b == all.end() || m == all.end() || b->second.size() != m->second.size() || b->second.empty()) return;
-    std::vector<double> bt, mt, ratios;
+    const auto b = all.find("bare beside " + name), o = all.find(name + " in turn");
+    Pairs out;
+    if (b == all.end() || o == all.end() || b->second.size() != o->second.size()) return out;
     for (std::size_t i = 0; i < b->second.size(); ++i) {
-        bt.push_back(b->second[i].seconds);
-        mt.push_back(m->second[i].seconds);
-        ratios.push_back(m->second[i].seconds / b->second[i].seconds);
+        out.bare.push_back(b->second[i].seconds);
+        out.other.push_back(o->second[i].seconds);
     }
-    std::printf("\nin turn, %zu pairs: bare %.1f ms, Mervane %.1f ms (medians), ratio of the medians %.2fx, "
-                "median of the pairs' ratios %.2fx (goal %s)\n",
-                bt.size(), median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt), median(ratios), goal());
+    return out;
+}
+// f(bare, other) of each pair.
+std::vector<double> eachPair(const Pairs& p, double (*f)(double bare, double other)) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < p.bare.size(); ++i) out.push_back(f(p.bare[i], p.other[i]));
+    return out;
+}
+
+void summaryInTurn() {
+    const Pairs m = pairsOf("mervane");
+    if (!m.bare.empty())
+        std::printf("\nin turn, %zu pairs: bare %.1f ms, Mervane %.1f ms (medians), ratio of the medians %.2fx, "
+                    "median of the pairs' ratios %.2fx (goal %s)\n",
+                    m.bare.size(), median(m.bare) * 1000, median(m.other) * 1000, median(m.other) / median(m.bare),
+                    median(eachPair(m, [](double bare, double other) { return other / bare; })), goal());
+    const Pairs l = pairsOf("libraries");
+    if (!l.bare.empty())
+        std::printf("the program's other libraries, in turn, %zu pairs: bare %.1f ms, bare with them %.1f ms "
+                    "(medians), +%.1f ms (median of the pairs' differences)\n",
+                    l.bare.size(), median(l.bare) * 1000, median(l.other) * 1000,
+                    median(eachPair(l, [](double bare, double other) { return other - bare; })) * 1000);
 }
 
 void summary() {
