@@ -181,7 +181,7 @@ void summaryInTurn() {
     const Pairs l = pairsOf("libraries");
     if (!l.bare.empty())
         std::printf("the program's other libraries, in turn, %zu pairs: bare %.1f ms, bare with them %.1f ms "
-                    "(medians), +%.1f ms (median of the pairs' differences)\n",
+                    "(medians), %+.1f ms (median of the pairs' differences)\n",
                     l.bare.size(), median(l.bare) * 1000, median(l.other) * 1000,
                     median(eachPair(l, [](double bare, double other) { return other - bare; })) * 1000);
 }
