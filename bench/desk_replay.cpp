@@ -30,6 +30,7 @@
 #include "runtime/channel.h"
 #include "runtime/clock.h"
 #include "runtime/http_client.h"
+#include "runtime/time.h"
 #include "tests/support/desk_shop_server.h"
 
 #include <QCoreApplication>
@@ -249,13 +250,20 @@ QString pathOf(int i, qint64 job) {
     }
 }
 
+// When the stored writes were queued offline.
+const rt::Instant kQueuedAt = rt::Instant::fromMicros(1767261600000000LL);
+
+// Whether the write of that place in the mix makes a record: those carry a
+// client key of their own.
+bool makesRecord(int i) { return i % 5 != 2; }
+
 // The queue of `count` writes made offline, in the stored form: a new job
 // every five writes, with a line and a payment on it, a sale and a contact.
 QString storedQueue(int count, int firstTag) {
     QString out = QStringLiteral("[");
     qint64 temp = -1000;
     qint64 job = 0;
-    const rt::Instant at = rt::Instant::fromMicros(1767261600000000LL);
+    const rt::Instant at = kQueuedAt;
     for (int i = 0; i < count; ++i) {
         mer::DeskOut w;
         w.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -266,7 +274,7 @@ QString storedQueue(int count, int firstTag) {
         w.kind = mer::deskRoute(u"POST", w.path)->kind();
         w.at = at;
         w.offline = true;
-        if (i % 5 != 2) {
+        if (makesRecord(i)) {
             w.temp = --temp;
             w.body["client_key"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         }
@@ -400,17 +408,23 @@ double medianOf(std::vector<double> v) {
 double minStat(const std::vector<double>& v) { return minOf(v); }
 
 // The same N requests sent directly by the service client, on the rig's own
-// server: the baseline of the replay, measured in turn with it. Their tags
+// server: the baseline of the replay, measured in turn with it. They go as
+// the replay sends them: with their key, the time they were queued offline,
+// and a client key in the body of a write that makes a record. Their tags
 // start at `firstTag`: new to the server, as the replayed writes' are, so the
 // server keeps as much for each on both sides.
 double directPass(Rig& rig, int n, int firstTag) {
+    const QString queuedAt = rt::isoUtcFull(kQueuedAt);
     QElapsedTimer t;
     t.start();
     qint64 job = 0;
     for (int i = 0; i < n; ++i) {
-        mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                          {QStringLiteral("X-Offline-At"), queuedAt}};
+        rt::Json body = bodyOf(firstTag + i);
+        if (makesRecord(i)) body["client_key"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         const auto a =
-            rt::waitFor(rig.api->direct("POST", pathOf(i, job), bodyOf(firstTag + i), std::nullopt, std::move(h)));
+            rt::waitFor(rig.api->direct("POST", pathOf(i, job), std::move(body), std::nullopt, std::move(h)));
         if (i % 5 == 0) job = a["id"].get<qint64>();
     }
     return t.nsecsElapsed() / 1e9;
