@@ -263,7 +263,6 @@ QString storedQueue(int count, int firstTag) {
     QString out = QStringLiteral("[");
     qint64 temp = -1000;
     qint64 job = 0;
-    const rt::Instant at = kQueuedAt;
     for (int i = 0; i < count; ++i) {
         mer::DeskOut w;
         w.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -272,7 +271,7 @@ QString storedQueue(int count, int firstTag) {
         w.path = pathOf(i, job);
         w.body = bodyOf(firstTag + i);
         w.kind = mer::deskRoute(u"POST", w.path)->kind();
-        w.at = at;
+        w.at = kQueuedAt;
         w.offline = true;
         if (makesRecord(i)) {
             w.temp = --temp;
