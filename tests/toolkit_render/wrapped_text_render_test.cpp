@@ -9,9 +9,11 @@
 #include "toolkit/tk.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLayout>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace wrapped_text_render_test {
@@ -71,6 +73,30 @@ TEST(WrappedTextRender, ALineBreakStartsANewLine) {
         const auto blank = view(QStringLiteral("Above\n\nBelow"));
         EXPECT_GE(blank->heightForWidth(width), one->heightForWidth(width) * 5 / 2) << "an empty line keeps its room";
     }
+}
+
+// A wrapping text's smallest size is three average characters wide and a
+// line tall in its own font: a view given another font (a style change)
+// reports that font's, and a view of the font measured before the same.
+TEST(WrappedTextRender, TheSmallestSizeFollowsTheFont) {
+    tk::qt::installFonts();
+    const auto expected = [](const QFont& f) {
+        const QFontMetricsF fm(f);
+        return QSize(int(std::ceil(fm.averageCharWidth() * 3)), int(std::ceil(fm.height())));
+    };
+    QFont small = QApplication::font(), large = QApplication::font();
+    small.setPixelSize(12);
+    large.setPixelSize(40);
+    large.setWeight(QFont::Bold);
+    ASSERT_NE(expected(small), expected(large));
+    tk::qt::TextView v;
+    v.setContent(QStringLiteral("Oil change due"), small, Qt::black, Qt::AlignLeft, Qt::LeftToRight, 0, false, true, 0);
+    EXPECT_EQ(v.minimumSizeHint(), expected(small));
+    v.setContent(QStringLiteral("Oil change due"), large, Qt::black, Qt::AlignLeft, Qt::LeftToRight, 0, false, true, 0);
+    EXPECT_EQ(v.minimumSizeHint(), expected(large));
+    tk::qt::TextView again;
+    again.setContent(QStringLiteral("Tyres"), small, Qt::black, Qt::AlignLeft, Qt::LeftToRight, 0, false, true, 0);
+    EXPECT_EQ(again.minimumSizeHint(), expected(small));
 }
 
 // In a right-to-left view a text without any right-to-left letter (an

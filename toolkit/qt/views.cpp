@@ -248,6 +248,7 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
     }
     hasContent_ = true;
     if (text != text_) clearSelection();
+    const bool sameFont = font == font_;
     text_ = text;
     font_ = font;
     color_ = color;
@@ -259,6 +260,7 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
     lineHeight_ = lineHeight;
     laid_.clear();
     natural_.reset();
+    if (!sameFont) fontMeasures_.reset();
     setLayoutDirection(dir);
     QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
     p.setHeightForWidth(softWrap);
@@ -499,11 +501,24 @@ QSize TextView::sizeHint() const {
 
 QSize TextView::minimumSizeHint() const {
     if (!softWrap_ && !ellipsis_) return sizeHint();
-    const QFontMetricsF fm(font_);
-    const int w = int(std::ceil(fm.averageCharWidth() * 3));
+    // Layout passes ask for it again and again, and a page's texts share a
+    // few styles: the font's measures are read once per face, like the ink
+    // of a line, and kept by the view.
+    if (!fontMeasures_) {
+        static QHash<QString, QSizeF> known;
+        const QString key = font_.key();
+        auto it = known.constFind(key);
+        if (it == known.constEnd()) {
+            if (known.size() >= 256) known.clear();
+            const QFontMetricsF fm(font_);
+            it = known.insert(key, QSizeF(fm.averageCharWidth(), fm.height()));
+        }
+        fontMeasures_ = *it;
+    }
+    const int w = int(std::ceil(fontMeasures_->width() * 3));
     // One line, as tall as its fonts and ink need.
     if (maxLines_ == 1 || !softWrap_) return QSize(w, sizeHint().height());
-    return QSize(w, int(std::ceil(std::max(fm.height(), lineHeight_))));
+    return QSize(w, int(std::ceil(std::max(fontMeasures_->height(), lineHeight_))));
 }
 
 int TextView::heightForWidth(int w) const {

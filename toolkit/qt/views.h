@@ -162,6 +162,8 @@ private:
     // views showing the same text in the same style share them.
     mutable std::vector<std::shared_ptr<const Laid>> laid_;
     mutable std::optional<double> natural_;
+    // The font's average character width and line height.
+    mutable std::optional<QSizeF> fontMeasures_;
     mutable int layoutsMade_ = 0;
     bool selectable_ = false;
     QColor highlight_, highlightedText_;
