@@ -257,6 +257,14 @@ const rt::Instant kQueuedAt = rt::Instant::fromMicros(1767261600000000LL);
 // client key of their own.
 bool makesRecord(int i) { return i % 5 != 2; }
 
+// The body of the write of place `i` in the mix, with tag `tag`, as it is
+// sent: with a client key when it makes a record.
+rt::Json sentBody(int i, int tag) {
+    rt::Json b = bodyOf(tag);
+    if (makesRecord(i)) b["client_key"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    return b;
+}
+
 // The queue of `count` writes made offline, in the stored form: a new job
 // every five writes, with a line and a payment on it, a sale and a contact.
 QString storedQueue(int count, int firstTag) {
@@ -269,14 +277,11 @@ QString storedQueue(int count, int firstTag) {
         w.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
         w.method = QStringLiteral("POST");
         w.path = pathOf(i, job);
-        w.body = bodyOf(firstTag + i);
+        w.body = sentBody(i, firstTag + i);
         w.kind = mer::deskRoute(u"POST", w.path)->kind();
         w.at = kQueuedAt;
         w.offline = true;
-        if (makesRecord(i)) {
-            w.temp = --temp;
-            w.body["client_key"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        }
+        if (makesRecord(i)) w.temp = --temp;
         if (i % 5 == 0) job = *w.temp;
         if (i > 0) out += u',';
         out += rt::dumpJsonText(w.toJson());
@@ -420,10 +425,8 @@ double directPass(Rig& rig, int n, int firstTag) {
     for (int i = 0; i < n; ++i) {
         mer::ApiHeaders h{{QStringLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                           {QStringLiteral("X-Offline-At"), queuedAt}};
-        rt::Json body = bodyOf(firstTag + i);
-        if (makesRecord(i)) body["client_key"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        const auto a =
-            rt::waitFor(rig.api->direct("POST", pathOf(i, job), std::move(body), std::nullopt, std::move(h)));
+        const auto a = rt::waitFor(
+            rig.api->direct("POST", pathOf(i, job), sentBody(i, firstTag + i), std::nullopt, std::move(h)));
         if (i % 5 == 0) job = a["id"].get<qint64>();
     }
     return t.nsecsElapsed() / 1e9;
