@@ -272,6 +272,32 @@ TEST(Pictures, SvgPicturesAreDrawnOncePerDrawingSizeAndColour) {
     EXPECT_FALSE(t.exists(find::byType<tk::RawImage>()));
 }
 
+// A large drawing (a car across the window) is kept as an icon is; what is
+// kept holds a bounded number of pixels, the least recently shown making
+// room for a new one.
+TEST(Pictures, LargeSvgPicturesAreKeptWithinABudget) {
+    const QString svg = QStringLiteral(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 4'><rect width='10' height='4' fill='#00f'/></svg>");
+    auto page = [&](double width) { return tk::Center(tk::SvgPicture::string(svg, {.width = width})); };
+    WidgetTester t;
+    const std::uint64_t before = tk::svgPicturesDrawn();
+    t.pumpWidget(page(900));  // 900 x 360 pixels
+    t.pumpWidget(tk::Text("away"));
+    t.pumpWidget(page(900));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 1u);
+
+    // Five drawings of a million pixels each (1,600 x 640) are more than is
+    // kept: the first two make room, the later ones stay.
+    for (int i = 0; i < 5; ++i) t.pumpWidget(page(1600 + i));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 6u);
+    t.pumpWidget(page(1604));
+    t.pumpWidget(page(1602));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 6u);
+    t.pumpWidget(page(1600));
+    t.pumpWidget(page(900));
+    EXPECT_EQ(tk::svgPicturesDrawn() - before, 8u);
+}
+
 TEST(Pictures, SvgQrPdfAndImagesDecodedAtTheirWidth) {
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10' fill='currentColor'/></svg>";
     auto img = tk::renderSvg(svg, QSize(20, 20), tk::Color(0xFF00FF00));

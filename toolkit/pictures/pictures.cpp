@@ -63,9 +63,21 @@ struct Cache {
         std::shared_ptr<const QImage> image;  // null: the drawing could not be read
     };
     std::deque<Picture> pictures;  // the most recently used last
+    qint64 pixelsKept = 0;          // of all the pictures kept
     static constexpr std::size_t kMaxPictures = 64;
     static constexpr qsizetype kMaxSizes = 256;
-    static constexpr qsizetype kMaxPixels = 512 * 512;  // larger ones are not kept
+    // The pictures kept hold at most this many pixels together (16 MiB): a
+    // page's large drawing (a car across the window) is kept like an icon,
+    // and the least recently used ones make room for it. One larger than a
+    // quarter of that is not kept.
+    static constexpr qint64 kPixelsKept = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxPixels = kPixelsKept / 4;
+
+    static qint64 pixelsOf(QSize px) { return qint64(px.width()) * px.height(); }
+    void dropOldest() {
+        pixelsKept -= pixelsOf(pictures.front().pixels);
+        pictures.pop_front();
+    }
 };
 
 Cache& cache() {
@@ -98,9 +110,11 @@ std::shared_ptr<const QImage> pictureOf(const QByteArray& bytes, QSize px, std::
         copy->setDevicePixelRatio(dpr);
         image = std::move(copy);
     }
-    if (qsizetype(px.width()) * px.height() <= Cache::kMaxPixels) {
-        if (c.pictures.size() >= Cache::kMaxPictures) c.pictures.pop_front();
+    if (const qint64 pixels = Cache::pixelsOf(px); pixels <= Cache::kMaxPixels) {
+        while (!c.pictures.empty() && (c.pictures.size() >= Cache::kMaxPictures || c.pixelsKept + pixels > Cache::kPixelsKept))
+            c.dropOldest();
         c.pictures.push_back({bytes, px, color, dpr, image});
+        c.pixelsKept += pixels;
     }
     return image;
 }
