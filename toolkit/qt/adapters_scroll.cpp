@@ -2,6 +2,7 @@
 #include "toolkit/qt/render_node.h"
 #include "toolkit/qt/views.h"
 
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,13 +41,19 @@ public:
     QSize sizeHint() const override {
         QWidget* inner = widget();
         if (!inner) return QScrollArea::sizeHint();
-        QSize s = inner->sizeHint();
+        QLayout* l = inner->layout();
+        if (!l || !inner->hasHeightForWidth()) return inner->sizeHint() + frame();
+        // The content's own size, without its height at that width (Qt's
+        // whole wish of a view works that out): each layout keeps its
+        // height for one width, so asking at two widths in turn would work
+        // out the whole content twice every time the area is asked.
+        const QMargins m = inner->contentsMargins();
+        QSize s = l->sizeHint().grownBy(m);
         // Until a layout gave the area its width, the viewport's is Qt's
         // placeholder: the content's own width is nearer to what it gets.
         const int w = testAttribute(Qt::WA_Resized) && viewport()->width() > 0 ? viewport()->width() : s.width();
-        if (inner->hasHeightForWidth()) s.setHeight(inner->heightForWidth(w));
-        const int f = 2 * frameWidth();
-        return s + QSize(f, f);
+        s.setHeight(inner->heightForWidth(w));
+        return s + frame();
     }
     // A short content needs no more room than it takes (Qt's least is the
     // size of two scroll bars, which left a gap under a dialog's message).
@@ -56,6 +63,10 @@ public:
     }
 
 protected:
+    QSize frame() const {
+        const int f = 2 * frameWidth();
+        return QSize(f, f);
+    }
     // Its wish is the height of its content at the viewport's width: at a
     // new width, the box around it asks again (it was first asked before
     // the area had its width, when the content's text was wrapped narrower).
