@@ -328,18 +328,23 @@ QString measureKey(const QString& fontKey, Qt::LayoutDirection dir, QStringView 
     return key;
 }
 
+// A measure kept across views in `table` by its key, made by `make` the
+// first time; the table starts again once it holds `most`.
+template <class Value, class Make>
+Value kept(QHash<QString, Value>& table, const QString& key, qsizetype most, Make&& make) {
+    if (const auto it = table.constFind(key); it != table.constEnd()) return *it;
+    if (table.size() >= most) table.clear();
+    return *table.insert(key, make());
+}
+
 // The lowest and highest points the glyphs of a line really draw.
 void widenByInk(const QTextLine& line, const QString& text, const QString& fontKey, Qt::LayoutDirection dir, double& top,
                 double& bottom) {
     static QHash<QString, LineInk> known;
-    const QString key = measureKey(fontKey, dir, QStringView(text).mid(line.textStart(), line.textLength()));
-    auto it = known.constFind(key);
-    if (it == known.constEnd()) {
-        if (known.size() >= 4096) known.clear();
-        it = known.insert(key, measureLineInk(line));
-    }
-    top = std::min(top, line.y() + it->top);
-    bottom = std::max(bottom, line.y() + it->bottom);
+    const LineInk ink = kept(known, measureKey(fontKey, dir, QStringView(text).mid(line.textStart(), line.textLength())), 4096,
+                             [&] { return measureLineInk(line); });
+    top = std::min(top, line.y() + ink.top);
+    bottom = std::max(bottom, line.y() + ink.bottom);
 }
 
 }  // namespace text_view_impl
@@ -466,32 +471,27 @@ double TextView::naturalWidth() const {
     // Kept across views by face and text, like the ink of a line.
     static QHash<QString, double> known;
     const Qt::LayoutDirection layoutDir = text_view_impl::layoutDirectionOf(dir_, text_);
-    const QString key = text_view_impl::measureKey(font_.key(), layoutDir, text_);
-    if (const auto it = known.constFind(key); it != known.constEnd()) {
-        natural_ = *it;
-        return *it;
-    }
-    double natural = 0;
-    QTextOption opt;
-    opt.setTextDirection(layoutDir);
-    opt.setWrapMode(QTextOption::NoWrap);
-    for (const auto& part : text_.split(QLatin1Char('\n'))) {
-        if (part.isEmpty()) continue;
-        // Measured the way it is drawn (shaping and fallback faces included).
-        QTextLayout one(part, font_);
-        one.setTextOption(opt);
-        one.beginLayout();
-        QTextLine line = one.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e6);
-            natural = std::max(natural, line.naturalTextWidth());
+    natural_ = text_view_impl::kept(known, text_view_impl::measureKey(font_.key(), layoutDir, text_), 4096, [&] {
+        double natural = 0;
+        QTextOption opt;
+        opt.setTextDirection(layoutDir);
+        opt.setWrapMode(QTextOption::NoWrap);
+        for (const auto& part : text_.split(QLatin1Char('\n'))) {
+            if (part.isEmpty()) continue;
+            // Measured the way it is drawn (shaping and fallback faces included).
+            QTextLayout one(part, font_);
+            one.setTextOption(opt);
+            one.beginLayout();
+            QTextLine line = one.createLine();
+            if (line.isValid()) {
+                line.setLineWidth(1e6);
+                natural = std::max(natural, line.naturalTextWidth());
+            }
+            one.endLayout();
         }
-        one.endLayout();
-    }
-    if (known.size() >= 4096) known.clear();
-    known.insert(key, natural);
-    natural_ = natural;
-    return natural;
+        return natural;
+    });
+    return *natural_;
 }
 
 QSize TextView::sizeHint() const {
@@ -506,14 +506,10 @@ QSize TextView::minimumSizeHint() const {
     // of a line, and kept by the view.
     if (!fontMeasures_) {
         static QHash<QString, QSizeF> known;
-        const QString key = font_.key();
-        auto it = known.constFind(key);
-        if (it == known.constEnd()) {
-            if (known.size() >= 256) known.clear();
+        fontMeasures_ = text_view_impl::kept(known, font_.key(), 256, [this] {
             const QFontMetricsF fm(font_);
-            it = known.insert(key, QSizeF(fm.averageCharWidth(), fm.height()));
-        }
-        fontMeasures_ = *it;
+            return QSizeF(fm.averageCharWidth(), fm.height());
+        });
     }
     const int w = int(std::ceil(fontMeasures_->width() * 3));
     // One line, as tall as its fonts and ink need.
