@@ -51,9 +51,10 @@ rt::Task<std::unique_ptr<BlobStore>> openBlobs() {
     co_return blobs;
 }
 
-void step(const StartupParts& parts, const char* name) {
-    if (parts.onStep) parts.onStep(QString::fromLatin1(name));
+void step(const std::function<void(const QString& step)>& onStep, const char* name) {
+    if (onStep) onStep(QString::fromLatin1(name));
 }
+void step(const StartupParts& parts, const char* name) { step(parts.onStep, name); }
 
 // Refuses parts without one of the required ones, before anything is opened.
 void requireParts(const StartupParts& p) {
@@ -240,15 +241,20 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     parts.afterFrame([routes] { rt::spawn(openShared(*routes)); });
     step(parts, "parking");
     devices.resume.collectParking();
-    step(parts, "dashcam");
-    devices.startDashCam();
-    step(parts, "sync");
-    rt::spawn([](AppController* c) -> rt::Task<void> {
-        auto sync = c->syncAll();
-        co_await std::move(sync);
-    }(&app));
-    step(parts, "poll");
-    app.startPolling();
+    // The dash camera, the first sync and the poll start once the first frame
+    // is drawn: the first page needs none of them, and their start (the
+    // network's threads, the first request) came before that frame.
+    parts.afterFrame([onStep = parts.onStep, startDashCam = devices.startDashCam, a = &app] {
+        step(onStep, "dashcam");
+        startDashCam();
+        step(onStep, "sync");
+        rt::spawn([](AppController* c) -> rt::Task<void> {
+            auto sync = c->syncAll();
+            co_await std::move(sync);
+        }(a));
+        step(onStep, "poll");
+        a->startPolling();
+    });
 }
 
 }  // namespace mer

@@ -163,7 +163,7 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     const std::vector<QString> expected{
         "#desktop", "picker", "#kv",   "#scheduler", "#blobs",        "#http",        "#sound",   "#controller",
         "#hooks",   "features",  "#init", "init",       "#root",        "showRoot", "#shared file",
-        "#parking", "#dashcam", "#sync", "#poll"};
+        "#parking"};
     EXPECT_EQ(log, expected);
 
     mer::AppController& c = app.controller();
@@ -178,8 +178,11 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     EXPECT_EQ(resumed, std::vector<QString>{"parking"}) << "the start-up collects the parking spot";
 
     // The root: the start page on a first start, under the app's navigator.
+    // The dash camera, the first sync and the poll start after its first frame.
     ASSERT_TRUE(root);
     t.pumpBare(root);
+    EXPECT_EQ(std::vector<QString>(log.begin() + std::ptrdiff_t(expected.size()), log.end()),
+              (std::vector<QString>{"#dashcam", "#sync", "#poll"}));
     EXPECT_TRUE(t.exists(find::byKey("first-start")));
     EXPECT_NE(mer::appNavigatorKey().currentState(), nullptr);
 
@@ -229,9 +232,10 @@ TEST_F(StartupTest, PhoneRemindersAddTheLaunchNoticeTheReplanAndThePushChannels)
     const std::vector<QString> tail(log.begin() + (std::find(log.begin(), log.end(), QStringLiteral("showRoot")) - log.begin()),
                                     log.end());
     EXPECT_EQ(tail, (std::vector<QString>{"showRoot", "#launch notice", "launchPayload", "replan", "#push channels",
-                                          "#shared file", "#parking", "#dashcam", "#sync", "#poll"}));
+                                          "#shared file", "#parking"}));
     // The notice that started the app opens its page once the first frame is up.
     t.pumpBare(root);
+    EXPECT_EQ(log.back(), QStringLiteral("#poll"));
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), 2) << t.routes().join(u',').toStdString();
     EXPECT_EQ(t.routes().last(), QStringLiteral("NotificationsScreen")) << "the notice's page";
@@ -243,8 +247,9 @@ TEST_F(StartupTest, AFailingLaunchNoticeQueryCountsAsNone) {
     initialKv = {{"prefs.onboarded", "1"}, {"prefs.phoneReminders", "1"}, {"training.offered", "1"}};
     failLaunch = true;
     start();
-    EXPECT_EQ(log.back(), QStringLiteral("#poll"));
+    EXPECT_EQ(log.back(), QStringLiteral("#parking"));
     t.pumpBare(root);
+    EXPECT_EQ(log.back(), QStringLiteral("#poll"));
     t.pumpAndSettle();
     // No notice's page opens (the shell's own offers may).
     EXPECT_FALSE(t.routes().contains(QStringLiteral("NotificationsScreen"))) << t.routes().join(u',').toStdString();
