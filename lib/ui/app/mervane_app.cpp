@@ -188,6 +188,12 @@ public:
 private:
     void stateChanged(AppLifeState s) {
         if (s != AppLifeState::resumed) return;
+        // After the next frame: the window's first activation comes before
+        // its first frame, which needs none of this (nor does a window shown
+        // again, whose frame comes first).
+        addPostFrameCallback([this] { resumed(); });
+    }
+    void resumed() {
         const LifecycleRoot::Args& a = widget().args;
         rt::spawn([](AppController* app) -> rt::Task<void> {
             auto sync = app->syncIfStale();

@@ -301,6 +301,7 @@ TEST_F(StartupTest, ComingBackToTheFrontSyncsWhenStaleAndRunsTheOtherResumeSteps
     events.setState(mer::AppLifeState::paused);
     EXPECT_TRUE(resumed.empty());
     events.setState(mer::AppLifeState::resumed);
+    EXPECT_TRUE(resumed.empty()) << "the resume steps come after the next frame";
     t.pumpAndSettle();
     EXPECT_EQ(syncs(), first);
     EXPECT_EQ(resumed, (std::vector<QString>{"parking", "dashcam"}));
