@@ -1,5 +1,6 @@
 #include "toolkit/qt/views.h"
 
+#include "toolkit/paint/canvas.h"
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/scroll.h"
 
@@ -1307,17 +1308,15 @@ void ScrollBarView::paintEvent(QPaintEvent*) {
     if (!isEnabled() || thumb.isEmpty() || maximum() <= minimum()) return;
     const bool active = isSliderDown() || underMouse();
     QColor c = pal.color(QPalette::Dark);
-    if (!active) c.setAlphaF(0.6);
-    // A translucent thumb over an opaque track is drawn in the one opaque
-    // colour the two make. Qt's painter shares the blending of a translucent
-    // shape this tall among threads of its own, which it starts at the first
-    // such fill: before the first frame, starting them took longer than the
-    // fill. An opaque colour is copied in, on this thread.
-    if (c.alpha() < 255 && track.alpha() == 255) {
-        const double a = c.alphaF();
-        c = QColor::fromRgbF(float(c.redF() * a + track.redF() * (1 - a)), float(c.greenF() * a + track.greenF() * (1 - a)),
-                             float(c.blueF() * a + track.blueF() * (1 - a)));
-    }
+    // At rest the thumb lets the track show through. Over an opaque track
+    // that is the one opaque colour the two make: Qt's painter shares the
+    // blending of a translucent shape this tall among threads of its own,
+    // which it starts at the first such fill (before the first frame, that
+    // took longer than the fill), while an opaque colour is copied in here.
+    if (!active && track.alpha() == 255)
+        c = toQColor(lerpColor(Color(track.rgb()), Color(c.rgb()), 0.6));
+    else if (!active)
+        c.setAlphaF(0.6);
     const QRectF r = QRectF(thumb).adjusted(3, 1, -3, -1);
     const double radius = std::min(r.width(), r.height()) / 2;
     p.setPen(Qt::NoPen);
