@@ -204,9 +204,37 @@ TEST(LookRender, AOneLineTextAnswersWiderWidthsFromItsLine) {
         EXPECT_EQ(a->heightForWidth(w), hint.height());
     }
     EXPECT_EQ(a->layoutsMade(), made);
-    // Drawn at a wider width, as a view that never measured the line.
+    // Drawn at a wider width, as a view that never measured the line, in
+    // each alignment and direction.
     auto fresh = view(word);
     EXPECT_EQ(drawn(*a, 344), drawn(*fresh, 344));
+    const struct {
+        const char* what;
+        Qt::Alignment align;
+        Qt::LayoutDirection dir;
+        QString text;
+    } placed[] = {
+        {"left", Qt::AlignLeft, Qt::LeftToRight, word},
+        {"right", Qt::AlignRight, Qt::LeftToRight, word},
+        {"right to left, at the right", Qt::AlignRight, Qt::RightToLeft, QStringLiteral("\u0645\u0631\u062d\u0628\u0627 2025")},
+        {"right to left, centred", Qt::AlignHCenter, Qt::RightToLeft, QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u06a9\u0648\u0631\u062f\u06cc")},
+        {"right to left, at the left", Qt::AlignLeft, Qt::RightToLeft, QStringLiteral("\u0645\u0631\u062d\u0628\u0627")},
+    };
+    for (const auto& c : placed) {
+        SCOPED_TRACE(c.what);
+        auto make = [&] {
+            auto v = std::make_unique<tk::qt::TextView>();
+            v->setContent(c.text, f, Qt::black, c.align, c.dir, 0, false, true, 18);
+            return v;
+        };
+        auto measured = make();
+        const int w = measured->sizeHint().width();
+        for (const int wide : {w, w + 1, w + 57, 401}) {
+            SCOPED_TRACE(wide);
+            auto unmeasured = make();
+            EXPECT_EQ(drawn(*measured, wide), drawn(*unmeasured, wide));
+        }
+    }
 
     // Narrower than its line, the text wraps: laid out, and taller.
     EXPECT_GT(a->heightForWidth(hint.width() / 3), hint.height());

@@ -218,7 +218,11 @@ void applyScheme(QWidget* view, const ColorScheme& cs) {
 
 struct TextView::Laid {
     int width = 0;
-    QTextLayout body;                      // every line that is drawn whole
+    // Every line that is drawn whole. A text on one line shares the layout
+    // its natural width was measured with (naturalWidth), moved by `shiftX`.
+    std::shared_ptr<QTextLayout> body = std::make_shared<QTextLayout>();
+    double shiftX = 0;
+    double natural = 0;                    // the first line's natural width
     int wholeLines = 0;
     std::unique_ptr<QTextLayout> cutLine;  // the last allowed line when text goes on past it
     int cutStart = 0;                      // where the cut line starts in the text
@@ -260,6 +264,7 @@ void TextView::setContent(const QString& text, const QFont& font, const QColor& 
     softWrap_ = softWrap;
     lineHeight_ = lineHeight;
     laid_.clear();
+    oneLine_.reset();
     natural_.reset();
     if (!sameFont) fontMeasures_.reset();
     setLayoutDirection(dir);
@@ -358,6 +363,14 @@ thread_local std::uint64_t layoutsMadeHere = 0;
 
 std::uint64_t textLayoutsMade() { return text_view_impl::layoutsMadeHere; }
 
+namespace text_view_impl {
+
+// The width a text is laid out at to measure it on one line: wider than any
+// window, within what a layout's fixed-point widths hold.
+constexpr int unboundedWidth = 1 << 20;
+
+}  // namespace text_view_impl
+
 const TextView::Laid& TextView::laidOut(int width) const {
     const int w = std::max(1, width);
     for (std::size_t i = 0; i < laid_.size(); ++i)
@@ -366,6 +379,32 @@ const TextView::Laid& TextView::laidOut(int width) const {
             return *laid_.front();
         }
     ++layoutsMade_;
+    std::shared_ptr<const Laid> laid;
+    // A text measured on one line (its size hint) that fits the width is that
+    // line, laid out once: only where the alignment puts it moves.
+    if (const Laid* line = oneLine_.get(); line && w >= line->natural + 1) {
+        auto moved = std::make_shared<Laid>();
+        moved->width = w;
+        moved->body = line->body;
+        moved->natural = line->natural;
+        moved->wholeLines = moved->lines = 1;
+        moved->shiftY = line->shiftY;
+        moved->height = line->height;
+        // The line sits at its alignment's share (none, half, all) of the
+        // room it leaves: that share of the change in width moves it.
+        const double room = line->width - line->natural;
+        const double share = std::clamp(std::round(2 * line->body->lineAt(0).naturalTextRect().x() / room) / 2, 0.0, 1.0);
+        moved->shiftX = share * (w - line->width);
+        laid = std::move(moved);
+    } else {
+        laid = shared(w);
+    }
+    laid_.insert(laid_.begin(), std::move(laid));
+    if (laid_.size() > 4) laid_.pop_back();
+    return *laid_.front();
+}
+
+std::shared_ptr<const TextView::Laid> TextView::shared(int w) const {
     // A page opened again brings new views with the texts, styles and widths
     // laid out before: those layouts are shared, not made again. A layout
     // depends on nothing but what the key holds (the colour is the pen's).
@@ -374,11 +413,7 @@ const TextView::Laid& TextView::laidOut(int width) const {
     key += QChar(u'\x1e');
     key += QString::number(w) + u' ' + QString::number(int(align_)) + u' ' + QString::number(maxLines_) + u' ' +
            QString::number(int(ellipsis_)) + QString::number(int(softWrap_)) + u' ' + QString::number(lineHeight_, 'g', 17);
-    if (const auto it = known.constFind(key); it != known.constEnd()) {
-        laid_.insert(laid_.begin(), *it);
-        if (laid_.size() > 4) laid_.pop_back();
-        return *laid_.front();
-    }
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
     ++text_view_impl::layoutsMadeHere;
     auto laid = std::make_shared<Laid>();
     Laid& L = *laid;
@@ -398,15 +433,15 @@ const TextView::Laid& TextView::laidOut(int width) const {
         // at the Unicode line separator (same length, so offsets still match).
         QString shown = text_;
         shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
-        L.body.setText(shown);
-        L.body.setFont(font_);
-        L.body.setTextOption(opt);
-        L.body.setCacheEnabled(true);
-        L.body.beginLayout();
+        L.body->setText(shown);
+        L.body->setFont(font_);
+        L.body->setTextOption(opt);
+        L.body->setCacheEnabled(true);
+        L.body->beginLayout();
         std::optional<int> cutStart;
         double cutY = 0;
         for (;;) {
-            QTextLine line = L.body.createLine();
+            QTextLine line = L.body->createLine();
             if (!line.isValid()) break;
             line.setLineWidth(w);
             ++L.lines;
@@ -424,10 +459,10 @@ const TextView::Laid& TextView::laidOut(int width) const {
             y += step;
             if (last) break;
         }
-        L.body.endLayout();
-        L.wholeLines = L.body.lineCount();
+        L.body->endLayout();
+        L.wholeLines = L.body->lineCount();
         if (cutStart) {
-            L.wholeLines = L.body.lineCount() - 1;
+            L.wholeLines = L.body->lineCount() - 1;
             QString rest = text_.mid(*cutStart);
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
             const QString shown = ellipsis_ ? QFontMetrics(font_).elidedText(rest, Qt::ElideRight, w) : rest;
@@ -452,23 +487,30 @@ const TextView::Laid& TextView::laidOut(int width) const {
         // dots under Arabic letters, deep descenders) get room too.
         double top = 0, bottom = y;
         const QString fontKey = font_.key();
-        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body.lineAt(0), text_, fontKey, layoutDir, top, bottom);
+        if (L.wholeLines > 0) text_view_impl::widenByInk(L.body->lineAt(0), text_, fontKey, layoutDir, top, bottom);
         if (L.cutLine && L.cutLine->lineCount() > 0)
             text_view_impl::widenByInk(L.cutLine->lineAt(0), L.cutLine->text(), fontKey, layoutDir, top, bottom);
         else if (L.wholeLines > 1)
-            text_view_impl::widenByInk(L.body.lineAt(L.wholeLines - 1), text_, fontKey, layoutDir, top, bottom);
+            text_view_impl::widenByInk(L.body->lineAt(L.wholeLines - 1), text_, fontKey, layoutDir, top, bottom);
         L.shiftY = top < 0 ? std::ceil(-top) : 0;
         L.height = int(std::ceil(bottom + L.shiftY - 0.01));
     }
+    L.natural = L.body->lineCount() > 0 ? L.body->lineAt(0).naturalTextWidth() : 0;
     if (known.size() >= 2048) known.clear();
     known.insert(key, laid);
-    laid_.insert(laid_.begin(), std::move(laid));
-    if (laid_.size() > 4) laid_.pop_back();
-    return *laid_.front();
+    return laid;
 }
 
 double TextView::naturalWidth() const {
     if (natural_) return *natural_;
+    // A text of one paragraph is measured by laying it out on one line, the
+    // way it is drawn; every width it fits then takes that layout.
+    if (!text_.isEmpty() && !text_.contains(QLatin1Char('\n'))) {
+        std::shared_ptr<const Laid> line = shared(text_view_impl::unboundedWidth);
+        natural_ = line->natural;
+        if (line->lines == 1 && !line->cutLine) oneLine_ = std::move(line);
+        return *natural_;
+    }
     // Kept across views by face and text, like the ink of a line.
     static QHash<QString, double> known;
     const Qt::LayoutDirection layoutDir = text_view_impl::layoutDirectionOf(dir_, text_);
@@ -534,7 +576,7 @@ void TextView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setClipRect(rect());
     p.setPen(color_);
-    const QPointF at(0, L.shiftY);
+    const QPointF at(L.shiftX, L.shiftY);
     const auto [from, to] = selectionRange();
     if (from < to) {
         // The selected characters on the highlight, each line as it is laid
@@ -548,14 +590,14 @@ void TextView::paintEvent(QPaintEvent*) {
             return QList<QTextLayout::FormatRange>{r};
         };
         if (!L.cutLine) {
-            L.body.draw(&p, at, range(from, to));
+            L.body->draw(&p, at, range(from, to));
             return;
         }
         if (L.wholeLines > 0) {
             // Every line above the cut one (the layout's own last line is
             // the cut line's uncut text, drawn by the cut line instead).
-            const double cutTop = L.body.lineAt(L.wholeLines).y();
-            L.body.draw(&p, at, range(from, to), QRectF(-1e6, at.y() - 1e6, 2e6, 1e6 + cutTop - 0.5));
+            const double cutTop = L.body->lineAt(L.wholeLines).y();
+            L.body->draw(&p, at, range(from, to), QRectF(-1e6, at.y() - 1e6, 2e6, 1e6 + cutTop - 0.5));
         }
         const int shown = int(L.cutLine->text().size());
         const int start = std::clamp(from - L.cutStart, 0, L.cutShown);
@@ -565,10 +607,10 @@ void TextView::paintEvent(QPaintEvent*) {
         return;
     }
     if (!L.cutLine) {
-        L.body.draw(&p, at);
+        L.body->draw(&p, at);
         return;
     }
-    for (int i = 0; i < L.wholeLines; ++i) L.body.lineAt(i).draw(&p, at);
+    for (int i = 0; i < L.wholeLines; ++i) L.body->lineAt(i).draw(&p, at);
     L.cutLine->draw(&p, at);
 }
 
@@ -621,19 +663,19 @@ void TextView::select(int anchor, int extent) {
 int TextView::offsetAt(QPointF at, bool onCharacter) const {
     if (text_.isEmpty()) return 0;
     const Laid& L = laidOut(width());
-    const double y = at.y() - L.shiftY;
+    const double x = at.x() - L.shiftX, y = at.y() - L.shiftY;
     const QTextLine::CursorPosition mode = onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
-    if (L.cutLine && L.cutLine->lineCount() > 0 && (L.wholeLines == 0 || y >= L.body.lineAt(L.wholeLines).y())) {
-        const int c = L.cutLine->lineAt(0).xToCursor(at.x(), mode);
+    if (L.cutLine && L.cutLine->lineCount() > 0 && (L.wholeLines == 0 || y >= L.body->lineAt(L.wholeLines).y())) {
+        const int c = L.cutLine->lineAt(0).xToCursor(x, mode);
         // Past what shows of the cut line (on the ellipsis): the rest of the text.
         return c > L.cutShown ? int(text_.size()) : L.cutStart + c;
     }
     const int last = std::max(0, L.wholeLines - 1);
     int i = 0;
-    while (i < last && y >= L.body.lineAt(i + 1).y()) ++i;
-    const QTextLine line = L.body.lineAt(i);
+    while (i < last && y >= L.body->lineAt(i + 1).y()) ++i;
+    const QTextLine line = L.body->lineAt(i);
     const int end = line.textStart() + line.textLength();
-    int c = std::clamp(line.xToCursor(at.x(), mode), line.textStart(), end);
+    int c = std::clamp(line.xToCursor(x, mode), line.textStart(), end);
     // Never after the line break that ends the line.
     if (c == end && c > line.textStart() && text_.at(c - 1) == u'\n') --c;
     return c;

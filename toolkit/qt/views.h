@@ -143,6 +143,9 @@ protected:
 private:
     struct Laid;
     const Laid& laidOut(int width) const;
+    // The layout of the text at width `w`, made once and shared by every
+    // view showing the same text in the same style.
+    std::shared_ptr<const Laid> shared(int w) const;
     double naturalWidth() const;
     // The offset of the text nearest to a point of the view (between
     // characters, or on the character under it).
@@ -162,6 +165,8 @@ private:
     // views showing the same text in the same style share them.
     mutable std::vector<std::shared_ptr<const Laid>> laid_;
     mutable std::optional<double> natural_;
+    // The text on one line, as measured for the size hint, when it fits there.
+    mutable std::shared_ptr<const Laid> oneLine_;
     // The font's average character width and line height.
     mutable std::optional<QSizeF> fontMeasures_;
     mutable int layoutsMade_ = 0;
