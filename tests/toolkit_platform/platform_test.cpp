@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScopeGuard>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -269,6 +270,41 @@ TEST(Pictures, SvgPicturesAreDrawnOncePerDrawingSizeAndColour) {
     t.pumpWidget(tk::Center(tk::SvgPicture::string(QStringLiteral("<nope"), {.width = 12, .height = 12})));
     EXPECT_FALSE(t.exists(find::byType<tk::RawImage>()));
     t.pumpWidget(tk::Center(tk::SvgPicture::string(QStringLiteral("<nope"), {.width = 12, .height = 12})));
+    EXPECT_FALSE(t.exists(find::byType<tk::RawImage>()));
+}
+
+// A drawing's size is read from its root's view box when it names one, as
+// the SVG reader itself gives it; a drawing whose root reads but whose body
+// does not still takes its error builder.
+TEST(Pictures, SvgSizesAreTheDrawingsViewBox) {
+    const QByteArray head = "<svg xmlns='http://www.w3.org/2000/svg' ";
+    const QByteArray body = "><rect width='10' height='10'/></svg>";
+    const struct {
+        const char* what;
+        QByteArray root;
+    } cases[] = {
+        {"spaces", "viewBox='0 0 200 48'"},
+        {"commas", "viewBox='0,0,30,12'"},
+        {"both, offset", "viewBox=' -4, 2  30.5 12 '"},
+        {"width and height only", "width='24' height='12'"},
+        {"an empty view box", "viewBox='0 0 0 10' width='8' height='4'"},
+        {"three numbers", "viewBox='0 0 10' width='8' height='4'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray svg = head + c.root + body;
+        QSvgRenderer reference(svg);
+        ASSERT_TRUE(reference.isValid());
+        EXPECT_EQ(tk::svgSize(svg), reference.viewBoxF().size());
+    }
+    EXPECT_TRUE(tk::svgSize("<nope").isEmpty());
+    EXPECT_TRUE(tk::svgSize("<html><body/></html>").isEmpty());
+
+    const QString broken = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height=");
+    WidgetTester t;
+    t.pumpWidget(tk::Center(tk::SvgPicture::string(
+        broken, {.width = 12, .height = 12, .errorBuilder = [](tk::BuildContext&) -> tk::WidgetPtr { return tk::Text("no drawing"); }})));
+    EXPECT_TRUE(t.exists(find::text("no drawing")));
     EXPECT_FALSE(t.exists(find::byType<tk::RawImage>()));
 }
 

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QHash>
 #include <cmath>
 #include <deque>
@@ -28,7 +29,33 @@ QByteArray withCurrentColor(QByteArray svg, std::optional<Color> c) {
 }
 }  // namespace
 
+namespace {
+// The size the root element's view box gives ("minx miny width height",
+// by spaces or commas), read without reading the drawing; none when the root
+// has no view box of a positive size.
+std::optional<QSizeF> rootViewBox(const QByteArray& svg) {
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() != u"svg") return std::nullopt;
+        const QStringView box = xml.attributes().value(QLatin1String("viewBox"));
+        QList<QStringView> parts;
+        for (const QStringView part : box.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            for (const QStringView number : part.split(QLatin1Char(','), Qt::SkipEmptyParts)) parts.push_back(number);
+        if (parts.size() != 4) return std::nullopt;
+        bool wide = false, tall = false;
+        const double w = parts[2].toDouble(&wide), h = parts[3].toDouble(&tall);
+        if (!wide || !tall || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+        return QSizeF(w, h);
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 QSizeF svgSize(const QByteArray& svg) {
+    // Most drawings name their view box on the root: reading the whole
+    // drawing just for its size would read it twice before it is drawn.
+    if (const auto box = rootViewBox(svg)) return *box;
     QSvgRenderer r(svg);
     if (!r.isValid()) return {};
     return r.viewBoxF().size();
@@ -156,7 +183,11 @@ public:
             ratio_ = dpr;
             image_ = svg_picture_cache::pictureOf(bytes, px, color_, dpr);
         }
-        if (!image_) return SizedBox({.width = width, .height = height});
+        if (!image_) {
+            // The size was read from the root alone; the drawing itself could not be.
+            if (w.args.errorBuilder && !px.isEmpty()) return w.args.errorBuilder(ctx);
+            return SizedBox({.width = width, .height = height});
+        }
         WidgetPtr pic = RawImage(image_, {.width = width, .height = height, .fit = w.args.fit, .semanticLabel = w.args.semanticLabel});
         return w.args.semanticLabel.isEmpty() ? WidgetPtr(ExcludeSemantics(pic)) : pic;
     }

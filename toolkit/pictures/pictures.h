@@ -35,7 +35,8 @@ private:
 // Renders SVG text at a pixel size, with currentColor replaced; null when it
 // cannot be read.
 std::shared_ptr<const QImage> renderSvg(const QByteArray& svg, QSize pixels, std::optional<Color> currentColor);
-// The drawing's own size (its view box), or an empty size.
+// The drawing's own size (its view box), or an empty size when it cannot be
+// read. A root naming a view box gives its size without the drawing being read.
 QSizeF svgSize(const QByteArray& svg);
 
 // ---------------------------------------------------------------- images
