@@ -140,11 +140,14 @@ private:
 std::unique_ptr<tk::StateBase> PlainAnswer::createState() const { return std::make_unique<PlainAnswerState>(); }
 
 // The titles of the current car's log, read from the controller on every
-// change it tells, in a lazy list.
+// change it tells, in a lazy list, once the controller has read the log off
+// the window's thread.
 class PlainLog : public tk::StatelessWidget {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) const override {
-        const auto entries = mer::AppScope::of<mer::AppFacade>(ctx).currentLog();
+        auto& app = mer::AppScope::of<mer::AppFacade>(ctx);
+        if (!app.currentLogLoaded()) return tk::Center(tk::CircularProgressIndicator());
+        const auto entries = app.currentLog();
         return plainRows(int(entries->size()), [entries](int i) { return (*entries)[std::size_t(i)].title; });
     }
 };
