@@ -649,6 +649,18 @@ TEST(Renderer, TheFontIndexDescribesTheProgramsFaces) {
 // database nothing read before; the environment of programs started later
 // stays as it was.
 TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
+    if (qEnvironmentVariable("MER_OWN_FONTS_RUN") == u"late") {
+        // Something read the font database before the start asked for its
+        // own fonts: the faces the index describes would not reach it, so
+        // they are registered the slow way, and are there all the same.
+        (void)QFontDatabase::families();
+        (void)tk::qt::installOwnFonts();
+        EXPECT_EQ(tk::qt::fontFilesQueried(), 7);
+        const QStringList families = QFontDatabase::families();
+        for (const char* family : {"IBM Plex Sans Arabic", "Barlow", "MerIconsRegular"})
+            EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
+        return;
+    }
     if (qEnvironmentVariableIsSet("MER_OWN_FONTS_RUN")) {
         ASSERT_TRUE(tk::qt::installOwnFonts());
         // The faces came from their index, each described as the font
@@ -700,18 +712,22 @@ TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
         for (const QString& family : later) EXPECT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();
         return;
     }
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("FONTCONFIG_FILE"));
-    env.remove(QStringLiteral("FONTCONFIG_PATH"));
-    env.remove(QStringLiteral("FONTCONFIG_SYSROOT"));
-    env.insert(QStringLiteral("MER_OWN_FONTS_RUN"), QStringLiteral("1"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Renderer.TheProgramsStartReadsOnlyItsOwnFonts")});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+    for (const char* mode : {"1", "late"}) {
+        SCOPED_TRACE(mode);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FONTCONFIG_FILE"));
+        env.remove(QStringLiteral("FONTCONFIG_PATH"));
+        env.remove(QStringLiteral("FONTCONFIG_SYSROOT"));
+        env.insert(QStringLiteral("MER_OWN_FONTS_RUN"), QString::fromLatin1(mode));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Renderer.TheProgramsStartReadsOnlyItsOwnFonts")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+    }
 
     // A configuration that was chosen is kept.
     const QByteArray kept = qgetenv("FONTCONFIG_FILE");

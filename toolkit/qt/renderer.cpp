@@ -968,6 +968,8 @@ namespace renderer_fonts {
 bool laterFace(const QString& file) { return file == u"Barlow-500.ttf" || file == u"Barlow-600.ttf"; }
 
 int queried = 0;
+// The families the index brought (addIndexedFaces).
+QSet<QString> indexedFamilies;
 
 // The face files of the app's font folder that `later` picks out (or leaves
 // out). The names are matched here: name filters would each be compiled as a
@@ -1055,15 +1057,15 @@ bool addIndexedFaces(const QDir& dir, const QStringList& files, QSet<QString>& o
     }
     if (!set) return drop();
     for (const Face& f : faces) {
-        if (!f.family.isEmpty()) ours.insert(f.family);
+        if (!f.family.isEmpty()) ours.insert(f.family), indexedFamilies.insert(f.family);
         if (!FcFontSetAdd(set, f.pattern)) FcPatternDestroy(f.pattern);
     }
     return true;
 }
 
 // Registers the faces of the app's font folder that `later` picks out (or
-// leaves out), from the folder's index when `indexed` and it describes them;
-// the families they bring are added to `ours`.
+// leaves out), from the folder's index when `indexed` and it describes them,
+// else by having each read; the families they bring are added to `ours`.
 void addFaces(bool later, bool indexed, QSet<QString>& ours) {
     const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
     if (!fonts) return;
@@ -1071,6 +1073,18 @@ void addFaces(bool later, bool indexed, QSet<QString>& ours) {
     const QStringList files = faceFiles(dir, later);
     if (indexed && addIndexedFaces(dir, files, ours)) return;
     queryFaces(dir, files, ours);
+}
+
+// The faces taken from the index reach Qt only if it had not read its font
+// database before (something used a font before the start asked for its
+// own): then they are registered again, each file read.
+void checkIndexedFaces(const QStringList& families) {
+    const bool missing = std::any_of(indexedFamilies.begin(), indexedFamilies.end(),
+                                     [&](const QString& f) { return !families.contains(f); });
+    indexedFamilies.clear();
+    if (!missing) return;
+    QSet<QString> ours;
+    addFaces(false, false, ours);
 }
 
 // `indexed`: Qt has not read its font database yet, and reads it right after
@@ -1128,7 +1142,8 @@ bool installOwnFonts() {
     }
     renderer_fonts::installFirstFonts(apply);
     if (apply) {
-        (void)QFontDatabase::families();  // the database is read now, with that configuration
+        // The database is read now, with that configuration.
+        renderer_fonts::checkIndexedFaces(QFontDatabase::families());
         qunsetenv("FONTCONFIG_FILE");
         qunsetenv("FONTCONFIG_SYSROOT");
     }
