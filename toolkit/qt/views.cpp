@@ -353,23 +353,15 @@ void widenByInk(const QTextLine& line, const QString& text, const QString& fontK
     bottom = std::max(bottom, line.y() + ink.bottom);
 }
 
-}  // namespace text_view_impl
-
-namespace text_view_impl {
-
 thread_local std::uint64_t layoutsMadeHere = 0;
-
-}  // namespace text_view_impl
-
-std::uint64_t textLayoutsMade() { return text_view_impl::layoutsMadeHere; }
-
-namespace text_view_impl {
 
 // The width a text is laid out at to measure it on one line: wider than any
 // window, within what a layout's fixed-point widths hold.
 constexpr int unboundedWidth = 1 << 20;
 
 }  // namespace text_view_impl
+
+std::uint64_t textLayoutsMade() { return text_view_impl::layoutsMadeHere; }
 
 const TextView::Laid& TextView::laidOut(int width) const {
     const int w = std::max(1, width);
