@@ -1,5 +1,6 @@
 #pragma once
-// The HTTP client interface, its Qt implementation and the failure it raises.
+// The HTTP client interface, the Qt client (in the network module, runtime/net.h)
+// and the failure it raises.
 #include "runtime/clock.h"
 #include "runtime/error.h"
 #include "runtime/task.h"
@@ -127,7 +128,8 @@ struct MultipartPart {
 std::pair<QByteArray, QByteArray> buildMultipart(const QList<MultipartPart>& parts,
                                                  const QByteArray& boundary = {});
 
-// The real client on QNetworkAccessManager, living on the calling (UI) thread;
+// The real client on QNetworkAccessManager, living on the calling (UI) thread
+// and made at its first request, when the network module loads (runtime/net.h);
 // `clock` runs the time limits, which start afresh for every redirect hop. TLS
 // errors are never ignored. Redirects are followed (at most 20) as browsers do:
 // 303, and 301/302 after a POST, continue as a GET without body; 307/308 repeat

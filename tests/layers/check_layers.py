@@ -22,7 +22,8 @@ store and screens neither take the whole AppFacade nor reach a store
 (FACADES, STORE_*, WHOLE_APP_*), that no widget's build copies a whole
 car-log store (WHOLE_COPY), that the wiring's delegates are required
 (DELEGATE_*), that files are read only through the bounded reader of
-runtime/bounded_file.h (FILE_READ_*), and (check_json_ints.py) that lib/
+runtime/bounded_file.h (FILE_READ_*), that the libraries of modules loaded
+at first use are included only in their modules (MODULE_ONLY), and (check_json_ints.py) that lib/
 reads integers from JSON only through the checked readers. Prints each
 offence as "file:line: rule" and exits 1 when there is one.
 """
@@ -545,6 +546,17 @@ def store_offences(codes):
 
 # Only these may use Qt Widgets.
 WIDGETS_ALLOWED = ("toolkit/qt/", "macos/Runner/")
+# Libraries the program loads with a module at their first use (runtime/
+# modules.h), never at its start: their headers are included in the modules
+# alone (a use elsewhere would load the library with the program again).
+# (header pattern, folder of the module, what to use instead)
+MODULE_ONLY = [
+    (re.compile(r"^(QtNetwork/.*|QNetwork\w*|QTcp\w*|QUdp\w*|QSsl\w*|QHostAddress|QHostInfo|QAbstractSocket|"
+                r"QLocalSocket|QLocalServer|QDnsLookup|QAuthenticator|QHttp\w*|QDtls\w*)$"),
+     "runtime/modules/", "Qt's network classes are the network module's (runtime/net.h): TCP and HTTP go through it"),
+    (re.compile(r"^qrencode\.h$"), "toolkit/pictures/modules/",
+     "the QR encoder is the QR module's: draw codes with tk::qrModules"),
+]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -664,6 +676,9 @@ def check(root, widgets):
             is_widgets = target.startswith("QtWidgets/") or (kind == "<" and target in widgets)
             if is_widgets and not rel.startswith(WIDGETS_ALLOWED):
                 offences.append(f"{where}: {target}: only toolkit/qt and macos/Runner use Qt Widgets")
+            for header, module, instead in MODULE_ONLY:
+                if kind == "<" and header.match(target) and not rel.startswith(module):
+                    offences.append(f"{where}: {target}: {instead}")
             if kind != '"':
                 continue
             path = resolve(root, rel, target)
@@ -896,6 +911,10 @@ def self_test(widgets):
         "toolkit/h.cpp": '#include "lib/core/base/a.h"',
         "runtime/i.cpp": '#include "lib/core/base/a.h"',
         "lib/ui/j.cpp": "#include <QWidget>",
+        "lib/core/dashcam/net1.cpp": "#include <QTcpSocket>",
+        "runtime/net2.cpp": "#include <QtNetwork/QNetworkReply>",
+        "lib/core/service/net3.cpp": "#include <QHostAddress>",
+        "lib/ui/kit/qr.cpp": "#include <qrencode.h>",
         "toolkit/k.cpp": "#include <QtWidgets/QLabel>",
         "lib/core/relative/l.cpp": '#include "../../ui/kit/k.h"',
         "lib/core/service/m.cpp": '#include "lib/core/desk/d.h"',
@@ -1027,6 +1046,9 @@ def self_test(widgets):
     allowed = {
         "lib/ui/kit/k.h": '#include "toolkit/widgets.h"\n#include "lib/controller/x.h"',
         "toolkit/qt/m.cpp": "#include <QWidget>",
+        "runtime/modules/net_module.cpp": "#include <QNetworkAccessManager>\n#include <QTcpSocket>",
+        "toolkit/pictures/modules/qr_module.cpp": "#include <qrencode.h>",
+        "lib/core/obd/net4.cpp": '#include "runtime/net.h"\n// not a QTcpSocket: an rt::TcpConnection',
         "macos/Runner/n.cpp": '#include <QApplication>\n#include "plugins/p.h"',
         "lib/controller/x.h": '#include "lib/core/base/a.h"',
         "lib/core/desk/d.h": '#include "lib/core/service/calls/c.h"\n#include "lib/core/desk/e.h"',

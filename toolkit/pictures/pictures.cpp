@@ -3,6 +3,7 @@
 #include "runtime/modules.h"
 #include "toolkit/controls/input.h"
 #include "toolkit/pictures/pdf_module.h"
+#include "toolkit/pictures/qr_module.h"
 #include "toolkit/pictures/svg_cache.h"
 #include "toolkit/scroll.h"
 
@@ -14,7 +15,6 @@
 #include <QHash>
 #include <cmath>
 #include <deque>
-#include <qrencode.h>
 
 namespace tk {
 
@@ -302,12 +302,8 @@ std::unique_ptr<StateBase> PictureBox::createState() const { return std::make_un
 
 std::vector<std::vector<bool>> qrModules(const QByteArray& data) {
     std::vector<std::vector<bool>> out;
-    QRcode* q = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M);
-    if (!q) return out;
-    out.assign(std::size_t(q->width), std::vector<bool>(std::size_t(q->width), false));
-    for (int y = 0; y < q->width; ++y)
-        for (int x = 0; x < q->width; ++x) out[std::size_t(y)][std::size_t(x)] = q->data[y * q->width + x] & 1;
-    QRcode_free(q);
+    using Encode = decltype(&mer_qr_modules);
+    if (auto encode = reinterpret_cast<Encode>(rt::moduleFunction("qr", "mer_qr_modules"))) encode(data, &out);
     return out;
 }
 

@@ -1,63 +1,51 @@
 #include "lib/core/dashcam/camera_socket.h"
 
 #include "lib/core/dashcam/clip_files.h"
+#include "runtime/net.h"
 #include "runtime/waker.h"
 
-#include <QTcpSocket>
 #include <array>
 #include <coroutine>
+#include <functional>
 
 namespace mer {
 
 namespace camera_socket_impl {
 
 // Resumes the waiting coroutine, from the event loop, on the first of two
-// signals of a socket: the coroutine may then close and release the socket
-// without doing so inside the socket's own signal.
-template <typename A, typename B>
-struct SocketSignal {
-    QTcpSocket* socket;
-    A first;
-    B second;
+// events of a connection: the coroutine may then close and release the
+// connection without doing so inside one of its own events.
+struct SocketEvent {
+    rt::TcpConnection* socket;
+    std::function<void()> rt::TcpConnection::Events::*first;
+    std::function<void()> rt::TcpConnection::Events::*second;
     bool ready;
     rt::Waker waker{};
-    std::array<QMetaObject::Connection, 2> conns{};
 
     bool await_ready() const noexcept { return ready; }
     void await_suspend(std::coroutine_handle<> h) {
         waker.arm(h);
-        const auto wake = waker.trigger();
-        conns[0] = QObject::connect(socket, first, socket, wake);
-        conns[1] = QObject::connect(socket, second, socket, wake);
+        rt::TcpConnection::Events events;
+        events.*first = waker.trigger();
+        events.*second = waker.trigger();
+        socket->setEvents(std::move(events));
     }
     void await_resume() noexcept { unhook(); }
-    ~SocketSignal() { unhook(); }
-    void unhook() {
-        QObject::disconnect(conns[0]);
-        QObject::disconnect(conns[1]);
-    }
+    ~SocketEvent() { unhook(); }
+    void unhook() { socket->setEvents({}); }
 };
-template <typename A, typename B>
-SocketSignal(QTcpSocket*, A, B, bool) -> SocketSignal<A, B>;
 
-// A socket may still be inside one of its own signals when its owner lets go.
-struct DeleteSocketLater {
-    void operator()(QTcpSocket* s) const {
-        s->disconnect();
-        s->deleteLater();
-    }
-};
-using SocketPtr = std::unique_ptr<QTcpSocket, DeleteSocketLater>;
+using Events = rt::TcpConnection::Events;
 
 class TcpCameraSocket final : public DcSocket {
 public:
-    explicit TcpCameraSocket(SocketPtr s) : socket_(std::move(s)) {}
+    explicit TcpCameraSocket(std::unique_ptr<rt::TcpConnection> s) : socket_(std::move(s)) {}
     ~TcpCameraSocket() override { close(); }
     rt::Task<std::optional<QByteArray>> next() override {
         for (;;) {
             if (socket_->bytesAvailable() > 0) co_return std::optional<QByteArray>(socket_->readAll());
-            if (closed_ || socket_->state() != QAbstractSocket::ConnectedState) co_return std::nullopt;
-            SocketSignal wait{socket_.get(), &QTcpSocket::readyRead, &QTcpSocket::disconnected, false};
+            if (closed_ || !socket_->isConnected()) co_return std::nullopt;
+            SocketEvent wait{socket_.get(), &Events::readyRead, &Events::disconnected, false};
             co_await wait;
         }
     }
@@ -71,7 +59,7 @@ public:
     }
 
 private:
-    SocketPtr socket_;
+    std::unique_ptr<rt::TcpConnection> socket_;
     bool closed_ = false;
 };
 
@@ -80,14 +68,13 @@ private:
 DcConnect cameraConnector(rt::Clock& clock) {
     return [&clock](QString host, int port, rt::Micros timeout) -> rt::Task<std::shared_ptr<DcSocket>> {
         using namespace camera_socket_impl;
-        SocketPtr socket(new QTcpSocket());
-        QTcpSocket* s = socket.get();
+        std::unique_ptr<rt::TcpConnection> socket = rt::net::tcpConnection();
+        rt::TcpConnection* s = socket.get();
         s->connectToHost(host, quint16(port));
-        SocketSignal connected{s, &QTcpSocket::connected, &QTcpSocket::errorOccurred,
-                               s->state() == QAbstractSocket::ConnectedState};
+        SocketEvent connected{s, &Events::connected, &Events::failed, s->isConnected()};
         bool timedOut = false;
-        // Aborting a socket that is still connecting need not raise a signal:
-        // the time-out wakes the waiting coroutine itself.
+        // Aborting a connection that is still connecting need not raise an
+        // event: the time-out wakes the waiting coroutine itself.
         rt::Timer timer(clock, timeout, [s, &timedOut, wake = connected.waker.trigger()] {
             timedOut = true;
             s->abort();
@@ -96,11 +83,11 @@ DcConnect cameraConnector(rt::Clock& clock) {
         co_await connected;
         timer.cancel();
         if (timedOut) throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
-        if (s->state() != QAbstractSocket::ConnectedState) {
-            const auto e = s->error();
-            throw DcException(QStringLiteral("no-answer"), e == QAbstractSocket::ConnectionRefusedError
+        if (!s->isConnected()) {
+            const auto e = s->failure();
+            throw DcException(QStringLiteral("no-answer"), e == rt::TcpConnection::Failure::refused
                                                                ? QStringLiteral("connection_refused")
-                                                               : e == QAbstractSocket::HostNotFoundError
+                                                               : e == rt::TcpConnection::Failure::hostNotFound
                                                                      ? QStringLiteral("host_not_found")
                                                                      : QStringLiteral("socket_error"));
         }

@@ -2,14 +2,12 @@
 
 #include "runtime/app_paths.h"
 #include "runtime/bounded_file.h"
+#include "runtime/net_address.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkAddressEntry>
-#include <QNetworkInterface>
 
 #include <algorithm>
 
@@ -205,29 +203,16 @@ qint64 MemoryClipFiles::heldBytes() const {
 // --- the phone's address -----------------------------------------------------------
 
 std::optional<QString> phoneAddressNearIn(const QString& address, const QStringList& interfaces) {
-    QHostAddress camera;
-    if (!camera.setAddress(address.trimmed()) || camera.protocol() != QAbstractSocket::IPv4Protocol)
-        return std::nullopt;
-    const quint32 net = camera.toIPv4Address() >> 8;
+    const auto camera = rt::IpAddress::parse(address.trimmed());
+    if (!camera || camera->v6) return std::nullopt;
+    const quint32 net = *camera->ipv4() >> 8;
     for (const QString& a : interfaces) {
-        QHostAddress own;
-        if (own.setAddress(a) && own.protocol() == QAbstractSocket::IPv4Protocol && (own.toIPv4Address() >> 8) == net)
-            return own.toString();
+        const auto own = rt::IpAddress::parse(a);
+        if (own && !own->v6 && (*own->ipv4() >> 8) == net) return own->toString();
     }
     return std::nullopt;
 }
 
-std::optional<QString> phoneAddressNear(const QString& address) {
-    QStringList own;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
-        for (const QNetworkAddressEntry& e : iface.addressEntries()) {
-            const QHostAddress ip = e.ip();
-            if (ip.isLoopback() || ip.isLinkLocal()) continue;
-            own << ip.toString();
-        }
-    }
-    return phoneAddressNearIn(address, own);
-}
+std::optional<QString> phoneAddressNear(const QString& address) { return phoneAddressNearIn(address, rt::ownAddresses()); }
 
 }  // namespace mer

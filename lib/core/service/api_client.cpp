@@ -3,9 +3,9 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
+#include "runtime/net_address.h"
 #include "runtime/worker.h"
 
-#include <QHostAddress>
 #include <QStringDecoder>
 #include <algorithm>
 #include <QtGlobal>
@@ -167,8 +167,8 @@ namespace api_client_impl {
 bool loopbackHost(const QUrl& url) {
     const QString host = url.host().toLower();
     if (host == u"localhost") return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const auto address = rt::IpAddress::parse(host);
+    return address && address->isLoopback();
 }
 
 }  // namespace api_client_impl

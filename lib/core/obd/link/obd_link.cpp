@@ -3,8 +3,8 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/obd/link/ble_serial.h"
 #include "lib/core/obd/link/obd_exception.h"
+#include "runtime/net.h"
 
-#include <QTcpSocket>
 #include <algorithm>
 #include <coroutine>
 #include <utility>
@@ -286,61 +286,49 @@ void StreamObdLink::fail() {
 TcpObdLink::TcpObdLink(QString host, int port, rt::Clock& clock)
     : StreamObdLink(clock), host_(std::move(host)), port_(port) {}
 
-TcpObdLink::~TcpObdLink() {
-    if (socket_) {
-        // The link may go from a coroutine that one of the socket's own
-        // signals led to: the socket goes once that signal has returned.
-        socket_->disconnect();
-        socket_->abort();
-        std::exchange(socket_, nullptr)->deleteLater();
-    }
-}
+// The link may go from a coroutine that one of the socket's own events led
+// to: the connection lets its socket go once that event has returned.
+TcpObdLink::~TcpObdLink() = default;
 
-void TcpObdLink::dropSocket() {
-    if (!socket_) return;
-    QTcpSocket* s = std::exchange(socket_, nullptr);
-    s->disconnect();
-    s->abort();
-    s->deleteLater();
-}
+void TcpObdLink::dropSocket() { socket_.reset(); }
 
 rt::Task<void> TcpObdLink::open() {
     if (socket_) {
         detach();
         dropSocket();
     }
-    auto* sock = new QTcpSocket();
-    socket_ = sock;
+    socket_ = rt::net::tcpConnection();
+    rt::TcpConnection* sock = socket_.get();
     auto shot = std::make_shared<obd_link_impl::OneShot<QString>>();  // value: failure text, "" on success
-    auto onConnected = QObject::connect(sock, &QTcpSocket::connected, [shot] { shot->succeed(QString()); });
-    auto onError = QObject::connect(sock, &QAbstractSocket::errorOccurred, [shot, sock](QAbstractSocket::SocketError) {
-        QString text = sock->errorString();
-        shot->succeed(text.isEmpty() ? QStringLiteral("connection failed") : text);
-    });
+    sock->setEvents({.connected = [shot] { shot->succeed(QString()); },
+                     .failed =
+                         [shot, sock] {
+                             QString text = sock->errorString();
+                             shot->succeed(text.isEmpty() ? QStringLiteral("connection failed") : text);
+                         }});
     rt::Timer limit(clock(), kConnectLimit, [shot] { shot->succeed(QStringLiteral("no connection within 6 seconds")); });
     sock->connectToHost(host_, static_cast<quint16>(port_));
     obd_link_impl::OneShotAwaiter<QString> outcome{shot};
     const QString failure = co_await outcome;
     limit.cancel();
-    QObject::disconnect(onConnected);
-    QObject::disconnect(onError);
+    const bool current = socket_.get() == sock;  // else let go meanwhile, and `sock` with it
+    if (current) sock->setEvents({});
     if (!failure.isEmpty()) {
-        if (socket_ == sock) dropSocket();
+        if (current) dropSocket();
         throw ObdException(QStringLiteral("unavailable"), QStringLiteral("connect: ") + failure);
     }
-    auto onData = QObject::connect(sock, &QTcpSocket::readyRead, [this, sock] { receive(sock->readAll()); });
-    auto onGone = QObject::connect(sock, &QTcpSocket::disconnected, [this] { fail(); });
-    auto onBroken = QObject::connect(sock, &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError) { fail(); });
-    attach([onData, onGone, onBroken] {
-        QObject::disconnect(onData);
-        QObject::disconnect(onGone);
-        QObject::disconnect(onBroken);
+    if (!current) co_return;
+    sock->setEvents({.readyRead = [this, sock] { receive(sock->readAll()); },
+                     .disconnected = [this] { fail(); },
+                     .failed = [this] { fail(); }});
+    // The link's base may call this after the connection is gone.
+    attach([weak = std::weak_ptr<rt::TcpConnection>(socket_)] {
+        if (const auto s = weak.lock()) s->setEvents({});
     });
 }
 
 rt::Task<void> TcpObdLink::writeBytes(QByteArray bytes) {
-    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
-        throw ObdException(QStringLiteral("link_lost"));
+    if (!socket_ || !socket_->isConnected()) throw ObdException(QStringLiteral("link_lost"));
     if (socket_->write(bytes) != bytes.size()) throw ObdException(QStringLiteral("link_lost"));
     socket_->flush();
     co_return;

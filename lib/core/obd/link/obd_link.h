@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
-class QTcpSocket;
+namespace rt {
+class TcpConnection;
+}
 
 namespace mer::obd {
 
@@ -166,7 +168,7 @@ private:
     void dropSocket();
     QString host_;
     int port_;
-    QTcpSocket* socket_ = nullptr;
+    std::shared_ptr<rt::TcpConnection> socket_;
 };
 
 // A classic Bluetooth adapter through the native serial connection: calls go

@@ -1,0 +1,80 @@
+#include "runtime/net.h"
+
+#include "runtime/modules.h"
+#include "runtime/net_module.h"
+
+#include <QTimer>
+#include <cstdio>
+
+namespace rt {
+
+namespace net_impl {
+
+constexpr const char* kMissing = "the network module (libmer_net.so) is missing: nothing can be sent";
+
+void sayMissing() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "%s\n", kMissing);
+}
+
+class MissingHttpClient final : public HttpClient {
+public:
+    Task<HttpResponse> send(HttpRequest) override {
+        throw HttpFailure(QStringLiteral("network_error"));
+        co_return HttpResponse{};
+    }
+};
+
+class MissingTcpConnection final : public TcpConnection {
+public:
+    ~MissingTcpConnection() override { alive_.reset(); }
+    void setEvents(Events events) override { *events_ = std::move(events); }
+    void connectToHost(const QString&, quint16) override {
+        // Told from the event loop, as a socket tells its errors.
+        QTimer::singleShot(0, [alive = std::weak_ptr<bool>(alive_), events = events_] {
+            if (alive.expired()) return;
+            if (const auto failed = events->failed) failed();
+        });
+    }
+    bool isConnected() const override { return false; }
+    qint64 bytesAvailable() const override { return 0; }
+    QByteArray readAll() override { return {}; }
+    qint64 write(const QByteArray&) override { return -1; }
+    void flush() override {}
+    void abort() override {}
+    Failure failure() const override { return Failure::other; }
+    QString errorString() const override { return QString::fromLatin1(kMissing); }
+
+private:
+    std::shared_ptr<Events> events_ = std::make_shared<Events>();
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+template <typename F>
+F* entry(const char* symbol) {
+    return reinterpret_cast<F*>(moduleFunction("net", symbol));
+}
+
+}  // namespace net_impl
+
+namespace net {
+
+std::unique_ptr<HttpClient> httpClient(Clock& clock) {
+    if (const auto make = net_impl::entry<decltype(mer_net_http_client)>("mer_net_http_client"))
+        return std::unique_ptr<HttpClient>(make(clock));
+    net_impl::sayMissing();
+    return std::make_unique<net_impl::MissingHttpClient>();
+}
+
+std::unique_ptr<TcpConnection> tcpConnection() {
+    if (const auto make = net_impl::entry<decltype(mer_net_tcp_connection)>("mer_net_tcp_connection"))
+        return std::unique_ptr<TcpConnection>(make());
+    net_impl::sayMissing();
+    return std::make_unique<net_impl::MissingTcpConnection>();
+}
+
+}  // namespace net
+
+}  // namespace rt
