@@ -11,7 +11,10 @@
 // Then the replay rate: N queued writes of the same mix replayed by the desk
 // (stores on disk, no faults) beside the same N requests sent directly by the
 // service client, in the same run; the ratio for each N is printed at the end
-// (goals: at least 90 % at 1,000 queued, 85 % at 20,000). And the time to
+// (goals: at least 90 % at 1,000 queued, 85 % at 20,000). The server runs on
+// the client's thread, which then bears both sides' work, and at the goals'
+// sizes also on a thread of its own, as the service runs apart from the
+// program: there each side waits on the other's answers instead. And the time to
 // queue one write while offline with 0 to 20,000 queued, and what queueing
 // writes one after the other writes to the store.
 //
@@ -37,6 +40,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
@@ -212,15 +216,56 @@ bool linesAfterKills(int kills) {
 
 // ---- the replay rate ----------------------------------------------------------------------
 
+// The shop server on the thread that runs the client and the desk, or on a
+// thread of its own, as the service is a process of its own. On the client's
+// thread, the server's work is charged to the same thread as the desk's:
+// the desk's work after an answer, which it does while the next request
+// travels, then delays that request's answer by as much.
+class ShopServer {
+public:
+    explicit ShopServer(bool apart) {
+        if (!apart) {
+            server_ = std::make_unique<mtest::DeskShopServer>();
+            server_->setRecording(false);
+            return;
+        }
+        thread_ = std::make_unique<QThread>();
+        thread_->start();
+        home_ = std::make_unique<QObject>();
+        home_->moveToThread(thread_.get());
+        QMetaObject::invokeMethod(
+            home_.get(),
+            [this] {
+                server_ = std::make_unique<mtest::DeskShopServer>();
+                server_->setRecording(false);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ShopServer() {
+        if (!thread_) return;
+        QMetaObject::invokeMethod(home_.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_->quit();
+        thread_->wait();
+    }
+    // The same for the server's life: read from any thread.
+    QString baseUrl() const { return url_.isEmpty() ? (url_ = server_->baseUrl()) : url_; }
+
+private:
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<QObject> home_;  // lives on the server's thread
+    std::unique_ptr<mtest::DeskShopServer> server_;
+    mutable QString url_;
+};
+
 struct Rig {
-    mtest::DeskShopServer server;
+    ShopServer server;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient(rt::Clock::system());
     std::unique_ptr<mer::ApiClient> api;
-    Rig() {
-        server.setRecording(false);
+    explicit Rig(bool serverApart = false) : server(serverApart) {
         mer::ApiClient::Config c;
         c.client = http.get();
-        c.serverUrl = [this] { return server.baseUrl(); };
+        const QString url = server.baseUrl();
+        c.serverUrl = [url] { return url; };
         c.token = [] { return std::optional<QString>(QStringLiteral("bench-token")); };
         c.locale = [] { return QStringLiteral("en"); };
         c.region = [] { return std::optional<QString>(); };
@@ -340,7 +385,7 @@ struct DeskRig {
     bool offline = true;
     std::unique_ptr<mer::DeskSync> desk;
 
-    explicit DeskRig(bool onDisk) {
+    explicit DeskRig(bool onDisk, bool serverApart = false) : rig(serverApart) {
         auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
         plugin->registerWith(channels);
         if (onDisk)
@@ -393,14 +438,16 @@ struct DeskRig {
     }
 };
 
-// Seconds of each timed pass, by N: the rates are compared by the median and
-// by the fastest pass of each side (the machine is shared; a slow pass says
-// more about the load than about either side).
-std::map<long, std::vector<double>> directSeconds, replaySeconds;
+// Seconds of each timed pass, by N and where the server runs (true: on a
+// thread of its own): the rates are compared by the median and by the
+// fastest pass of each side (the machine is shared; a slow pass says more
+// about the load than about either side).
+using RateRun = std::pair<long, bool>;
+std::map<RateRun, std::vector<double>> directSeconds, replaySeconds;
 // The same passes' CPU time of the thread that runs both sides (the client,
-// the desk and the loopback server): what each side costs it, whatever the
-// waits on the disk and the machine's load.
-std::map<long, std::vector<double>> directCpu, replayCpu;
+// the desk, and the loopback server unless it runs apart): what each side
+// costs it, whatever the waits on the disk and the machine's load.
+std::map<RateRun, std::vector<double>> directCpu, replayCpu;
 // Milliseconds of queueing one write, by N queued.
 std::map<long, std::vector<double>> queueMs;
 
@@ -436,12 +483,16 @@ double directPass(Rig& rig, int n, int firstTag) {
 // requests sent directly (the baseline, in the same process and in turn, so
 // the machine's load falls on both alike). Argument 0: the stores on disk
 // (the program's own); 1: stores in memory, which shows what the disk costs.
+// Argument 2: the server on the client's thread (0) or on a thread of its
+// own (1), as the service is apart from the program.
 // The counters: characters written to the store during the replay, per
 // write, and transactions per write.
 void BM_DeskReplay(benchmark::State& state) {
     const bool onDisk = state.range(0) == 0;
     const int n = int(state.range(1));
-    DeskRig r(onDisk);
+    const bool apart = state.range(2) == 1;
+    const RateRun run{n, apart};
+    DeskRig r(onDisk, apart);
     // The direct requests' tags lie far beyond the replayed writes'.
     int directTag = 1 << 29;
     directPass(r.rig, std::min(n, 200), directTag);  // the connection and the server warmed up
@@ -470,10 +521,10 @@ void BM_DeskReplay(benchmark::State& state) {
         written += r.kv->written - w0;
         transactions += r.kv->transactions - t0;
         if (onDisk) {
-            replaySeconds[n].push_back(s);
-            directSeconds[n].push_back(direct);
-            replayCpu[n].push_back(replayCpuSeconds);
-            directCpu[n].push_back(directCpuSeconds);
+            replaySeconds[run].push_back(s);
+            directSeconds[run].push_back(direct);
+            replayCpu[run].push_back(replayCpuSeconds);
+            directCpu[run].push_back(directCpuSeconds);
         }
         if (r.desk->waiting() != 0) state.SkipWithError("writes were left queued");
     }
@@ -482,17 +533,26 @@ void BM_DeskReplay(benchmark::State& state) {
     state.counters["tx_per_write"] = double(transactions) / double(state.iterations() * n);
 }
 BENCHMARK(BM_DeskReplay)
-    ->Args({0, 100})
-    ->Args({0, 1000})
-    ->Args({0, 2000})
-    ->Args({1, 1000})
+    ->Args({0, 100, 0})
+    ->Args({0, 2000, 0})
+    ->Args({1, 1000, 0})
     ->UseManualTime()
     ->Iterations(5)
     ->ComputeStatistics("min", minStat)
     ->Unit(benchmark::kMillisecond);
+// The size the goal is set at takes more passes: its ratio's median then
+// varies less from run to run with the machine's load.
 BENCHMARK(BM_DeskReplay)
-    ->Args({0, 20000})
-    ->Args({1, 20000})
+    ->Args({0, 1000, 0})
+    ->Args({0, 1000, 1})
+    ->UseManualTime()
+    ->Iterations(11)
+    ->ComputeStatistics("min", minStat)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskReplay)
+    ->Args({0, 20000, 0})
+    ->Args({1, 20000, 0})
+    ->Args({0, 20000, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->ComputeStatistics("min", minStat)
@@ -586,16 +646,19 @@ int main(int argc, char** argv) {
     if (queueMs.count(2000) && queueMs.count(20000))
         std::printf("queueing one write, growth from 2,000 to 20,000 queued: exponent %.2f (medians)\n",
                     std::log10(medianOf(queueMs[20000]) / medianOf(queueMs[2000])));
-    for (const auto& [n, replay] : replaySeconds) {
-        if (!directSeconds.count(n)) continue;
-        const auto& direct = directSeconds[n];
-        std::printf("%ld queued (%zu passes each, in turn): direct %.0f writes/s, desk replay %.0f writes/s (medians); "
-                    "replay rate = %.1f %% of direct by the medians, %.1f %% by the fastest passes\n",
-                    n, replay.size(), n / medianOf(direct), n / medianOf(replay),
+    for (const auto& [run, replay] : replaySeconds) {
+        if (!directSeconds.count(run)) continue;
+        const auto [n, apart] = run;
+        const auto& direct = directSeconds[run];
+        const char* where = apart ? "server on a thread of its own" : "server on the client's thread";
+        std::printf("%ld queued, %s (%zu passes each, in turn): direct %.0f writes/s, desk replay %.0f writes/s "
+                    "(medians); replay rate = %.1f %% of direct by the medians, %.1f %% by the fastest passes\n",
+                    n, where, replay.size(), n / medianOf(direct), n / medianOf(replay),
                     100.0 * medianOf(direct) / medianOf(replay), 100.0 * minOf(direct) / minOf(replay));
-        std::printf("%ld queued, CPU of the thread per write (medians): direct %.0f us, desk replay %.0f us (%.1f %%)\n", n,
-                    1e6 * medianOf(directCpu[n]) / n, 1e6 * medianOf(replayCpu[n]) / n,
-                    100.0 * medianOf(directCpu[n]) / medianOf(replayCpu[n]));
+        std::printf("%ld queued, %s, CPU of the client's thread per write (medians): direct %.0f us, desk replay "
+                    "%.0f us (%.1f %%)\n",
+                    n, where, 1e6 * medianOf(directCpu[run]) / n, 1e6 * medianOf(replayCpu[run]) / n,
+                    100.0 * medianOf(directCpu[run]) / medianOf(replayCpu[run]));
     }
     return ok && linesOk ? 0 : 1;
 }
