@@ -540,8 +540,8 @@ BENCHMARK(BM_DeskReplay)
     ->Iterations(5)
     ->ComputeStatistics("min", minStat)
     ->Unit(benchmark::kMillisecond);
-// The size the goal is set at takes more passes: its ratio's median then
-// varies less from run to run with the machine's load.
+// The 1,000 queued of the first goal take more passes: the ratio's median
+// then varies less from run to run with the machine's load.
 BENCHMARK(BM_DeskReplay)
     ->Args({0, 1000, 0})
     ->Args({0, 1000, 1})
