@@ -4,9 +4,9 @@
 #include "runtime/net.h"
 #include "runtime/waker.h"
 
-#include <array>
 #include <coroutine>
 #include <functional>
+#include <memory>
 
 namespace mer {
 
@@ -14,9 +14,10 @@ namespace camera_socket_impl {
 
 // Resumes the waiting coroutine, from the event loop, on the first of two
 // events of a connection: the coroutine may then close and release the
-// connection without doing so inside one of its own events.
+// connection without doing so inside one of its own events. It lets go of
+// the events it set, unless the connection went first.
 struct SocketEvent {
-    rt::TcpConnection* socket;
+    std::weak_ptr<rt::TcpConnection> socket;
     std::function<void()> rt::TcpConnection::Events::*first;
     std::function<void()> rt::TcpConnection::Events::*second;
     bool ready;
@@ -28,24 +29,26 @@ struct SocketEvent {
         rt::TcpConnection::Events events;
         events.*first = waker.trigger();
         events.*second = waker.trigger();
-        socket->setEvents(std::move(events));
+        if (const auto s = socket.lock()) s->setEvents(std::move(events));
     }
     void await_resume() noexcept { unhook(); }
     ~SocketEvent() { unhook(); }
-    void unhook() { socket->setEvents({}); }
+    void unhook() {
+        if (const auto s = socket.lock()) s->setEvents({});
+    }
 };
 
 using Events = rt::TcpConnection::Events;
 
 class TcpCameraSocket final : public DcSocket {
 public:
-    explicit TcpCameraSocket(std::unique_ptr<rt::TcpConnection> s) : socket_(std::move(s)) {}
+    explicit TcpCameraSocket(std::shared_ptr<rt::TcpConnection> s) : socket_(std::move(s)) {}
     ~TcpCameraSocket() override { close(); }
     rt::Task<std::optional<QByteArray>> next() override {
         for (;;) {
             if (socket_->bytesAvailable() > 0) co_return std::optional<QByteArray>(socket_->readAll());
             if (closed_ || !socket_->isConnected()) co_return std::nullopt;
-            SocketEvent wait{socket_.get(), &Events::readyRead, &Events::disconnected, false};
+            SocketEvent wait{socket_, &Events::readyRead, &Events::disconnected, false};
             co_await wait;
         }
     }
@@ -59,7 +62,7 @@ public:
     }
 
 private:
-    std::unique_ptr<rt::TcpConnection> socket_;
+    std::shared_ptr<rt::TcpConnection> socket_;
     bool closed_ = false;
 };
 
@@ -68,10 +71,10 @@ private:
 DcConnect cameraConnector(rt::Clock& clock) {
     return [&clock](QString host, int port, rt::Micros timeout) -> rt::Task<std::shared_ptr<DcSocket>> {
         using namespace camera_socket_impl;
-        std::unique_ptr<rt::TcpConnection> socket = rt::net::tcpConnection();
+        std::shared_ptr<rt::TcpConnection> socket = rt::net::tcpConnection();
         rt::TcpConnection* s = socket.get();
         s->connectToHost(host, quint16(port));
-        SocketEvent connected{s, &Events::connected, &Events::failed, s->isConnected()};
+        SocketEvent connected{socket, &Events::connected, &Events::failed, s->isConnected()};
         bool timedOut = false;
         // Aborting a connection that is still connecting need not raise an
         // event: the time-out wakes the waiting coroutine itself.
