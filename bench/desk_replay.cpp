@@ -227,6 +227,7 @@ public:
         if (!apart) {
             server_ = std::make_unique<mtest::DeskShopServer>();
             server_->setRecording(false);
+            url_ = server_->baseUrl();
             return;
         }
         thread_ = std::make_unique<QThread>();
@@ -238,6 +239,7 @@ public:
             [this] {
                 server_ = std::make_unique<mtest::DeskShopServer>();
                 server_->setRecording(false);
+                url_ = server_->baseUrl();
             },
             Qt::BlockingQueuedConnection);
     }
@@ -247,14 +249,14 @@ public:
         thread_->quit();
         thread_->wait();
     }
-    // The same for the server's life: read from any thread.
-    QString baseUrl() const { return url_.isEmpty() ? (url_ = server_->baseUrl()) : url_; }
+    // Taken when the server started: the same for its life, read from any thread.
+    const QString& baseUrl() const { return url_; }
 
 private:
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> home_;  // lives on the server's thread
     std::unique_ptr<mtest::DeskShopServer> server_;
-    mutable QString url_;
+    QString url_;
 };
 
 struct Rig {

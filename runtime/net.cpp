@@ -29,7 +29,6 @@ public:
 
 class MissingTcpConnection final : public TcpConnection {
 public:
-    ~MissingTcpConnection() override { alive_.reset(); }
     void setEvents(Events events) override { *events_ = std::move(events); }
     void connectToHost(const QString&, quint16) override {
         // Told from the event loop, as a socket tells its errors.
