@@ -42,6 +42,27 @@ TEST_F(DeskFixture, AnswersAbove48000CharactersGoToTheBlobStore) {
     EXPECT_EQ(get(QStringLiteral("/shop/a")), answerOf(48000));
 }
 
+// Only the entry's own "blob" marks an answer in the blob store: an answer
+// that holds the word, or a "blob" key of its own, is an answer. Kept again
+// smaller, a page whose answer lay in the blob store clears it.
+TEST_F(DeskFixture, OnlyTheEntrysOwnMarkSaysBlob) {
+    const auto blobOf = [](const char* path) {
+        return mer::FileBlobStore::fileNameOf(QStringLiteral("desk-7-u%1-%2")
+            .arg(QString::fromLatin1(QCryptographicHash::hash("user-1", QCryptographicHash::Sha1).toHex().left(12)),
+                 DeskSync::hashOf(QString::fromLatin1(path))));
+    };
+    cache(QStringLiteral("/shop/n"), J(R"({"blob":true,"note":"\"blob\""})"));
+    cache(QStringLiteral("/shop/n"), J(R"({"v":1})"));
+    EXPECT_FALSE(blobs.blobs().count(blobOf("/shop/n")));  // no blob to clear
+    rt::Json big = J(R"({"blob":true})");
+    big["t"] = std::string(50000, 'x');
+    cache(QStringLiteral("/shop/b"), big);
+    ASSERT_FALSE(blobs.blobs().at(blobOf("/shop/b")).isEmpty());
+    cache(QStringLiteral("/shop/b"), J(R"({"v":2})"));
+    EXPECT_TRUE(blobs.blobs().at(blobOf("/shop/b")).isEmpty());
+    EXPECT_EQ((*stored(QStringLiteral("c.") + DeskSync::hashOf(QStringLiteral("/shop/b"))))["j"], J(R"({"v":2})"));
+}
+
 // The limit counts the characters of the answer's text as the program holds
 // it (UTF-16), not its UTF-8 bytes: Arabic letters take two bytes and one
 // character, a letter past U+FFFF four bytes and two characters.
@@ -145,6 +166,46 @@ TEST_F(DeskFixture, MemoryCacheDropsTheFirstStoredKey) {
     server.down = true;
     EXPECT_THROW(get(QStringLiteral("/shop/m0")), mer::NetworkException);
     EXPECT_EQ(get(QStringLiteral("/shop/m2"))["v"], 1);  // still in memory
+}
+
+// An answer kept soon (the replay's, between its requests) is kept before
+// whatever the cache does next, as of when it came: a read answered after it
+// stays the page, and a read asked before the save finds it.
+TEST(DeskCache, AnAnswerKeptSoonGoesBeforeTheCachesNextStep) {
+    rt::FakeClock clock{rt::Instant::fromMicros(1767261600000000LL)};
+    mer::MemoryKvStore kv;
+    mer::MemoryBlobStore blobs;
+    mer::DeskCache cache(kv, blobs, clock, mer::DeskKeys(mer::DeskScope{7, QString()}));
+    const QString card = QStringLiteral("/shop/jobs/88/card"), doc = QStringLiteral("/shop/docs/5");
+    const auto entryOf = [](const mer::KvEntries& entries, const QString& path) -> std::optional<rt::Json> {
+        const QString name = QStringLiteral("desk.7.c.") + mer::DeskCache::hashOf(path);
+        for (const auto& [k, v] : entries)
+            if (k == name) return rt::tryParseJson(v);
+        return std::nullopt;
+    };
+
+    cache.stageSoon(card, J(R"({"v":1})"));
+    EXPECT_TRUE(cache.dirty());
+    // A read of the page starts after the replay's answer came, and its
+    // answer (made on a worker) comes later: it is the page.
+    clock.advance(std::chrono::seconds(2));
+    const quint64 turn = cache.arrive(card);
+    EXPECT_TRUE(cache.stage(card, turn, mer::DeskCache::storedOf(J(R"({"v":2})")), J(R"({"v":2})"), clock.now()));
+    // Another answer kept soon is read back before any save.
+    cache.stageSoon(doc, J(R"({"v":3})"));
+    clock.advance(std::chrono::seconds(3));
+    const auto read = rt::waitFor(cache.cached(doc));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->answer, J(R"({"v":3})"));
+    EXPECT_EQ(read->at, rt::Instant::fromMicros(1767261602000000LL));  // when it came, not when it was read
+
+    mer::KvEntries entries;
+    std::vector<std::pair<QString, QByteArray>> blobsOut;
+    std::vector<std::pair<QString, QString>> removes;
+    cache.take(entries, blobsOut, removes);
+    EXPECT_EQ(entryOf(entries, card), J(R"({"at":"2026-01-01T10:00:02.000000Z","j":{"v":2}})"));
+    EXPECT_EQ(entryOf(entries, doc), J(R"({"at":"2026-01-01T10:00:02.000000Z","j":{"v":3}})"));
+    EXPECT_FALSE(cache.dirty());
 }
 
 TEST_F(DeskFixture, ReadPathRules) {

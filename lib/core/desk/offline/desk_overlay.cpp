@@ -7,6 +7,7 @@
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <charconv>
@@ -944,33 +945,49 @@ std::optional<Json> DeskLook::itemSeen(qint64 id) const {
 
 std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<QString(const QString&)>& mapPath) {
     using namespace desk_overlay_impl;
-    const QString& k = write.kind;
-    // The third piece of the path, with its server id when it is a
-    // temporary one (mapping changes no other piece, and adds or drops none).
-    QString third = thirdPiece(write.path);
-    if (mapPath && third.startsWith(u'-')) third = thirdPiece(mapPath(write.path));
-    const QString temp = write.temp ? QString::number(*write.temp) : QStringLiteral("null");
-    if (k == u"job.take") return QStringLiteral("/shop/jobs/") + temp + QStringLiteral("/card");
-    if (k == u"job.notes" || k == u"job.details" || k == u"job.customer" || k == u"job.line" ||
-        k == u"job.reline" || k == u"job.dropline" || k == u"job.ask" || k == u"job.reminded") {
+    // The page of each kind: of the record the write makes (its temporary
+    // id), of the record in the third piece of its path, or a fixed one.
+    // Looked up once: the replay asks this for every write it sends.
+    enum class Of { Made, Third, Fixed };
+    struct Page {
+        Of of;
+        QString prefix;
+        QString suffix;
+    };
+    static const QHash<QString, Page> pages = [] {
+        QHash<QString, Page> out;
+        const QString jobs = QStringLiteral("/shop/jobs/"), card = QStringLiteral("/card");
+        const QString docs = QStringLiteral("/shop/docs/"), contacts = QStringLiteral("/shop/contacts/");
+        const QString items = QStringLiteral("/shop/items/");
+        out.insert(QStringLiteral("job.take"), {Of::Made, jobs, card});
+        for (const char* k : {"job.notes", "job.details", "job.customer", "job.line", "job.reline", "job.dropline",
+                              "job.ask", "job.reminded"})
+            out.insert(QString::fromLatin1(k), {Of::Third, jobs, card});
+        for (const char* k : {"doc.discount", "doc.pay", "doc.cancel"}) out.insert(QString::fromLatin1(k), {Of::Third, docs, {}});
+        out.insert(QStringLiteral("sale"), {Of::Made, docs, {}});
+        out.insert(QStringLiteral("contact.new"), {Of::Made, contacts, {}});
+        for (const char* k : {"contact.edit", "contact.pay"}) out.insert(QString::fromLatin1(k), {Of::Third, contacts, {}});
+        for (const char* k : {"till.write", "till.close", "till.void"})
+            out.insert(QString::fromLatin1(k), {Of::Fixed, QStringLiteral("/shop/cash"), {}});
+        out.insert(QStringLiteral("item.new"), {Of::Made, items, {}});
+        for (const char* k : {"item.edit", "item.count"}) out.insert(QString::fromLatin1(k), {Of::Third, items, {}});
+        return out;
+    }();
+    const auto page = pages.constFind(write.kind);
+    if (page == pages.constEnd()) return std::nullopt;
+    switch (page->of) {
+    case Of::Fixed:
+        return page->prefix;
+    case Of::Made:
+        return page->prefix + (write.temp ? QString::number(*write.temp) : QStringLiteral("null")) + page->suffix;
+    case Of::Third: {
+        // The third piece of the path, with its server id when it is a
+        // temporary one (mapping changes no other piece, and adds or drops none).
+        QString third = thirdPiece(write.path);
+        if (mapPath && third.startsWith(u'-')) third = thirdPiece(mapPath(write.path));
         if (third.isEmpty()) return std::nullopt;
-        return QStringLiteral("/shop/jobs/") + third + QStringLiteral("/card");
+        return page->prefix + third + page->suffix;
     }
-    if (k == u"doc.discount" || k == u"doc.pay" || k == u"doc.cancel") {
-        if (third.isEmpty()) return std::nullopt;
-        return QStringLiteral("/shop/docs/") + third;
-    }
-    if (k == u"sale") return QStringLiteral("/shop/docs/") + temp;
-    if (k == u"contact.new") return QStringLiteral("/shop/contacts/") + temp;
-    if (k == u"contact.edit" || k == u"contact.pay") {
-        if (third.isEmpty()) return std::nullopt;
-        return QStringLiteral("/shop/contacts/") + third;
-    }
-    if (k == u"till.write" || k == u"till.close" || k == u"till.void") return QStringLiteral("/shop/cash");
-    if (k == u"item.new") return QStringLiteral("/shop/items/") + temp;
-    if (k == u"item.edit" || k == u"item.count") {
-        if (third.isEmpty()) return std::nullopt;
-        return QStringLiteral("/shop/items/") + third;
     }
     return std::nullopt;
 }

@@ -58,6 +58,15 @@ qsizetype utf16Length(const std::string& utf8) {
     return n;
 }
 
+// A text of the index that JSON writes as it is, between quotes: the digits,
+// letters and signs of digests and ISO times.
+bool plainText(const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == ':' ||
+               c == '.';
+    });
+}
+
 }  // namespace desk_cache_impl
 
 using namespace desk_cache_impl;
@@ -69,18 +78,24 @@ void DeskCacheIndex::load(const rt::Json& stored) {
 }
 
 void DeskCacheIndex::put(const std::string& name, const std::string& when) {
-    const auto [it, added] = byName_.try_emplace(name, Entry{when, next_});
+    const auto [it, added] = byName_.try_emplace(name, Entry{when, next_, plainText(name) && plainText(when)});
+    // A time past every one kept goes in at the end, looked for there first.
+    const auto hint = [this](const std::pair<std::string, quint64>& key) {
+        return byTime_.empty() || *std::prev(byTime_.end()) < key ? byTime_.end() : byTime_.lower_bound(key);
+    };
     if (!added) {
         // Stored again: a new time, the same place in the order.
         auto node = byTime_.extract({it->second.when, it->second.order});
         it->second.when = when;
+        it->second.plain = plainText(name) && plainText(when);
         node.value().first = when;
-        byTime_.insert(std::move(node));
+        byTime_.insert(hint(node.value()), std::move(node));
         return;
     }
     const quint64 order = next_++;
-    byTime_.emplace(when, order);
-    byOrder_.emplace(order, name);
+    const std::pair<std::string, quint64> key{when, order};
+    byTime_.insert(hint(key), key);
+    byOrder_.emplace_hint(byOrder_.end(), order, &*it);
 }
 
 std::vector<std::string> DeskCacheIndex::cut(std::size_t keep) {
@@ -88,7 +103,7 @@ std::vector<std::string> DeskCacheIndex::cut(std::size_t keep) {
     while (byName_.size() > keep) {
         const auto oldest = byTime_.begin();
         auto named = byOrder_.find(oldest->second);
-        std::string name = std::move(named->second);
+        std::string name = named->second->first;
         byOrder_.erase(named);
         byTime_.erase(oldest);
         byName_.erase(name);
@@ -99,18 +114,13 @@ std::vector<std::string> DeskCacheIndex::cut(std::size_t keep) {
 
 QString DeskCacheIndex::text() const {
     // {"name":"time",...}: names are digests and times ISO texts, which need
-    // no escaping; anything else read from the store goes through the writer.
-    auto plain = [](const std::string& t) {
-        return std::all_of(t.begin(), t.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-                   c == ':' || c == '.';
-        });
-    };
+    // no escaping (each entry knows whether its texts are plain); anything
+    // else read from the store goes through the writer.
     // Plain texts are ASCII: written as they are, each character one unit.
     QString out;
     out.reserve(qsizetype(byOrder_.size()) * 56 + 2);
-    const auto put = [&out, &plain](const std::string& t) {
-        if (!plain(t)) {
+    const auto put = [&out](const std::string& t, bool plain) {
+        if (!plain) {
             out += QString::fromStdString(rt::dumpJson(rt::Json(t)));
             return;
         }
@@ -119,18 +129,28 @@ QString DeskCacheIndex::text() const {
         out += u'"';
     };
     out += u'{';
-    for (const auto& [order, name] : byOrder_) {
+    for (const auto& [order, named] : byOrder_) {
         if (out.size() > 1) out += u',';
-        put(name);
+        const Entry& e = named->second;
+        put(named->first, e.plain);
         out += u':';
-        put(byName_.at(name).when);
+        put(e.when, e.plain);
     }
     out += u'}';
     return out;
 }
 
 DeskCache::DeskCache(KvStore& kv, BlobStore& blobs, rt::Clock& clock, DeskKeys keys)
-    : kv_(kv), blobs_(blobs), clock_(clock), keys_(std::move(keys)) {}
+    : kv_(kv), blobs_(blobs), clock_(clock), keys_(std::move(keys)), entryPrefix_(keys_(QStringLiteral("c."))) {}
+
+std::optional<QString> DeskCache::hashOfEntry(const QString& entry) const {
+    if (!entry.startsWith(entryPrefix_)) return std::nullopt;
+    return entry.mid(entryPrefix_.size());
+}
+
+std::deque<DeskCache::Kept>::iterator DeskCache::inMemory(const QString& key, std::size_t hash) {
+    return std::find_if(memory_.begin(), memory_.end(), [&](const Kept& e) { return e.hash == hash && e.key == key; });
+}
 
 QString DeskCache::cacheKey(const QString& path, const DeskQuery& query) {
     if (query.empty()) return path;
@@ -156,18 +176,24 @@ bool DeskCache::kept(const QString& path) {
     return !path.contains(QStringLiteral("/live")) && !path.startsWith(QStringLiteral("/shop/find"));
 }
 
-bool DeskCache::hasBlob(const QString& entry) const {
+bool DeskCache::hasBlob(const QString& hash) const {
     // Only a marker ({"at":...,"blob":true}) says "blob": an entry holding an
-    // answer is not read again to learn that it is none.
+    // answer ({"at":"...","j":...}, as this cache writes it) is not read
+    // again to learn that it is none.
     auto marker = [](const QString& text) -> std::optional<rt::Json> {
+        static const QString head = QStringLiteral("{\"at\":\"");
+        if (text.startsWith(head)) {
+            const qsizetype close = text.indexOf(u'"', head.size());
+            if (close > 0 && QStringView(text).mid(close + 1).startsWith(u",\"j\":")) return rt::Json::object();
+        }
         if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
         return rt::tryParseJson(text);
     };
     // An answer still to be written has no blob yet: what is stored counts.
     std::optional<rt::Json> value;
-    if (const auto it = entries_.find(entry); it != entries_.end()) value = marker(it->second);
+    if (const auto it = entries_.constFind(hash); it != entries_.constEnd()) value = marker(*it);
     if (!value)
-        if (const auto stored = kv_.getString(entry)) value = marker(*stored);
+        if (const auto stored = kv_.getString(entryOf(hash))) value = marker(*stored);
     return value && jFlag(jField(*value, "blob"));
 }
 
@@ -187,14 +213,30 @@ DeskCache::Stored DeskCache::storedOf(const rt::Json& answer) {
 }
 
 void DeskCache::stage(const QString& key, rt::Json answer) {
+    keepSoon();
     // Whatever of the key is still awaited is older than this.
     arriving_.erase(key);
     keep(key, std::nullopt, std::optional<rt::Json>(std::move(answer)), clock_.now());
 }
 
-quint64 DeskCache::arrive(const QString& key) { return arriving_[key] = ++turns_; }
+void DeskCache::stageSoon(const QString& key, rt::Json answer) { soon_.push_back(Soon{key, std::move(answer), clock_.now()}); }
+
+void DeskCache::keepSoon() {
+    if (soon_.empty()) return;
+    std::vector<Soon> soon = std::exchange(soon_, {});
+    for (Soon& s : soon) {
+        arriving_.erase(s.key);
+        keep(s.key, std::nullopt, std::optional<rt::Json>(std::move(s.answer)), s.at);
+    }
+}
+
+quint64 DeskCache::arrive(const QString& key) {
+    keepSoon();
+    return arriving_[key] = ++turns_;
+}
 
 bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::optional<rt::Json> answer, rt::Instant at) {
+    keepSoon();
     const auto it = arriving_.find(key);
     if (it == arriving_.end() || it->second != turn) {
         if (answer && jsonAtLeast(*answer, kJsonAsideValues)) rt::releaseOnWorker(std::move(*answer));
@@ -205,12 +247,12 @@ bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::opti
     return true;
 }
 
-QString DeskCache::entryValue(const QString& hash, const QString& entry, const QString& when, Stored stored) {
+QString DeskCache::entryValue(const QString& hash, const QString& when, Stored stored) {
     QString value = QStringLiteral("{\"at\":\"") + when + u'"';
     if (stored.inline_) {
         // An answer that fits the key-value store now clears the blob an
         // earlier, larger answer of the same page left behind.
-        if (hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+        if (hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
         value += stored.tail;
     } else {
         blobsOut_.emplace_back(keys_.blob(hash), std::move(stored.blob));
@@ -223,24 +265,24 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
                      rt::Instant now) {
     const QString hash = hashOf(key);
     const QString when = isoFixed(now, second_, secondText_);
-    const QString entry = keys_(QStringLiteral("c.") + hash);
+    const std::size_t keyHash = qHash(key);
     // Without the answer, the memory cache keeps its text (shared with the
     // blob written), read again when asked for.
-    Kept kept{key, now, nullptr, answer || !stored ? QByteArray() : stored->blob};
+    Kept kept{key, keyHash, now, nullptr, answer || !stored ? QByteArray() : stored->blob};
     if (answer) kept.answer = std::make_shared<const rt::Json>(std::move(*answer));
-    removes_.erase(entry);
+    if (!removes_.isEmpty()) removes_.remove(hash);
     if (stored) {
-        unwritten_.erase(entry);
-        entries_.insert_or_assign(entry, entryValue(hash, entry, when, std::move(*stored)));
+        unwritten_.remove(hash);
+        entries_.insert(hash, entryValue(hash, when, std::move(*stored)));
     } else {
         // Written out by the save that takes it; until then this answer is
         // the entry, whatever was made of an earlier one (a blob made for
         // that one is cleared: this answer writes its own if it needs one).
-        if (const auto it = entries_.find(entry); it != entries_.end()) {
-            if (hasBlob(entry)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+        if (const auto it = entries_.find(hash); it != entries_.end()) {
+            if (hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
             entries_.erase(it);
         }
-        unwritten_.insert_or_assign(entry, Unwritten{hash, when, now, kept.answer});
+        unwritten_.insert(hash, Unwritten{when, now, kept.answer});
     }
 
     // The answer kept before (a list of thousands of rows, maybe) is let go
@@ -248,7 +290,7 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
     auto letGo = [](std::shared_ptr<const rt::Json> old) {
         if (old && jsonAtLeast(*old, kJsonAsideValues)) rt::releaseOnWorker(std::move(old));
     };
-    const auto it = std::find_if(memory_.begin(), memory_.end(), [&](const Kept& e) { return e.key == key; });
+    const auto it = inMemory(key, keyHash);
     if (it != memory_.end()) {
         letGo(std::exchange(*it, std::move(kept)).answer);
     } else {
@@ -268,12 +310,11 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
     if (cidx_->size() > kIndexMax) {
         for (const std::string& name : cidx_->cut(kIndexKeep)) {
             const QString h = rt::toQString(name);
-            const QString gone = keys_(QStringLiteral("c.") + h);
             // Only an entry whose answer lies in the blob store has a blob to clear.
-            const QString blob = hasBlob(gone) ? keys_.blob(h) : QString();
-            entries_.erase(gone);
-            unwritten_.erase(gone);
-            removes_.insert_or_assign(gone, blob);
+            const QString blob = hasBlob(h) ? keys_.blob(h) : QString();
+            entries_.remove(h);
+            unwritten_.remove(h);
+            removes_.insert(h, blob);
         }
     }
     // Written once per save, after the entries it names.
@@ -288,8 +329,10 @@ rt::Task<std::optional<rt::Json>> DeskCache::readText(QByteArray text) {
 }
 
 rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
+    keepSoon();
+    const std::size_t keyHash = qHash(key);
     for (const Kept& k : memory_)
-        if (k.key == key) {
+        if (k.hash == keyHash && k.key == key) {
             const rt::Instant at = k.at;
             if (!k.answer) {
                 // Kept as its text: read again, on a worker when long.
@@ -306,19 +349,18 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
             co_return DeskCached{at, co_await copy};
         }
     const QString hash = hashOf(key);
-    const QString name = keys_(QStringLiteral("c.") + hash);
-    if (const auto it = unwritten_.find(name); it != unwritten_.end()) {
+    if (const auto it = unwritten_.constFind(hash); it != unwritten_.constEnd()) {
         // Not written yet, and no longer among the answers in memory.
-        std::shared_ptr<const rt::Json> answer = it->second.answer;
-        const rt::Instant at = it->second.at;
+        std::shared_ptr<const rt::Json> answer = it->answer;
+        const rt::Instant at = it->at;
         if (!answer->is_object()) co_return std::nullopt;
         if (!jsonAtLeast(*answer, kJsonAsideValues)) co_return DeskCached{at, *answer};
         rt::OnWorker<rt::Json> copy{nullptr, [answer] { return rt::Json(*answer); }, {}, {}};
         co_return DeskCached{at, co_await copy};
     }
     std::optional<rt::Json> entry;
-    if (const auto it = entries_.find(name); it != entries_.end()) entry = rt::tryParseJson(it->second);
-    if (!entry) entry = kv_.getJson(name);
+    if (const auto it = entries_.constFind(hash); it != entries_.constEnd()) entry = rt::tryParseJson(*it);
+    if (!entry) entry = kv_.getJson(entryOf(hash));
     if (!entry || !entry->is_object()) co_return std::nullopt;
     const auto t = jTime(jField(*entry, "at"));
     if (!t) co_return std::nullopt;
@@ -345,27 +387,30 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
 }
 
 bool DeskCache::dirty() const {
-    return !entries_.empty() || !unwritten_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_;
+    return !soon_.empty() || !entries_.empty() || !unwritten_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_;
 }
 
 void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
                      std::vector<std::pair<QString, QString>>& removes) {
+    keepSoon();
     // The answers kept since the last save are written out now, each once.
-    for (auto& [entry, u] : unwritten_)
-        entries_.insert_or_assign(entry, entryValue(u.hash, entry, u.when, storedOf(*u.answer)));
+    for (auto it = unwritten_.cbegin(); it != unwritten_.cend(); ++it)
+        entries_.insert(it.key(), entryValue(it.key(), it->when, storedOf(*it->answer)));
     unwritten_.clear();
-    for (auto& [name, value] : entries_) entries.emplace_back(name, std::move(value));
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) entries.emplace_back(entryOf(it.key()), std::move(*it));
     entries_.clear();
     if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
     cidxDirty_ = false;
     for (auto& b : blobsOut_) blobs.push_back(std::move(b));
     blobsOut_.clear();
-    for (auto& [entry, blob] : removes_) removes.emplace_back(entry, std::move(blob));
+    for (auto it = removes_.begin(); it != removes_.end(); ++it) removes.emplace_back(entryOf(it.key()), std::move(*it));
     removes_.clear();
 }
 
-bool DeskCache::pending(const QString& key, const QString& blob) const {
-    return entries_.count(key) > 0 || unwritten_.count(key) > 0 ||
+bool DeskCache::pending(const QString& key, const QString& blob) {
+    keepSoon();
+    const std::optional<QString> hash = hashOfEntry(key);
+    return (hash && (entries_.contains(*hash) || unwritten_.contains(*hash))) ||
            (!blob.isEmpty() &&
             std::any_of(blobsOut_.begin(), blobsOut_.end(), [&](const auto& b) { return b.first == blob; }));
 }

@@ -16,6 +16,7 @@
 #include "runtime/task.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <deque>
 #include <map>
@@ -45,6 +46,12 @@ struct DeskCached {
 // letting the oldest go.
 class DeskCacheIndex {
 public:
+    DeskCacheIndex() = default;
+    // Its order points into its names: moved, never copied.
+    DeskCacheIndex(const DeskCacheIndex&) = delete;
+    DeskCacheIndex& operator=(const DeskCacheIndex&) = delete;
+    DeskCacheIndex(DeskCacheIndex&&) = default;
+    DeskCacheIndex& operator=(DeskCacheIndex&&) = default;
     void load(const rt::Json& stored);
     void put(const std::string& name, const std::string& when);
     std::size_t size() const { return byName_.size(); }
@@ -57,11 +64,16 @@ private:
     struct Entry {
         std::string when;
         quint64 order = 0;
+        bool plain = true;  // its name and time are written as they are
     };
-    std::unordered_map<std::string, Entry> byName_;
-    // (time, order): the order names the entry (byOrder_).
+    using Named = std::unordered_map<std::string, Entry>;
+    Named byName_;
+    // (time, order): the order names the entry (byOrder_). Times are mostly
+    // put in their order, so a new one goes in at the end.
     std::set<std::pair<std::string, quint64>> byTime_;
-    std::map<quint64, std::string> byOrder_;
+    // The entries in their stored order; an element of byName_ keeps its
+    // place in memory while it is in the map.
+    std::map<quint64, const Named::value_type*> byOrder_;
     quint64 next_ = 0;
 };
 
@@ -89,6 +101,11 @@ public:
 
     // Keeps an answer under the key, now; written by the next save.
     void stage(const QString& key, rt::Json answer);
+    // The same as of now, done at the next call of this cache (the save's
+    // take at the latest), before whatever that call does: a replay keeps
+    // the answer of every write it sends, and kept together between its
+    // saves they cost less than one by one between its requests.
+    void stageSoon(const QString& key, rt::Json answer);
     // For an answer whose stored form is made elsewhere (a worker) meanwhile:
     // the turn it came in, taken when it came. An answer of the same key that
     // comes later (staged, or taken a turn of its own) makes this one stale.
@@ -111,16 +128,19 @@ public:
     // A save failed: the cache index is written again with the next one.
     void indexDirty() { cidxDirty_ = true; }
     // An entry or blob is about to be written again.
-    bool pending(const QString& key, const QString& blob) const;
+    bool pending(const QString& key, const QString& blob);
 
 private:
-    bool hasBlob(const QString& entry) const;
+    // Keeps the answers staged soon, in their order.
+    void keepSoon();
+    // Whether the entry of the hash marks an answer kept in the blob store.
+    bool hasBlob(const QString& hash) const;
     // Keeps an answer in memory and in the cache index; `stored` is its
     // stored form when made already, else it is made when the save takes it.
     void keep(const QString& key, std::optional<Stored> stored, std::optional<rt::Json> answer, rt::Instant at);
     // The entry's stored value for an answer's stored form; a blob's bytes
     // go to the blobs to write.
-    QString entryValue(const QString& hash, const QString& entry, const QString& when, Stored stored);
+    QString entryValue(const QString& hash, const QString& when, Stored stored);
     // Text of an answer read as JSON, on a worker when long.
     static rt::Task<std::optional<rt::Json>> readText(QByteArray text);
 
@@ -129,14 +149,23 @@ private:
     rt::Clock& clock_;
     DeskKeys keys_;
     // The answers stored last, shared with a worker that copies one out; a
-    // long one as the text of its blob instead.
+    // long one as the text of its blob instead. Looked for by the key's hash
+    // first: a replay keeps an answer for every write it sends.
     struct Kept {
         QString key;
+        std::size_t hash = 0;
         rt::Instant at;
         std::shared_ptr<const rt::Json> answer;
         QByteArray text;
     };
     std::deque<Kept> memory_;
+    std::deque<Kept>::iterator inMemory(const QString& key, std::size_t hash);
+    struct Soon {
+        QString key;
+        rt::Json answer;
+        rt::Instant at;
+    };
+    std::vector<Soon> soon_;
     // The turns awaited, by key; the last turn given.
     std::map<QString, quint64> arriving_;
     quint64 turns_ = 0;
@@ -145,18 +174,22 @@ private:
     // The whole second of the last time written, and its text.
     qint64 second_ = 0;
     QString secondText_;
-    // What the next save writes, by entry name: values made already, and
-    // answers whose stored form the save makes.
+    // The name of the entry of an answer by its hash, and the hash of an
+    // entry by its name (none for a name that is not an entry's).
+    QString entryOf(const QString& hash) const { return entryPrefix_ + hash; }
+    std::optional<QString> hashOfEntry(const QString& entry) const;
+    QString entryPrefix_;
+    // What the next save writes, by the hash of the entry: values made
+    // already, and answers whose stored form the save makes.
     struct Unwritten {
-        QString hash;
         QString when;
         rt::Instant at;
         std::shared_ptr<const rt::Json> answer;
     };
-    std::map<QString, QString> entries_;
-    std::map<QString, Unwritten> unwritten_;
+    QHash<QString, QString> entries_;
+    QHash<QString, Unwritten> unwritten_;
     std::vector<std::pair<QString, QByteArray>> blobsOut_;
-    std::map<QString, QString> removes_;  // entry -> its blob, or empty
+    QHash<QString, QString> removes_;  // hash -> the entry's blob, or empty
 };
 
 }  // namespace mer

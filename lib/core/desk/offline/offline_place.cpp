@@ -117,7 +117,7 @@ DeskPlace::SentRest DeskPlace::sent(const DeskOut& w, std::optional<qint64> serv
 }
 
 void DeskPlace::keepSent(SentRest rest) {
-    if (rest.page) cache_.stage(*rest.page, std::move(rest.answer));
+    if (rest.page) cache_.stageSoon(*rest.page, std::move(rest.answer));
     // Saved while the pass goes on, without waiting for the disk before the
     // next send, and at the end of the pass: a crash finds the write stored
     // as sent, or still queued under the same key (the server then gives the

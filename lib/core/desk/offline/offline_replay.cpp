@@ -79,7 +79,7 @@ bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status
 // then on their way read as claimed.
 struct ClaimRun {
     rt::SharedFuture<void> save;  // the last commit of claims
-    std::set<QString> unstored;   // the claims it stores
+    QSet<QString> unstored;       // the claims it stores
     int ahead = 0;
     int answered = 0;  // answers taken in by the pass
     // Of the last commit, until its end is taken into account: answers
@@ -92,7 +92,7 @@ struct ClaimRun {
 
     void begin(DeskPlace& place, std::vector<QString> ids) {
         if (ids.empty()) return;
-        unstored.insert(std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+        for (QString& id : ids) unstored.insert(std::move(id));
         save = place.storeClaims();
         open = true;
         answeredBefore = answered;
@@ -287,7 +287,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 ids.push_back(id);
                 claims.begin(*p, std::move(ids));
             }
-            if (claims.unstored.count(id)) {
+            if (claims.unstored.contains(id)) {
                 // Sent only once its claim is stored; waiting here means the
                 // claims should go further ahead.
                 claims.waited = true;
@@ -313,7 +313,7 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             ~OnWay() { place.sendEnded(seq); }
         } onWay{*p, *seq};
         sentThisPass.insert(id);
-        const bool fresh = marks(*p).fresh.erase(id) > 0;
+        const bool fresh = marks(*p).fresh.remove(id);
 
         ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
         if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));

@@ -72,7 +72,7 @@ private:
     struct Marks {
         std::weak_ptr<const DeskPlace> of;
         std::map<QString, Backoff> backoff;
-        std::set<QString> fresh;
+        QSet<QString> fresh;
     };
     Marks& marks(const DeskPlace& p);
     const Marks* marksOf(const DeskPlace& p) const;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 
 namespace mer {
 
@@ -83,18 +84,21 @@ void addIdText(QString& out, const QString& id) {
     const bool plain = std::all_of(id.begin(), id.end(), [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
     });
-    if (plain)
-        out += u'"' + id + u'"';
-    else
+    if (plain) {
+        out += u'"';
+        out += id;
+        out += u'"';
+    } else
         out += rt::dumpJsonText(rt::fromQString(id));
 }
 
 // The element of an ordered set or map under `key`, looked for at its two
-// ends first: the replay takes writes out oldest first, so the one to take
-// out is mostly at an end, and no walk from the root through nodes long out
-// of the processor's cache is made for it.
+// ends first: the replay takes writes out oldest first and maps the
+// temporary ids given last (the lowest), so the one it looks for is mostly
+// at an end, and no walk from the root through nodes long out of the
+// processor's cache is made for it.
 template <typename C, typename K>
-typename C::iterator atEndsFirst(C& c, const K& key) {
+auto atEndsFirst(C& c, const K& key) -> decltype(c.begin()) {
     if (c.empty()) return c.end();
     const auto keyOf = [](const auto& e) -> const auto& {
         if constexpr (requires { e.first; })
@@ -121,6 +125,24 @@ void eraseFromGroup(Index& index, const G& group, Seq seq) {
     if (it == index.end()) return;
     eraseAtEndsFirst(it->second, seq);
     if (it->second.empty()) index.erase(it);
+}
+
+// Whether a value holds what unmade() and mapBody() look at: a negative key,
+// or a negative number under an id key (`key`, for the value itself).
+bool anyTemp(const rt::Json& v, const std::string& key) {
+    if (v.is_object()) {
+        for (auto i = v.begin(); i != v.end(); ++i)
+            if (negKey(i.key()) || anyTemp(i.value(), i.key())) return true;
+        return false;
+    }
+    if (v.is_array()) {
+        for (const auto& e : v)
+            if (anyTemp(e, key)) return true;
+        return false;
+    }
+    if (idKey(key))
+        if (const auto n = jExactInt(v); n && *n < 0) return true;
+    return false;
 }
 
 }  // namespace desk_state_impl
@@ -285,7 +307,7 @@ void DeskQueue::rechunk() {
 
 const DeskOut* DeskQueue::find(const QString& id) const {
     const auto it = byId_.constFind(id);
-    return it == byId_.constEnd() ? nullptr : &outbox_.at(*it).w;
+    return it == byId_.constEnd() ? nullptr : &slotAt(*it).w;
 }
 
 std::optional<DeskQueue::Seq> DeskQueue::seqOf(const QString& id) const {
@@ -321,15 +343,21 @@ DeskQueue::Seq DeskQueue::insert(DeskOut w, qint64 chunk) {
     return seq;
 }
 
+DeskQueue::Slot& DeskQueue::slotAt(Seq seq) {
+    const auto it = atEndsFirst(outbox_, seq);
+    if (it == outbox_.end()) throw std::out_of_range("no queued write of that place");
+    return it->second;
+}
+
 void DeskQueue::markChunk(Seq seq) {
-    Slot& slot = outbox_.at(seq);
+    Slot& slot = slotAt(seq);
     slot.text.clear();
     dirtyChunks_.insert(slot.chunk);
 }
 
 DeskOut& DeskQueue::edit(Seq seq) {
     markChunk(seq);
-    Slot& slot = outbox_.at(seq);
+    Slot& slot = slotAt(seq);
     slot.bodyTemps.reset();
     // On its way: the body as sent is kept before the change.
     if (const auto it = onWay_.find(seq); it != onWay_.end() && !it->second) it->second = slot.w.body;
@@ -343,7 +371,7 @@ rt::Json DeskQueue::takeSentBody(Seq seq) {
         onWay_.erase(it);
     }
     if (kept) return std::move(*kept);
-    const auto slot = outbox_.find(seq);
+    const auto slot = atEndsFirst(outbox_, seq);
     if (slot == outbox_.end()) return rt::Json::object();
     return std::exchange(slot->second.w.body, rt::Json::object());
 }
@@ -376,7 +404,7 @@ bool DeskQueue::remove(const QString& id) {
     eraseFromGroup(chunks_, chunk, seq);
     dirtyChunks_.insert(chunk);
     // The claim stays on the disk until the array without the write is.
-    if (claims_.erase(id)) gone_.insert(id);
+    if (claims_.remove(id)) gone_.insert(id);
     // On its way: its body as sent outlives it.
     if (const auto on = onWay_.find(seq); on != onWay_.end() && !on->second) on->second = std::move(slot->second.w.body);
     outbox_.erase(slot);
@@ -393,7 +421,7 @@ bool DeskQueue::makes(qint64 temp) const {
     const auto it = byTemp_.find(temp);
     if (it == byTemp_.end()) return false;
     for (const Seq seq : it->second) {
-        const DeskOut& o = outbox_.at(seq).w;
+        const DeskOut& o = slotAt(seq).w;
         if (o.waits() && o.kind != u"job.line") return true;
     }
     return false;
@@ -435,7 +463,7 @@ std::vector<qint64> DeskQueue::tempsOf(qint64 serverId) const {
 
 qint64 DeskQueue::mapId(qint64 id) const {
     if (id >= 0) return id;
-    const auto it = idMap_.find(id);
+    const auto it = atEndsFirst(idMap_, id);
     return it == idMap_.end() ? id : it->second;
 }
 
@@ -448,7 +476,7 @@ QString DeskQueue::mapPathWith(const QString& path, const std::map<qint64, qint6
         const QString seg = path.mid(from, end - from);
         const auto v = deskParseInt(seg);
         out += QStringView(path).mid(last, from - last);
-        const auto to = v ? ids.find(*v) : ids.end();
+        const auto to = v ? atEndsFirst(ids, *v) : ids.end();
         out += to != ids.end() ? QString::number(to->second) : seg;
         last = end;
     });
@@ -485,18 +513,19 @@ rt::Json DeskQueue::mapBody(const rt::Json& value, const std::string& key) const
 std::set<qint64> DeskQueue::unmade(const QString& path, const rt::Json& body) const {
     std::set<qint64> out;
     eachTemp(path, [&](qsizetype from, qsizetype end) {
-        if (const auto v = deskParseInt(path.mid(from, end - from)); v && !idMap_.count(*v)) out.insert(*v);
+        if (const auto v = deskParseInt(path.mid(from, end - from)); v && atEndsFirst(idMap_, *v) == idMap_.end()) out.insert(*v);
     });
+    if (!body.is_object() && !body.is_array()) return out;  // nothing under an id key
     std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
         if (v.is_object()) {
             for (auto i = v.begin(); i != v.end(); ++i) {
-                if (const auto neg = negKey(i.key()); neg && !idMap_.count(*neg)) out.insert(*neg);
+                if (const auto neg = negKey(i.key()); neg && atEndsFirst(idMap_, *neg) == idMap_.end()) out.insert(*neg);
                 walk(i.value(), i.key());
             }
         } else if (v.is_array()) {
             for (const auto& e : v) walk(e, key);
         } else if (idKey(key)) {
-            if (const auto n = jExactInt(v); n && *n < 0 && !idMap_.count(*n)) out.insert(*n);
+            if (const auto n = jExactInt(v); n && *n < 0 && atEndsFirst(idMap_, *n) == idMap_.end()) out.insert(*n);
         }
     };
     walk(body, std::string());
@@ -504,37 +533,18 @@ std::set<qint64> DeskQueue::unmade(const QString& path, const rt::Json& body) co
 }
 
 bool DeskQueue::bodyHasTemps(const Slot& slot) const {
-    if (!slot.bodyTemps) {
-        // The keys and values unmade() and mapBody() look at: a negative key,
-        // or a negative number under an id key.
-        std::function<bool(const rt::Json&, const std::string&)> any = [&](const rt::Json& v, const std::string& key) {
-            if (v.is_object()) {
-                for (auto i = v.begin(); i != v.end(); ++i)
-                    if (negKey(i.key()) || any(i.value(), i.key())) return true;
-                return false;
-            }
-            if (v.is_array()) {
-                for (const auto& e : v)
-                    if (any(e, key)) return true;
-                return false;
-            }
-            if (idKey(key))
-                if (const auto n = jExactInt(v); n && *n < 0) return true;
-            return false;
-        };
-        slot.bodyTemps = any(slot.w.body, std::string());
-    }
+    if (!slot.bodyTemps) slot.bodyTemps = anyTemp(slot.w.body, std::string());
     return *slot.bodyTemps;
 }
 
 std::set<qint64> DeskQueue::unmadeAt(Seq seq) const {
-    const Slot& slot = outbox_.at(seq);
+    const Slot& slot = slotAt(seq);
     if (bodyHasTemps(slot)) return unmade(slot.w.path, slot.w.body);
     return unmade(slot.w.path, rt::Json(nullptr));
 }
 
 rt::Json DeskQueue::mappedBodyAt(Seq seq) const {
-    const Slot& slot = outbox_.at(seq);
+    const Slot& slot = slotAt(seq);
     if (bodyHasTemps(slot)) return mapBody(slot.w.body);
     return slot.w.body;
 }
@@ -558,33 +568,25 @@ void DeskQueue::markSeen(const QString& id) {
 // ---- claims ----------------------------------------------------------------------------------
 
 void DeskQueue::claim(const QString& id) {
-    if (byId_.contains(id) && claims_.insert(id).second) claimsChanged_ = true;
+    if (!byId_.contains(id) || claims_.contains(id)) return;
+    claims_.insert(id);
+    claimsChanged_ = true;
 }
 
 void DeskQueue::release(const QString& id) {
-    if (claims_.erase(id)) claimsChanged_ = true;
+    if (claims_.remove(id)) claimsChanged_ = true;
 }
 
 QString DeskQueue::claimsText(bool withGone) const {
-    // The claims and, with `withGone`, the claimed writes that left: both
-    // sets walked side by side in their order, each id once, not copied.
-    const std::set<QString> none;
-    const std::set<QString>& gone = withGone ? gone_ : none;
+    // The claims and, with `withGone`, the claimed writes that left, each id
+    // once (in no particular order: the claims are read as a set).
     QString out;
-    out.reserve(qsizetype(claims_.size() + gone.size()) * 40 + 2);
+    out.reserve(qsizetype(claims_.size() + (withGone ? gone_.size() : 0)) * 40 + 2);
     out += u'[';
-    auto a = claims_.begin();
-    auto b = gone.begin();
-    while (a != claims_.end() || b != gone.end()) {
-        if (b == gone.end() || (a != claims_.end() && *a < *b)) {
-            addIdText(out, *a++);
-        } else if (a == claims_.end() || *b < *a) {
-            addIdText(out, *b++);
-        } else {
-            addIdText(out, *a++);
-            ++b;
-        }
-    }
+    for (const QString& id : claims_) addIdText(out, id);
+    if (withGone)
+        for (const QString& id : gone_)
+            if (!claims_.contains(id)) addIdText(out, id);
     out += u']';
     return out;
 }
@@ -658,7 +660,7 @@ KvEntries DeskQueue::takeAll(std::vector<QString>& emptied) {
         std::vector<const QString*> parts;
         parts.reserve(it->second.size());
         for (const Seq seq : it->second) {
-            Slot& slot = outbox_.at(seq);
+            Slot& slot = slotAt(seq);
             if (slot.text.isEmpty()) slot.text = storedText(slot.w);
             parts.push_back(&slot.text);
         }
@@ -677,7 +679,10 @@ KvEntries DeskQueue::takeAll(std::vector<QString>& emptied) {
     }
     // The writes that left are out of the arrays written with these claims.
     if (claimsChanged_ || !gone_.empty()) entries.emplace_back(key_(QStringLiteral("tried")), claimsText(false));
+    // As many leave before the next save, mostly: the table is kept that large.
+    const qsizetype left = gone_.size();
     gone_.clear();
+    gone_.reserve(left);
     claimsChanged_ = false;
     return entries;
 }

@@ -22,6 +22,7 @@
 #include "runtime/json.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <map>
@@ -72,7 +73,7 @@ public:
     int dropped() const { return dropped_; }
 
     // ---- the outbox, in queue order ----
-    const DeskOut& at(Seq seq) const { return outbox_.at(seq).w; }
+    const DeskOut& at(Seq seq) const { return slotAt(seq).w; }
     const DeskOut* find(const QString& id) const;
     std::optional<Seq> seqOf(const QString& id) const;
     template <typename F>
@@ -92,7 +93,7 @@ public:
     void setState(Seq seq, const QString& state);
     // A change its stored text does not show (the "offline" flag, which is
     // stored as it reads back): nothing to save.
-    DeskOut& quiet(Seq seq) { return outbox_.at(seq).w; }
+    DeskOut& quiet(Seq seq) { return slotAt(seq).w; }
     bool remove(const QString& id);
 
     // The writes holding a temporary id, in queue order.
@@ -151,7 +152,7 @@ public:
     // A write that may be on the service: a send of it went out (or is about
     // to) and no answer said it was not applied. A queued write is changed
     // here only while it holds no claim.
-    bool claimed(const QString& id) const { return claims_.count(id) > 0; }
+    bool claimed(const QString& id) const { return claims_.contains(id); }
     void claim(const QString& id);
     void release(const QString& id);
 
@@ -185,6 +186,11 @@ private:
         QString text;
     };
 
+    // The slot of `seq` (std::out_of_range when there is none), looked for
+    // at the queue's ends first: the replay sends the oldest write, and most
+    // lookups are of it.
+    Slot& slotAt(Seq seq);
+    const Slot& slotAt(Seq seq) const { return const_cast<DeskQueue*>(this)->slotAt(seq); }
     QString chunkKey(qint64 chunk) const;
     static qint64 idsChunkOf(qint64 temp);
     QString idsKey(qint64 chunk) const;
@@ -221,8 +227,8 @@ private:
     // here or its leaving the queue set it apart.
     std::map<Seq, std::optional<rt::Json>> onWay_;
 
-    std::set<QString> claims_;
-    std::set<QString> gone_;  // claimed writes that left the queue since the last takeAll
+    QSet<QString> claims_;
+    QSet<QString> gone_;  // claimed writes that left the queue since the last takeAll
     // The claims changed since they were last taken (a claim made or let go).
     bool claimsChanged_ = false;
 
