@@ -208,6 +208,39 @@ TEST(DeskCache, AnAnswerKeptSoonGoesBeforeTheCachesNextStep) {
     EXPECT_FALSE(cache.dirty());
 }
 
+// A page let go from the index with its answer in the blob store, and kept
+// again (smaller) before the save: its blob is still cleared.
+TEST(DeskCache, APageKeptAgainAfterItWasLetGoClearsItsBlob) {
+    rt::FakeClock clock{rt::Instant::fromMicros(1767261600000000LL)};
+    mer::MemoryKvStore kv;
+    mer::MemoryBlobStore blobs;
+    mer::DeskCache cache(kv, blobs, clock, mer::DeskKeys(mer::DeskScope{7, QString()}));
+    const auto save = [&] {
+        mer::KvEntries entries;
+        std::vector<std::pair<QString, QByteArray>> blobsOut;
+        std::vector<std::pair<QString, QString>> removes;
+        cache.take(entries, blobsOut, removes);
+        for (auto& [name, bytes] : blobsOut) rt::waitFor(blobs.write(name, bytes));
+        rt::waitFor(kv.setAll(std::move(entries)));
+        return blobsOut;
+    };
+    rt::Json big = J(R"({"v":1})");
+    big["t"] = std::string(50000, 'x');
+    cache.stage(QStringLiteral("/shop/p0"), big);
+    save();
+    const QString blob = QStringLiteral("desk-7-") + mer::DeskCache::hashOf(QStringLiteral("/shop/p0"));
+    ASSERT_FALSE(rt::waitFor(blobs.read(blob)).value_or(QByteArray()).isEmpty());
+    for (int i = 1; i <= 400; ++i) {
+        clock.advance(std::chrono::seconds(1));
+        cache.stageSoon(QStringLiteral("/shop/p%1").arg(i), J(R"({"v":1})"));
+    }
+    clock.advance(std::chrono::seconds(1));
+    cache.stage(QStringLiteral("/shop/p0"), J(R"({"v":2})"));  // /shop/p0 was let go just now
+    const auto written = save();
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(),
+                            [&](const auto& b) { return b.first == blob && b.second.isEmpty(); }));
+}
+
 TEST_F(DeskFixture, ReadPathRules) {
     cache(QStringLiteral("/shop/jobs"), J(R"({"data":[{"id":3}]})"));
     // Another workshop never gets this one's answers.

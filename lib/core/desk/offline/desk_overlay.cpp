@@ -963,10 +963,12 @@ std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<
         for (const char* k : {"job.notes", "job.details", "job.customer", "job.line", "job.reline", "job.dropline",
                               "job.ask", "job.reminded"})
             out.insert(QString::fromLatin1(k), {Of::Third, jobs, card});
-        for (const char* k : {"doc.discount", "doc.pay", "doc.cancel"}) out.insert(QString::fromLatin1(k), {Of::Third, docs, {}});
+        for (const char* k : {"doc.discount", "doc.pay", "doc.cancel"})
+            out.insert(QString::fromLatin1(k), {Of::Third, docs, {}});
         out.insert(QStringLiteral("sale"), {Of::Made, docs, {}});
         out.insert(QStringLiteral("contact.new"), {Of::Made, contacts, {}});
-        for (const char* k : {"contact.edit", "contact.pay"}) out.insert(QString::fromLatin1(k), {Of::Third, contacts, {}});
+        for (const char* k : {"contact.edit", "contact.pay"})
+            out.insert(QString::fromLatin1(k), {Of::Third, contacts, {}});
         for (const char* k : {"till.write", "till.close", "till.void"})
             out.insert(QString::fromLatin1(k), {Of::Fixed, QStringLiteral("/shop/cash"), {}});
         out.insert(QStringLiteral("item.new"), {Of::Made, items, {}});

@@ -219,7 +219,9 @@ void DeskCache::stage(const QString& key, rt::Json answer) {
     keep(key, std::nullopt, std::optional<rt::Json>(std::move(answer)), clock_.now());
 }
 
-void DeskCache::stageSoon(const QString& key, rt::Json answer) { soon_.push_back(Soon{key, std::move(answer), clock_.now()}); }
+void DeskCache::stageSoon(const QString& key, rt::Json answer) {
+    soon_.push_back(Soon{key, std::move(answer), clock_.now()});
+}
 
 void DeskCache::keepSoon() {
     if (soon_.empty()) return;
@@ -247,12 +249,17 @@ bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::opti
     return true;
 }
 
-QString DeskCache::entryValue(const QString& hash, const QString& when, Stored stored) {
-    QString value = QStringLiteral("{\"at\":\"") + when + u'"';
+QString DeskCache::entryValue(const QString& hash, const QString& when, Stored stored, bool known) {
+    // Made in one piece: an answer's text is copied once, into its entry.
+    QString value;
+    value.reserve(8 + when.size() + (stored.inline_ ? stored.tail.size() : 14));
+    value += QStringLiteral("{\"at\":\"");
+    value += when;
+    value += u'"';
     if (stored.inline_) {
         // An answer that fits the key-value store now clears the blob an
         // earlier, larger answer of the same page left behind.
-        if (hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
+        if (known && hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
         value += stored.tail;
     } else {
         blobsOut_.emplace_back(keys_.blob(hash), std::move(stored.blob));
@@ -270,10 +277,19 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
     // blob written), read again when asked for.
     Kept kept{key, keyHash, now, nullptr, answer || !stored ? QByteArray() : stored->blob};
     if (answer) kept.answer = std::make_shared<const rt::Json>(std::move(*answer));
-    if (!removes_.isEmpty()) removes_.remove(hash);
+    // The cache index, kept in memory once read. An entry it does not name
+    // and that waits for no removal was never stored, or was let go with
+    // its blob.
+    if (!cidx_) {
+        cidx_.emplace();
+        if (const auto stored = kv_.getJson(keys_(QStringLiteral("cidx")))) cidx_->load(*stored);
+    }
+    const std::string name = rt::toUtf8(hash);
+    const bool removing = !removes_.isEmpty() && removes_.remove(hash);
+    const bool known = removing || cidx_->contains(name);
     if (stored) {
         unwritten_.remove(hash);
-        entries_.insert(hash, entryValue(hash, when, std::move(*stored)));
+        entries_.insert(hash, entryValue(hash, when, std::move(*stored), known));
     } else {
         // Written out by the save that takes it; until then this answer is
         // the entry, whatever was made of an earlier one (a blob made for
@@ -282,7 +298,7 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
             if (hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
             entries_.erase(it);
         }
-        unwritten_.insert(hash, Unwritten{when, now, kept.answer});
+        unwritten_.insert(hash, Unwritten{when, now, kept.answer, known});
     }
 
     // The answer kept before (a list of thousands of rows, maybe) is let go
@@ -301,15 +317,10 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
         memory_.pop_front();
     }
 
-    // The cache index, kept in memory once read.
-    if (!cidx_) {
-        cidx_.emplace();
-        if (const auto stored = kv_.getJson(keys_(QStringLiteral("cidx")))) cidx_->load(*stored);
-    }
-    cidx_->put(rt::toUtf8(hash), rt::toUtf8(when));
+    cidx_->put(name, rt::toUtf8(when));
     if (cidx_->size() > kIndexMax) {
-        for (const std::string& name : cidx_->cut(kIndexKeep)) {
-            const QString h = rt::toQString(name);
+        for (const std::string& gone : cidx_->cut(kIndexKeep)) {
+            const QString h = rt::toQString(gone);
             // Only an entry whose answer lies in the blob store has a blob to clear.
             const QString blob = hasBlob(h) ? keys_.blob(h) : QString();
             entries_.remove(h);
@@ -387,7 +398,8 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
 }
 
 bool DeskCache::dirty() const {
-    return !soon_.empty() || !entries_.empty() || !unwritten_.empty() || !blobsOut_.empty() || !removes_.empty() || cidxDirty_;
+    return !soon_.empty() || !entries_.empty() || !unwritten_.empty() || !blobsOut_.empty() || !removes_.empty() ||
+           cidxDirty_;
 }
 
 void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
@@ -395,15 +407,17 @@ void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArr
     keepSoon();
     // The answers kept since the last save are written out now, each once.
     for (auto it = unwritten_.cbegin(); it != unwritten_.cend(); ++it)
-        entries_.insert(it.key(), entryValue(it.key(), it->when, storedOf(*it->answer)));
+        entries_.insert(it.key(), entryValue(it.key(), it->when, storedOf(*it->answer), it->known));
     unwritten_.clear();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) entries.emplace_back(entryOf(it.key()), std::move(*it));
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        entries.emplace_back(entryOf(it.key()), std::move(*it));
     entries_.clear();
     if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
     cidxDirty_ = false;
     for (auto& b : blobsOut_) blobs.push_back(std::move(b));
     blobsOut_.clear();
-    for (auto it = removes_.begin(); it != removes_.end(); ++it) removes.emplace_back(entryOf(it.key()), std::move(*it));
+    for (auto it = removes_.begin(); it != removes_.end(); ++it)
+        removes.emplace_back(entryOf(it.key()), std::move(*it));
     removes_.clear();
 }
 

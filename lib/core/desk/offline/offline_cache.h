@@ -55,6 +55,7 @@ public:
     void load(const rt::Json& stored);
     void put(const std::string& name, const std::string& when);
     std::size_t size() const { return byName_.size(); }
+    bool contains(const std::string& name) const { return byName_.count(name) > 0; }
     // Lets the oldest go (by time, the first put first among equal
     // times) until `keep` remain; their names.
     std::vector<std::string> cut(std::size_t keep);
@@ -140,7 +141,9 @@ private:
     void keep(const QString& key, std::optional<Stored> stored, std::optional<rt::Json> answer, rt::Instant at);
     // The entry's stored value for an answer's stored form; a blob's bytes
     // go to the blobs to write.
-    QString entryValue(const QString& hash, const QString& when, Stored stored);
+    // `known`: the index names the entry already (else nothing is stored
+    // under it, and no blob of it is left to clear).
+    QString entryValue(const QString& hash, const QString& when, Stored stored, bool known);
     // Text of an answer read as JSON, on a worker when long.
     static rt::Task<std::optional<rt::Json>> readText(QByteArray text);
 
@@ -185,6 +188,7 @@ private:
         QString when;
         rt::Instant at;
         std::shared_ptr<const rt::Json> answer;
+        bool known = true;  // the index named the entry before this answer
     };
     QHash<QString, QString> entries_;
     QHash<QString, Unwritten> unwritten_;

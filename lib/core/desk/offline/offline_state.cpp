@@ -511,21 +511,22 @@ rt::Json DeskQueue::mapBody(const rt::Json& value, const std::string& key) const
 }
 
 std::set<qint64> DeskQueue::unmade(const QString& path, const rt::Json& body) const {
+    const auto mapped = [this](qint64 temp) { return atEndsFirst(idMap_, temp) != idMap_.end(); };
     std::set<qint64> out;
     eachTemp(path, [&](qsizetype from, qsizetype end) {
-        if (const auto v = deskParseInt(path.mid(from, end - from)); v && atEndsFirst(idMap_, *v) == idMap_.end()) out.insert(*v);
+        if (const auto v = deskParseInt(path.mid(from, end - from)); v && !mapped(*v)) out.insert(*v);
     });
     if (!body.is_object() && !body.is_array()) return out;  // nothing under an id key
     std::function<void(const rt::Json&, const std::string&)> walk = [&](const rt::Json& v, const std::string& key) {
         if (v.is_object()) {
             for (auto i = v.begin(); i != v.end(); ++i) {
-                if (const auto neg = negKey(i.key()); neg && atEndsFirst(idMap_, *neg) == idMap_.end()) out.insert(*neg);
+                if (const auto neg = negKey(i.key()); neg && !mapped(*neg)) out.insert(*neg);
                 walk(i.value(), i.key());
             }
         } else if (v.is_array()) {
             for (const auto& e : v) walk(e, key);
         } else if (idKey(key)) {
-            if (const auto n = jExactInt(v); n && *n < 0 && atEndsFirst(idMap_, *n) == idMap_.end()) out.insert(*n);
+            if (const auto n = jExactInt(v); n && *n < 0 && !mapped(*n)) out.insert(*n);
         }
     };
     walk(body, std::string());
