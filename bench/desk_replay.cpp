@@ -534,31 +534,21 @@ void BM_DeskReplay(benchmark::State& state) {
     state.counters["written_per_write"] = double(written) / double(state.iterations() * n);
     state.counters["tx_per_write"] = double(transactions) / double(state.iterations() * n);
 }
-BENCHMARK(BM_DeskReplay)
-    ->Args({0, 100, 0})
-    ->Args({0, 2000, 0})
-    ->Args({1, 1000, 0})
-    ->UseManualTime()
-    ->Iterations(5)
-    ->ComputeStatistics("min", minStat)
-    ->Unit(benchmark::kMillisecond);
+// What the registrations of timed passes share: each pass's own time, the
+// fastest pass beside the mean, in milliseconds.
+void timedPasses(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->ComputeStatistics("min", minStat)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_DeskReplay)->Args({0, 100, 0})->Args({0, 2000, 0})->Args({1, 1000, 0})->Iterations(5)->Apply(timedPasses);
 // The 1,000 queued of the first goal take more passes: the ratio's median
 // then varies less from run to run with the machine's load.
-BENCHMARK(BM_DeskReplay)
-    ->Args({0, 1000, 0})
-    ->Args({0, 1000, 1})
-    ->UseManualTime()
-    ->Iterations(11)
-    ->ComputeStatistics("min", minStat)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskReplay)->Args({0, 1000, 0})->Args({0, 1000, 1})->Iterations(11)->Apply(timedPasses);
 BENCHMARK(BM_DeskReplay)
     ->Args({0, 20000, 0})
     ->Args({1, 20000, 0})
     ->Args({0, 20000, 1})
-    ->UseManualTime()
     ->Iterations(3)
-    ->ComputeStatistics("min", minStat)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timedPasses);
 
 // Queueing one write while offline with N writes already queued: from the
 // call to its answer (goals: at most 5 ms with 2,000 queued, 10 ms with
@@ -587,10 +577,8 @@ BENCHMARK(BM_QueueOneOffline)
     ->Args({20000, 0})
     ->Args({2000, 1})
     ->Args({20000, 1})
-    ->UseManualTime()
     ->Iterations(30)
-    ->ComputeStatistics("min", minStat)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(timedPasses);
 
 // Queueing N writes offline one after the other, from an empty queue, on the
 // stores on disk: what is written to the store for them (it grows with N,

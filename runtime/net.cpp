@@ -51,24 +51,19 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-template <typename F>
-F* entry(const char* symbol) {
-    return reinterpret_cast<F*>(moduleFunction("net", symbol));
-}
-
 }  // namespace net_impl
 
 namespace net {
 
 std::unique_ptr<HttpClient> httpClient(Clock& clock) {
-    if (const auto make = net_impl::entry<decltype(mer_net_http_client)>("mer_net_http_client"))
+    if (const auto make = moduleFunction<decltype(mer_net_http_client)>("net", "mer_net_http_client"))
         return std::unique_ptr<HttpClient>(make(clock));
     net_impl::sayMissing();
     return std::make_unique<net_impl::MissingHttpClient>();
 }
 
 std::unique_ptr<TcpConnection> tcpConnection() {
-    if (const auto make = net_impl::entry<decltype(mer_net_tcp_connection)>("mer_net_tcp_connection"))
+    if (const auto make = moduleFunction<decltype(mer_net_tcp_connection)>("net", "mer_net_tcp_connection"))
         return std::unique_ptr<TcpConnection>(make());
     net_impl::sayMissing();
     return std::make_unique<net_impl::MissingTcpConnection>();

@@ -302,8 +302,7 @@ std::unique_ptr<StateBase> PictureBox::createState() const { return std::make_un
 
 std::vector<std::vector<bool>> qrModules(const QByteArray& data) {
     std::vector<std::vector<bool>> out;
-    using Encode = decltype(&mer_qr_modules);
-    if (auto encode = reinterpret_cast<Encode>(rt::moduleFunction("qr", "mer_qr_modules"))) encode(data, &out);
+    if (auto encode = rt::moduleFunction<decltype(mer_qr_modules)>("qr", "mer_qr_modules")) encode(data, &out);
     return out;
 }
 
@@ -348,8 +347,7 @@ WidgetPtr QrCode::build(BuildContext&) const {
 std::vector<std::shared_ptr<const QImage>> renderPdfPages(const QByteArray& bytes, int width) {
     std::vector<std::shared_ptr<const QImage>> out;
     // The PDF engine is a module of its own, loaded at the first PDF.
-    using Render = decltype(&mer_pdf_render_pages);
-    if (auto render = reinterpret_cast<Render>(rt::moduleFunction("pdf", "mer_pdf_render_pages")))
+    if (auto render = rt::moduleFunction<decltype(mer_pdf_render_pages)>("pdf", "mer_pdf_render_pages"))
         render(bytes, width, &out);
     return out;
 }

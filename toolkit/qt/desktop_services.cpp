@@ -171,8 +171,7 @@ public:
     explicit DesktopPrint(QWidget* parent) : parent_(parent) {}
     rt::Task<bool> printPdf(QByteArray pdf, QString jobName) override {
         // The PDF engine and printing are a module of their own, loaded here.
-        using Print = decltype(&mer_pdf_print);
-        auto print = reinterpret_cast<Print>(rt::moduleFunction("pdf", "mer_pdf_print"));
+        auto print = rt::moduleFunction<decltype(mer_pdf_print)>("pdf", "mer_pdf_print");
         co_return print && print(pdf, jobName, parent_);
     }
 

@@ -154,10 +154,10 @@ public:
     rt::Task<void> play(QString path) override {
         if (!player_ && !tried_) {
             tried_ = true;
-            auto open = reinterpret_cast<decltype(&mer_sound_open)>(rt::moduleFunction("sound", "mer_sound_open"));
-            play_ = reinterpret_cast<decltype(&mer_sound_play)>(rt::moduleFunction("sound", "mer_sound_play"));
-            stop_ = reinterpret_cast<decltype(&mer_sound_stop)>(rt::moduleFunction("sound", "mer_sound_stop"));
-            close_ = reinterpret_cast<decltype(&mer_sound_close)>(rt::moduleFunction("sound", "mer_sound_close"));
+            auto open = rt::moduleFunction<decltype(mer_sound_open)>("sound", "mer_sound_open");
+            play_ = rt::moduleFunction<decltype(mer_sound_play)>("sound", "mer_sound_play");
+            stop_ = rt::moduleFunction<decltype(mer_sound_stop)>("sound", "mer_sound_stop");
+            close_ = rt::moduleFunction<decltype(mer_sound_close)>("sound", "mer_sound_close");
             if (open && play_ && stop_ && close_) player_ = open();
         }
         if (player_) play_(player_, path);
