@@ -1,5 +1,6 @@
 #include "lib/core/carlog/book_kinds.h"
 
+#include "lib/core/base/checked_math.h"
 #include "lib/core/base/json_read.h"
 #include "runtime/numbers.h"
 
@@ -213,7 +214,7 @@ rt::Json Trip::toData() const {
 
 std::optional<qint64> Loan::km() const {
     if (!backKm) return std::nullopt;
-    return *backKm - outKm;
+    return checkedSub(*backKm, outKm);
 }
 
 std::optional<Loan> Loan::of(const CarEntry& e) {
@@ -252,7 +253,7 @@ rt::Json Loan::toData() const {
 
 std::optional<qint64> WorkDay::km() const {
     if (!startKm || !endKm || *endKm <= *startKm) return std::nullopt;
-    return *endKm - *startKm;
+    return checkedSub(*endKm, *startKm);
 }
 
 std::optional<WorkDay> WorkDay::of(const CarEntry& e) {

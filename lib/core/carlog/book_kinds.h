@@ -90,6 +90,7 @@ struct Loan {
     std::optional<qint64> backKm;
     std::optional<QString> note;
 
+    // backKm − outKm; none before the car is back or when it does not fit.
     std::optional<qint64> km() const;
     static std::optional<Loan> of(const CarEntry& entry);
     rt::Json toData() const;
@@ -105,6 +106,8 @@ struct WorkDay {
     std::optional<Num> hours, spent;
     std::optional<QString> app, note;
 
+    // endKm − startKm when endKm is the greater; none otherwise or when the
+    // difference does not fit.
     std::optional<qint64> km() const;
     static std::optional<WorkDay> of(const CarEntry& entry);
     rt::Json toData() const;

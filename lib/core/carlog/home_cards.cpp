@@ -1,5 +1,6 @@
 #include "lib/core/carlog/home_cards.h"
 
+#include "lib/core/base/checked_math.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
@@ -21,20 +22,29 @@ QStringList homeCardOrder(const QStringList& themeOrder) {
 
 bool compactNumberHasSuffix(double value) { return std::abs(value) >= 1000; }
 
-QString compactNumberText(double value) {
+std::optional<QString> compactNumberText(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
     const double a = std::abs(value);
     if (a < 1000) return value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 1);
     const bool million = a >= 1'000'000;
     const double q = value / (million ? 1'000'000.0 : 1000.0);
     QString text;
     if (std::abs(q) >= 100) {
-        text = QString::number(qint64(std::round(q)));
+        const std::optional<qint64> whole = realToWhole(q);
+        if (!whole) return std::nullopt;
+        text = QString::number(*whole);
     } else {
         text = QString::number(q, 'f', std::abs(q) >= 10 ? 1 : 2);
         static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
         text.remove(trailing);
     }
     return text + (million ? u'M' : u'K');
+}
+
+std::optional<qint64> kmOnTyres(std::optional<qint64> odometerKm, std::optional<qint64> fittedKm) {
+    const std::optional<qint64> km = odometerKm && fittedKm ? checkedSub(*odometerKm, *fittedKm) : std::nullopt;
+    if (!km || *km < 0) return std::nullopt;
+    return km;
 }
 
 std::optional<double> serviceLeft(const Reminder& r) {

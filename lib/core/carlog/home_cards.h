@@ -14,8 +14,14 @@ QStringList homeCardOrder(const QStringList& themeOrder);
 
 // A short number: "12.5K", "3M", "250K"; below a thousand the whole number,
 // or one decimal. The caller isolates it left to right when it has a suffix.
-QString compactNumberText(double value);
+// None for a value that is no number or too large to write so (1e300).
+std::optional<QString> compactNumberText(double value);
 bool compactNumberHasSuffix(double value);
+
+// The kilometres on a tyre set: the odometer less the kilometres at which it
+// was fitted, when both are known and that is not below zero (nor too far
+// apart to count); none otherwise.
+std::optional<qint64> kmOnTyres(std::optional<qint64> odometerKm, std::optional<qint64> fittedKm);
 
 // How much of a service interval is still ahead, 0 to 1: by km when the due
 // km, the km left and the last service km are known, else by days; none

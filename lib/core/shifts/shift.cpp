@@ -1,5 +1,6 @@
 #include "lib/core/shifts/shift.h"
 
+#include "lib/core/base/checked_math.h"
 #include "lib/core/base/exact_money.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/base/typed_number.h"
@@ -282,10 +283,15 @@ WorkReport reportOf(const QString& currency, const std::vector<const Shift*>& sh
         const double spent = d->spent.value_or(0);
         if (spent > 0) sums.addSpent(QStringLiteral("other"), spent);
         if (d->startKm && d->endKm && *d->endKm > *d->startKm) {
-            r.km += double(*d->endKm - *d->startKm);
+            r.km += double(*d->endKm) - double(*d->startKm);
             ++r.kmShifts;
         }
-        if (d->hours) r.worked += std::chrono::minutes(qint64(rt::roundHalfAway(*d->hours * 60)));
+        if (d->hours) {
+            // Hours too many to count in microseconds beside the rest add none.
+            const std::optional<qint64> minutes = realToWhole(*d->hours * 60);
+            const std::optional<qint64> micros = minutes ? checkedMul(*minutes, 60'000'000) : std::nullopt;
+            if (const std::optional<qint64> sum = micros ? checkedAdd(r.worked.count(), *micros) : std::nullopt) r.worked = rt::Micros(*sum);
+        }
         r.byApp[d->app.value_or(QString())] += d->income;
         r.byDay[d->day] += d->income - spent;
     }

@@ -1,5 +1,6 @@
 #include "lib/core/store/shop_records.h"
 
+#include "lib/core/base/checked_math.h"
 #include "lib/core/base/json_read.h"
 #include "runtime/numbers.h"
 #include "lib/core/store/shop_filter.h"
@@ -59,8 +60,8 @@ std::optional<ShopProduct> ShopProduct::of(const rt::Json& value) {
 
 std::optional<qint64> ShopProduct::percentOff() const {
     if (!wasPrice || *wasPrice <= price) return std::nullopt;
-    const double off = double(*wasPrice - price) * 100.0 / double(*wasPrice);
-    return qint64(std::llround(off));  // halves away from zero
+    const double off = (double(*wasPrice) - double(price)) * 100.0 / double(*wasPrice);
+    return realToWhole(off);  // halves away from zero; none when out of range
 }
 
 bool ShopProduct::forAnyCar() const { return makeIds.isEmpty() && !yearFrom && !yearTo; }

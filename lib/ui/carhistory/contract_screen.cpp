@@ -1,6 +1,7 @@
 #include "lib/ui/carhistory/contract_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/records/passport_choices.h"
@@ -72,7 +73,7 @@ public:
             controller("km").setText(QString::number(*in.km));
         else if (!in.car && current && current->odometerKm)
             controller("km").setText(QString::number(*current->odometerKm));
-        if (in.price) controller("price").setText(QString::number(qint64(std::llround(*in.price))));
+        if (const std::optional<qint64> price = in.price ? realToWhole(*in.price) : std::nullopt) controller("price").setText(QString::number(*price));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {

@@ -1,6 +1,7 @@
 #include "lib/ui/centers/center_parts.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/directory/directory_images.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/l10n/app_localizations.h"
@@ -232,7 +233,9 @@ std::optional<QString> distanceLabel(const AppLocalizations& l, const RankedCent
     const double km = *ranked.km;
     QString number;
     if (km >= 10) {
-        number = QString::number(qint64(std::round(km)));  // halves away from zero
+        const std::optional<qint64> whole = realToWhole(km);  // halves away from zero
+        if (!whole) return std::nullopt;
+        number = QString::number(*whole);
     } else {
         number = QString::number(std::round(km * 10) / 10, 'f', 1);
     }

@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/outlook_cards.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/fault_card.h"
@@ -56,7 +57,12 @@ std::vector<ExpectedFault> homeCardFaults(const FaultOutlook& outlook) {
     return out;
 }
 
-qint64 sharePercent(double share) { return std::llround(share * 100); }
+std::optional<qint64> sharePercent(double share) { return realToWhole(share * 100); }
+
+QString sharePercentText(double share) {
+    const std::optional<qint64> percent = sharePercent(share);
+    return percent ? ltrIsolate(QString::number(*percent) + u'%') : noValueText();
+}
 
 double shareBar(double share) { return std::clamp(share, 0.04, 1.0); }
 
@@ -123,7 +129,7 @@ tk::WidgetPtr LikelyFaultsCard::build(tk::BuildContext& context) const {
                                                                                  tk::Semantics({.excludeSemantics = true,
                                                                                                 .child = tk::LinearProgressIndicator(
                                                                                                     tk::ProgressArgs{.value = shareBar(r.share)})})}})}),
-                                                 tk::Text(ltrIsolate(QString::number(sharePercent(r.share)) + u'%'),
+                                                 tk::Text(sharePercentText(r.share),
                                                           {.style = theme.textTheme.labelLarge}),
                                                  tk::Icon(outlookChevron(), {.size = 20})}})}),
              .key = QStringLiteral("likely-") + fault.id}));

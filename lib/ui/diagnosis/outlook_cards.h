@@ -4,7 +4,9 @@
 #include "lib/core/diagnosis/fault_outlook.h"
 #include "toolkit/tk.h"
 
+#include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace mer {
@@ -35,8 +37,11 @@ public:
 // The faults of the home card: known ones that are not wear and likely or
 // watched, then the soon ones, each once, at most two.
 std::vector<ExpectedFault> homeCardFaults(const FaultOutlook& outlook);
-// A share as a whole percentage, halves away from zero.
-qint64 sharePercent(double share);
+// A share as a whole percentage, halves away from zero; none when it is too
+// large to be one.
+std::optional<qint64> sharePercent(double share);
+// That percentage with "%", isolated left to right; "—" without one.
+QString sharePercentText(double share);
 // The share drawn by a bar: held between 0.04 and 1.
 double shareBar(double share);
 

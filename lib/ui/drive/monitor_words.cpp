@@ -1,6 +1,7 @@
 #include "lib/ui/drive/monitor_words.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/l10n/app_localizations.h"
@@ -12,15 +13,17 @@
 namespace mer {
 namespace drive_monitor_words {
 
-// Half away from zero, as every figure of the program.
-qint64 whole(const std::optional<Num>& v) { return v ? qint64(std::llround(v->toDouble())) : 0; }
+// Half away from zero, as every figure of the program; a value too large for
+// a whole number reads as none, and its text as "—".
+std::optional<qint64> whole(const std::optional<Num>& v) { return v ? realToWhole(v->toDouble()) : std::optional<qint64>(0); }
 QString oneDecimal(double v) { return fmtNumberIn(QStringLiteral("en"), v, {.maxDecimals = 1, .minDecimals = 1}); }
 
 }  // namespace drive_monitor_words
 
 AlertWords alertWords(const AppLocalizations& l, const MonitorAlert& alert) {
     using namespace drive_monitor_words;
-    const QString n = fmtNumberIn(QStringLiteral("en"), whole(alert.value));
+    const std::optional<qint64> rounded = whole(alert.value);
+    const QString n = rounded ? fmtNumberIn(QStringLiteral("en"), *rounded) : noValueText();
     const QString v = oneDecimal(alert.value ? alert.value->toDouble() : 0.0);
     const QString degrees = ltrIsolate(n + QStringLiteral(" °C"));
     switch (alert.kind) {

@@ -1,6 +1,7 @@
 #include "lib/ui/owner/hero_card.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog.h"
@@ -196,7 +197,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
                                                                               .key = "hero-odometer-unknown"}));
                      } else {
                          const qint64 value = miles ? MerUnits::kmToMiles(shown->km) : shown->km;
-                         const qint64 counted = t < 1 ? qint64(std::llround(double(value) * easeOutCubic(t))) : value;
+                         const qint64 counted = t < 1 ? realToWhole(double(value) * easeOutCubic(t)).value_or(value) : value;
                          const QString number = fmtNumber(c, counted);
                          column.push_back(tk::Text(miles ? l.unitMi(number) : l.unitKm(number),
                                                    {.style = {.fontSize = 38, .fontWeight = 700, .color = look.title(), .height = 1.1},

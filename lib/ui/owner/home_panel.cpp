@@ -45,8 +45,9 @@ int tileColumns(double width) { return width >= 560 ? 6 : width >= 300 ? 3 : 2; 
 }  // namespace owner_home_panel
 
 QString compactNumber(double value) {
-    const QString text = compactNumberText(value);
-    return compactNumberHasSuffix(value) ? ltrIsolate(text) : text;
+    const std::optional<QString> text = compactNumberText(value);
+    if (!text) return noValueText();
+    return compactNumberHasSuffix(value) ? ltrIsolate(*text) : *text;
 }
 
 tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
@@ -156,8 +157,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     QString tyresValue = QStringLiteral("—");
     if (const std::optional<TyreSet> tyres = app.carBook().tyres(car->id)) {
         tyresValue = l.homeTileFitted();
-        if (car->odometerKm && tyres->fittedKm && *car->odometerKm - *tyres->fittedKm >= 0)
-            tyresValue = l.unitKm(compactNumber(double(*car->odometerKm - *tyres->fittedKm)));
+        if (const std::optional<qint64> km = kmOnTyres(car->odometerKm, tyres->fittedKm)) tyresValue = l.unitKm(compactNumber(double(*km)));
     }
     std::vector<tk::WidgetPtr> tiles{
         InfoTile({.icon = codesSim ? std::nullopt : std::optional<tk::IconData>(merIcon(glyph::error)),

@@ -27,7 +27,8 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) const override;
 };
 
-// "12.5K", "3M", isolated left to right; below a thousand the plain number.
+// "12.5K", "3M", isolated left to right; below a thousand the plain number;
+// "—" for a value too large to write so.
 QString compactNumber(double value);
 
 }  // namespace mer

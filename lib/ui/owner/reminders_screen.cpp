@@ -1,6 +1,7 @@
 #include "lib/ui/owner/reminders_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
@@ -32,8 +33,10 @@ std::optional<QString> estimateText(tk::BuildContext& ctx, OwnerLogOps& owner, c
     if (!pace) return std::nullopt;
     const std::optional<rt::LocalDate> day = estimatedDueDay(*r.dueKm, *pace);
     if (!day) return std::nullopt;
+    const std::optional<qint64> perDay = realToWhole(pace->kmPerDay);
+    if (!perDay) return std::nullopt;
     const auto& l = L10nX::l(ctx);
-    return l.remEstimate(fmtCalendarDay(L10nX::lang(ctx), *day), l.unitKm(fmtNumber(ctx, qint64(std::llround(pace->kmPerDay)))));
+    return l.remEstimate(fmtCalendarDay(L10nX::lang(ctx), *day), l.unitKm(fmtNumber(ctx, *perDay)));
 }
 
 rt::Task<void> closeReminder(tk::ContextRef ref, OwnerLogOps* owner, QString vehicleId, QString reminderId, bool done) {

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/loan_screens.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/blob_names.h"
 #include "lib/core/carlog/car_book_view.h"
@@ -147,8 +148,12 @@ private:
         const size_t shown = std::min<size_t>(drivers.size(), 8);
         for (size_t i = 0; i < shown; ++i) {
             const DriverTotal& d = drivers[i];
-            QStringList right{l.unitKm(fmtNumberIn(L10nX::lang(ctx), qint64(std::llround(d.km))))};
-            if (perKm) right << fmtMoney(double(std::llround(d.km * perKm->value)), perKm->currency);
+            const std::optional<qint64> km = realToWhole(d.km);
+            QStringList right{km ? l.unitKm(fmtNumberIn(L10nX::lang(ctx), *km)) : noValueText()};
+            if (perKm) {
+                const std::optional<qint64> cost = realToWhole(d.km * perKm->value);
+                right << (cost ? fmtMoney(double(*cost), perKm->currency) : noValueText());
+            }
             rows.push_back(tk::Row({.spacing = 8,
                                     .children = {tk::Expanded(tk::Text(d.name)),
                                                  tk::Text(right.join(QStringLiteral(" · ")), {.key = QStringLiteral("driver-") + QString::number(i)})}}));
@@ -408,7 +413,7 @@ QStringList loanLines(tk::BuildContext& ctx, const Loan& loan) {
     if (const auto vehicle = app.currentVehicle(); vehicle)
         s = loanSummary(loan, app.ownerLog().expensesView().entries(vehicle->id), app.carBook().profile(vehicle->id).tankLiters);
     if (s) {
-        lines << l.loanLineKm(fmtNumber(ctx, s->km), fmtSpan(ctx, s->duration));
+        lines << l.loanLineKm(s->km ? fmtNumber(ctx, *s->km) : noValueText(), fmtSpan(ctx, s->duration));
         if (s->liters) lines << l.loanLineFuel(fmtPlain(std::round(*s->liters * 10) / 10));
         if (s->fuelCost) lines << l.loanLineCost(fmtMoney(double(*s->fuelCost), s->currency));
     }

@@ -1,6 +1,7 @@
 #include "lib/ui/shifts/shift_parts.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/shifts/report_figures.h"
 #include "lib/core/shifts/work_desk.h"
 #include "lib/l10n/app_localizations.h"
@@ -103,11 +104,15 @@ public:
 
         if (a.income && kind_ == u"fare") {
             Rows usual;
-            for (const Num& n : usualFares(shifts))
+            for (const Num& n : usualFares(shifts)) {
+                // A fare too large for the keypad's whole number is not offered.
+                const std::optional<qint64> whole = realToWhole(n.toDouble());
+                if (!whole) continue;
                 usual.push_back(tk::ChoiceChip({.label = fmtPlain(n.toDouble()),
-                                                .onSelected = [this, n](bool) { setState([&] { digits_ = QString::number(qint64(std::llround(n.toDouble()))); }); },
+                                                .onSelected = [this, whole](bool) { setState([&] { digits_ = QString::number(*whole); }); },
                                                 .showCheckmark = false,
                                                 .key = "usual-" + amountText(n)}));
+            }
             if (!usual.empty())
                 col.push_back(tk::Directionality({.textDirection = tk::TextDirection::ltr,
                                                   .child = tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(usual)})}));

@@ -1,6 +1,7 @@
 #include "lib/ui/store/work_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
@@ -34,7 +35,11 @@ namespace work_log_detail {
 
 constexpr std::uint32_t kWarn = 0xFFC2410Cu;
 
-QString money(double v, const QString& currency) { return fmtMoney(double(std::llround(v)), currency); }
+// Whole money; "—" for a figure too large for it.
+QString money(double v, const QString& currency) {
+    const std::optional<qint64> whole = realToWhole(v);
+    return whole ? fmtMoney(double(*whole), currency) : noValueText();
+}
 // Figures on one line, each kept in its own direction: in a right-to-left
 // line, "Careem", "100 km" and "8 hours" would otherwise run together.
 QString dotLine(const QStringList& parts) {

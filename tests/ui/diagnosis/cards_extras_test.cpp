@@ -56,7 +56,7 @@ TEST_F(CardsTest, LikelyFaultsShowsTheThreeBestWithTheirSharesFromModelRecords) 
         const QString key = QStringLiteral("likely-") + ranked[i].fault.id;
         EXPECT_EQ(t.exists(find::byKey(key)), i < 3) << key.toStdString();
         if (i >= 3) continue;
-        const QString percent = mer::ltrIsolate(QString::number(mer::sharePercent(ranked[i].share)) + u'%');
+        const QString percent = mer::ltrIsolate(QString::number(mer::sharePercent(ranked[i].share).value()) + u'%');
         EXPECT_TRUE(t.exists(find::descendant(find::byKey(key), find::text(percent)))) << key.toStdString();
     }
     // A row opens a page with the fault's card, closed.

@@ -1,8 +1,8 @@
 #include "lib/core/carlog/figures/driver_totals.h"
 
+#include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/tank_log.h"
-#include "runtime/numbers.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ std::vector<DriverTotal> driverTotals(const std::vector<Loan>& loans, const std:
         ++it->times;
     };
     for (const Loan& l : loans)
-        if (l.backKm) add(l.who, double(*l.backKm - l.outKm));
+        if (l.backKm) add(l.who, double(*l.backKm) - double(l.outKm));
     for (const Trip& t : trips) {
         const bool inside = std::any_of(loans.begin(), loans.end(), [&](const Loan& l) {
             return !(t.startAt < l.outAt) && (!l.backAt || t.startAt < *l.backAt);
@@ -36,15 +36,15 @@ std::optional<LoanSummary> loanSummary(const Loan& loan, const std::vector<Expen
                                        std::optional<Num> tankLiters) {
     if (!loan.backKm || !loan.backAt) return std::nullopt;
     LoanSummary out;
-    out.km = *loan.backKm - loan.outKm;
+    out.km = loan.km();
     out.duration = *loan.backAt - loan.outAt;
     const auto usual = usualPer100(tanks(expenses));
     const auto price = litrePrice(expenses);
-    if (usual) out.liters = double(out.km) * *usual / 100.0;
-    if (out.liters && price) out.fuelCost = rt::roundToInt(*out.liters * price->value);
+    if (usual && out.km) out.liters = double(*out.km) * *usual / 100.0;
+    if (out.liters && price) out.fuelCost = realToWhole(*out.liters * price->value);
     if (price) out.currency = price->currency;
     if (loan.outFuel && loan.backFuel && tankLiters)
-        out.gaugeLiters = double(*loan.outFuel - *loan.backFuel) / 100.0 * tankLiters->toDouble();
+        out.gaugeLiters = (double(*loan.outFuel) - double(*loan.backFuel)) / 100.0 * tankLiters->toDouble();
     return out;
 }
 
@@ -68,8 +68,10 @@ std::optional<WorkSummary> workSummary(const std::vector<WorkDay>& days, const Q
     for (const WorkDay& d : days) {
         if (d.currency != currency) continue;
         ++out.days;
-        if (d.startKm && d.endKm && *d.endKm > *d.startKm) {
-            out.km += *d.endKm - *d.startKm;
+        // A day whose kilometres do not fit beside the others counts none.
+        const std::optional<qint64> km = d.km();
+        if (const std::optional<qint64> sum = km ? checkedAdd(out.km, *km) : std::nullopt) {
+            out.km = *sum;
             ++out.daysWithKm;
         }
         out.income += d.income;

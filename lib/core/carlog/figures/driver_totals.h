@@ -20,7 +20,7 @@ struct DriverTotal {
 };
 
 struct LoanSummary {
-    qint64 km = 0;
+    std::optional<qint64> km;  // none when backKm − outKm does not fit
     rt::Micros duration{0};
     std::optional<double> liters;
     std::optional<qint64> fuelCost;

@@ -1,5 +1,6 @@
 #include "lib/core/carlog/figures/tank_log.h"
 
+#include "lib/core/base/checked_math.h"
 #include "runtime/numbers.h"
 
 #include <algorithm>
@@ -53,8 +54,11 @@ TankComparison compareTanks(const std::vector<Tank>& tanks) {
 std::optional<AgainstUsual> againstUsual(const Tank& tank, std::optional<double> usual) {
     const double c = tank.per100();
     if (!usual || !(c < 45)) return std::nullopt;
-    if (c > *usual) return AgainstUsual{.over = true, .percent = qint64(std::round(c / *usual * 100 - 100))};
-    return AgainstUsual{.over = false, .percent = qint64(std::round(100 - c / *usual * 100))};
+    // A usual figure near zero makes a percentage too large to be one: none.
+    const bool over = c > *usual;
+    const std::optional<qint64> percent = realToWhole(over ? c / *usual * 100 - 100 : 100 - c / *usual * 100);
+    if (!percent) return std::nullopt;
+    return AgainstUsual{.over = over, .percent = *percent};
 }
 
 std::vector<Expense> tankFills(const std::vector<Expense>& expenses) {

@@ -1,5 +1,6 @@
 #include "lib/core/carlog/figures/travel_plan.h"
 
+#include "lib/core/base/checked_math.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -33,12 +34,15 @@ TravelPlan planTravel(const TravelInput& in) {
     };
     out.km = in.roundTrip ? in.km * 2 : in.km;
     if (in.per100) out.liters = double(out.km) * *in.per100 / 100.0;
-    if (out.liters && in.pricePerLiter) out.fuelCost = rt::roundToInt(*out.liters * *in.pricePerLiter);
+    // A cost or a count of tanks too large for a whole number is no figure.
+    if (out.liters && in.pricePerLiter) out.fuelCost = realToWhole(*out.liters * *in.pricePerLiter);
     if (out.liters && in.tankLiters && in.tankLiters->toDouble() > 0)
-        out.tanks = qint64(std::ceil(*out.liters / in.tankLiters->toDouble()));
+        out.tanks = realToWhole(*out.liters / in.tankLiters->toDouble(), Rounding::up);
     for (const Reminder& r : in.reminders) {
         if (r.state == u"no_baseline") continue;
-        const bool byKm = r.dueKm && in.odometerKm && *in.odometerKm + out.km >= *r.dueKm;
+        // An odometer and a trip too large to add up reach past every due km.
+        const std::optional<qint64> reach = in.odometerKm ? checkedAdd(*in.odometerKm, out.km) : std::nullopt;
+        const bool byKm = r.dueKm && in.odometerKm && (!reach || *reach >= *r.dueKm);
         if (byKm || dueOn(r.dueOn)) out.reminders.push_back(r);
     }
     for (const CarDocument& d : in.documents)

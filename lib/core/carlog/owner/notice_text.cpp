@@ -1,5 +1,6 @@
 #include "lib/core/carlog/owner/notice_text.h"
 
+#include "lib/core/base/checked_math.h"
 #include <cmath>
 
 namespace mer {
@@ -8,8 +9,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Halves away from zero.
-qint64 noticeRounded(double v) { return qint64(std::llround(v)); }
+// Halves away from zero; a figure too large for a whole number leaves the
+// notice unwritable.
+qint64 noticeRounded(double v) {
+    const std::optional<qint64> whole = realToWhole(v);
+    if (!whole) throw NoticeUnwritable("notice figure out of range");
+    return *whole;
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "lib/ui/desk/job/live_card.h"
 
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/desk/live.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
@@ -378,7 +379,8 @@ void LiveLines::paint(tk::Canvas& canvas, tk::Size size) const {
 QString lvFig(tk::BuildContext& context, std::optional<double> value, qint64 digits) {
     if (!value) return QStringLiteral("—");
     if (digits > 0) return fmtNumber(context, *value, {.maxDecimals = int(digits), .minDecimals = int(digits)});
-    return fmtNumber(context, qint64(std::llround(*value)));
+    const std::optional<qint64> whole = realToWhole(*value);
+    return whole ? fmtNumber(context, *whole) : QStringLiteral("—");
 }
 
 std::unique_ptr<tk::StateBase> JobLiveCard::createState() const { return std::make_unique<job_live_card_impl::JobLiveCardState>(); }
