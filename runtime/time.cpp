@@ -189,14 +189,27 @@ std::optional<Instant> time_impl::parseIsoFields(std::string_view text) {
     return Instant{time_impl::wallMicros(y, mo, d, h, mi, s, micro) - std::int64_t(offset) * time_impl::kMicrosPerSecond};
 }
 
-std::optional<Instant> parseIso(QStringView text) {
+namespace time_impl {
+// The text in ASCII; none when it holds anything else.
+std::optional<std::string> asciiOf(QStringView text) {
     std::string ascii;
     ascii.reserve(std::size_t(text.size()));
     for (QChar ch : text) {
         if (ch.unicode() > 0x7f) return std::nullopt;
         ascii.push_back(char(ch.unicode()));
     }
-    return parseIso(std::string_view(ascii));
+    return ascii;
+}
+}  // namespace time_impl
+
+std::optional<Instant> parseIso(QStringView text) {
+    const std::optional<std::string> ascii = time_impl::asciiOf(text);
+    return ascii ? parseIso(std::string_view(*ascii)) : std::nullopt;
+}
+
+std::optional<Instant> isoInstant(QStringView text) {
+    const std::optional<std::string> ascii = time_impl::asciiOf(text);
+    return ascii ? time_impl::parseIsoFields(std::string_view(*ascii)) : std::nullopt;
 }
 
 DateTimeParts utcParts(Instant t) {

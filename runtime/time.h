@@ -45,6 +45,11 @@ struct DateTimeParts {
 // UTC years 0000 to 9999, which isoUtc could not write back readably.
 std::optional<Instant> parseIso(std::string_view text);
 std::optional<Instant> parseIso(QStringView text);
+// The instant a text names, read as parseIso reads it but without its limit
+// to the UTC years 0000 to 9999 ("9999-12-31T23:30:00-01:00" names an
+// instant of the year 10000): for putting in order texts that parseIso
+// refuses. nullopt for a text that names no instant.
+std::optional<Instant> isoInstant(QStringView text);
 
 // "2025-03-01T07:00:00Z": UTC to the second, any fraction cut off (not rounded).
 QString isoUtc(Instant t);

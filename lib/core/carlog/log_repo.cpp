@@ -5,6 +5,7 @@
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/calls/vehicle_api.h"
+#include "runtime/time.h"
 
 #include <stdexcept>
 #include <utility>
@@ -12,6 +13,13 @@
 namespace mer {
 
 using namespace Qt::Literals::StringLiterals;
+
+rt::Instant LogStorage::sortAt(const LogEntry& e) {
+    // Only an entry holding its date as text can name another instant; an
+    // unreadable text ("tomorrow", "") keeps the stand-in.
+    if (!e.occurredAtText || e.occurredAt != rt::Instant{}) return e.occurredAt;
+    return rt::isoInstant(*e.occurredAtText).value_or(e.occurredAt);
+}
 
 std::optional<LogEntry> LogStorage::read(const rt::Json& item) {
     if (!item.is_object()) return std::nullopt;

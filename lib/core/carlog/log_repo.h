@@ -36,8 +36,11 @@ struct LogStorage {
                                                {"pendingPut", Stored::puts},
                                                {"pendingDelete", Stored::deletes},
                                                {"refused", Stored::refused}};
-    // occurredAt descending (newest first).
-    static bool before(const LogEntry& a, const LogEntry& b) { return a.occurredAt > b.occurredAt; }
+    // occurredAt descending (newest first), by the instant each entry's date
+    // names: one kept as its text because it lies past the year 9999 in UTC
+    // sorts as that instant, not as its 1970 stand-in.
+    static bool before(const LogEntry& a, const LogEntry& b) { return sortAt(a) > sortAt(b); }
+    static rt::Instant sortAt(const LogEntry& e);
     static std::optional<LogEntry> read(const rt::Json& item);
     static rt::Json write(const LogEntry& e) { return e.toLocalJson(); }
     static LogEntry tombstone(const LogEntry& e, rt::Instant at) { return e.markDeleted(at); }

@@ -94,6 +94,33 @@ TEST(LogRead, AReadOnAWorkerTakesInTheKeptLog) {
     }
 }
 
+// The log lists entries newest first by the instant each names: an entry
+// dated past the year 9999 in UTC (kept as its text, which the time reader
+// refuses) comes first, not last as its 1970 stand-in; a text that names no
+// instant at all ("tomorrow", "") keeps the stand-in and is kept as it came.
+TEST(LogRead, AnEntryPastTheYear9999ComesFirst) {
+    mer::MemoryKvStore kv;
+    const auto dated = [](const char* id, const char* when) {
+        rt::Json j = kept(id, 1, id);
+        j["occurredAt"] = when;
+        return j;
+    };
+    const rt::Json log = {{"entries", rt::Json::array({kept("e1", 1, "e1"), dated("far", "9999-12-31T23:30:00-01:00"),
+                                                       dated("soon", "tomorrow"), kept("e2", 2, "e2"), dated("blank", "")})},
+                          {"cursor", 1}};
+    rt::waitFor(kv.setString(u"log.v1"_s, rt::toQString(log.dump())));
+    mer::LogRepo repo(kv);
+    rt::waitFor(repo.whenLoaded(kCar));
+    const std::vector<mer::LogEntry> shown = repo.entries(kCar);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].id, u"far"_s);
+    EXPECT_EQ(shown[1].id, u"e2"_s);
+    EXPECT_EQ(shown[2].id, u"e1"_s);
+    EXPECT_EQ(QStringList({shown[3].id, shown[4].id}).count(u"soon"_s), 1);
+    EXPECT_EQ(shown[0].toPutBody()["occurredAt"], "9999-12-31T23:30:00-01:00");
+    EXPECT_EQ(shown[3].id == u"soon"_s ? shown[3].toPutBody()["occurredAt"] : shown[4].toPutBody()["occurredAt"], "tomorrow");
+}
+
 // Saves and deletes issued while the read runs wait for it and apply on top
 // of what it read, in the order issued, also when a reader that could not
 // wait asked meanwhile (and was refused); the stored text holds all of them.

@@ -110,6 +110,18 @@ TEST(IsoTime, WhatIsReadAtTheYearLimitsIsWrittenBackReadably) {
     }
 }
 
+// What parseIso refuses past its years still names an instant, in order.
+TEST(IsoTime, InstantsPastTheYearLimitsAreNamedForOrdering) {
+    const std::optional<rt::Instant> far = rt::isoInstant(u"9999-12-31T23:30-01:00");
+    ASSERT_TRUE(far);
+    EXPECT_EQ(rt::utcParts(*far).year, 10000);
+    EXPECT_EQ(*far, rt::utcTime(10000, 1, 1, 0, 30));
+    EXPECT_GT(*far, *rt::parseIso(std::string_view("9999-12-31T23:59:59Z")));
+    EXPECT_EQ(rt::isoInstant(u"2025-03-01T10:00:00+03:00"), rt::parseIso(std::string_view("2025-03-01T10:00:00+03:00")));
+    for (const char16_t* text : {u"tomorrow", u"", u"10000-01-01T00:00:00Z", u"2025-02-30", u"٢٠٢٥-03-01"})
+        EXPECT_FALSE(rt::isoInstant(text)) << QString::fromUtf16(text).toStdString();
+}
+
 TEST(IsoTime, WritesUtcTexts) {
     struct Case {
         Instant t;
