@@ -5,6 +5,7 @@
 #include "lib/controller/feature_wiring.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/typed_number.h"
 #include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/form_drafts.h"
 #include "lib/core/carlog/shared_figures.h"
@@ -119,6 +120,7 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
 ActionPorts& AppController::ports() { return features_->ports(); }
 
 AppController::~AppController() {
+    setTypingLanguage({});
     disposed_ = true;
     poll_.cancel();
     live_.kill();
@@ -252,6 +254,7 @@ rt::Task<void> AppController::init() {
     const rt::LiveToken alive = live_.token();
     KvStore& kv = *d_.kv;
     localeChoice_ = kv.getString(key("prefs.locale")).value_or(QStringLiteral("system"));
+    setTypingLanguage(localeCode());
     onboarded_ = flagOf(kv, "prefs.onboarded");
     themeMode_ = kv.getString(key("prefs.themeMode")).value_or(QStringLiteral("system"));
     uiSounds_ = flagOf(kv, "prefs.uiSounds");

@@ -136,7 +136,8 @@ public:
     // ---- start-up and end ----
     rt::Task<void> init();
     void dispose();
-    void touch() override { notifyListeners(); }
+    // Rebuilds every screen (and follows a change of the device's languages).
+    void touch() override;
     std::weak_ptr<const void> appLifetime() const override { return lifetime(); }
 
     // Start-up sets these after construction.

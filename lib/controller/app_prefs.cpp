@@ -1,6 +1,7 @@
 // Language, region, themes and sounds; push registration, the workshop
 // mode and links, and simulated events.
 #include "lib/controller/app_controller.h"
+#include "lib/core/base/typed_number.h"
 
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -55,10 +56,17 @@ QString AppController::localeCode() const {
     return resolveLocale(localeChoice_, d_.deviceLocales(), d_.supportedLocales);
 }
 
+void AppController::touch() {
+    setTypingLanguage(localeCode());
+    notifyListeners();
+}
+
 rt::Task<void> AppController::setLocaleChoice(QString code) {
     if (code == localeChoice_) co_return;
     const rt::LiveToken alive = live_.token();
     localeChoice_ = code;
+    // Typed numbers are read as the new language writes them at once.
+    setTypingLanguage(localeCode());
     auto w = d_.kv->setString(QStringLiteral("prefs.locale"), code);
     co_await std::move(w);
     if (!alive) co_return;

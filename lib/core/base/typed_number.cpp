@@ -1,6 +1,7 @@
 #include "lib/core/base/typed_number.h"
 
 #include <QLocale>
+#include <atomic>
 #include <cmath>
 
 namespace mer {
@@ -25,7 +26,30 @@ QString typedLatin(QStringView typed) { return latinDigitForms(typed.trimmed());
 
 namespace {
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// Read from any thread; written when the program's language changes.
+std::atomic<bool> pointGroups{false};
 }  // namespace
+
+bool groupsThousandsWithPoint(QStringView lang) { return lang == u"es"; }
+
+bool pointCanMarkThousands(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'.' || i == 0 || !isDigit(text[i - 1])) continue;
+        // The digits before the point: a lone "0" groups nothing.
+        qsizetype start = i;
+        while (start > 0 && isDigit(text[start - 1])) --start;
+        if (i - start == 1 && text[start] == u'0') continue;
+        qsizetype digits = 0;
+        while (i + 1 + digits < text.size() && isDigit(text[i + 1 + digits])) ++digits;
+        const qsizetype after = i + 1 + digits;
+        if (digits == 3 && (after == text.size() || text[after] == u',' || text[after] == u'.')) return true;
+    }
+    return false;
+}
+
+void setTypingLanguage(QStringView lang) { pointGroups.store(groupsThousandsWithPoint(lang), std::memory_order_relaxed); }
+
+bool typingGroupsWithPoint() { return pointGroups.load(std::memory_order_relaxed); }
 
 bool commasAreThousands(QStringView text) {
     // Each comma stands after a digit and before exactly three digits, which
@@ -46,6 +70,7 @@ bool commasAreThousands(QStringView text) {
 std::optional<QString> typedAmountText(QStringView typed) {
     const QString latin = typedLatin(typed);
     if (!commasAreThousands(latin)) return std::nullopt;
+    if (typingGroupsWithPoint() && pointCanMarkThousands(latin)) return std::nullopt;
     QString whole, fraction;
     bool point = false;
     for (const QChar c : latin) {
@@ -79,6 +104,12 @@ std::optional<qint64> readTypedWhole(QStringView typed) {
     bool ok = false;
     const qint64 v = plain->toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<qint64> readTypedYear(QStringView typed) {
+    const std::optional<qint64> year = readTypedWhole(typed);
+    if (!year || *year < 1000 || *year > 9999) return std::nullopt;
+    return year;
 }
 
 }  // namespace mer

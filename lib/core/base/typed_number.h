@@ -9,7 +9,10 @@
 // thousands (each after a digit and before exactly three digits, none after
 // the point), then optionally a point and digits: "1,250.5" is 1250.5, while
 // a decimal comma ("12,5") is refused rather than read as 125. No sign, no
-// exponent, no blank inside, no point without digits on both sides.
+// exponent, no blank inside, no point without digits on both sides. Where
+// the program's language writes thousands with a point (see
+// setTypingLanguage), a point that can mark thousands is refused too:
+// "25.000" is no number there, rather than 25.
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -25,6 +28,21 @@ QString typedLatin(QStringView typed);
 // Whether every "," of a Latin text can be a thousands mark.
 bool commasAreThousands(QStringView latin);
 
+// Whether a language writes thousands with a point ("61.250" in Spanish).
+bool groupsThousandsWithPoint(QStringView lang);
+// Whether a Latin text has a point that can be a thousands mark: one after a
+// digit and before exactly three digits, which end the number or meet a
+// comma or another point ("25.000", "1.250.000", "1.250,5"); not "12.5",
+// "1.2500", nor "0.125" (a lone zero groups nothing).
+bool pointCanMarkThousands(QStringView latin);
+// The language the program's numbers are typed in, for every reader below:
+// where it writes thousands with a point, a text whose point can mark
+// thousands reads as no number. The application sets it with its language;
+// until then (and after an empty code) a point is a decimal point only.
+void setTypingLanguage(QStringView lang);
+// Whether the typing language set writes thousands with a point.
+bool typingGroupsWithPoint();
+
 // The typed amount as plain ASCII decimal text, without thousands marks
 // ("1250.5", "12", "0.50"); none when it breaks the rule (also
 // for an empty text).
@@ -34,5 +52,8 @@ std::optional<double> readTypedAmount(QStringView typed);
 // A typed whole number (thousands commas allowed, no point); none otherwise
 // or when it does not fit.
 std::optional<qint64> readTypedWhole(QStringView typed);
+// A typed year: a whole number of four digits; none for fewer ("209",
+// "20a9") or more.
+std::optional<qint64> readTypedYear(QStringView typed);
 
 }  // namespace mer

@@ -1,7 +1,7 @@
 #include "lib/core/desk/office_people.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/workshop/lenient.h"
-#include "runtime/numbers.h"
 
 #include <QRegularExpression>
 
@@ -13,9 +13,10 @@ rt::Json textOrNull(const QString& text) {
     return t.isEmpty() ? rt::Json() : rt::Json(rt::toUtf8(t));
 }
 
+// A year or an odometer as its number field reads it: a sign or a letter
+// makes no number.
 rt::Json wholeOrNull(const QString& text) {
-    const QString t = latinDigits(text.trimmed());
-    const std::optional<qint64> n = rt::parseInt(QStringView(t));
+    const std::optional<qint64> n = readTypedWhole(text);
     return n ? rt::Json(*n) : rt::Json();
 }
 

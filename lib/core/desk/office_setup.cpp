@@ -1,10 +1,8 @@
 #include "lib/core/desk/office_setup.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/typed_number.h"
 #include "lib/core/workshop/lenient.h"
-#include "runtime/numbers.h"
-
-#include <cmath>
 
 namespace mer {
 namespace office_setup_rules {
@@ -35,9 +33,10 @@ std::optional<QString> latinDigitsLogin(const QString& text) {
 }
 
 rt::Json setupBody(const SetupForm& f) {
-    double rate = rt::parseReal(QStringView(officeDigits(f.rate))).value_or(0);
-    if (!std::isfinite(rate)) rate = 0;
-    const qint64 warranty = rt::parseInt(QStringView(officeDigits(f.warranty))).value_or(0);
+    // Read as their number fields read them: a sign, an exponent or a letter
+    // makes no number.
+    const double rate = readTypedAmount(officeDigits(f.rate)).value_or(0);
+    const qint64 warranty = readTypedWhole(officeDigits(f.warranty)).value_or(0);
     rt::Json body = rt::Json::object();
     body["name"] = rt::fromQString(f.name.trimmed());
     body["city"] = office_setup_rules::setupJson(office_setup_rules::setupText(f.city));

@@ -130,7 +130,6 @@ public:
                                       .key = "insp-car"}));
         list.push_back(NumberField({.controller = odometer_,
                                     .label = l.inspMer(),
-                                    .commas = true,
                                     .maxLength = 20,
                                     .onChanged = [this](const QString&) { save(); },
                                     .field = {.keepsInput = false},

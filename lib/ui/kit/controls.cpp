@@ -20,6 +20,7 @@
 #include "toolkit/theme.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace mer {
@@ -259,46 +260,25 @@ tk::WidgetPtr NumberedSteps::build(tk::BuildContext& context) const {
 
 namespace {
 
-// Leaves out what the rule does not take and cuts what runs past its length,
-// and tells each edit what it left out.
-class NumberRuleFormatter : public tk::TextInputFormatter {
+// Takes every edit as it comes but one that runs past the rule's length
+// (blanks around the number not counted), which leaves the text as it was,
+// and tells each edit whether it was so refused. Nothing typed is left out:
+// a refused character dropped would join the digits around it into a number
+// nobody typed ("2.5" into 25).
+class NumberLengthFormatter : public tk::TextInputFormatter {
 public:
-    NumberRuleFormatter(NumberRule rule, std::function<void(std::optional<NumberRefusal>)> told)
-        : rule_(rule), told_(std::move(told)) {}
+    NumberLengthFormatter(NumberRule rule, std::function<void(bool)> told) : rule_(rule), told_(std::move(told)) {}
     tk::TextEditingValue formatEditUpdate(const tk::TextEditingValue& oldValue, const tk::TextEditingValue& newValue) const override {
-        std::optional<NumberRefusal> refused;
-        QString kept;
-        int cursor = newValue.selection.isValid() ? newValue.selection.extentOffset : int(newValue.text.size());
-        for (qsizetype i = 0; i < newValue.text.size(); ++i) {
-            const QChar c = newValue.text[i];
-            if (takes(c)) {
-                kept += c;
-            } else {
-                refused = NumberRefusal::notTaken;
-                if (i < cursor) --cursor;
-            }
-        }
-        if (rule_.maxLength > 0 && kept.size() > rule_.maxLength) {
-            kept.truncate(rule_.maxLength);
-            refused = NumberRefusal::tooLong;
-        }
-        if (told_) told_(refused);
-        if (!refused) return newValue;
-        // Nothing taken from an edit that brought only what is refused: the
-        // text stays as it was.
-        if (kept == oldValue.text) return oldValue;
-        return {kept, tk::TextSelection::collapsed(std::clamp(cursor, 0, int(kept.size())))};
+        // Blanks around the number are no part of it: every reader trims them.
+        const qsizetype length = newValue.text.trimmed().size();
+        const bool tooLong = rule_.maxLength > 0 && length > rule_.maxLength && length > oldValue.text.trimmed().size();
+        if (told_) told_(tooLong);
+        return tooLong ? oldValue : newValue;
     }
 
 private:
-    bool takes(QChar c) const {
-        if (c >= u'0' && c <= u'9') return true;
-        if (c == u'.') return rule_.decimal;
-        if (c == u',') return rule_.commas;
-        return false;
-    }
     NumberRule rule_;
-    std::function<void(std::optional<NumberRefusal>)> told_;
+    std::function<void(bool)> told_;
 };
 
 class NumberFieldState : public tk::State<NumberField> {
@@ -306,24 +286,21 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const NumberFieldArgs& a = widget().args;
         const AppLocalizations& l = L10nX::l(context);
-        // A field that takes decimals keeps a comma as typed too, so a decimal
-        // comma is seen refused under it rather than quietly left out.
-        const bool decimal = a.decimal || a.money;
-        const NumberRule rule{.decimal = decimal, .commas = a.commas || decimal, .maxLength = a.maxLength};
+        const NumberRule rule{.decimal = a.decimal || a.money, .maxLength = a.maxLength};
         tk::TextFieldArgs f = a.field;
         if (a.controller) f.controller = a.controller;
         if (!f.controller) f.controller = own_;
         if (!a.label.isEmpty()) f.decoration.labelText = a.label;
         if (!a.helperText.isEmpty()) f.decoration.helperText = a.helperText;
         if (a.errorText) f.decoration.errorText = a.errorText;
-        if (!f.decoration.errorText && refusal_) f.decoration.errorText = numberRefusalText(l, rule, *refusal_);
+        if (!f.decoration.errorText && tooLong_) f.decoration.errorText = numberTooLongText(l, rule);
         if (!f.decoration.errorText) f.decoration.errorText = numberTextProblem(l, rule, f.controller->text());
         f.keyboardType = rule.decimal ? tk::TextInputType::numberDecimal : tk::TextInputType::number;
         f.textAlign = tk::TextAlign::start;
         f.textDirection = tk::TextDirection::ltr;
         f.autofocus = f.autofocus || a.autofocus;
-        std::vector<tk::FormatterPtr> formatters = numberFieldFormatters(rule, [this, alive = token()](std::optional<NumberRefusal> r) {
-            if (alive && refusal_ != r) setState([&] { refusal_ = r; });
+        std::vector<tk::FormatterPtr> formatters = numberFieldFormatters(rule, [this, alive = token()](bool tooLong) {
+            if (alive && tooLong_ != tooLong) setState([&] { tooLong_ = tooLong; });
         });
         formatters.insert(formatters.end(), f.inputFormatters.begin(), f.inputFormatters.end());
         f.inputFormatters = std::move(formatters);
@@ -354,25 +331,31 @@ public:
     }
 
 private:
-    std::optional<NumberRefusal> refusal_;
+    bool tooLong_ = false;
     std::shared_ptr<tk::TextEditingController> own_ = std::make_shared<tk::TextEditingController>();
 };
 
 }  // namespace
 
-std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule, std::function<void(std::optional<NumberRefusal>)> told) {
-    return {latinDigitsFormatter(), std::make_shared<const NumberRuleFormatter>(rule, std::move(told))};
+std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule, std::function<void(bool tooLong)> told) {
+    return {latinDigitsFormatter(), std::make_shared<const NumberLengthFormatter>(rule, std::move(told))};
 }
 
-QString numberRefusalText(const AppLocalizations& l, const NumberRule& rule, NumberRefusal refusal) {
-    if (refusal == NumberRefusal::tooLong) return l.fieldAtMost(fmtNumberIn(QStringLiteral("en"), qint64(rule.maxLength)));
-    return rule.decimal ? l.fieldNumberOnly() : l.fieldDigitsOnly();
+QString numberTooLongText(const AppLocalizations& l, const NumberRule& rule) {
+    return l.fieldAtMost(fmtNumberIn(QStringLiteral("en"), qint64(rule.maxLength)));
 }
 
 std::optional<QString> numberTextProblem(const AppLocalizations& l, const NumberRule& rule, const QString& text) {
-    if (text.trimmed().isEmpty() || (rule.decimal ? numOf(text).has_value() : intOf(text).has_value())) return std::nullopt;
-    if (text.contains(u',') && !commasAreThousands(typedLatin(text))) return l.fieldCommaThousands();
-    return rule.decimal ? l.fieldNumberOnly() : l.fieldDigitsOnly();
+    const QString latin = typedLatin(text);
+    if (latin.isEmpty()) return std::nullopt;
+    const QString takes = rule.decimal ? l.fieldNumberOnly() : l.fieldDigitsOnly();
+    // A letter, a sign or a blank first: the marks are said only about digits.
+    if (!std::all_of(latin.begin(), latin.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; })) return takes;
+    // Where the language writes "61.250", "25.000" is never read as 25.
+    if (groupsThousandsWithPoint(l.localeTag()) && pointCanMarkThousands(latin)) return l.fieldPointThousands();
+    if (rule.decimal ? numOf(text).has_value() : intOf(text).has_value()) return std::nullopt;
+    if (latin.contains(u',') && !commasAreThousands(latin)) return l.fieldCommaThousands();
+    return takes;
 }
 
 std::unique_ptr<tk::StateBase> NumberField::createState() const { return std::make_unique<NumberFieldState>(); }

@@ -259,32 +259,31 @@ public:
     NumberedStepsArgs args;
 };
 
-// What a numeric field takes: digits, with points when `decimal`, with
-// commas (thousands marks) when `commas`; at most `maxLength` characters.
+// What a numeric field reads: digits (thousands commas allowed), with a
+// point when `decimal`; at most `maxLength` characters.
 struct NumberRule {
     bool decimal = false;
-    bool commas = false;
     int maxLength = 13;
 };
-// Why a typed edit was not taken whole.
-enum class NumberRefusal { notTaken, tooLong };
-// The input formatters of a numeric field: Latin digits, then the rule. What
-// the rule does not take is left out (a letter, a sign, a second line) and a
-// text past the length is cut, and each edit reports to `told` what it left
-// out, or none when it took everything.
-std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule,
-                                                    std::function<void(std::optional<NumberRefusal>)> told = {});
-// The line a field shows under it after a refusal: what it takes.
-QString numberRefusalText(const AppLocalizations& l, const NumberRule& rule, NumberRefusal refusal);
+// The input formatters of a numeric field: Latin digits, then the length.
+// Nothing else typed is changed or left out (a letter, a sign or a second
+// point stays as typed, for the field to refuse under it), so the field
+// never holds a number the user did not type. An edit that would run past
+// the length is not taken (the text stays as it was); each edit tells `told`
+// whether it was refused for its length.
+std::vector<tk::FormatterPtr> numberFieldFormatters(NumberRule rule, std::function<void(bool tooLong)> told = {});
+// The line a field shows under it after an edit refused for its length.
+QString numberTooLongText(const AppLocalizations& l, const NumberRule& rule);
 // The line a field shows under it while its text is no number by the one
-// rule; none for an empty text or a number.
+// rule (in the texts' language: where it groups thousands with a point,
+// "25.000" is refused and says how to write it); none for an empty text or
+// a number.
 std::optional<QString> numberTextProblem(const AppLocalizations& l, const NumberRule& rule, const QString& text);
 
 struct NumberFieldArgs {
     std::shared_ptr<tk::TextEditingController> controller;
     QString label;
     bool decimal = false;
-    bool commas = false;
     // A money field: decimals and thousands commas, read by numOf.
     bool money = false;
     int maxLength = 13;
@@ -304,11 +303,12 @@ struct NumberFieldArgs {
     tk::Key key;
 };
 // The one field for every number and amount a user types, laid out left to
-// right. It refuses visibly: when an edit had something it does not take,
-// the field says what it takes under it until the next edit it takes whole;
-// while its text is no number by the one rule numOf reads with (a decimal
-// comma as in "12,5", two points), it says so under it (the caller's error
-// text wins).
+// right. It refuses visibly and keeps what was typed: while its text is no
+// number by the one rule numOf and intOf read with (a letter, a sign, a
+// point in a whole number, a decimal comma as in "12,5", two points), it
+// says so under it, and a reader of it finds no number; an edit past its
+// length is not taken and said until the next edit (the caller's error text
+// wins).
 class NumberField : public tk::StatefulWidget {
 public:
     explicit NumberField(NumberFieldArgs a) : tk::StatefulWidget(a.key), args(std::move(a)) {}

@@ -284,11 +284,7 @@ std::optional<qint64> intOf(const QString& text) { return readTypedWhole(text); 
 
 std::optional<double> numOf(const QString& text) { return readTypedAmount(text); }
 
-std::optional<qint64> yearOf(const QString& text) {
-    const std::optional<qint64> year = intOf(text);
-    if (!year || *year < 1000 || *year > 9999) return std::nullopt;
-    return year;
-}
+std::optional<qint64> yearOf(const QString& text) { return readTypedYear(text); }
 
 std::optional<double> numOf(const tk::TextEditingController& controller) { return numOf(trimmedText(controller)); }
 std::optional<qint64> intOf(const tk::TextEditingController& controller) { return intOf(trimmedText(controller)); }

@@ -73,6 +73,10 @@ TEST(CarFormBody, WholeNumbersNullsAndTheCarsId) {
     EXPECT_EQ(edited.begin().key(), "car_id");
     EXPECT_EQ(edited["car_id"], 9);
     EXPECT_EQ(edited["year"], rt::Json());
+    // A sign makes no number: "-3" is no odometer, nor "-2015" a year.
+    const rt::Json signed_ = mer::carBody(std::nullopt, car("Corolla", "-2015", "", "-3"));
+    EXPECT_EQ(signed_["year"], rt::Json());
+    EXPECT_EQ(signed_["km"], rt::Json());
 }
 
 mer::DeskPerson owing(std::vector<std::pair<QString, double>> balance) {

@@ -26,6 +26,9 @@ TEST(OfficeSetup, BodyOrderNullsAndNumbers) {
     EXPECT_EQ(b["usd_rate"], 1480.5);
     EXPECT_EQ(b["warranty_days"], 90);
     EXPECT_EQ(b["logo_off"], true);
+    // A sign makes no warranty: 0, never -30.
+    f.warranty = QStringLiteral("-30");
+    EXPECT_EQ(mer::setupBody(f)["warranty_days"], 0);
 }
 
 TEST(OfficeSetup, RateAndNameChecks) {
@@ -38,6 +41,8 @@ TEST(OfficeSetup, RateAndNameChecks) {
         {"A", "99.99", mer::SetupGap::rate},     {"A", "10000.01", mer::SetupGap::rate},
         {"A", "", mer::SetupGap::rate},          {"A", "abc", mer::SetupGap::rate},
         {" ", "1480", mer::SetupGap::name},      {"A", "10,000", mer::SetupGap::none},
+        // Read as the number field reads it: no exponent, no sign.
+        {"A", "1e3", mer::SetupGap::rate},       {"A", "+1480", mer::SetupGap::rate},
     };
     for (const Case& c : cases) {
         mer::SetupForm f;

@@ -79,10 +79,14 @@ TEST(BatteryReadingForm, RulesAndTheReadingSent) {
     save();
     EXPECT_EQ(r.t.errorText(find::byKey("bat-soc")), std::optional<QString>(texts().validationPercent()));
     EXPECT_EQ(r.t.errorText(find::byKey("bat-soh-method")), std::optional<QString>(texts().batSohMethodRequired()));
-    // A minus sign cannot be typed; 100 is a valid percent.
+    // A minus sign stays as typed and is refused, never dropped to make 100;
+    // 100 is a valid percent.
     r.t.enterText(find::byKey("bat-soc"), QStringLiteral("-100"));
     r.t.pump();
-    EXPECT_EQ(r.t.controller(find::byKey("bat-soc"))->text(), QStringLiteral("100"));
+    EXPECT_EQ(r.t.controller(find::byKey("bat-soc"))->text(), QStringLiteral("-100"));
+    save();
+    EXPECT_EQ(r.t.errorText(find::byKey("bat-soc")), std::optional<QString>(texts().fieldNumberOnly()));
+    r.t.enterText(find::byKey("bat-soc"), QStringLiteral("100"));
     r.t.enterText(find::byKey("bat-soh-method"), QStringLiteral(" dealer test "));
     r.t.enterText(find::byKey("bat-mer"), QStringLiteral("12.5"));  // not whole: not sent
     r.h.http.clearRequests();

@@ -133,8 +133,15 @@ TEST(PartsAsksScreen, APriceGoesAsTypedInLatinDigitsAndKeepsItsCurrencyAcrossRef
     a.r.route("POST /shop/parts-asks/9/offer", [](const rt::HttpRequest&) {
         return mtest::FakeAnswer::json(422, moneytest::js(R"({"error":{"code":"shop_says","message":"Write the price as a number."}})"));
     });
-    // A letter is refused as it is typed; the price goes as the amount rule reads it.
+    // A letter stays as typed and is refused, nothing sent; the price goes as
+    // the amount rule reads it.
     t.enterText(find::byKey("ds-offer-price-9"), "12x");
+    t.tap(find::byKey("ds-offer-send-9"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), l.dsWritePrice());
+    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), "12x");
+    EXPECT_TRUE(a.r.requests("POST /shop/parts-asks/9/offer").empty());
+    t.enterText(find::byKey("ds-offer-price-9"), "12");
     t.tap(find::byKey("ds-offer-send-9"));
     t.pumpAndSettle();
     ASSERT_EQ(a.r.requests("POST /shop/parts-asks/9/offer").size(), 1u);
@@ -160,7 +167,7 @@ TEST(PartsAsksScreen, APriceGoesAsTypedInLatinDigitsAndKeepsItsCurrencyAcrossRef
     EXPECT_EQ(t.snackText(), l.dsOfferSent());
     // The answered board replaced the old one; the card kept what was chosen.
     EXPECT_EQ(t.text(find::byKey("ds-offer-cur-9")), l.dsUsd());
-    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), QStringLiteral("12.5"));  // the field writes Latin digits
+    EXPECT_EQ(t.controller(find::byKey("ds-offer-price-9"))->text(), QStringLiteral(" 12.5 "));  // Latin digits, the rest as typed
 }
 
 TEST(PartsAsksScreen, TakingAndClosingAskFirst) {

@@ -51,7 +51,15 @@ TEST(StockCountScreen, EveryWrittenCountIsSentAndTheServicesRefusalShown) {
         return mtest::FakeAnswer::json(422, moneytest::js(R"({"error":{"code":"shop_says","message":"Brake pads: not a count."}})"));
     });
     t.enterText(find::byKey("ds-take-now-1"), "5");
+    // "3 pieces" stays as typed and is refused: never sent as the 3 left
+    // once the letters are taken out.
     t.enterText(find::byKey("ds-take-now-2"), QString::fromUtf8("٣ قطع"));
+    t.tap(find::byKey("ds-take-save"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.controller(find::byKey("ds-take-now-2"))->text(), QString::fromUtf8("3 قطع"));
+    EXPECT_TRUE(t.errorText(find::byKey("ds-take-now-2")).has_value());
+    EXPECT_TRUE(v.r.requests("POST /shop/items/count").empty());
+    t.enterText(find::byKey("ds-take-now-2"), QString::fromUtf8("٣"));
     t.tap(find::byKey("ds-take-save"));
     t.pumpAndSettle();
     ASSERT_EQ(v.r.requests("POST /shop/items/count").size(), 1u);

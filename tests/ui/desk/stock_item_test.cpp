@@ -279,12 +279,19 @@ TEST(StockItemForm, ARefusedSaveKeepsTheFormReadyToSaveAgain) {
     auto& t = v.r.t;
     v.r.route("POST /shop/items", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(422, moneytest::js(kRefused)); });
     t.enterText(find::byKey("ds-f-name"), "Brake pad");
+    // A letter stays as typed and is refused before anything is sent.
     t.enterText(find::byKey("ds-f-price"), "12x");
+    t.tap(find::byKey("ds-f-save"));
+    t.pumpAndSettle();
+    EXPECT_EQ(t.snackText(), moneytest::en().validationNumber());
+    EXPECT_EQ(t.controller(find::byKey("ds-f-price"))->text(), "12x");
+    EXPECT_TRUE(v.r.requests("POST /shop/items").empty());
+    t.enterText(find::byKey("ds-f-price"), "12");
     t.tap(find::byKey("ds-f-save"));
     t.pumpAndSettle();
     EXPECT_EQ(t.snackText(), "The shop refused it.");
     EXPECT_EQ(t.controller(find::byKey("ds-f-name"))->text(), "Brake pad");
-    EXPECT_EQ(t.controller(find::byKey("ds-f-price"))->text(), "12") << "the letter was refused as it was typed";
+    EXPECT_EQ(t.controller(find::byKey("ds-f-price"))->text(), "12");
     EXPECT_TRUE(t.enabled(find::byKey("ds-f-save")));
     EXPECT_TRUE(t.enabled(find::byKey("ds-f-another")));
 }

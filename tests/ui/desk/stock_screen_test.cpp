@@ -111,6 +111,33 @@ TEST(StockScreen, ChoosingPartsForLabels) {
     EXPECT_FALSE(t.exists(find::byKey("ds-labels-go")));
 }
 
+// Copies typed "2.5" or "-3" are one label each, as any text that is no
+// whole number: never 25 or 3 made of the digits around what was refused.
+// Typed a key at a time too, the field keeps the point and says so.
+TEST(StockScreen, CopiesThatAreNoWholeNumberMakeOneLabel) {
+    StockList v;
+    auto& t = v.r.t;
+    v.r.route("GET /shop/items/labels", [](const rt::HttpRequest&) { return mtest::FakeAnswer::status(200, "%PDF-1.4 labels"); });
+    const std::vector<QStringList> typings{{"2.5"}, {"-3"}, {"2", "2.", "2.5"}, {"7"}};
+    for (const QStringList& keys : typings) {
+        SCOPED_TRACE(keys.join(u'|').toStdString());
+        v.menu("labels");
+        t.tap(find::byKey("ds-item-1"));
+        t.pumpAndSettle();
+        t.tap(find::byKey("ds-labels-go"));
+        t.pumpAndSettle();
+        for (const QString& typed : keys) {
+            t.enterText(find::byKey("ds-copies"), typed);
+            t.pump();
+        }
+        const bool whole = keys.back() == u"7";
+        EXPECT_EQ(t.errorText(find::byKey("ds-copies")).has_value(), !whole);
+        t.tap(find::byKey("ds-copies-ok"));
+        t.pumpAndSettle();
+        EXPECT_EQ(moneytest::queryOf(v.r.requests("GET /shop/items/labels").back(), "copies"), whole ? "7" : "1");
+    }
+}
+
 TEST(StockScreen, TheExportIsSafeToOpenInASpreadsheet) {
     StockList v;
     auto& t = v.r.t;

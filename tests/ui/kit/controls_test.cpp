@@ -4,6 +4,7 @@
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
+#include "tests/support/typing_language.h"
 #include "tests/ui/kit/kit_test_support.h"
 #include "lib/ui/kit/style.h"
 #include "runtime/time.h"
@@ -64,34 +65,116 @@ TEST(SimBadge, SaysSimulatedData) {
     EXPECT_TRUE(t.exists(find::byIcon(merIcon(glyph::science).codePoint)));
 }
 
-TEST(NumberField, FiltersTypedText) {
+// A character the rule does not take is never dropped to make a number: the
+// text stays as typed, the line stays under the field while it does not
+// read, and a reader of the field finds no number ("2.5" copies are not 25,
+// "-3" is not 3, a year "20a" is not 20).
+TEST(NumberField, KeepsWhatIsTypedAndRefusesItWhileItDoesNotRead) {
+    const auto& l = enTexts();
     struct Case {
-        const char* name;
         bool decimal;
         QString typed;
         QString kept;
+        std::optional<double> read;
+        std::optional<QString> said;
     };
     const std::vector<Case> cases{
-        {"point dropped", false, "12.5", "125"},
-        {"point kept", true, "12.5", "12.5"},
-        {"Arabic-Indic digits", false, QString::fromUtf8("١٢٣٤"), "1234"},
-        {"Persian digits and point", true, QString::fromUtf8("۴۵.۶"), "45.6"},
-        {"letters and signs", false, "-7a b8", "78"},
-        {"fourteen digits", false, "12345678901234", "1234567890123"},
+        {false, "2.5", "2.5", std::nullopt, l.fieldDigitsOnly()},
+        {false, "-3", "-3", std::nullopt, l.fieldDigitsOnly()},
+        {false, "20a", "20a", std::nullopt, l.fieldDigitsOnly()},
+        {false, "-7a b8", "-7a b8", std::nullopt, l.fieldDigitsOnly()},
+        {false, "1,250", "1,250", 1250, std::nullopt},
+        {false, "12,5", "12,5", std::nullopt, l.fieldCommaThousands()},
+        {false, QString::fromUtf8("١٢٣٤"), "1234", 1234, std::nullopt},
+        {true, "12.5", "12.5", 12.5, std::nullopt},
+        {true, QString::fromUtf8("۴۵.۶"), "45.6", 45.6, std::nullopt},
+        {true, "-12.5", "-12.5", std::nullopt, l.fieldNumberOnly()},
+        {true, "1e3", "1e3", std::nullopt, l.fieldNumberOnly()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.typed.toStdString());
         WidgetTester t(withTexts());
         auto ctl = std::make_shared<tk::TextEditingController>();
         QString changed;
-        t.pumpWidget(NumberField({.controller = ctl, .label = "Litres", .decimal = c.decimal, .onChanged = [&](const QString& v) { changed = v; }, .key = "n"}));
+        t.pumpWidget(NumberField({.controller = ctl, .label = "Copies", .decimal = c.decimal, .onChanged = [&](const QString& v) { changed = v; }, .key = "n"}));
         t.enterText(find::byKey("n"), c.typed);
         t.pump();
         EXPECT_EQ(ctl->text(), c.kept);
         EXPECT_EQ(changed, c.kept);
-        // What was left out is said under the field; what was taken whole is not.
-        const bool leftOut = c.kept.size() != c.typed.size();
-        EXPECT_EQ(t.errorText(find::byKey("n")).has_value(), leftOut);
+        const std::optional<double> read = c.decimal ? numOf(*ctl) : (intOf(*ctl) ? std::optional<double>(double(*intOf(*ctl))) : std::nullopt);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(t.errorText(find::byKey("n")), c.said);
+    }
+}
+
+// Typed one key at a time, "2", "." and "5" stay "2.5" with the line under
+// it, never "25" with nothing said; taking the point out reads again.
+TEST(NumberField, TypingAPointIntoAWholeNumberStaysRefused) {
+    WidgetTester t(withTexts());
+    auto ctl = std::make_shared<tk::TextEditingController>();
+    t.pumpWidget(NumberField({.controller = ctl, .label = "Copies", .key = "n"}));
+    for (const char* typed : {"2", "2.", "2.5"}) {
+        t.enterText(find::byKey("n"), QString::fromLatin1(typed));
+        t.pump();
+    }
+    EXPECT_EQ(ctl->text(), "2.5");
+    EXPECT_EQ(intOf(*ctl), std::nullopt);
+    EXPECT_EQ(t.errorText(find::byKey("n")), enTexts().fieldDigitsOnly());
+    t.enterText(find::byKey("n"), "25");
+    t.pump();
+    EXPECT_EQ(intOf(*ctl), 25);
+    EXPECT_EQ(t.errorText(find::byKey("n")), std::nullopt);
+}
+
+// An edit past the length is not taken, never cut into a shorter number;
+// the line says so until the next edit.
+TEST(NumberField, AnEditPastTheLengthIsNotTaken) {
+    WidgetTester t(withTexts());
+    auto ctl = std::make_shared<tk::TextEditingController>();
+    t.pumpWidget(NumberField({.controller = ctl, .label = "Year", .maxLength = 4, .key = "n"}));
+    t.enterText(find::byKey("n"), "2019");
+    t.pump();
+    t.enterText(find::byKey("n"), "20195");
+    t.pump();
+    EXPECT_EQ(ctl->text(), "2019");
+    EXPECT_EQ(t.errorText(find::byKey("n")), enTexts().fieldAtMost("4"));
+    t.enterText(find::byKey("n"), "12345678");
+    t.pump();
+    EXPECT_EQ(ctl->text(), "2019");
+    t.enterText(find::byKey("n"), "201");
+    t.pump();
+    EXPECT_EQ(ctl->text(), "201");
+    EXPECT_EQ(t.errorText(find::byKey("n")), std::nullopt);
+}
+
+// Where the language writes thousands with a point ("61.250 km" in
+// Spanish), "25.000" is refused with a line saying how to write it, and the
+// program's readers find no amount in it; elsewhere it is 25.
+TEST(NumberField, APointThatCanGroupThousandsIsRefusedInSpanish) {
+    struct Case {
+        const char* lang;
+        const char* typed;
+        std::optional<double> read;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"es", "25.000", std::nullopt, true},   {"es", "1.250.000", std::nullopt, true}, {"es", "1.250,5", std::nullopt, true},
+        {"es", "12.5", 12.5, false},            {"es", "0.125", 0.125, false},           {"es", "25000", 25000, false},
+        {"es", "1.2500", 1.25, false},          {"en", "25.000", 25, false},             {"fr", "25.000", 25, false},
+        {"ar", "25.000", 25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.typed);
+        const QString lang = QString::fromLatin1(c.lang);
+        const auto texts = lookupAppLocalizations(QStringView(lang));
+        TypingLanguage typing(lang);
+        WidgetTester t(withTexts({.locale = tk::Locale{lang, {}}}));
+        auto ctl = std::make_shared<tk::TextEditingController>();
+        t.pumpWidget(NumberField({.controller = ctl, .label = "Amount", .money = true, .key = "n"}));
+        t.enterText(find::byKey("n"), QString::fromLatin1(c.typed));
+        t.pump();
+        EXPECT_EQ(numOf(*ctl), c.read);
+        EXPECT_EQ(t.errorText(find::byKey("n")), c.refused ? std::optional<QString>(texts->fieldPointThousands()) : std::nullopt);
     }
 }
 
@@ -111,7 +194,7 @@ TEST(NumberField, AMoneyFieldRefusesADecimalCommaVisibly) {
         {"1,250.5", 1250.5, std::nullopt},
         {"12.5.1", std::nullopt, l.fieldNumberOnly()},
         {QString::fromUtf8("١٢٬٥٠٠"), 12500, std::nullopt},
-        {"12a,5", std::nullopt, l.fieldNumberOnly()},  // the letter is left out and said
+        {"12a,5", std::nullopt, l.fieldNumberOnly()},  // the letter is kept and said first
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

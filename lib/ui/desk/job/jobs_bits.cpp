@@ -229,7 +229,6 @@ tk::WidgetPtr DjNumberField::build(tk::BuildContext&) const {
     return NumberField({.controller = args.controller,
                         .label = args.label,
                         .decimal = args.decimal,
-                        .commas = args.decimal,
                         .maxLength = jobs_bits_impl::kNumberChars,
                         .helperText = args.note.value_or(QString()),
                         .onChanged = args.onChanged,

@@ -221,7 +221,7 @@ private:
             field(phone_, l.doPhone(), QStringLiteral("set-phone"), 40, tk::TextInputType::phone),
             // Numbers only, and they say what they take: a sign or a letter
             // is refused under the field, as is a fifth warranty digit.
-            NumberField({.controller = rate_, .label = l.doUsdRate(), .decimal = true, .commas = true, .maxLength = 12, .helperText = l.doRateBad(),
+            NumberField({.controller = rate_, .label = l.doUsdRate(), .decimal = true, .maxLength = 12, .helperText = l.doRateBad(),
                          .key = QStringLiteral("set-rate")}),
             NumberField({.controller = warranty_, .label = l.doWarranty(), .maxLength = 4, .helperText = l.doWarrantyTakes(),
                          .key = QStringLiteral("set-warranty")}),

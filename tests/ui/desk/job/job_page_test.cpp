@@ -222,14 +222,20 @@ struct Kit {
     WidgetTester& t() { return r.t; }
 };
 
-TEST(DeskFormKit, NumberFieldFilters) {
+// The desk's number field is the kit's: the market's digits made Latin,
+// nothing else typed taken out (a letter stays, and is said under it), and
+// an edit past 14 characters not taken.
+TEST(DeskFormKit, NumberFieldKeepsWhatIsTyped) {
     for (bool decimal : {false, true}) {
         Kit k;
         k.r.show(tk::Scaffold({.body = mer::DjNumberField({.controller = k.number, .label = "n", .decimal = decimal, .key = "num"})}));
         k.t().enterText(find::byKey("num-field"), QString::fromUtf8("١٢٫5,0a"));
-        EXPECT_EQ(k.number->text(), decimal ? QStringLiteral("12.5,0") : QStringLiteral("1250")) << decimal;
+        k.t().pump();
+        EXPECT_EQ(k.number->text(), QStringLiteral("12.5,0a")) << decimal;
+        EXPECT_TRUE(k.t().errorText(find::byKey("num-field")).has_value()) << decimal;
+        k.t().enterText(find::byKey("num-field"), QStringLiteral("12345678901234"));
         k.t().enterText(find::byKey("num-field"), QStringLiteral("123456789012345"));
-        EXPECT_EQ(k.number->text().size(), 14) << decimal;
+        EXPECT_EQ(k.number->text(), QStringLiteral("12345678901234")) << decimal;
     }
 }
 

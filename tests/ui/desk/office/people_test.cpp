@@ -113,6 +113,26 @@ TEST(DeskPerson, CarFormRefusesABadVinThenSendsTheCar) {
     EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("dj-car-32"))));
 }
 
+// A year "20a" or an odometer "-3" stays as typed, is said under its field
+// and goes as null: never as the 20 or the 3 left once a character is taken out.
+TEST(DeskPerson, CarFormSendsNoNumberMadeOfWhatItRefused) {
+    Page r;
+    r.tap(QStringLiteral("dj-car-add"));
+    r.t.enterText(byKey(QStringLiteral("dj-car-name")), QStringLiteral("Sonata"));
+    r.t.enterText(byKey(QStringLiteral("dj-car-year")), QStringLiteral("20a"));
+    r.t.enterText(byKey(QStringLiteral("dj-car-km")), QStringLiteral("-3"));
+    r.t.pump();
+    EXPECT_EQ(r.t.controller(byKey(QStringLiteral("dj-car-year")))->text(), QStringLiteral("20a"));
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("dj-car-year"))), std::optional<QString>(en().fieldDigitsOnly()));
+    EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("dj-car-km"))), std::optional<QString>(en().fieldDigitsOnly()));
+    r.after["cars"].push_back(js(R"({"id":33,"name":"Sonata"})"));
+    r.tap(QStringLiteral("dj-car-ok"));
+    ASSERT_EQ(r.requests("POST /shop/contacts/4/cars").size(), 1u);
+    const rt::Json body = bodyOf(r.requests("POST /shop/contacts/4/cars")[0]);
+    EXPECT_EQ(body["year"], rt::Json());
+    EXPECT_EQ(body["km"], rt::Json());
+}
+
 TEST(DeskPerson, UntieOnlyWhenConfirmedAndARefusalKeepsThePage) {
     Page r;
     r.tap(QStringLiteral("dj-unlink"));

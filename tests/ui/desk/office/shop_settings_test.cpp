@@ -88,27 +88,29 @@ TEST(ShopSettings, EscapeAsksBeforeDroppingWhatWasTyped) {
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("set-name")))) << "nothing changed: it closes";
 }
 
-// The number fields take numbers only and say so: a sign or a letter is
-// refused under the field, and so is a fifth warranty digit.
+// The number fields take numbers only and say so: a sign or a letter stays
+// as typed and is refused under the field, and a fifth warranty digit is
+// not taken.
 TEST(ShopSettings, TheNumberFieldsRefuseWhatTheyDoNotTakeVisibly) {
     SetupRig r;
     EXPECT_EQ(r.t.widget<tk::TextField>(tk::testing::find::descendant(byKey(QStringLiteral("set-rate")), tk::testing::find::byType<tk::TextField>()))
                   .args.decoration.helperText,
               en().doRateBad());
     r.type("set-rate", "-5abc");
-    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-rate"))), QStringLiteral("5"));
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-rate"))), QStringLiteral("-5abc"));
     EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-rate"))), std::optional<QString>(en().fieldNumberOnly()));
-    // The next edit it takes whole clears the word.
+    // A number clears the word.
     r.type("set-rate", "1480.5");
     EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-rate"))), std::nullopt);
 
+    r.type("set-warranty", "1234");
     r.type("set-warranty", "12345");
     EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-warranty"))), QStringLiteral("1234"));
     EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-warranty"))), std::optional<QString>(en().fieldAtMost(QStringLiteral("4"))));
     r.type("set-warranty", "90");
     EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-warranty"))), std::nullopt);
     r.type("set-warranty", "9.5");
-    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-warranty"))), QStringLiteral("95"));
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("set-warranty"))), QStringLiteral("9.5"));
     EXPECT_EQ(r.t.errorText(byKey(QStringLiteral("set-warranty"))), std::optional<QString>(en().fieldDigitsOnly()));
 }
 

@@ -51,8 +51,12 @@ TEST_F(ExpenseSheetTest, TheAmountMustBeANumberAndZeroIsAccepted) {
     EXPECT_TRUE(t.errorText(find::byKey("exp-amount")).has_value());
     EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("12,5"));
     EXPECT_TRUE(expenses().empty());
+    // A minus sign stays as typed and is refused, never dropped to make 5.
     t.enterText(find::byKey("exp-amount"), QStringLiteral("-5"));
-    EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("5")) << "no minus sign";
+    save();
+    EXPECT_EQ(t.controller(find::byKey("exp-amount"))->text(), QStringLiteral("-5"));
+    EXPECT_TRUE(t.errorText(find::byKey("exp-amount")).has_value());
+    EXPECT_TRUE(expenses().empty());
     t.enterText(find::byKey("exp-amount"), QStringLiteral("0"));
     save();
     ASSERT_EQ(expenses().size(), 1u);
@@ -68,7 +72,9 @@ TEST_F(ExpenseSheetTest, AFuelFillKeepsItsDetailsAndAnotherCategoryDropsThem) {
     EXPECT_TRUE(t.selected(find::byKey("exp-full")).value_or(false)) << "full tank starts on";
     t.enterText(find::byKey("exp-amount"), QString::fromUtf8("٤٥٠٠٠"));
     t.enterText(find::byKey("exp-liters"), QStringLiteral("x"));
-    EXPECT_EQ(t.controller(find::byKey("exp-liters"))->text(), QString()) << "letters are not admitted";
+    t.pump();
+    EXPECT_EQ(t.controller(find::byKey("exp-liters"))->text(), QStringLiteral("x")) << "kept as typed";
+    EXPECT_TRUE(t.errorText(find::byKey("exp-liters")).has_value()) << "and refused under the field";
     t.enterText(find::byKey("exp-liters"), QStringLiteral("4.5.1"));
     save();
     EXPECT_EQ(t.errorText(find::byKey("exp-liters")), QStringLiteral("Enter a number, like 42.5, or leave it empty."));

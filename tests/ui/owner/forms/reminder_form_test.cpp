@@ -96,14 +96,14 @@ TEST_F(ReminderFormTest, EachDuePointIsSentOnlyWhenGiven) {
     EXPECT_EQ(sent[1], (rt::Json{{"title", "Insurance"}, {"dueOn", "2025-01-31"}}));
 }
 
-// "At odometer" is the kit's number field: a sign or a letter is refused
-// visibly under it, never dropped without a word.
+// "At odometer" is the kit's number field: a sign or a letter stays as
+// typed and is refused visibly under it, never dropped to make a number.
 TEST_F(ReminderFormTest, TheOdometerRefusesASignOrALetterVisibly) {
     startWithCar();
     open();
     t.enterText(fieldIn("reminder-km"), QStringLiteral("-5x"));
     t.pump();
-    EXPECT_EQ(t.controller(fieldIn("reminder-km"))->text(), QStringLiteral("5"));
+    EXPECT_EQ(t.controller(fieldIn("reminder-km"))->text(), QStringLiteral("-5x"));
     EXPECT_EQ(t.errorText(find::byKey("reminder-km")), mer::lookupAppLocalizations(QStringLiteral("en"))->fieldDigitsOnly());
     t.enterText(fieldIn("reminder-km"), QStringLiteral("52"));
     t.pump();
