@@ -56,12 +56,20 @@ std::optional<BuyItem> buyPick(const BuyFind& found) {
     return std::nullopt;
 }
 
-BuyProblem buyProblem(const std::vector<BuyLine>& lines) {
-    if (lines.empty()) return BuyProblem::noLines;
-    for (const BuyLine& l : lines) {
+namespace {
+bool reads(const QString& text) { return readDecimal(stockLatinDigitsOf(text)).has_value(); }
+bool blankOrReads(const QString& text) { return text.trimmed().isEmpty() || reads(text); }
+}  // namespace
+
+BuyProblem buyProblem(const BuyRequest& r) {
+    if (r.lines.empty()) return BuyProblem::noLines;
+    for (const BuyLine& l : r.lines) {
         if (!l.itemId && l.typedName.trimmed().isEmpty()) return BuyProblem::needName;
         if (!readNumber(stockLatinDigitsOf(l.price))) return BuyProblem::badPrice;
+        if (!reads(l.qty)) return BuyProblem::badQty;
     }
+    if (!blankOrReads(r.discount)) return BuyProblem::badDiscount;
+    if (!blankOrReads(r.paid)) return BuyProblem::badPaid;
     return BuyProblem::none;
 }
 

@@ -61,12 +61,17 @@ struct BuyRequest {
     std::vector<BuyLine> lines;
 };
 
-// Why a purchase cannot be sent yet.
-enum class BuyProblem { none, noLines, needName, badPrice };
-BuyProblem buyProblem(const std::vector<BuyLine>& lines);
 
-// The paid text: the typed paid amount (digits made Latin) when not blank,
-// else the whole of max(total, 0).
+// Why a purchase cannot be sent yet, the first found: no lines; then, line
+// by line, a part not in stock without a name, a price or a quantity that
+// does not read; then a discount or a paid amount that holds something that
+// does not read (blank, they mean none and all of it). An amount that does
+// not read is never sent nor counted as 0 in what is paid.
+enum class BuyProblem { none, noLines, needName, badPrice, badQty, badDiscount, badPaid };
+BuyProblem buyProblem(const BuyRequest& r);
+
+// The paid text: the typed paid amount (as the amount rule reads it) when
+// not blank, else the whole of max(total, 0).
 QString buyPaidText(const BuyRequest& r);
 
 // The body of the purchase; amounts travel as the typed text.

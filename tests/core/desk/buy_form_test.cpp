@@ -101,14 +101,58 @@ TEST(BuyForm, TotalsAreExactAndNeverBelowZeroWhenPaid) {
     }
 }
 
+BuyRequest buying(std::vector<BuyLine> lines, const char* discount = "", const char* paid = "") {
+    BuyRequest r;
+    r.lines = std::move(lines);
+    r.discount = QString::fromUtf8(discount);
+    r.paid = QString::fromUtf8(paid);
+    return r;
+}
+
 TEST(BuyForm, ProblemsBlockTheSave) {
-    EXPECT_EQ(buyProblem({}), BuyProblem::noLines);
-    EXPECT_EQ(buyProblem({freePart("  ", "1", "5")}), BuyProblem::needName);
+    EXPECT_EQ(buyProblem(buying({})), BuyProblem::noLines);
+    EXPECT_EQ(buyProblem(buying({freePart("  ", "1", "5")})), BuyProblem::needName);
     for (const char* bad : {"", "abc", "-5", "1e3", "1.23456", "1234567890123"})
-        EXPECT_EQ(buyProblem({freePart("oil", "1", bad)}), BuyProblem::badPrice) << bad;
+        EXPECT_EQ(buyProblem(buying({freePart("oil", "1", bad)})), BuyProblem::badPrice) << bad;
     for (const char* good : {"5", "١٬٥٠٠", "۱۲٫۵", "1,500", "0"})
-        EXPECT_EQ(buyProblem({freePart("oil", "1", good)}), BuyProblem::none) << good;
-    EXPECT_EQ(buyProblem({freePart("oil", "nonsense", "5")}), BuyProblem::none);  // quantities are the service's to judge
+        EXPECT_EQ(buyProblem(buying({freePart("oil", "1", good)})), BuyProblem::none) << good;
+}
+
+// An amount the screen cannot read is never sent nor counted as 0 in what is
+// paid: a discount "1,5" on a 10,000 line used to send "paid":"10000".
+TEST(BuyForm, AnAmountThatDoesNotReadBlocksTheSave) {
+    struct Case {
+        const char* qty;
+        const char* discount;
+        const char* paid;
+        BuyProblem problem;
+    };
+    const Case cases[] = {
+        {"1", "1,5", "", BuyProblem::badDiscount},
+        {"1", "-15", "", BuyProblem::badDiscount},
+        {"1", "", "1,5", BuyProblem::badPaid},
+        {"1", "", "all", BuyProblem::badPaid},
+        {"nonsense", "", "", BuyProblem::badQty},
+        {"2,5", "", "", BuyProblem::badQty},
+        {"", "", "", BuyProblem::badQty},
+        {"1", "15", "", BuyProblem::none},
+        {"1", "  ", " ", BuyProblem::none},
+        {"١", "١٥", "٠", BuyProblem::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buyProblem(buying({freePart("oil", c.qty, "10000")}, c.discount, c.paid)), c.problem)
+            << c.qty << " | " << c.discount << " | " << c.paid;
+}
+
+// Paid is worked out from the discount as it reads.
+TEST(BuyForm, PaidIsWorkedFromTheDiscountAsRead) {
+    BuyRequest r = buying({freePart("oil", "1", "1519.7")}, "15");
+    r.currency = QStringLiteral("USD");
+    EXPECT_EQ(buyPaidText(r), "1504.7");
+    EXPECT_EQ(buyBody(r)["discount"], "15");
+    r.discount = QString::fromUtf8("١٥٫٥");
+    EXPECT_EQ(buyPaidText(r), "1504.2");
+    EXPECT_EQ(buyBody(r)["discount"], "15.5");
 }
 
 TEST(BuyForm, TheBodyCarriesTheTypedTexts) {

@@ -174,4 +174,51 @@ TEST(BuyScreen, SavingChecksThenKeepsTheKeyUntilItSucceeds) {
     EXPECT_NE(moneytest::bodyOf(sent[2])["client_key"], first["client_key"]);
 }
 
+// A discount, a paid amount or a quantity that does not read is said under
+// its field and blocks the save: nothing goes with "1,5" as the discount and
+// a paid amount worked out as if there were none.
+TEST(BuyScreen, AnAmountThatDoesNotReadIsNeverSent) {
+    Buy v;
+    auto& t = v.r.t;
+    const auto& l = moneytest::en();
+    v.r.route("POST /shop/purchases", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, moneytest::js(R"({"id":71,"no":"P-71"})")); });
+    t.tap(find::byKey("ds-buy-free"));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("ds-buy-name-0"), "Gasket");
+    t.enterText(find::byKey("ds-buy-price-0"), "10000");
+    struct Case {
+        const char* field;
+        const char* typed;
+        QString said;
+        QString snack;
+    };
+    const Case cases[] = {
+        {"ds-buy-discount", "1,5", l.fieldCommaThousands(), l.dsDiscount()},
+        {"ds-buy-paid", "5000a", l.fieldNumberOnly(), l.dsPaidOut()},
+        {"ds-buy-qty-0", "2.5.1", l.fieldNumberOnly(), l.dsQty()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        t.enterText(find::byKey(c.field), QString::fromLatin1(c.typed));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.controller(find::byKey(c.field))->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(t.errorText(find::byKey(c.field)), c.said);
+        t.tap(find::byKey("ds-buy-save"));
+        t.pumpAndSettle();
+        EXPECT_EQ(t.snackText(), c.snack);
+        EXPECT_TRUE(v.r.requests("POST /shop/purchases").empty());
+        t.enterText(find::byKey(c.field), QString());
+        t.pumpAndSettle();
+    }
+    t.enterText(find::byKey("ds-buy-qty-0"), "1");
+    t.enterText(find::byKey("ds-buy-discount"), "15");
+    t.pumpAndSettle();
+    t.tap(find::byKey("ds-buy-save"));
+    t.pumpAndSettle();
+    const auto& sent = v.r.requests("POST /shop/purchases");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(moneytest::bodyOf(sent[0])["discount"], "15");
+    EXPECT_EQ(moneytest::bodyOf(sent[0])["paid"], "9985");
+}
+
 }  // namespace buy_screen_cases

@@ -368,12 +368,22 @@ private:
     void save() {
         if (saving_) return;
         const auto& l = L10nX::l(context());
-        switch (buyProblem(lines())) {
+        const BuyRequest r = request();
+        // The field that does not read says why under it; the snack names it.
+        switch (buyProblem(r)) {
             case BuyProblem::noLines: showSnack(context(), l.dsBuyEmpty()); return;
             case BuyProblem::needName: showSnack(context(), l.dsNeedName()); return;
             case BuyProblem::badPrice: showSnack(context(), l.dsCostEach()); return;
+            case BuyProblem::badQty: showSnack(context(), l.dsQty()); return;
+            case BuyProblem::badDiscount: showSnack(context(), l.dsDiscount()); return;
+            case BuyProblem::badPaid: showSnack(context(), l.dsPaidOut()); return;
             case BuyProblem::none: break;
         }
+        setState([&] { saving_ = true; });
+        run(send(buyBody(r)));
+    }
+
+    BuyRequest request() {
         BuyRequest r;
         r.clientKey = clientKey_;
         r.currency = currency_;
@@ -386,8 +396,7 @@ private:
         r.note = note_->text();
         r.account = account_;
         r.lines = lines();
-        setState([&] { saving_ = true; });
-        run(send(buyBody(r)));
+        return r;
     }
 
     rt::Task<void> send(rt::Json body) {
