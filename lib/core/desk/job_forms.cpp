@@ -1,21 +1,18 @@
 #include "lib/core/desk/job_forms.h"
 
+#include "lib/core/base/typed_number.h"
 #include "lib/core/workshop/lenient.h"
 #include "runtime/numbers.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace mer {
 namespace job_forms_impl {
 
-std::optional<qint64> wholeOf(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    const QString latin = latinDigits(*text);
-    if (!digits.match(latin).hasMatch()) return std::nullopt;
-    return latin.toLongLong();
-}
+// A field's number as its number field reads it ("20a9", "-500" and "12.5"
+// read as none).
+std::optional<qint64> wholeOf(const std::optional<QString>& text) { return text ? readTypedWhole(*text) : std::nullopt; }
+std::optional<qint64> yearOf(const std::optional<QString>& text) { return text ? readTypedYear(*text) : std::nullopt; }
 
 rt::Json textOrNull(const std::optional<QString>& text) { return text ? rt::Json(rt::toUtf8(*text)) : rt::Json(); }
 
@@ -93,12 +90,12 @@ TakeInFault takeInFault(const TakeIn& in) {
 
 QStringList takeInUnread(const TakeIn& in) {
     QStringList out;
-    const auto unread = [&in](const char* name) {
+    const auto unread = [&in](const char* name, auto read) {
         const auto text = in.v(QString::fromLatin1(name));
-        return text && !job_forms_impl::wholeOf(text);
+        return text && !read(text);
     };
-    if (!in.car && unread("year")) out << QStringLiteral("year");
-    if (unread("km")) out << QStringLiteral("km");
+    if (!in.car && unread("year", job_forms_impl::yearOf)) out << QStringLiteral("year");
+    if (unread("km", job_forms_impl::wholeOf)) out << QStringLiteral("km");
     return out;
 }
 
@@ -109,7 +106,7 @@ rt::Json takeInBody(const TakeIn& in, bool again) {
     if (!in.car) {
         b["car"] = textOrNull(in.v(QStringLiteral("car")));
         b["plate"] = textOrNull(in.v(QStringLiteral("plate")));
-        const auto year = wholeOf(in.v(QStringLiteral("year")));
+        const auto year = job_forms_impl::yearOf(in.v(QStringLiteral("year")));
         b["year"] = year ? rt::Json(*year) : rt::Json();
         b["color"] = textOrNull(in.v(QStringLiteral("color")));
     } else {

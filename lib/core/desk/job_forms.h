@@ -64,9 +64,10 @@ struct TakeIn {
 enum class TakeInFault { none, car, complaint, phone };
 // The first check that fails, in the order car, complaint, phone.
 TakeInFault takeInFault(const TakeIn& in);
-// The number fields that hold something that is not a whole number (a year
-// "20x5", an odometer "-500"), in form order: "year" (only for a new car),
-// "km". They would go as null, so the screen says so at each of them first.
+// The number fields that hold something they cannot read, in form order:
+// "year" (only for a new car) when it is no year of four digits ("20x5",
+// "209"), "km" when it is no whole number ("-500"). They would go as null,
+// so the screen says so at each of them first.
 QStringList takeInUnread(const TakeIn& in);
 // The take-in's body, keys in the order the service reads them; "again" only
 // on the resend that overrides an open card.

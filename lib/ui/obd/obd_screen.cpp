@@ -109,6 +109,10 @@ std::optional<int> portOf(const QString& typed) {
     return int(*port);
 }
 
+// A whole number that is no TCP port ("70000", "0"): said as it is typed. A
+// text that is no number at all is refused by the number field itself.
+bool portOutOfRange(const QString& typed) { return intOf(typed) && !portOf(typed); }
+
 // What a reading reports back to the screen that started it. Each hook is
 // called only while that screen is still shown.
 struct ReadHooks {
@@ -281,9 +285,11 @@ private:
                                                               .child = NumberField({.controller = port_,
                                                                                     .label = l.obdPort(),
                                                                                     .maxLength = 5,
-                                                                                    .errorText = portRefused_ ? std::optional<QString>(l.obdPortBad()) : std::nullopt,
+                                                                                    .errorText = portRefused_ || portOutOfRange(port_->text())
+                                                                                                     ? std::optional<QString>(l.obdPortBad())
+                                                                                                     : std::nullopt,
                                                                                     .onChanged = [this](const QString&) {
-                                                                                        if (portRefused_) setState([this] { portRefused_ = false; });
+                                                                                        setState([this] { portRefused_ = false; });
                                                                                     },
                                                                                     .field = {.keepsInput = false},
                                                                                     .key = "obd-port"})})}})}});
@@ -472,6 +478,9 @@ private:
     rt::Task<void> read() {
         const rt::LiveToken alive = token();
         if (busy_) co_return;
+        // A new attempt: the last one's failure goes, also when this one
+        // stops at the port.
+        if (error_) setState([this] { error_.reset(); });
         auto choosing = chosenLink();
         const std::optional<LinkFactory> links = co_await std::move(choosing);
         if (!alive || !links || !mounted() || busy_) co_return;

@@ -106,6 +106,10 @@ TEST(JobForms, TakeInNamesTheNumberFieldsItCannotRead) {
         {"20x5", "-500", false, {"year", "km"}},
         {"٢٠١٨", "12 000", false, {"km"}},
         {"20x5", "1.5", true, {"km"}},  // a picked car sends no year
+        // A year has four digits: "209" is what was left of "20a9" once.
+        {"209", "61,250", false, {"year"}},
+        {"20a9", "", false, {"year"}},
+        {"20190", "", false, {"year"}},
     };
     for (const auto& c : cases) {
         TakeIn in = newCar();
@@ -125,6 +129,9 @@ TEST(JobForms, TakeInBodies) {
         "phone": "0770 123 4567", "km": 120500, "fuel": null, "complaint": "Noise when braking", "belongings": null,
         "technician_id": null, "currency": "IQD", "client_key": "k-1"})").dump()) << "key order";
 
+    // A year of fewer than four digits goes as null, never as 209.
+    in.fields["year"] = "209";
+    EXPECT_EQ(mer::takeInBody(in)["year"], rt::Json());
     // A year or odometer with a letter in it is null; a picked customer replaces name and phone.
     in.fields["year"] = "20x8";
     in.fields["km"] = "12 000";

@@ -232,17 +232,18 @@ TEST(ObdScreen, PortAndAddressAreCleanedBeforeTheyAreUsedAndStored) {
 
     // Letters, nothing, or a number that is no TCP port (it would wrap round
     // to another port): refused at the field; nothing is stored or connected.
-    // Letters are refused as they are typed, and said under the field.
+    // Letters stay as typed and are said under the field as they are typed,
+    // and so is a number that is no port; an empty port is said at the press.
     t.enterText(find::byKey("obd-port"), QStringLiteral("abc"));
     t.pump();
-    EXPECT_EQ(t.controller(find::byKey("obd-port"))->text(), QString());
+    EXPECT_EQ(t.controller(find::byKey("obd-port"))->text(), QStringLiteral("abc"));
     EXPECT_TRUE(t.exists(find::text(texts().fieldDigitsOnly())));
     for (const char* typed : {"70000", "0", ""}) {
         SCOPED_TRACE(typed);
         rig.h.run(rig.h.kv.setString(QStringLiteral("obd.port"), QStringLiteral("1")));
         t.enterText(find::byKey("obd-port"), QString::fromLatin1(typed));
         t.pump();
-        EXPECT_FALSE(t.exists(find::text(texts().obdPortBad())));
+        EXPECT_EQ(t.exists(find::text(texts().obdPortBad())), *typed != 0);
         t.tap(find::byKey("obd-read"));
         t.pumpAndSettle();
         EXPECT_TRUE(t.exists(find::text(texts().obdPortBad())));
@@ -485,7 +486,7 @@ TEST(ObdScreen, WithoutACarNothingIsRecorded) {
     EXPECT_TRUE(rig.h.app->scans().scans(QStringLiteral("v1")).empty());
 }
 
-TEST(ObdScreen, AnAdapterThatDoesNotAnswerGivesTheFailureCardAndReadingAgainClearsIt) {
+TEST(ObdScreen, AnAdapterThatDoesNotAnswerGivesTheFailureCardAndANewAttemptClearsIt) {
     ObdRig rig;
     rig.withCar();
     rig.start();
@@ -502,7 +503,19 @@ TEST(ObdScreen, AnAdapterThatDoesNotAnswerGivesTheFailureCardAndReadingAgainClea
     EXPECT_TRUE(rig.h.app->scans().scans(QStringLiteral("v1")).empty());
     EXPECT_FALSE(rig.shows("obd-code-P0133-stored"));
 
-    // Reading again clears the card at once, and this time it works.
+    // A new attempt clears the card at once, also one that stops at a port
+    // that is no port (said as it is typed).
+    t.enterText(find::byKey("obd-port"), QStringLiteral("70000"));
+    t.pump();
+    EXPECT_TRUE(t.exists(find::text(texts().obdPortBad())));
+    EXPECT_TRUE(rig.shows("obd-error"));
+    t.tap(find::byKey("obd-read"));
+    t.pumpAndSettle();
+    EXPECT_FALSE(rig.shows("obd-error"));
+    EXPECT_EQ(rig.sim.accepted(), 1);
+
+    // Reading again with the adapter's port works.
+    rig.pointAtSimulator();
     rig.sim.adapter().clearScripts();
     t.tap(find::byKey("obd-read"));
     t.pump();

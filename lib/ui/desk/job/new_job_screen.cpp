@@ -100,7 +100,7 @@ private:
             if (name == QLatin1String(f.name)) row = &f;
         // A number the form cannot read is said at its field until it changes.
         std::optional<QString> error;
-        if (unread_.contains(name)) error = L10nX::l(context()).djWholeNumber();
+        if (unread_.contains(name)) error = name == u"year" ? L10nX::l(context()).djYearDigits() : L10nX::l(context()).djWholeNumber();
         const auto changed = [this, name](const QString&) {
             if (unread_.contains(name)) setState([&] { unread_.removeAll(name); });
         };

@@ -117,7 +117,8 @@ TEST(NewJobScreen, ChecksComeInOrderAndOnePressSendsOnce) {
 // A year or an odometer typed so that it cannot be read is said at its
 // field and nothing is sent; once put right the form goes as before.
 // The year and the odometer are the kit's number fields: what they cannot
-// take is refused while typing and said under the field, never taken in.
+// read stays as typed, is said under the field while typing, and is never
+// taken in: "20a9" is not the year 209, and neither is "209" a year.
 TEST(NewJobScreen, TheYearAndOdometerRefuseWhatTheyCannotTakeVisibly) {
     const auto& l = djtest::en();
     TakeIn s;
@@ -126,17 +127,27 @@ TEST(NewJobScreen, TheYearAndOdometerRefuseWhatTheyCannotTakeVisibly) {
     s.type("complaint", "Noise");
     s.type("year", "20a9");
     s.t().pump();
-    EXPECT_EQ(s.t().controller(find::byKey("dj-new-year"))->text(), QStringLiteral("209"));
+    EXPECT_EQ(s.t().controller(find::byKey("dj-new-year"))->text(), QStringLiteral("20a9"));
     EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::optional<QString>(l.fieldDigitsOnly()));
     s.type("km", "-500");
     s.t().pump();
-    EXPECT_EQ(s.t().controller(find::byKey("dj-new-km"))->text(), QStringLiteral("500"));
+    EXPECT_EQ(s.t().controller(find::byKey("dj-new-km"))->text(), QStringLiteral("-500"));
     EXPECT_EQ(s.t().errorText(find::byKey("dj-new-km")), std::optional<QString>(l.fieldDigitsOnly()));
-    // An edit taken whole takes the word away.
+    s.send();
+    EXPECT_TRUE(s.r.requests(kTake).empty());
+    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::optional<QString>(l.djYearDigits()));
+    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-km")), std::optional<QString>(l.djWholeNumber()));
+    // Three digits read as a number but are no year.
+    s.type("year", "209");
+    s.type("km", "");
+    s.t().pump();
+    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::nullopt);
+    s.send();
+    EXPECT_TRUE(s.r.requests(kTake).empty());
+    EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::optional<QString>(l.djYearDigits()));
     s.type("year", "2015");
     s.t().pump();
     EXPECT_EQ(s.t().errorText(find::byKey("dj-new-year")), std::nullopt);
-    s.type("km", "");
     s.send();
     ASSERT_EQ(s.r.requests(kTake).size(), 1u);
     const rt::Json body = djtest::bodyOf(s.r.requests(kTake)[0]);
