@@ -160,6 +160,19 @@ TEST_F(DeskMoneyRenders, PurchaseAndStock) {
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
         render("desk-buy-large", r, lang, std::make_shared<mer::BuyScreen>(), {1920, 1080}, {l->dsBuy()},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
+        // A discount with a decimal comma, typed key by key: kept, and said
+        // under the field.
+        render("desk-buy-refused", r, lang, std::make_shared<mer::BuyScreen>(), {1280, 1300}, {l->dsBuy(), l->fieldCommaThousands()},
+               [&](tk::qt::Host& host) {
+                   EXPECT_TRUE(press(host, "ds-buy-free"));
+                   mtest::offscreen::settle(host, r.t.clock(), 10);
+                   QLineEdit* discount = mtest::window::lineEditAt(host, mtest::window::byKey(host, "ds-buy-discount"));
+                   ASSERT_TRUE(discount);
+                   mtest::window::focus(discount);
+                   mtest::window::typeKeys(discount, QStringLiteral("1,5"));
+                   mtest::offscreen::settle(host, r.t.clock(), 10);
+                   EXPECT_EQ(discount->text(), QStringLiteral("1,5"));
+               });
         const QStringList stock{l->dsStock(), QStringLiteral("Oil filter"), QStringLiteral("Denso")};
         render("desk-stock-min", r, lang, std::make_shared<mer::StockScreen>(), {900, 600}, stock);
         render("desk-stock-large", r, lang, std::make_shared<mer::StockScreen>(), {1920, 1080}, stock);
