@@ -1,6 +1,6 @@
 // A basic scan and live-value passes over a loopback TCP link to the
 // simulated adapter, which takes 30 ms per exchange, also with a car that
-// answers one request in time with something that is no value. Reports the exchanges
+// answers one request in time with something of its own that is no value. Reports the exchanges
 // and the floor they set (exchanges x 30 ms) beside the measured time.
 #include "lib/core/obd/protocol/elm327.h"
 #include "tests/support/bench_main.h"
@@ -36,13 +36,13 @@ void LivePasses(benchmark::State& state) {
     });
 }
 
-// A live pass on a car that answers the engine speed in time, but for
-// another PID: that answer is the request's own (no value), so the pass
-// costs its exchanges and nothing more. The silent PIDs are asked again on
-// every pass.
+// A live pass on a car that answers the engine speed in time with an answer
+// cut short: that answer is the request's own (no value), so the pass costs
+// its exchanges and nothing more. The silent PIDs are asked again on every
+// pass.
 void GarbagePass(benchmark::State& state) {
     Rig rig;
-    rig.sim.adapter().answerWith(QStringLiteral("010C"), QStringLiteral("7E8 03 41 0D 20"));
+    rig.sim.adapter().answerWith(QStringLiteral("010C"), QStringLiteral("7E8 04 41 0C"));
     const auto session = mer::sim::runLive(rig.elm->start());
     mer::sim::timeExchanges(state, rig, [&] {
         rig.elm->askAgain();
@@ -50,11 +50,11 @@ void GarbagePass(benchmark::State& state) {
     });
 }
 
-// A basic scan of a car that answers the odometer in time as if asked
-// another service (61 A6 ...).
+// A basic scan of a car that answers the odometer in time with fewer bytes
+// than its frame announces.
 void BasicScanGarbageOdometer(benchmark::State& state) {
     Rig rig;
-    rig.sim.adapter().answerWith(QStringLiteral("01A6"), QStringLiteral("7E8 05 61 A6 01 E2 40"));
+    rig.sim.adapter().answerWith(QStringLiteral("01A6"), QStringLiteral("7E8 05 41 A6 01 E2"));
     mer::sim::timeExchanges(state, rig, [&] {
         rig.elm->askAgain();
         auto scan = mer::sim::runLive(rig.elm->scan());

@@ -49,7 +49,26 @@ void ElmSimAdapter::answerLateWith(const QString& command, const QString& text, 
     script(command, SimScript{SimScript::Kind::text, text, by, times});
 }
 
+void ElmSimAdapter::strayPromptAfter(const QString& command, rt::Micros after, int times) {
+    script(command, SimScript{SimScript::Kind::strayPrompt, {}, after, times});
+}
+
+void ElmSimAdapter::resetOn(const QString& command, rt::Micros after, bool banner, int times) {
+    script(command, SimScript{SimScript::Kind::reset, banner ? banner_ : QString(), after, times});
+}
+
 void ElmSimAdapter::refuse(const QString& command, int times) { answerWith(command, QStringLiteral("?"), times); }
+
+QByteArray ElmSimAdapter::resetItself() {
+    resetSettings();
+    return (QStringLiteral("\r\r") + banner_ + QStringLiteral("\r\r>")).toLatin1();
+}
+
+void ElmSimAdapter::resetSettings() {
+    const int chosen = settings_.chosenProtocol;
+    settings_ = SimSettings{};
+    settings_.chosenProtocol = chosen;
+}
 
 int ElmSimAdapter::count(const QString& command) const {
     return static_cast<int>(log_.count(elm_sim_adapter_impl::normalised(command)));
@@ -116,7 +135,19 @@ SimExchange ElmSimAdapter::handle(const QString& raw) {
     if (scripted != scripts_.end() && scripted->second.times != 0) {
         SimScript& s = scripted->second;
         if (s.times > 0) --s.times;
-        ex.delay += s.delay;
+        if (s.kind == SimScript::Kind::strayPrompt)
+            ex.strayPrompt = s.delay;
+        else
+            ex.delay += s.delay;
+        if (s.kind == SimScript::Kind::reset) {
+            resetSettings();
+            if (s.text.isEmpty()) {
+                ex.what = SimExchange::What::hang;
+            } else {
+                ex.bytes = (QStringLiteral("\r\r") + s.text + QStringLiteral("\r\r>")).toLatin1();
+            }
+            return ex;
+        }
         if (s.kind == SimScript::Kind::hang) {
             ex.what = SimExchange::What::hang;
             return ex;
@@ -125,7 +156,7 @@ SimExchange ElmSimAdapter::handle(const QString& raw) {
             ex.what = SimExchange::What::drop;
             return ex;
         }
-        if (s.kind == SimScript::Kind::late) {
+        if (s.kind == SimScript::Kind::late || s.kind == SimScript::Kind::strayPrompt) {
             rt::Micros extra{0};
             text = body(command, extra);
             ex.delay += extra;
@@ -161,11 +192,6 @@ QString ElmSimAdapter::atCommand(const QString& command) {
     using namespace elm_sim_adapter_impl;
     const QString c = command.mid(2);
     const QString ok = QStringLiteral("OK");
-    auto resetSettings = [this] {
-        const int chosen = settings_.chosenProtocol;
-        settings_ = SimSettings{};
-        settings_.chosenProtocol = chosen;
-    };
     auto flag = [&](const char* name, bool& target) -> std::optional<QString> {
         const QString n = QString::fromLatin1(name);
         if (c == n + QLatin1Char('0')) { target = false; return ok; }

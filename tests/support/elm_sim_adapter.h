@@ -21,12 +21,18 @@ struct SimExchange {
     What what = What::answer;
     QByteArray bytes;       // the answer including the final ">"
     rt::Micros delay{0};    // time before the answer leaves the adapter
+    // A second ">" alone, this long after the answer, in a write of its own.
+    std::optional<rt::Micros> strayPrompt;
 };
 
 // A scripted deviation for one command (compared without blanks, upper-case).
 struct SimScript {
     // late: the usual answer, `delay` later than usual.
-    enum class Kind { text, hang, drop, late };
+    // strayPrompt: the usual answer, and `delay` after it a second prompt.
+    // reset: the adapter resets itself (a power dip): it loses the command
+    // and its settings and, `delay` later, says `text` (its banner) and its
+    // prompt; an empty `text`: nothing at all.
+    enum class Kind { text, hang, drop, late, strayPrompt, reset };
     Kind kind = Kind::text;
     QString text;          // for text: the answer lines, "\n" between lines
     rt::Micros delay{0};   // extra time for this exchange
@@ -108,6 +114,18 @@ public:
     // `text` instead of the usual answer, `by` later than usual: a late
     // "NO DATA", a late refusal, a late answer cut short by the prompt.
     void answerLateWith(const QString& command, const QString& text, rt::Micros by, int times = 1);
+    // The usual answer, then `after` later a ">" alone, as some adapters send
+    // a second prompt.
+    void strayPromptAfter(const QString& command, rt::Micros after, int times = 1);
+    // On `command` the adapter resets itself, as in a power dip when the
+    // engine cranks: the command is lost, the settings are the defaults
+    // again (echo on, headers off, the protocol to be found), and `after`
+    // later it says its banner, or nothing when `banner` is false.
+    void resetOn(const QString& command, rt::Micros after, bool banner = true, int times = 1);
+    // The adapter resets itself now, between commands: its settings are the
+    // defaults again. The bytes it then says (its banner and prompt) are the
+    // transport's to deliver.
+    QByteArray resetItself();
     // Acknowledges ATH1 / ATS1 with OK and goes on without headers / spaces,
     // as some adapters do.
     void ignoreHeadersOn(bool ignore = true) { ignoreH1_ = ignore; }
@@ -128,6 +146,8 @@ public:
     QStringList notReadOnly() const;
 
 private:
+    // The settings of a reset (ATZ): the defaults, the chosen protocol kept.
+    void resetSettings();
     QString body(const QString& command, rt::Micros& extra);
     QString atCommand(const QString& command);
     QString request(const QString& command, rt::Micros& extra);

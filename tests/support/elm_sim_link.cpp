@@ -67,10 +67,12 @@ void ElmSimLink::pump() {
             return;
         }
         busy_ = true;
-        answering_ = later(ex.delay, [this, b = ex.bytes, gone = gone_] {
+        answering_ = later(ex.delay, [this, b = ex.bytes, stray = ex.strayPrompt, gone = gone_] {
             busy_ = false;
             answer(b);
-            if (!*gone) pump();  // the answer may have ended the link's owner, and the link
+            if (*gone) return;  // the answer may have ended the link's owner, and the link
+            if (stray) later(*stray, [this] { answer(">"); });
+            pump();
         });
     }
 }

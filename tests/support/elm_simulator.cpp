@@ -11,6 +11,7 @@ struct ElmSimulator::Connection {
     std::deque<QString> queue;
     bool busy = false;
     rt::Timer answer;
+    rt::Timer stray;  // a second prompt after an answer
 };
 
 ElmSimulator::ElmSimulator(rt::Clock& clock, SimCar car) : clock_(clock), adapter_(std::move(car)) {
@@ -20,6 +21,7 @@ ElmSimulator::ElmSimulator(rt::Clock& clock, SimCar car) : clock_(clock), adapte
 ElmSimulator::~ElmSimulator() {
     for (auto& c : connections_) {
         c->answer.cancel();
+        c->stray.cancel();
         c->socket->disconnect();
         c->socket->abort();
         delete c->socket;
@@ -65,11 +67,16 @@ void ElmSimulator::pump(Connection* c) {
         }
         c->busy = true;
         const rt::Instant taken = clock_.now();
-        c->answer = rt::Timer(clock_, ex.delay, [this, c, taken, bytes = ex.bytes] {
+        c->answer = rt::Timer(clock_, ex.delay, [this, c, taken, bytes = ex.bytes, stray = ex.strayPrompt] {
             answerTime_ += clock_.now() - taken;
             c->busy = false;
             c->socket->write(bytes);
             c->socket->flush();
+            if (stray)
+                c->stray = rt::Timer(clock_, *stray, [c] {
+                    c->socket->write(">");
+                    c->socket->flush();
+                });
             pump(c);
         });
     }
@@ -81,6 +88,7 @@ void ElmSimulator::forget(Connection* c) {
         std::unique_ptr<Connection> gone = std::move(*it);
         connections_.erase(it);
         gone->answer.cancel();
+        gone->stray.cancel();
         gone->socket->disconnect();
         gone->socket->abort();
         gone->socket->deleteLater();

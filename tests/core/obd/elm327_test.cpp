@@ -68,6 +68,8 @@ TEST_F(Elm327Start, ResetAnswerMustNameAChip) {
 }
 
 TEST_F(Elm327Start, BannerLines) {
+    // An adapter that says OK to ATE0 and goes on echoing.
+    adapter.answerWith(QStringLiteral("ATE0"), QStringLiteral("OK"));
     const std::vector<std::pair<QString, QString>> cases = {
         {"ATI\nELM327 v2.1", "ELM327 v2.1"},
         {"ELM327 v1.5\n\nOBDLink MX r2", "ELM327 v1.5 OBDLink MX r2"},
@@ -83,15 +85,17 @@ TEST_F(Elm327Start, ProtocolNumberDecidesCan) {
     run(elm.wake());
     const std::vector<std::pair<QString, bool>> cases = {{"A6", true}, {"A3", false}, {"A", false}, {"7", true},
                                                          {"AB", true}, {"AC", true},  {"AA", false}, {"9\n", true},
-                                                         {"", false},  {"A8", true},  {"A5", false}};
+                                                         {"A8", true}, {"A5", false}};
     for (const auto& [dpn, can] : cases) {
         adapter.answerWith(QStringLiteral("ATDPN"), dpn, 1);
         EXPECT_EQ(run(elm.findVehicle()).can, can) << dpn.toStdString();
     }
     adapter.answerWith(QStringLiteral("ATDP"), QStringLiteral("  \n ISO 9141-2 \n\n"), 1);
     EXPECT_EQ(run(elm.findVehicle()).protocol, QStringLiteral("ISO 9141-2"));
+    // A blank answer is a stray prompt's, not the command's: it waits for its
+    // own answer, and times out when none comes.
     adapter.answerWith(QStringLiteral("ATDP"), QStringLiteral(" "), 1);
-    EXPECT_FALSE(run(elm.findVehicle()).protocol);
+    EXPECT_EQ(failure(elm.findVehicle()).toString(), QStringLiteral("ObdException(timeout: ATDP)"));
 }
 
 TEST_F(Elm327Start, NoVehicle) {

@@ -385,34 +385,40 @@ TEST_F(InProcess, AnAnswerThatNeverComesIsFollowedByAHarmlessCommandNotAnEmptyLi
     EXPECT_TRUE(elm.silentPids().empty());
 }
 
-// In step, the answer that comes is the request's own, whatever it says: an
-// answer for another PID or garbage is no value, the PID goes silent, and
-// nothing is waited for.
-TEST_F(InProcess, AnInTimeAnswerForAnotherPidOrGarbageIsThatRequestsOwn) {
+// An answer in time that names another PID or service is not the request's
+// own: no value and no silent PID come of it. The request waits for its own
+// answer until its limit, as for a late one; the link then resyncs, and the
+// PID is asked again on the next pass.
+TEST_F(InProcess, AnInTimeAnswerForAnotherPidIsNoValueAndSilencesNothing) {
     const ObdSession session = runFaked(clock, elm.start());
-    const rt::Instant before = clock.now();
+    rt::Instant before = clock.now();
     adapter.answerWith(QStringLiteral("010C"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
     EXPECT_FALSE(runFaked(clock, elm.rpm(session)));
-    EXPECT_EQ(elm.silentPids(), std::set<int>{0x0C});
-    EXPECT_FALSE(runFaked(clock, elm.rpm(session)));
-    EXPECT_EQ(adapter.count(QStringLiteral("010C")), 1);  // silent: not asked again
-    EXPECT_EQ(clock.now(), before);
+    EXPECT_TRUE(elm.silentPids().empty());
+    EXPECT_EQ(clock.now() - before, rt::seconds(4));
+    EXPECT_EQ(runFaked(clock, elm.rpm(session)), 800);
+    EXPECT_EQ(adapter.count(QStringLiteral("010C")), 2);
+    EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 2);  // the wake's, and one resync
 
-    // The odometer and the stored codes answered in time as if asked another
-    // service: the scan reads them as the car's answers.
-    elm.askAgain();
+    // The odometer answered as if asked another service: no distance, and
+    // it stays asked. The stored codes answered with another mode's answer:
+    // the stored-codes request times out, which ends the scan.
     adapter.answerWith(QStringLiteral("01A6"), QStringLiteral("7E8 05 61 A6 01 E2 40"), 1);
-    adapter.answerWith(QStringLiteral("03"), QStringLiteral("7E8 03 41 0D 20 00 00 00 00"), 1);
-    adapter.clearLog();
+    EXPECT_EQ(runFaked(clock, elm.distances(true)), (CarDistances{std::nullopt, 300, 0}));
+    EXPECT_TRUE(elm.silentPids().empty());
+    EXPECT_EQ(runFaked(clock, elm.distances(true)), (CarDistances{12346, 300, 0}));
+    adapter.answerWith(QStringLiteral("03"), QStringLiteral("7E8 06 41 01 84 07 65 00"), 1);
+    before = clock.now();
+    try {
+        runFaked(clock, elm.scan());
+        ADD_FAILURE() << "the scan went through";
+    } catch (const ObdException& e) {
+        EXPECT_EQ(e.toString(), QStringLiteral("ObdException(timeout: 03)"));
+    }
+    EXPECT_EQ(clock.now() - before, rt::seconds(10));
     const ObdScan s = runFaked(clock, elm.scan());
-    EXPECT_EQ(clock.now(), before);
-    EXPECT_FALSE(s.answered);
-    EXPECT_EQ(late_answers_test::codesOf(s), QStringList{});
-    EXPECT_EQ(s.distances, (CarDistances{std::nullopt, 300, 0}));
-    EXPECT_EQ(elm.silentPids(), std::set<int>{0xA6});
-    EXPECT_EQ(s.lampCodes, 4);
-    EXPECT_EQ(s.voltage, 12.6);
-    EXPECT_EQ(adapter.count(QStringLiteral("ATI")), 1);  // the wake's only: nothing to resynchronise
+    EXPECT_TRUE(s.answered);
+    EXPECT_EQ(late_answers_test::codesOf(s), late_answers_test::kFourCodes);
 }
 
 TEST_F(InProcess, AnswersThatCannotBeReadCostNoWaiting) {
@@ -551,5 +557,169 @@ TEST_F(FullCheckInProcess, ALateOdometerCostsTheFullCheckTheOdometerOnly) {
         EXPECT_EQ(late.basicScan->distances, (CarDistances{std::nullopt, 300, 0}));
         // The clean run's exchanges and the resync's, no more.
         EXPECT_LE(adapter.exchanges(), cleanExchanges + 2) << adapter.log().join(' ').toStdString();
+    }
+}
+
+// ---- stray prompts and adapters that reset themselves ---------------------------
+
+// A second prompt that some adapters send after an answer, in a read of its
+// own, while the next request is already under way: it answers nothing, and
+// every request after it still gets its own answer.
+TEST_F(OverTcp, AStrayPromptShiftsNoAnswerOfALivePass) {
+    using late_answers_test::missing;
+    adapter().setDelay(rt::milliseconds(30));  // the next request is under way when it comes
+    const ObdSession session = runLive(elm->start());
+    for (const char* after : {"010C", "ATRV"}) {
+        for (int strayMs : {30, 300}) {
+            SCOPED_TRACE(std::string(after) + " + " + std::to_string(strayMs) + " ms");
+            adapter().clearLog();
+            adapter().strayPromptAfter(QString::fromLatin1(after), rt::milliseconds(strayMs));
+            for (int pass = 0; pass < 3; ++pass) {
+                const ObdLive v = runLive(elm->live(session));
+                EXPECT_EQ(missing(v), QStringList{}) << pass;
+                EXPECT_EQ(v.rpm, 800);
+                EXPECT_EQ(v.speed, 0);
+                EXPECT_EQ(v.coolant, 50);
+                EXPECT_EQ(v.voltage, 12.6);
+            }
+            EXPECT_TRUE(elm->silentPids().empty());
+            EXPECT_EQ(adapter().count(QStringLiteral("ATI")), 0);  // nothing to resynchronise
+            EXPECT_EQ(adapter().count(QStringLiteral("010D")), 3);
+        }
+    }
+}
+
+// The basic scan of a car with four stored codes, and the drive monitor's
+// codes-only check, with a stray prompt after any of their requests.
+TEST_F(OverTcp, AStrayPromptShiftsNoAnswerOfAScan) {
+    adapter().setDelay(rt::milliseconds(10));
+    for (const char* after : {"ATRV", "0100", "0101", "03"}) {
+        SCOPED_TRACE(after);
+        adapter().strayPromptAfter(QString::fromLatin1(after), rt::milliseconds(3));
+        const ObdScan s = runLive(elm->scan());
+        EXPECT_EQ(s.voltage, 12.6);
+        EXPECT_EQ(s.protocol, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)"));
+        EXPECT_EQ(s.lampOn, true);
+        EXPECT_EQ(s.lampCodes, 4);
+        EXPECT_TRUE(s.answered);
+        EXPECT_EQ(codesOf(s), late_answers_test::kFourCodes);
+        ASSERT_TRUE(s.freeze);
+        EXPECT_EQ(s.freeze->code, QStringLiteral("P0133"));
+        EXPECT_EQ(s.freeze->rpm, 1726);
+        EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+    }
+    const ObdSession session = runLive(elm->start());
+    adapter().strayPromptAfter(QStringLiteral("0105"), rt::milliseconds(3));
+    const ObdLive v = runLive(elm->some(session, {0x0C, 0x0D, 0x05}, false));
+    EXPECT_EQ(v.coolant, 50);
+    EXPECT_EQ(runLive(elm->codesOnly(session)).size(), 4u);
+}
+
+namespace late_answers_test {
+class FullCheckOverTcp : public OverTcp {
+protected:
+    FullCheckOverTcp() : OverTcp(proCar(3)) {}
+    FullScan check() {
+        const std::set<ProPart> everything{ProPart::codes, ProPart::readiness, ProPart::tests, ProPart::info,
+                                           ProPart::modules};
+        return runLive(runFullScan(*link, rt::Clock::system().now(), std::nullopt, {}, everything, false));
+    }
+};
+}  // namespace late_answers_test
+using late_answers_test::FullCheckOverTcp;
+
+// The full check with a stray prompt after the basic scan's last request:
+// the pro engine's protocol number (ATDPN) and every read after it are their
+// own, and the report is the one of a clean run.
+TEST_F(FullCheckOverTcp, AStrayPromptAfterTheBasicScanChangesNothingOfTheReport) {
+    adapter().setDelay(rt::milliseconds(5));
+    const FullScan clean = check();
+    ASSERT_TRUE(clean.can);
+    ASSERT_FALSE(clean.codes.empty());
+    ASSERT_TRUE(clean.modules);
+    const int cleanExchanges = adapter().exchanges();
+    adapter().clearLog();
+    adapter().strayPromptAfter(QStringLiteral("01A6"), rt::milliseconds(2));
+    const FullScan stray = check();
+    EXPECT_TRUE(stray.can);
+    EXPECT_EQ(stray.adapter, clean.adapter);
+    EXPECT_EQ(stray.codes, clean.codes);
+    EXPECT_EQ(stray.answered, clean.answered);
+    EXPECT_EQ(stray.freeze, clean.freeze);
+    EXPECT_EQ(stray.readiness, clean.readiness);
+    EXPECT_EQ(stray.tests, clean.tests);
+    EXPECT_EQ(stray.ecus, clean.ecus);
+    EXPECT_EQ(stray.modules, clean.modules);
+    EXPECT_EQ(adapter().exchanges(), cleanExchanges) << adapter().log().join(' ').toStdString();
+    adapter().clearLog();  // the pro engine's reads, which its own rules check
+}
+
+// An adapter that resets itself in the middle of a live pass (a power dip
+// while the engine cranks) and says its banner: the command it lost is asked
+// again once the adapter is set up again, and no value is lost or silenced.
+TEST_F(OverTcp, AnAdapterThatResetsItselfMidPassIsSetUpAgain) {
+    using late_answers_test::missing;
+    const ObdSession session = runLive(elm->start());
+    adapter().resetOn(QStringLiteral("0105"), rt::milliseconds(20));
+    for (int pass = 0; pass < 2; ++pass) {
+        const ObdLive v = runLive(elm->live(session));
+        EXPECT_EQ(missing(v), QStringList{}) << pass;
+        EXPECT_EQ(v.coolant, 50);
+    }
+    EXPECT_TRUE(elm->silentPids().empty());
+    EXPECT_EQ(link->resets(), 1u);
+    EXPECT_FALSE(adapter().settings().echo);
+    EXPECT_TRUE(adapter().settings().headers);
+    EXPECT_EQ(adapter().count(QStringLiteral("ATE0")), 2);
+    EXPECT_EQ(adapter().count(QStringLiteral("0105")), 3);  // the lost one, again, and the second pass
+}
+
+// Resets seen in other ways: the adapter goes quiet with no banner (the lost
+// request times out, and the resync's echoed answer shows the reset), or its
+// banner comes between two passes. Only the request under way when it went
+// quiet loses its value, and no PID is silenced.
+TEST_F(InProcess, AnAdapterThatResetsItselfIsSetUpAgainHoweverItShows) {
+    using late_answers_test::missing;
+    const ObdSession session = runFaked(clock, elm.start());
+    const struct {
+        const char* what;
+        std::function<void()> reset;
+        QStringList lost;
+    } cases[] = {
+        {"mid-request, with its banner", [&] { adapter.resetOn(QStringLiteral("0105"), rt::milliseconds(20)); }, {}},
+        {"mid-request, silently", [&] { adapter.resetOn(QStringLiteral("0105"), rt::Micros{0}, false); }, {"coolant"}},
+        {"between passes", [&] { link.inject(adapter.resetItself()); }, {}},
+        {"in the last request of a pass", [&] { adapter.resetOn(QStringLiteral("ATRV"), rt::milliseconds(20)); }, {}},
+    };
+    std::uint64_t resets = link.resets();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        adapter.clearLog();
+        c.reset();
+        const ObdLive first = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(first), c.lost) << adapter.log().join(' ').toStdString();
+        EXPECT_EQ(link.resets(), ++resets);
+        EXPECT_TRUE(elm.silentPids().empty());
+        EXPECT_FALSE(adapter.settings().echo);
+        EXPECT_TRUE(adapter.settings().headers);
+        EXPECT_EQ(adapter.count(QStringLiteral("ATE0")), 1);
+        const ObdLive second = runFaked(clock, elm.live(session));
+        EXPECT_EQ(missing(second), QStringList{});
+    }
+}
+
+// A reset in the middle of the basic scan: the scan reads the car as it is.
+TEST_F(InProcess, AnAdapterThatResetsItselfMidScanLosesNoCode) {
+    for (const char* command : {"0101", "03", "07", "020C00"}) {
+        SCOPED_TRACE(command);
+        adapter.resetOn(QString::fromLatin1(command), rt::milliseconds(20));
+        const ObdScan s = runFaked(clock, elm.scan());
+        EXPECT_TRUE(s.answered);
+        EXPECT_EQ(s.lampCodes, 4);
+        EXPECT_EQ(late_answers_test::codesOf(s), late_answers_test::kFourCodes);
+        ASSERT_TRUE(s.freeze);
+        EXPECT_EQ(s.freeze->rpm, 1726);
+        EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+        EXPECT_TRUE(elm.silentPids().empty());
     }
 }

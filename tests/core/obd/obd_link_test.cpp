@@ -1,3 +1,4 @@
+#include "lib/core/obd/link/answer_lines.h"
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/link/obd_link.h"
 #include "runtime/channel.h"
@@ -304,21 +305,61 @@ TEST_F(StreamLink, AnAdapterSilentToEveryResyncIsLost) {
     EXPECT_EQ(again.answer, QStringLiteral("12.6V"));
 }
 
-// In step, the answer that comes is the command's own, whatever it says;
-// only the identity, which no answer of the car can be, is a resync's come
-// late when the command does not ask for it.
+// In step, the answer that comes is the command's own, whatever it says,
+// unless it cannot be: an empty text (a stray prompt's), a car's answer of
+// another service or PID, or the identity when the command does not ask for
+// it. The command then waits on for its own answer; nothing is written.
 TEST_F(StreamLink, InStepTheAnswerIsTheCommandsOwn) {
-    Outcome other;
-    sendInto(other, QStringLiteral("010D"), rt::seconds(4));
-    link.bytes("7E8 04 41 0C 0C 80 \r\r>");
-    ASSERT_TRUE(other.done);
-    EXPECT_EQ(other.answer, QStringLiteral("7E8 04 41 0C 0C 80 \r\r"));
-    EXPECT_FALSE(link.outOfStep());
+    const struct {
+        const char* what;
+        const char* command;
+        QByteArray before;  // what comes first, and is nobody's
+        QByteArray own;
+    } cases[] = {
+        {"a stray prompt", "010D", ">", "7E8 03 41 0D 28 \r\r>"},
+        {"a stray prompt after blank lines", "ATDPN", "\r\r>", "A6\r\r>"},
+        {"a stray prompt after a NUL", "03", QByteArray("\0\r>", 3), "7E8 02 43 00 \r\r>"},
+        {"two stray prompts in one read", "ATRV", ">\r>", "12.6V\r\r>"},
+        {"another PID's answer", "010D", "7E8 04 41 0C 0C 80 \r\r>", "7E8 03 41 0D 28 \r\r>"},
+        {"another mode's answer", "07", "7E8 06 43 02 01 33 04 20 \r\r>", "7E8 02 47 00 \r\r>"},
+        {"the identity", "010D", "ELM327 v1.5\r\r>", "7E8 03 41 0D 28 \r\r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.written.clear();
+        Outcome own;
+        sendInto(own, QString::fromLatin1(c.command), rt::seconds(4));
+        link.bytes(c.before);
+        EXPECT_FALSE(own.done);
+        link.bytes(c.own);
+        ASSERT_TRUE(own.done);
+        EXPECT_FALSE(own.error);
+        EXPECT_EQ(own.answer.toLatin1(), c.own.chopped(1));
+        EXPECT_FALSE(link.outOfStep());
+        EXPECT_EQ(link.written, QByteArray(c.command) + '\r');
+    }
+
+    // Another request's answer that is all the car says: the command times
+    // out as for a late answer, and the link resyncs before the next one.
+    Outcome wrong;
+    sendInto(wrong, QStringLiteral("0105"), rt::seconds(4));
+    link.bytes("7E8 03 41 0D 28 \r\r>");
+    clock.advance(rt::seconds(4));
+    ASSERT_TRUE(wrong.error);
+    EXPECT_EQ(wrong.error->code(), QStringLiteral("timeout"));
+    EXPECT_TRUE(link.outOfStep());
+    link.written.clear();
+    Outcome next;
+    sendInto(next, QStringLiteral("0105"), rt::seconds(4));
+    clock.advance(StreamObdLink::kLateGrace);
+    EXPECT_EQ(link.written, QByteArray("ATI\r"));
+    link.bytes("ELM327 v1.5\r\r>");
+    EXPECT_EQ(link.written, QByteArray("ATI\r0105\r"));
+    link.bytes("7E8 03 41 05 5A \r\r>");
+    EXPECT_EQ(next.answer, QStringLiteral("7E8 03 41 05 5A \r\r"));
 
     Outcome own;
     sendInto(own, QStringLiteral("010D"), rt::seconds(4));
-    link.bytes("ELM327 v1.5\r\r>");
-    EXPECT_FALSE(own.done);
     link.bytes("7E8 03 41 0D 28 \r\r>");
     ASSERT_TRUE(own.done);
     EXPECT_EQ(own.answer, QStringLiteral("7E8 03 41 0D 28 \r\r"));
@@ -356,6 +397,158 @@ TEST_F(StreamLink, InStepTheAnswerIsTheCommandsOwn) {
         link.bytes("7E8 03 41 05 5A \r\r>");
         EXPECT_EQ(then.answer, QStringLiteral("7E8 03 41 05 5A \r\r"));
     }
+}
+
+// Which texts can be a command's own answer: every shape an adapter answers
+// a request in is its own, and only an empty text or an answer that names
+// another service or PID is not.
+TEST(AnswerLines, AnAnswerOfAnotherRequestIsToldFromEveryShapeOfTheRequestsOwn) {
+    const struct {
+        const char* command;
+        const char* answer;
+        bool another;
+    } cases[] = {
+        // The request's own, in every shape.
+        {"010C", "7E8 04 41 0C 1A F8 00 00 00", false},                   // CAN, 11-bit ids
+        {"010C", "18 DA F1 10 04 41 0C 1A F8 00 00 00", false},           // CAN, 29-bit ids
+        {"010C", "48 6B 10 41 0C 1A F8 C2", false},                       // the older buses
+        {"010C", "41 0C 1A F8", false},                                   // headers off
+        {"010C", "010C\r41 0C 1A F8", false},                             // echoed, headers off
+        {"0100", "SEARCHING...\r7E8 06 41 00 BE 3F A8 13 00", false},
+        {"0100", "BUS INIT: ...OK\r48 6B 10 41 00 BE 3F A8 13 C4", false},
+        {"0105", "7E8 03 41 05 5A\r7E9 03 41 05 5B", false},               // two units
+        {"010C", "7E8 04 41 0C", false},                                  // cut short
+        {"010C", "7E8 03 7F 01 12", false},                               // refused
+        {"22F190", "7E8 03 7F 22 78\r7E8 10 14 62 F1 90 57 50 30", false}, // wait, then the answer
+        {"0902", "7E8 10 14 49 02 01 31 44 34\r7E8 21 47 50 30 30 52 35 35\r7E8 22 42 31 32 33 34 35 36", false},
+        {"0902", "014\r0: 49 02 01 31 44 34\r1: 47 50 30 30 52 35 35\r2: 42 31 32 33 34 35 36", false},
+        {"03", "7E8 06 43 02 01 33 04 20 00", false},
+        {"03", "48 6B 10 43 01 33 04 20 00 00 D4", false},
+        {"07", "7E8 02 47 00", false},
+        {"0A", "7E8 02 4A 00", false},
+        {"020C00", "7E8 05 42 0C 00 1A F8", false},
+        {"3E00", "7E8 02 7E 00", false},
+        {"1902AF", "758 10 0B 59 02 FF 01 33 00", false},
+        // The adapter's own words, and text that reads as nothing.
+        {"010C", "NO DATA", false},
+        {"010C", "CAN ERROR", false},
+        {"0100", "SEARCHING...\rUNABLE TO CONNECT", false},
+        {"0100", "BUS INIT: ...ERROR", false},
+        {"010C", "?", false},
+        {"010C", "BUFFER FULL", false},
+        {"010D", "#?@!", false},
+        {"010D", "12 34 56", false},
+        {"ATRV", "12.6V", false},
+        {"ATDPN", "A6", false},
+        {"ATI", "ELM327 v1.5", false},
+        {"ATE0", "ATE0\rOK", false},
+        {"ATRV", "7E8 03 41 0D 00", false},  // an adapter setting's answer is not read
+        // Not the command's own.
+        {"010D", "", true},
+        {"ATDPN", "\r\r", true},
+        {"03", "\x01\r", true},
+        {"0105", "7E8 03 41 0D 00 00 00 00", true},
+        {"0105", "18 DA F1 10 03 41 0D 00", true},
+        {"0105", "48 6B 10 41 0D 00 D1", true},
+        {"0105", "41 0D 00", true},
+        {"0105", "SEARCHING...\r7E8 03 41 0D 00", true},
+        {"03", "7E8 06 41 01 84 07 65 00", true},
+        {"07", "7E8 06 43 02 01 33 04 20", true},
+        {"0A", "7E8 02 47 00", true},
+        {"03", "48 6B 10 47 01 33 00 00 00 00 D4", true},
+        {"0902", "7E8 10 13 49 04 01 31 32 33", true},
+        {"020C00", "7E8 05 42 0D 00 00", true},
+        {"010C", "7E8 03 7F 09 12", true},
+        {"01A6", "7E8 05 61 A6 01 E2 40", true},
+    };
+    for (const auto& c : cases) {
+        const QString answer = QString::fromLatin1(c.answer);
+        EXPECT_EQ(answerOfAnother(QString::fromLatin1(c.command), answer), c.another) << c.command << " / " << c.answer;
+    }
+
+    const struct {
+        const char* command;
+        const char* answer;
+        bool echoes;
+    } echoes[] = {
+        {"010C", "010C\r41 0C 1A F8", true},      {"ATI", "ATI\rELM327 v1.5", true},
+        {"01 0c", "\r\r010C\r41 0C 1A F8", true}, {"010C", "41 0C 1A F8", false},
+        {"ATE0", "OK", false},                    {"0100", "SEARCHING...\r41 00 BE 3F A8 13", false},
+    };
+    for (const auto& c : echoes)
+        EXPECT_EQ(echoesCommand(QString::fromLatin1(c.command), QString::fromLatin1(c.answer)), c.echoes) << c.command << " / " << c.answer;
+}
+
+// An adapter that resets itself says its banner unasked, and echoes again:
+// once it had been set up, either counts as a reset, and the banner ends a
+// command it was given as timed out at once. A resync's identity come late is
+// no reset, nor is what the adapter says before it was set up.
+TEST_F(StreamLink, AnAdapterThatResetsItselfIsNoticed) {
+    const auto exchange = [&](const char* command, const QByteArray& answer) {
+        Outcome o;
+        sendInto(o, QString::fromLatin1(command), rt::seconds(4));
+        link.bytes(answer);
+        EXPECT_TRUE(o.done) << command;
+        return o;
+    };
+    // Before ATE0 an echo and an unasked banner (a second one after a reset) are expected.
+    exchange("ATZ", "ATZ\r\r\rELM327 v1.5\r\r>");
+    Outcome setting;
+    sendInto(setting, QStringLiteral("ATE0"), rt::seconds(4));
+    link.bytes("\r\rELM327 v1.5\r\r>");
+    EXPECT_FALSE(setting.done);
+    link.bytes("ATE0\rOK\r\r>");
+    EXPECT_EQ(setting.answer, QStringLiteral("ATE0\rOK\r\r"));
+    const std::uint64_t before = link.resets();
+    exchange("ATH1", "OK\r\r>");
+    EXPECT_EQ(link.resets(), before);
+
+    // Set up: the banner ends the command under way, and the link is in step.
+    Outcome lost;
+    sendInto(lost, QStringLiteral("0105"), rt::seconds(4));
+    link.bytes("\r\rELM327 v1.5\r\r>");
+    ASSERT_TRUE(lost.done);
+    ASSERT_TRUE(lost.error);
+    EXPECT_EQ(lost.error->toString(), QStringLiteral("ObdException(timeout: 0105)"));
+    EXPECT_EQ(link.resets(), before + 1);
+    EXPECT_FALSE(link.outOfStep());
+    link.written.clear();
+    // Echoed again: not counted twice until echo was seen off once more. An
+    // adapter that goes on echoing after ATE0 only ignores it.
+    exchange("0105", "0105\r41 05 5A\r\r>");
+    EXPECT_EQ(link.written, QByteArray("0105\r"));
+    EXPECT_EQ(link.resets(), before + 1);
+    exchange("ATE0", "ATE0\rOK\r\r>");
+    exchange("0105", "0105\r41 05 5A\r\r>");
+    EXPECT_EQ(link.resets(), before + 1);
+    exchange("ATE0", "ATE0\rOK\r\r>");
+    exchange("ATL0", "OK\r\r>");
+    exchange("0105", "0105\r41 05 5A\r\r>");
+    EXPECT_EQ(link.resets(), before + 2);
+    exchange("ATE0", "ATE0\rOK\r\r>");
+    exchange("ATL0", "OK\r\r>");
+
+    // With nothing owed, the banner is a reset too.
+    link.bytes("\r\rELM327 v1.5\r\r>");
+    EXPECT_EQ(link.resets(), before + 3);
+    exchange("ATE0", "ATE0\rOK\r\r>");
+    exchange("ATL0", "OK\r\r>");
+
+    // A resync's identity that comes after the resync gave up is no reset.
+    Outcome slow;
+    sendInto(slow, QStringLiteral("010C"), rt::seconds(4));
+    clock.advance(rt::seconds(4));
+    Outcome next;
+    sendInto(next, QStringLiteral("010D"), rt::seconds(4));
+    clock.advance(StreamObdLink::kLateGrace);
+    link.bytes("STOPPED\r\r>");
+    link.bytes("?\r\r>");
+    EXPECT_TRUE(link.written.endsWith("ATI\r010D\r"));
+    link.bytes("ELM327 v1.5\r\r>");
+    EXPECT_FALSE(next.done);
+    link.bytes("7E8 03 41 0D 00\r\r>");
+    EXPECT_TRUE(next.done);
+    EXPECT_EQ(link.resets(), before + 3);
 }
 
 TEST_F(StreamLink, LostStreamFailsAtOnceAndForever) {

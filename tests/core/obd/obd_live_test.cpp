@@ -21,11 +21,17 @@ using obd_live_test::QuickReads;
 
 TEST_F(QuickReads, Voltage) {
     const std::vector<std::pair<QString, std::optional<double>>> cases = {
-        {"12.6V", 12.6}, {"9.8 V", 9.8}, {"13.1v", 13.1}, {"ATRV\n11.9V", 11.9}, {"?", std::nullopt}, {"12V", std::nullopt}};
+        {"12.6V", 12.6}, {"9.8 V", 9.8}, {"13.1v", 13.1}, {"?", std::nullopt}, {"12V", std::nullopt}};
     for (const auto& [answer, volts] : cases) {
         adapter.answerWith(QStringLiteral("ATRV"), answer, 1);
         EXPECT_EQ(run(elm.voltage()), volts) << answer.toStdString();
     }
+    // An answer that echoes its command once echo was off: the adapter reset
+    // itself. It is set up again and asked once more.
+    adapter.clearLog();
+    adapter.answerWith(QStringLiteral("ATRV"), QStringLiteral("ATRV\n11.9V"), 1);
+    EXPECT_EQ(run(elm.voltage()), 12.6);
+    EXPECT_EQ(adapter.log(), (QStringList{"ATRV", "ATE0", "ATL0", "ATS1", "ATH1", "ATSP0", "ATRV"}));
     adapter.hangOn(QStringLiteral("ATRV"), 1);
     EXPECT_FALSE(run(elm.voltage()));
     adapter.dropOn(QStringLiteral("ATRV"), 1);

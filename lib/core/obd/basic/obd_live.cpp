@@ -56,9 +56,9 @@ rt::Task<std::optional<ObdBytes>> Elm327::now(int pid, bool can) {
     if (adapterStopped(answer)) co_return std::nullopt;
     std::optional<ObdBytes> value;
     if (!saysNoData(answer) && !busError(answer)) value = obdValue(answer, 0x41, pid, can);
-    // The link hands over the request's own answer: without a value ("NO
-    // DATA", a refusal, an answer for another PID, unreadable text) the PID
-    // is silent.
+    // The link hands over the request's own answer only, never one that
+    // names another PID: without a value ("NO DATA", a refusal, unreadable
+    // text) the PID is silent.
     if (!value) silent_.insert(pid);
     co_return value;
 }

@@ -1,6 +1,7 @@
 #include "lib/core/obd/link/obd_link.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/obd/link/answer_lines.h"
 #include "lib/core/obd/link/ble_serial.h"
 #include "lib/core/obd/link/obd_exception.h"
 #include "runtime/net.h"
@@ -53,13 +54,19 @@ struct OneShotAwaiter {
     }
 };
 
-QString commandKey(const QString& command) {
-    QString c = command.toUpper();
-    c.remove(QLatin1Char(' '));
-    return c;
+ObdException linkLost() { return ObdException(QStringLiteral("link_lost")); }
+
+// The commands after which the adapter echoes again: a reset, its defaults, echo on.
+bool echoesAgain(const QString& command) {
+    static const QStringList kEcho{QStringLiteral("ATZ"), QStringLiteral("ATWS"), QStringLiteral("ATD"),
+                                   QStringLiteral("ATE1")};
+    return kEcho.contains(commandKey(command));
 }
 
-ObdException linkLost() { return ObdException(QStringLiteral("link_lost")); }
+// The adapter took the command that turns its echo off.
+bool echoTurnedOff(const QString& command, const QString& answer) {
+    return commandKey(command) == QLatin1String("ATE0") && answer.toUpper().contains(QLatin1String("OK"));
+}
 
 }  // namespace obd_link_impl
 
@@ -81,7 +88,7 @@ bool adapterStopped(const QString& answer) { return answer.trimmed().toUpper().e
 bool answeredByIdentity(const QString& command) {
     static const QStringList kIdentity{QStringLiteral("ATZ"), QStringLiteral("ATWS"), QStringLiteral("ATI"),
                                        QStringLiteral("AT@1"), QStringLiteral("STI"),  QStringLiteral("STDI")};
-    return kIdentity.contains(obd_link_impl::commandKey(command));
+    return kIdentity.contains(commandKey(command));
 }
 
 StreamObdLink::StreamObdLink(rt::Clock& clock) : clock_(&clock) {}
@@ -109,6 +116,7 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
         if (!ours) throw ObdException(QStringLiteral("timeout"), command);  // a later request took over
     }
     buffer_.clear();  // nothing is owed: what is left is nobody's
+    if (obd_link_impl::echoesAgain(command)) echo_ = Echo::on;
     auto pending = std::make_shared<Pending>();
     owed_.push_back(Owed{command, false, false, pending});
     rt::Clock& clock = *clock_;
@@ -145,6 +153,7 @@ rt::Task<bool> StreamObdLink::catchUp(std::uint64_t turn) {
             throw ObdException(QStringLiteral("link_lost"), QStringLiteral("out of step"));
         }
         owed_.push_back(Owed{QString::fromLatin1(kResyncCommand), true, false, nullptr});
+        resyncSince_ = true;
         co_await writeBytes(QByteArray(kResyncCommand) + '\r');
         if (!sync->alive) co_return true;
         inStep = co_await drain(kResyncLimit, turn);
@@ -184,21 +193,46 @@ void StreamObdLink::settle(const QString& answer, std::vector<std::coroutine_han
     auto deliver = [&wake, &answer](const std::shared_ptr<Pending>& request) {
         if (request && request->settle(answer) && request->waiter) wake.push_back(std::exchange(request->waiter, {}));
     };
-    if (owed_.empty()) return;  // no command waits for it
+    auto lose = [&wake](const std::shared_ptr<Pending>& request, const QString& command) {
+        if (!request || request->done) return;
+        request->error = std::make_exception_ptr(ObdException(QStringLiteral("timeout"), command));
+        request->done = true;
+        if (request->waiter) wake.push_back(std::exchange(request->waiter, {}));
+    };
+    // An echo once echo was seen off: the adapter reset itself.
+    if (echo_ == Echo::off &&
+        std::any_of(owed_.begin(), owed_.end(), [&](const Owed& o) { return echoesCommand(o.command, answer); }))
+        adapterReset();
     if (adapterIdentity(answer)) {
         // The identity answers the first command that asks for it: what was
         // owed before that will not come any more.
         const auto asks = std::find_if(owed_.begin(), owed_.end(),
                                        [](const Owed& o) { return answeredByIdentity(o.command); });
-        if (asks == owed_.end()) return;  // a resync's answer, come late
+        if (asks == owed_.end()) {
+            // A resync's answer come late; with no resync since the last
+            // answer, the banner of an adapter that reset itself. Once it
+            // had been set up, nothing else says it: what it was given is
+            // lost, and a command waiting for it ends as timed out.
+            if (resyncSince_) return;
+            if (echo_ == Echo::off) {
+                for (const Owed& o : owed_) lose(o.request, o.command);
+                owed_.clear();
+            }
+            adapterReset();
+            return;
+        }
         const bool earlier = !asks->resync;
         const Owed own = *asks;
         owed_.erase(owed_.begin(), asks + 1);
+        seenEcho(own.command, answer);
         deliver(own.request);
         // A resync owed after it may have said this identity instead.
         if (earlier && !owed_.empty() && owed_.front().resync) owed_.front().quietSettles = true;
         return;
     }
+    if (owed_.empty()) return;  // no command waits for it
+    // Every command is answered with something: an empty text is a stray prompt's.
+    if (withoutControlBytes(answer).trimmed().isEmpty()) return;
     if (adapterStopped(answer)) {
         // Input stopped the command before the one that came in: that input
         // may still be answered (its rest, "?") or may have been dropped.
@@ -213,9 +247,25 @@ void StreamObdLink::settle(const QString& answer, std::vector<std::coroutine_han
         owed_.front().quietSettles = true;
         return;
     }
-    const Owed own = owed_.front();
+    // An answer of another request is not a waiting command's: it waits on
+    // for its own, or times out.
+    const Owed& front = owed_.front();
+    if (front.request && !front.request->done && answerOfAnother(front.command, answer)) return;
+    const Owed own = front;
     owed_.pop_front();
+    if (!own.resync) resyncSince_ = false;
+    seenEcho(own.command, answer);
     deliver(own.request);
+}
+
+void StreamObdLink::seenEcho(const QString& command, const QString& answer) {
+    if (echo_ == Echo::turnedOff && !echoesCommand(command, answer)) echo_ = Echo::off;
+    if (obd_link_impl::echoTurnedOff(command, answer)) echo_ = Echo::turnedOff;
+}
+
+void StreamObdLink::adapterReset() {
+    ++resets_;
+    echo_ = Echo::on;
 }
 
 void StreamObdLink::attach(std::function<void()> cancel) {
@@ -223,6 +273,8 @@ void StreamObdLink::attach(std::function<void()> cancel) {
     cancel_ = std::move(cancel);
     buffer_.clear();
     owed_.clear();
+    echo_ = Echo::on;
+    resyncSince_ = false;
     closed_ = false;
     attached_ = true;
 }

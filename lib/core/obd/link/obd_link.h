@@ -59,20 +59,29 @@ public:
     virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Stops receiving, fails a pending request, releases the transport.
     virtual rt::Task<void> close() = 0;
+    // How many times the adapter was seen to reset itself (its banner
+    // unasked, or its echo back once it had been turned off): its settings
+    // are then its defaults again. A link that cannot tell sees none.
+    virtual std::uint64_t resets() const { return 0; }
 };
 
 // The request discipline shared by every transport.
 //
 // Every command written is owed exactly one prompt, and the adapter answers
 // its commands in order. While every prompt owed has come, the link is in
-// step: the answer that comes is the command's own, whatever it says. A
-// time-out (or a "STOPPED") puts it out of step: prompts are still owed to
-// commands that gave up, and nothing that comes is taken as a new command's
-// answer. Before its next command the link waits kLateGrace for what is
-// owed; then it writes kResyncCommand, whose answer (the adapter's identity)
-// no answer of the car can be taken for, and waits until it has seen every
-// prompt owed or that answer with its own prompt. A resync that goes
-// unanswered for kResyncLimit is written again; after kResyncTries the
+// step: the answer that comes is the command's own, unless it cannot be
+// (answerOfAnother): an empty text, which a stray prompt brings, or a car's
+// answer that names another service or PID. Such a text is nobody's answer,
+// and the command waits on for its own; when that never comes, the command
+// times out as for a late answer.
+//
+// A time-out (or a "STOPPED") puts the link out of step: prompts are still
+// owed to commands that gave up, and nothing that comes is taken as a new
+// command's answer. Before its next command the link waits kLateGrace for
+// what is owed; then it writes kResyncCommand, whose answer (the adapter's
+// identity) no answer of the car can be taken for, and waits until it has
+// seen every prompt owed or that answer with its own prompt. A resync that
+// goes unanswered for kResyncLimit is written again; after kResyncTries the
 // adapter is lost ("link_lost", "out of step").
 //
 // A chip stops on the first character that comes while it answers: it says
@@ -81,13 +90,20 @@ public:
 // stopped an answer may therefore owe nothing: it is settled once nothing
 // more came for a quiet wait. The same holds for a resync after an identity
 // that a command sent earlier might have said instead. An identity that no
-// owed command asks for is a resync's answer come late, and nobody's.
+// owed command asks for is a resync's answer come late, and nobody's; when no
+// resync went out since the last answer, it is the adapter's banner: it reset
+// itself (a power dip when the engine cranks), and once it had been set up
+// (echo off) what it was given is lost: the commands waiting end as timed
+// out. An answer that echoes its command once echo was seen off (after ATE0)
+// says the same; an adapter that goes on echoing after ATE0 only ignores it.
+// Either counts in resets(); the command layer then sets the adapter up again.
 class StreamObdLink : public ObdLink {
 public:
     explicit StreamObdLink(rt::Clock& clock);
     ~StreamObdLink() override;
 
     rt::Task<QString> send(QString command, rt::Micros timeout) override;
+    std::uint64_t resets() const override { return resets_; }
 
     // True once the stream ended or failed, or after close.
     bool isClosed() const { return closed_; }
@@ -139,6 +155,10 @@ private:
     rt::Task<bool> drain(rt::Micros quiet, std::uint64_t turn);
     // One prompt came with `answer`; who waits for it is added to `wake`.
     void settle(const QString& answer, std::vector<std::coroutine_handle<>>& wake);
+    // The adapter reset itself: its echo is on again.
+    void adapterReset();
+    // What the answer of `command` shows of the adapter's echo.
+    void seenEcho(const QString& command, const QString& answer);
     rt::Clock* clock_;
     std::shared_ptr<Sync> sync_ = std::make_shared<Sync>();
     std::function<void()> cancel_;
@@ -146,6 +166,12 @@ private:
     std::deque<Owed> owed_;
     std::shared_ptr<Drain> drain_;
     std::uint64_t turns_ = 0;  // requests begun
+    std::uint64_t resets_ = 0;
+    // The adapter's echo: on; turned off (it took ATE0), not yet seen off;
+    // seen off (an answer came without it).
+    enum class Echo { on, turnedOff, off };
+    Echo echo_ = Echo::on;
+    bool resyncSince_ = false;  // a resync went out since a command last had its answer
     bool closed_ = false;
     bool attached_ = false;
 };

@@ -17,10 +17,6 @@ bool proSaysNothing(const QString& text) {
     return saysNoData(text) || text.contains(QLatin1Char('?')) || adapterStopped(text) || busError(text).has_value();
 }
 
-QString proCleanAnswer(QString text) {
-    return withoutControlBytes(std::move(text)).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed();
-}
-
 struct ProCodeAsk {
     const char* request;
     int mode;
@@ -52,7 +48,7 @@ rt::Task<std::optional<QString>> VadUze::carRequest(QString request, bool keep, 
     if (!proRequestAllowed(request)) throw ProRuleError("not a read: " + request.toStdString());
     QString text;
     try {
-        text = proCleanAnswer(co_await link_->send(request, timeout));
+        text = co_await elm().at(request, timeout);
     } catch (const ObdException& e) {
         if (proLinkLost(e)) throw;
         lastAnswer_ = QLatin1Char('(') + e.code() + QLatin1Char(')');
@@ -73,7 +69,7 @@ rt::Task<std::optional<QString>> VadUze::adapterCommand(QString command) {
     if (!proAdapterCommandAllowed(command)) throw ProRuleError("not an adapter setting: " + command.toStdString());
     QString text;
     try {
-        text = proCleanAnswer(co_await link_->send(command, kSettingLimit));
+        text = co_await elm().at(command, kSettingLimit);
     } catch (const ObdException& e) {
         if (proLinkLost(e)) throw;
         co_return std::nullopt;

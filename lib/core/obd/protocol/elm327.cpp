@@ -16,6 +16,9 @@ QString cleaned(QString answer) {
     return answer.trimmed();
 }
 
+// Echo off, line feeds off, spaces on, headers on, automatic protocol.
+constexpr const char* kSettings[] = {"ATE0", "ATL0", "ATS1", "ATH1", "ATSP0"};
+
 }  // namespace elm327_impl
 
 std::optional<ObdException> adapterRefusal(const QString& answer, const QString& command) {
@@ -38,16 +41,39 @@ std::optional<QString> ignoredSetting(const QString& firstAnswer, bool can) {
 }
 
 rt::Task<QString> Elm327::at(QString command, rt::Micros timeout) {
-    QString answer = co_await link_->send(std::move(command), timeout);
+    co_await keepSetUp();
+    const std::uint64_t resets = link_->resets();
+    QString answer;
+    try {
+        answer = co_await link_->send(command, timeout);
+    } catch (const ObdException& e) {
+        // A command the adapter lost when it reset itself is asked again below.
+        if (!setUp_ || link_->resets() == resets || e.code() != QLatin1String("timeout")) throw;
+    }
+    if (setUp_ && link_->resets() != resets) {
+        // The adapter reset itself while the command was under way: the
+        // command was lost, or answered in the adapter's defaults (echo on,
+        // headers off). Set it up again and ask once more.
+        co_await keepSetUp();
+        answer = co_await link_->send(command, timeout);
+    }
     co_return elm327_impl::cleaned(std::move(answer));
 }
 
+rt::Task<void> Elm327::keepSetUp() {
+    if (!setUp_ || link_->resets() == setUpAt_) co_return;
+    setUpAt_ = link_->resets();
+    for (const char* setting : elm327_impl::kSettings) co_await link_->send(QString::fromLatin1(setting), kDefaultLimit);
+}
+
 rt::Task<QString> Elm327::wake() {
+    setUp_ = false;
     const QString reset = co_await at(QStringLiteral("ATZ"), rt::seconds(6));
     if (!adapterIdentity(reset)) throw ObdException(QStringLiteral("not_adapter"), reset);
-    // Echo off, line feeds off, spaces on, headers on, automatic protocol.
-    static const char* const kSettings[] = {"ATE0", "ATL0", "ATS1", "ATH1", "ATSP0"};
-    for (const char* setting : kSettings) co_await at(QString::fromLatin1(setting));
+    // A reset seen from here on undoes the settings: they are sent again.
+    setUpAt_ = link_->resets();
+    for (const char* setting : elm327_impl::kSettings) co_await at(QString::fromLatin1(setting));
+    setUp_ = true;
     const QString id = co_await at(QStringLiteral("ATI"));
     QStringList kept;
     for (const QString& line : id.split(QLatin1Char('\n'))) {

@@ -12,6 +12,7 @@
 #include "runtime/task.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -45,7 +46,10 @@ public:
     // Wakes (resets) the adapter and, when asked, finds the car.
     rt::Task<ObdSession> start(bool needVehicle = true);
 
-    // One command; the answer with CRs turned into LFs, trimmed.
+    // One command; the answer with CRs turned into LFs, trimmed. Once the
+    // adapter is set up, a reset of the adapter seen by the link (resets())
+    // has it set up again before the command, and a command under way when
+    // it reset is asked once more after that.
     rt::Task<QString> at(QString command, rt::Micros timeout = kDefaultLimit);
     // Reset and configuration (echo off, spaces on, headers on, automatic protocol); the banner.
     rt::Task<QString> wake();
@@ -87,9 +91,14 @@ private:
     rt::Task<bool> setup(QString command, bool* limited);
     rt::Task<std::optional<ObdBytes>> askModule(QString request, QString answerHeader);
     rt::Task<void> restoreAfterModules(bool wide);
+    // Sends the configuration of wake again when the link saw the adapter
+    // reset since it was last sent.
+    rt::Task<void> keepSetUp();
 
     ObdLink* link_;
     std::set<int> silent_;
+    bool setUp_ = false;          // the configuration of wake was sent
+    std::uint64_t setUpAt_ = 0;   // the link's resets() when it was last sent
 };
 
 // The adapter's own word that it did not carry out `command`: "?" gives

@@ -2,7 +2,6 @@
 
 #include "runtime/numbers.h"
 
-#include <QRegularExpression>
 #include <map>
 
 namespace mer::obd {
@@ -45,13 +44,6 @@ QString ObdMonitor::toString() const {
 
 namespace obd_answers_impl {
 
-bool allHexTokens(const QStringList& tokens) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,3}$"));
-    for (const auto& t : tokens)
-        if (!hex.match(t).hasMatch()) return false;
-    return true;
-}
-
 // The tokens are checked hex digits (allHexTokens), two at most.
 ObdBytes readBytes(const QStringList& tokens, qsizetype from) {
     ObdBytes out;
@@ -61,19 +53,6 @@ ObdBytes readBytes(const QStringList& tokens, qsizetype from) {
 }
 
 }  // namespace obd_answers_impl
-
-std::vector<QStringList> hexLines(const QString& answer) {
-    using namespace obd_answers_impl;
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    std::vector<QStringList> out;
-    for (const QString& rawLine : withoutControlBytes(answer).split(lineBreaks)) {
-        QStringList tokens = rawLine.trimmed().split(blanks, Qt::SkipEmptyParts);
-        if (tokens.size() < 3 || !allHexTokens(tokens)) continue;
-        out.push_back(std::move(tokens));
-    }
-    return out;
-}
 
 std::vector<CanFrame> canFrames(const QString& answer) {
     using namespace obd_answers_impl;
@@ -167,14 +146,6 @@ std::optional<ObdBytes> obdValue(const QString& answer, int mode, int pid, bool 
             return ObdBytes(payload.begin() + static_cast<std::ptrdiff_t>(offset), payload.end());
     }
     return std::nullopt;
-}
-
-QString withoutControlBytes(QString text) {
-    text.removeIf([](QChar c) {
-        const char16_t u = c.unicode();
-        return (u < 0x20 && u != u'\r' && u != u'\n' && u != u'\t') || u == 0x7F;
-    });
-    return text;
 }
 
 std::optional<BusKind> busKindOf(const QString& protocolAnswer) {

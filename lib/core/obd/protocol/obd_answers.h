@@ -1,6 +1,8 @@
 #pragma once
 // Reading the adapter's text answers: data bytes per control unit, trouble
-// codes, readiness monitors and the adapter's own failure texts.
+// codes, readiness monitors and the adapter's own failure texts. The lines of
+// hex bytes every reader goes through (hexLines) are the link's.
+#include "lib/core/obd/link/answer_lines.h"
 #include "lib/core/obd/protocol/pid_decode.h"
 
 #include <QString>
@@ -50,11 +52,6 @@ struct ObdMonitor {
     bool operator==(const ObdMonitor&) const = default;
 };
 
-// The answer check every reader of adapter text goes through: the lines of
-// an answer (control bytes dropped) split at blanks, each kept only when it
-// has at least three pieces and every piece is one to three hex digits.
-std::vector<QStringList> hexLines(const QString& answer);
-
 // One CAN frame of an answer (headers on): who sent it (the 11-bit id "7E8"
 // or the four 29-bit id bytes "18DAF110", upper-cased) and its data bytes,
 // the protocol control byte first.
@@ -73,10 +70,6 @@ ObdPayloads obdPayloads(const QString& answer, bool can);
 // The data bytes of `pid` in the first unit that answered it; `mode` is the
 // response byte (0x41, or 0x42 whose answers carry the frame number).
 std::optional<ObdBytes> obdValue(const QString& answer, int mode, int pid, bool can);
-
-// The text without NUL and other control bytes (line breaks and tabs stay):
-// some adapters put them into answer lines.
-QString withoutControlBytes(QString text);
 
 // The hex digits of a text, upper-cased, everything else dropped ("A6" from "A6\n").
 QString hexDigitsOnly(const QString& text);
