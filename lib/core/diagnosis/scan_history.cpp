@@ -71,6 +71,7 @@ SavedScan SavedScan::of(const obd::ObdScan& scan, rt::Instant at) {
     s.voltage = scan.voltage;
     s.lampOn = scan.lampOn;
     s.simulated = scan.simulated;
+    s.answered = scan.answered;
     return s;
 }
 
@@ -87,6 +88,7 @@ std::optional<SavedScan> SavedScan::tryParse(const rt::Json& value) {
     const rt::Json& lamp = jField(value, "lampOn");
     if (auto read = jBool(lamp)) s.lampOn = *read;
     s.simulated = jFlag(jField(value, "simulated"));
+    s.answered = jFlagDefaultTrue(jField(value, "answered"));
     return s;
 }
 
@@ -99,6 +101,7 @@ rt::Json SavedScan::toJson() const {
     if (voltage) j["voltage"] = *voltage;
     if (lampOn) j["lampOn"] = *lampOn;
     if (simulated) j["simulated"] = true;
+    if (!answered) j["answered"] = false;
     return j;
 }
 

@@ -26,6 +26,9 @@ struct SavedScan {
     std::optional<double> voltage;
     std::optional<bool> lampOn;
     bool simulated = false;
+    // The car answered the stored-codes request. A scan it did not answer
+    // says nothing of the car's codes, there being none listed.
+    bool answered = true;
 
     // The stored and permanent codes, in that order, each once.
     QStringList confirmed() const;
@@ -37,7 +40,9 @@ struct SavedScan {
     static SavedScan of(const obd::ObdScan& scan, rt::Instant at);
     // Absent unless an object whose "at" reads as a time; never fails.
     static std::optional<SavedScan> tryParse(const rt::Json& value);
-    // {"at", "stored", "pending", "permanent", "voltage"?, "lampOn"?, "simulated"?}
+    // {"at", "stored", "pending", "permanent", "voltage"?, "lampOn"?, "simulated"?,
+    // "answered"?}: "answered" only as false, so that scans kept before it
+    // read as answered.
     rt::Json toJson() const;
 
     bool operator==(const SavedScan&) const = default;

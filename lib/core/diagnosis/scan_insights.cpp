@@ -13,22 +13,10 @@ ScanInsight codeInsight(const char* kind, const QString& code, bool simulated) {
     return ScanInsight{QString::fromLatin1(kind), code, {}, simulated};
 }
 
-}  // namespace
-
-QString ScanInsight::toString() const { return code ? kind + QLatin1Char(':') + *code : kind; }
-
-std::vector<ScanInsight> scanInsights(const std::vector<SavedScan>& scans, const std::vector<RepairMark>& repairs) {
-    std::vector<ScanInsight> out;
-    if (scans.empty()) return out;
-    const SavedScan& newest = scans.back();
+// The code findings of the newest scan against the earlier ones.
+void codeInsights(const SavedScan& newest, const std::vector<const SavedScan*>& earlier, const SavedScan* previous,
+                  const std::vector<RepairMark>& repairs, std::vector<ScanInsight>& out) {
     const bool sim = newest.simulated;
-    std::vector<const SavedScan*> sameKind;
-    for (const SavedScan& s : scans)
-        if (s.simulated == sim) sameKind.push_back(&s);
-    // The newest scan is the last of its own kind.
-    std::vector<const SavedScan*> earlier(sameKind.begin(), sameKind.end() - 1);
-    const SavedScan* previous = earlier.empty() ? nullptr : earlier.back();
-
     const QStringList newestConfirmed = newest.confirmed();
     const QStringList newestAll = newest.all();
     const QStringList previousAll = previous ? previous->all() : QStringList();
@@ -75,6 +63,28 @@ std::vector<ScanInsight> scanInsights(const std::vector<SavedScan>& scans, const
             out.push_back(codeInsight(held ? "repair_held" : "gone", code, sim));
         }
     }
+}
+
+}  // namespace
+
+QString ScanInsight::toString() const { return code ? kind + QLatin1Char(':') + *code : kind; }
+
+std::vector<ScanInsight> scanInsights(const std::vector<SavedScan>& scans, const std::vector<RepairMark>& repairs) {
+    std::vector<ScanInsight> out;
+    if (scans.empty()) return out;
+    const SavedScan& newest = scans.back();
+    const bool sim = newest.simulated;
+    std::vector<const SavedScan*> sameKind;
+    for (const SavedScan& s : scans)
+        if (s.simulated == sim) sameKind.push_back(&s);
+    // The newest scan is the last of its own kind. A scan whose car did not
+    // answer the stored-codes request lists no codes: it is no baseline for
+    // a later scan, and says nothing itself of codes new or gone.
+    std::vector<const SavedScan*> earlier;
+    for (auto it = sameKind.begin(); it + 1 != sameKind.end(); ++it)
+        if ((*it)->answered) earlier.push_back(*it);
+    const SavedScan* previous = earlier.empty() ? nullptr : earlier.back();
+    if (newest.answered) codeInsights(newest, earlier, previous, repairs, out);
 
     // Per local day, the last reading below 13.0 V (engine off).
     std::vector<const SavedScan*> daily;

@@ -133,6 +133,25 @@ TEST(SavedScanOf, EachCodeOncePerStatusInTheOrderRead) {
     EXPECT_EQ(SavedScan::tryParse(s.toJson()), s);
 }
 
+// Whether the car answered the stored-codes request is kept, written only
+// when it did not: a scan kept without the key reads as answered.
+TEST(SavedScanOf, AScanTheCarDidNotAnswerIsKeptAsSuch) {
+    mer::obd::ObdScan scan;
+    scan.answered = false;
+    scan.voltage = 12.4;
+    const SavedScan s = SavedScan::of(scan, at("2025-03-01T08:00:00Z"));
+    EXPECT_FALSE(s.answered);
+    EXPECT_EQ(s.toJson(), js(R"({"at": "2025-03-01T08:00:00.000Z", "stored": [], "pending": [], "permanent": [],
+                                  "voltage": 12.4, "answered": false})"));
+    EXPECT_EQ(SavedScan::tryParse(s.toJson()), s);
+    scan.answered = true;
+    const SavedScan answered = SavedScan::of(scan, at("2025-03-01T08:00:00Z"));
+    EXPECT_FALSE(answered.toJson().contains("answered"));
+    const auto kept = SavedScan::tryParse(js(R"({"at": "2025-03-01T08:00:00Z", "stored": ["P0420"]})"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->answered);
+}
+
 TEST_F(HistoryTest, BatteryWithoutLowestRoundTripsWithoutTheKey) {
     const auto read = BatteryReading::tryParse(js(R"({"resting": 12, "charging": 14.1, "at": "2025-03-01T08:00:00Z"})"));
     ASSERT_TRUE(read);

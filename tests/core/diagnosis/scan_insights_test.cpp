@@ -85,6 +85,43 @@ TEST(ScanInsights, CodeFindings) {
     EXPECT_TRUE(sim.front().numbers.empty());
 }
 
+// A scan whose car did not answer the stored-codes request lists no codes:
+// it says nothing of codes new or gone, and the next scan is compared with
+// the last one the car answered.
+TEST(ScanInsights, AScanTheCarDidNotAnswerIsNoBaseline) {
+    const QStringList four{"P0133", "P0171", "P0300", "P0420"};
+    const auto silent = [](const char* when, std::optional<double> voltage = std::nullopt) {
+        SavedScan s = scan(when, {}, {}, false, voltage);
+        s.answered = false;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SavedScan> scans;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"the unanswered scan last", {scan("2025-03-01T10:00:00Z", four), silent("2025-03-02T10:00:00Z")}, {}},
+        {"the same codes after it",
+         {scan("2025-03-01T10:00:00Z", four), silent("2025-03-02T10:00:00Z"), scan("2025-03-03T10:00:00Z", four)},
+         {}},
+        {"other codes after it: compared with the scan before it",
+         {scan("2025-03-01T10:00:00Z", {"P0133", "P0171"}), silent("2025-03-02T10:00:00Z"),
+          scan("2025-03-03T10:00:00Z", {"P0133", "P0420"})},
+         {"new_code:P0420", "gone:P0171"}},
+        {"pending before it, confirmed after it",
+         {scan("2025-03-01T10:00:00Z", {}, {"P0300"}), silent("2025-03-02T10:00:00Z"), scan("2025-03-03T10:00:00Z", {"P0300"})},
+         {"pending_confirmed:P0300"}},
+        {"only unanswered scans before", {silent("2025-03-01T10:00:00Z"), scan("2025-03-02T10:00:00Z", four)}, {}},
+        // Its voltage was read all the same.
+        {"its voltage counts",
+         {scan("2025-03-01T10:00:00Z", four, {}, false, 12.6), scan("2025-03-02T10:00:00Z", four, {}, false, 12.4),
+          silent("2025-03-03T10:00:00Z", 12.2)},
+         {"voltage_falling"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texts(mer::scanInsights(c.scans, {})), c.expected) << c.what;
+}
+
 TEST(ScanInsights, FallingVoltageOverDailyReadings) {
     struct Case {
         const char* what;

@@ -426,6 +426,39 @@ TEST(ObdScreen, ReadingShowsItsStepsThenTheCodesAndRecordsTheScanOfTheCurrentCar
     }
 }
 
+// A scan whose car did not answer the stored-codes request is kept as such:
+// its result says nothing of codes gone, and the next scan is compared with
+// the one before it, so it calls no code new.
+TEST(ObdScreen, AScanTheCarDidNotAnswerSaysNothingOfCodesGoneOrNew) {
+    ObdRig rig;
+    rig.withCar();
+    rig.start();
+    rig.show();
+    auto& t = rig.t;
+    auto closed = rig.open({.mode = mer::ObdMode::scan});
+    rig.pointAtSimulator();
+    const auto read = [&] {
+        t.tap(find::byKey("obd-read"));
+        t.pump();
+        EXPECT_TRUE(rig.until([&] { return !rig.shows("obd-step") && t.enabled(find::byKey("obd-read")); }));
+    };
+    read();
+    ASSERT_TRUE(rig.shows("obd-code-P0133-stored"));
+    rig.sim.adapter().answerWith(QStringLiteral("03"), QStringLiteral("NO DATA"), 1);
+    read();
+    EXPECT_TRUE(rig.shows("obd-silent"));
+    EXPECT_FALSE(rig.shows("insight-gone:P0133"));
+    EXPECT_FALSE(rig.shows("insight-gone:P0420"));
+    read();
+    ASSERT_TRUE(rig.shows("obd-code-P0133-stored"));
+    EXPECT_FALSE(rig.shows("insight-new_code:P0133"));
+    EXPECT_FALSE(rig.shows("insight-new_code:P0420"));
+    const auto saved = rig.h.app->scans().scans(QStringLiteral("v1"));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_FALSE(saved[1].answered);
+    EXPECT_TRUE(saved[2].answered);
+}
+
 TEST(ObdScreen, InspectHandsTheScanToItsOpener) {
     ObdRig rig;
     rig.withCar();
