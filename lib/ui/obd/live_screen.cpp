@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <exception>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,19 @@ std::vector<Tile> tilesOf(tk::BuildContext& ctx, const AppLocalizations& l, cons
     if (v.shortTrim) tiles.push_back({QStringLiteral("st"), glyph::local_gas_station, l.obdFreezeShortTrim(), fuelTrimText(*v.shortTrim)});
     if (v.longTrim) tiles.push_back({QStringLiteral("lt"), glyph::local_gas_station, l.obdFreezeLongTrim(), fuelTrimText(*v.longTrim)});
     return tiles;
+}
+
+// The labels of the tiles whose values the car did not give (its silent
+// PIDs), in the order of the tiles; they are not asked again on this page.
+QStringList leftOut(const AppLocalizations& l, const std::set<int>& silent) {
+    const std::pair<int, QString> pids[] = {
+        {0x0C, l.obdFreezeRpm()}, {0x0D, l.obdFreezeSpeed()},     {0x05, l.obdFreezeCoolant()},   {0x04, l.obdFreezeLoad()},
+        {0x11, l.liveThrottle()}, {0x0F, l.liveIntake()},         {0x06, l.obdFreezeShortTrim()}, {0x07, l.obdFreezeLongTrim()},
+    };
+    QStringList out;
+    for (const auto& [pid, label] : pids)
+        if (silent.count(pid)) out << label;
+    return out;
 }
 
 // One reading: icon and label on a line, the value large below, always
@@ -136,7 +150,11 @@ public:
             for (const Tile& tile : tilesOf(ctx, l, *live_)) tiles.push_back(reading(ctx, tile));
             const bool silent = tiles.empty();
             list.push_back(tk::Grid({.columns = 2, .spacing = 10, .runSpacing = 10, .children = std::move(tiles)}));
-            if (silent) list.push_back(tk::Text(l.liveSilent(), {.key = "live-silent"}));
+            const QStringList missing = leftOut(l, silent_);
+            if (silent)
+                list.push_back(tk::Text(l.liveSilent(), {.key = "live-silent"}));
+            else if (!missing.isEmpty())
+                list.push_back(tk::Text(l.liveLeftOut(missing.join(listSeparator(L10nX::lang(ctx)))), {.key = "live-left-out"}));
         }
 
         list.push_back(tk::Text(l.liveNote(), {.style = text.bodySmall}));
@@ -169,7 +187,11 @@ private:
                     auto pass = elm.live(session);
                     obd::ObdLive values = co_await std::move(pass);
                     if (!alive || shared->stopped) break;
-                    self->setState([&] { self->live_ = values; });
+                    const std::set<int> silent = elm.silentPids();
+                    self->setState([&] {
+                        self->live_ = values;
+                        self->silent_ = silent;
+                    });
                     auto pause = clock->delay(kLivePause);
                     co_await std::move(pause);
                     if (!alive) break;
@@ -191,6 +213,7 @@ private:
     std::shared_ptr<LiveRun> run_ = std::make_shared<LiveRun>();
     std::optional<obd::ObdSession> session_;
     std::optional<obd::ObdLive> live_;
+    std::set<int> silent_;  // the PIDs the car did not give, not asked again
     std::optional<obd::ObdException> error_;
     UsageSlot usage_;
 };

@@ -121,6 +121,8 @@ TEST_F(Live, OnlyTheVoltageOrNothingAtAll) {
     open();
     EXPECT_EQ(tiles(), QStringList{"voltage"});
     EXPECT_FALSE(shows("live-silent"));
+    EXPECT_TRUE(t.text(find::byKey("live-left-out"))
+                    .startsWith("Not shown, because the car did not give them: Engine speed (rpm), Road speed, Coolant temperature,"));
     leave();
 
     adapter.refuse(QStringLiteral("ATRV"));
@@ -129,6 +131,33 @@ TEST_F(Live, OnlyTheVoltageOrNothingAtAll) {
     ASSERT_TRUE(shows("live-silent"));
     // The live page's own words, not the stored-codes text of the scan.
     EXPECT_EQ(t.text(find::byKey("live-silent")), "The car gave none of these readings. Check that the ignition is on.");
+    leave();
+}
+
+// The values the car does not give are named under the tiles: they are not
+// asked again until the page is opened again. A value that only timed out
+// comes back and is not named.
+TEST_F(Live, TheValuesTheCarDoesNotGiveAreNamed) {
+    engine().answers.erase(QStringLiteral("0111"));  // throttle: NO DATA
+    engine().answers.erase(QStringLiteral("010F"));  // intake: NO DATA
+    adapter.hangOn(QStringLiteral("0104"), 1);        // load: one time-out
+    t.pumpWidget(h.wrap(LiveScreen({.links = links()})));
+    pumpFor(rt::seconds(6), rt::milliseconds(20));
+    EXPECT_EQ(tiles(), (QStringList{"rpm", "speed", "coolant", "voltage", "load", "st", "lt"}));
+    ASSERT_TRUE(shows("live-left-out"));
+    EXPECT_EQ(t.text(find::byKey("live-left-out")),
+              "Not shown, because the car did not give them: Throttle opening, Intake air temperature. "
+              "Open this page again to ask for them once more.");
+    leave();
+
+    open();
+    EXPECT_EQ(tiles().size(), 7);
+    EXPECT_TRUE(shows("live-left-out"));
+    leave();
+    engine().pid(0x11, {0x33}).pid(0x0F, {65});
+    open();
+    EXPECT_EQ(tiles().size(), 9);
+    EXPECT_FALSE(shows("live-left-out"));
     leave();
 }
 

@@ -96,6 +96,15 @@ TEST_F(Render, LiveValues) {
     for (const char* lang : {"en", "ar"})
         render("live", lang, [](const mer::AppLocalizations& l) { return QStringList{l.hubLive()}; },
                [this] { return mer::LiveScreen({.links = links()}); });
+    // Two values the car does not give, named under the tiles.
+    adapter.car().unit(QStringLiteral("engine")).answers.erase(QStringLiteral("0111"));
+    adapter.car().unit(QStringLiteral("engine")).answers.erase(QStringLiteral("010F"));
+    for (const char* lang : {"en", "ar"})
+        render("live-left-out", lang,
+               [lang](const mer::AppLocalizations& l) {
+                   return QStringList{l.liveLeftOut(l.liveThrottle() + mer::listSeparator(QString::fromLatin1(lang)) + l.liveIntake())};
+               },
+               [this] { return mer::LiveScreen({.links = links()}); });
     adapter.setBanner(QStringLiteral("ELM327 v1.5 Mervane simulator"));
     adapter.car().ignitionOn = false;
     for (const char* lang : {"en", "ar"})
