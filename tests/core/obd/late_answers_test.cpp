@@ -68,6 +68,22 @@ protected:
 
 const QStringList kFourCodes{"P0133/stored@7E8", "P0171/stored@7E8", "P0300/stored@7E8", "P0420/stored@7E8"};
 
+// What a basic scan of the four-code car reads when nothing is lost.
+void expectWholeScan(const ObdScan& s) {
+    EXPECT_EQ(s.voltage, 12.6);
+    EXPECT_EQ(s.protocol, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)"));
+    EXPECT_EQ(s.lampOn, true);
+    EXPECT_EQ(s.lampCodes, 4);
+    EXPECT_TRUE(s.answered);
+    QStringList codes;
+    for (const auto& c : s.codes) codes << c.toString();
+    EXPECT_EQ(codes, kFourCodes);
+    ASSERT_TRUE(s.freeze);
+    EXPECT_EQ(s.freeze->code, QStringLiteral("P0133"));
+    EXPECT_EQ(s.freeze->rpm, 1726);
+    EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+}
+
 }  // namespace late_answers_test
 using late_answers_test::OverTcp;
 
@@ -596,17 +612,7 @@ TEST_F(OverTcp, AStrayPromptShiftsNoAnswerOfAScan) {
     for (const char* after : {"ATRV", "0100", "0101", "03"}) {
         SCOPED_TRACE(after);
         adapter().strayPromptAfter(QString::fromLatin1(after), rt::milliseconds(3));
-        const ObdScan s = runLive(elm->scan());
-        EXPECT_EQ(s.voltage, 12.6);
-        EXPECT_EQ(s.protocol, QStringLiteral("AUTO, ISO 15765-4 (CAN 11/500)"));
-        EXPECT_EQ(s.lampOn, true);
-        EXPECT_EQ(s.lampCodes, 4);
-        EXPECT_TRUE(s.answered);
-        EXPECT_EQ(codesOf(s), late_answers_test::kFourCodes);
-        ASSERT_TRUE(s.freeze);
-        EXPECT_EQ(s.freeze->code, QStringLiteral("P0133"));
-        EXPECT_EQ(s.freeze->rpm, 1726);
-        EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+        late_answers_test::expectWholeScan(runLive(elm->scan()));
     }
     const ObdSession session = runLive(elm->start());
     adapter().strayPromptAfter(QStringLiteral("0105"), rt::milliseconds(3));
@@ -713,13 +719,7 @@ TEST_F(InProcess, AnAdapterThatResetsItselfMidScanLosesNoCode) {
     for (const char* command : {"0101", "03", "07", "020C00"}) {
         SCOPED_TRACE(command);
         adapter.resetOn(QString::fromLatin1(command), rt::milliseconds(20));
-        const ObdScan s = runFaked(clock, elm.scan());
-        EXPECT_TRUE(s.answered);
-        EXPECT_EQ(s.lampCodes, 4);
-        EXPECT_EQ(late_answers_test::codesOf(s), late_answers_test::kFourCodes);
-        ASSERT_TRUE(s.freeze);
-        EXPECT_EQ(s.freeze->rpm, 1726);
-        EXPECT_EQ(s.distances, (CarDistances{12346, 300, 0}));
+        late_answers_test::expectWholeScan(runFaked(clock, elm.scan()));
         EXPECT_TRUE(elm.silentPids().empty());
     }
 }
