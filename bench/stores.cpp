@@ -1,14 +1,17 @@
 // The key-value and blob stores beside plain SQLite and plain file writes of
 // the same bytes, with the same durability (WAL with full sync; fsync). The
 // files live on a memory file system when there is one (/dev/shm), so the
-// fixed cost of the stores shows rather than the disk's. Every write changes
-// the value (two values take turns): SQLite skips a write of the same bytes.
+// fixed cost of the stores shows rather than the disk's. A write changes one
+// character of the value kept under its key, as the program changes a stored
+// text a little at a time; the plain SQLite write beside it makes the same
+// change to a value of the same size.
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "plugins/preferences_plugin.h"
 #include "runtime/channel.h"
 #include "runtime/task.h"
 #include "runtime/worker.h"
+#include "bench/thread_cpu.h"
 #include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -41,7 +45,7 @@ QTemporaryDir& diskDir() {
 // The folder of a benchmark whose second argument says where: 0 memory, 1 disk.
 QTemporaryDir& dirOf(const benchmark::State& state) { return state.range(1) ? diskDir() : workDir(); }
 
-QString textOf(std::int64_t bytes, char16_t fill = u'x') { return QString(qsizetype(bytes), QChar(fill)); }
+QString textOf(std::int64_t bytes) { return QString(qsizetype(bytes), QChar(u'x')); }
 
 // --- the program's stores ---------------------------------------------------------
 
@@ -59,12 +63,55 @@ struct Prefs {
     ~Prefs() { store.reset(); }
 };
 
+// Values of one size that the writes take in turn, each differing from the
+// one before it by one character (the last from the first too), as a caller
+// that changes a stored text a little hands the store a new text each time.
+// They are made before the timing starts, the same for both sides (SQLite
+// writes only the pages whose bytes changed, and would skip a write of the
+// same bytes).
+inline void flip(QString& text, int at) { text[at] = text[at] == u'x' ? QChar(u'y') : QChar(u'x'); }
+inline void flip(std::string& text, int at) { text[std::size_t(at)] = text[std::size_t(at)] == 'x' ? 'y' : 'x'; }
+
+template <typename Text>
+struct OneChange {
+    std::vector<Text> values;
+    std::size_t next = 0;
+    explicit OneChange(Text text) {
+        for (const int at : {0, 1, 0, 1}) {
+            flip(text, at);
+            values.push_back(text);
+        }
+    }
+    const Text& operator()() { return values[next++ % values.size()]; }
+};
+
+// What a write cost the thread that made it (the window's thread in the
+// program), per write in microseconds, as counters of the benchmark: its
+// processor time ("caller_us"), and how long the write's call held it before
+// it could go back to its event loop ("held_us": the window is frozen that
+// long; a plain SQLite write holds it for the whole write).
+struct CallerTime {
+    double started = mer::bench::threadCpuMs();
+    std::chrono::steady_clock::duration held{};
+    template <typename Call>
+    auto hold(const Call& call) {
+        const auto from = std::chrono::steady_clock::now();
+        auto result = call();
+        held += std::chrono::steady_clock::now() - from;
+        return result;
+    }
+    void report(benchmark::State& state) const {
+        const double n = double(state.iterations());
+        state.counters["caller_us"] = benchmark::Counter((mer::bench::threadCpuMs() - started) * 1e3 / n);
+        state.counters["held_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(held).count() / n);
+    }
+};
+
 void BM_PrefsSet(benchmark::State& state) {
     Prefs prefs("set.sqlite");
     const QString key = QStringLiteral("cache.value");
-    const QString values[2] = {textOf(state.range(0), u'x'), textOf(state.range(0), u'y')};
-    std::size_t k = 0;
-    for (auto _ : state) rt::waitFor(prefs.store->setString(key, values[k++ & 1]));
+    OneChange<QString> change(textOf(state.range(0)));
+    for (auto _ : state) rt::waitFor(prefs.store->setString(key, change()));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 // The processor time column counts every thread of the process (the store's
@@ -82,19 +129,21 @@ BENCHMARK(BM_PrefsSet)
 // event loop, as the program's callers make them: no event loop is made and
 // left per write, so what remains beside the plain write is the store's own
 // cost and its worker hop.
-rt::Task<void> writeInTurns(benchmark::State* state, mer::KvStore* store, const QString* key, const QString* values) {
-    std::size_t k = 0;
+rt::Task<void> writeInTurns(benchmark::State* state, mer::KvStore* store, const QString* key, OneChange<QString>* change) {
+    CallerTime caller;
     for (auto _ : *state) {
-        const QString& value = values[k++ & 1];
-        co_await store->setString(*key, value);
+        const QString& value = (*change)();
+        auto write = caller.hold([&] { return store->setString(*key, value); });
+        co_await std::move(write);
     }
+    caller.report(*state);
 }
 
 void BM_PrefsSetInTask(benchmark::State& state) {
     Prefs prefs("set-task.sqlite", dirOf(state));
     const QString key = QStringLiteral("cache.value");
-    const QString values[2] = {textOf(state.range(0), u'x'), textOf(state.range(0), u'y')};
-    rt::waitFor(writeInTurns(&state, prefs.store.get(), &key, values));
+    OneChange<QString> change(textOf(state.range(0)));
+    rt::waitFor(writeInTurns(&state, prefs.store.get(), &key, &change));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 // Second argument: 0 on the memory file system, 1 on the disk.
@@ -201,10 +250,16 @@ struct RawDb {
 void BM_RawSqliteSet(benchmark::State& state) {
     RawDb raw("raw-set.sqlite", dirOf(state));
     const std::string key = "cache.value";
-    const std::string values[2] = {std::string(std::size_t(state.range(0)), 'x'),
-                                   std::string(std::size_t(state.range(0)), 'y')};
-    std::size_t k = 0;
-    for (auto _ : state) raw.set(key, values[k++ & 1]);
+    OneChange<std::string> change(std::string(std::size_t(state.range(0)), 'x'));
+    CallerTime caller;
+    for (auto _ : state) {
+        const std::string& value = change();
+        caller.hold([&] {
+            raw.set(key, value);
+            return 0;
+        });
+    }
+    caller.report(state);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RawSqliteSet)
