@@ -8,14 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QObject>
 #include <QStandardPaths>
 #include <atomic>
-#include <coroutine>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,49 +43,44 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// How long a closing store still waits for another program to let go of the
+// database, so that the program can end; an open one waits as long as it takes.
+constexpr int kClosingWaitMs = 2000;
+constexpr int kLockPollMs = 5;
+
 }  // namespace preferences_plugin_impl
 
-// The database and its worker thread. The members below the worker's section
-// are touched by one thread at a time, under `mutex_`: the worker's, or a
-// caller's that works directly while the worker has nothing to do.
+// The database and the one thread that reads and writes it: every call runs
+// there, one at a time, in the order the calls were made. The calling thread
+// (the window's) never waits on the disk, nor on another program holding the
+// database's lock. Apart from run() and close(), which the calling thread
+// uses, the members are the worker's.
 class PreferencesPlugin::Database {
 public:
     explicit Database(QString path) : path_(std::move(path)) {}
-    ~Database() {
-        worker_.reset();  // runs what is still queued
+    ~Database() { close(); }
+    const QString& path() const { return path_; }
+
+    // Awaiting it runs fn on the worker thread, after the calls made before.
+    // Raises "unavailable" once the store is closed.
+    template <typename T>
+    rt::SerialWorker::Job<T> run(std::function<T()> fn) {
+        if (!worker_) preferences_plugin_impl::fail(QStringLiteral("unavailable"), QStringLiteral("the store is closed"));
+        return worker_->run<T>(std::move(fn));
+    }
+
+    // Runs what is still queued, then closes the file. A wait for another
+    // program's lock is cut short to kClosingWaitMs from here on.
+    void close() {
+        if (!worker_) return;
+        closing_ = true;
+        worker_.reset();
         put_.reset();
         delete_.reset();
         if (db_) sqlite3_close(db_);
-    }
-    const QString& path() const { return path_; }
-
-    // Awaiting it runs fn on the worker thread, after the jobs given before.
-    // The count is raised without the lock: the worker holds it while it
-    // commits, and the caller does not wait on the disk to queue behind it.
-    template <typename T>
-    rt::SerialWorker::Job<T> run(std::function<T()> fn) {
-        ++queued_;
-        return worker_->run<T>([this, fn = std::move(fn)]() -> T {
-            const std::lock_guard<std::mutex> hold(mutex_);
-            const Queued done{queued_};
-            return fn();
-        });
+        db_ = nullptr;
     }
 
-    // Runs fn on the calling thread, before it returns, when no job given
-    // to the worker is still to run (none can be behind it, so the calls
-    // keep their order): a write then costs what SQLite's does, without a
-    // hop to the worker and back through the caller's event loop. False,
-    // running nothing, while the worker has jobs or runs one (the caller then
-    // queues behind it instead of waiting for the lock).
-    bool runHere(const std::function<void()>& fn) {
-        const std::unique_lock<std::mutex> hold(mutex_, std::try_to_lock);
-        if (!hold.owns_lock() || queued_ > 0) return false;
-        fn();
-        return true;
-    }
-
-    // --- under mutex_ ---
     // Reads of a store not created yet answer empty without creating it: the
     // first write does, so a first start waits on no disk sync to read.
     // A store that could never be made is still reported at once.
@@ -133,37 +123,21 @@ public:
 
     void remove(const std::string& key) {
         open();
-        sqlite3_reset(delete_->stmt);
-        bindText(delete_->stmt, 1, key);
-        stepDone(delete_->stmt);
+        drop(key);
     }
 
     void removeAll(const std::vector<const std::string*>& keys) {
         open();
-        exec("BEGIN IMMEDIATE");
-        try {
-            for (const std::string* key : keys) {
-                sqlite3_reset(delete_->stmt);
-                bindText(delete_->stmt, 1, *key);
-                stepDone(delete_->stmt);
-            }
-            exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        inTransaction([&] {
+            for (const std::string* key : keys) drop(*key);
+        });
     }
 
     void setAll(const preferences_plugin_impl::EntryRefs& entries) {
         open();
-        exec("BEGIN IMMEDIATE");
-        try {
+        inTransaction([&] {
             for (const auto& [key, value] : entries) put(*key, *value);
-            exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        });
     }
 
 private:
@@ -188,7 +162,7 @@ private:
         }
         db_ = db;
         try {
-            sqlite3_busy_timeout(db_, 5000);
+            sqlite3_busy_handler(db_, &Database::waitForLock, this);
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=FULL");
             exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
@@ -208,6 +182,32 @@ private:
         }
     }
 
+    // SQLite's busy handler: another connection (another program) holds the
+    // lock. The worker polls for it while the store is open, however long
+    // that takes (the calls behind it wait their turn; the window does not
+    // wait), and gives up kClosingWaitMs after the store began to close.
+    static int waitForLock(void* self, int /*tries*/) {
+        auto* d = static_cast<Database*>(self);
+        if (d->closing_) {
+            if (d->waitedClosing_ >= preferences_plugin_impl::kClosingWaitMs) return 0;
+            d->waitedClosing_ += preferences_plugin_impl::kLockPollMs;
+        }
+        sqlite3_sleep(preferences_plugin_impl::kLockPollMs);
+        return 1;
+    }
+
+    template <typename Fn>
+    void inTransaction(const Fn& fn) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            fn();
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     void put(const std::string& key, const std::string& value) {
         sqlite3_reset(put_->stmt);
         bindText(put_->stmt, 1, key);
@@ -215,6 +215,12 @@ private:
         stepDone(put_->stmt);
         // Drop the statement's hold on the caller's bytes.
         sqlite3_clear_bindings(put_->stmt);
+    }
+
+    void drop(const std::string& key) {
+        sqlite3_reset(delete_->stmt);
+        bindText(delete_->stmt, 1, key);
+        stepDone(delete_->stmt);
     }
 
     void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
@@ -246,20 +252,12 @@ private:
         preferences_plugin_impl::fail(QStringLiteral("io_error"), QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
     }
 
-    // Counts a job given to the worker out when it has run, also when it
-    // failed; still under the lock, so that a caller holding it and reading
-    // no job left knows every job given before has run.
-    struct Queued {
-        std::atomic<int>& count;
-        ~Queued() { --count; }
-    };
-
     QString path_;
-    // One thread: jobs run in the order given.
+    // The calling thread's: the one thread, which runs the calls in order.
     std::optional<rt::SerialWorker> worker_{std::in_place};
-    std::mutex mutex_;
-    std::atomic<int> queued_{0};  // jobs given to the worker and not yet run to their end
-    // --- under mutex_ ---
+    std::atomic<bool> closing_{false};
+    // --- the worker's ---
+    int waitedClosing_ = 0;
     sqlite3* db_ = nullptr;
     std::optional<preferences_plugin_impl::Statement> put_;
     std::optional<preferences_plugin_impl::Statement> delete_;
@@ -267,39 +265,14 @@ private:
 
 namespace preferences_plugin_impl {
 
-// Runs fn on the calling thread when the worker is idle, else on the worker
-// after the jobs before it; completes once it has run.
-rt::Task<void> write(std::shared_ptr<PreferencesPlugin::Database> db, std::function<void()> fn) {
-    if (db->runHere(fn)) co_return;
-    auto call = db->run<void>(std::move(fn));
-    co_await call;
-}
-
-// A write of many keys: with "aside" set in `args`, committed on the worker
-// after the jobs before it (the caller's thread does not wait on the disk);
-// else as write() does.
-rt::Task<void> writeMany(std::shared_ptr<PreferencesPlugin::Database> db, bool aside, std::function<void()> fn) {
-    if (!aside) {
-        auto call = write(db, std::move(fn));
-        co_await std::move(call);
-        co_return;
-    }
-    auto call = db->run<void>(std::move(fn));
-    co_await call;
-}
-
-bool asideAsked(const rt::Json& args) {
-    const auto aside = args.find("aside");
-    return aside != args.end() && aside->is_boolean() && aside->get<bool>();
-}
-
-// One call on the channel. The database is held by value so that it lives
-// until the call has completed.
+// One call on the channel, run on the store's thread after the calls made
+// before; the database is held by value so that it lives until then. The
+// channel keeps `args` alive until this call ends, so the work reads the
+// texts where they are instead of copies.
 rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, QString method, const rt::Json& args) {
-    // The channel keeps `args` alive until this call ends, so the work reads
-    // the texts where they are instead of copies.
+    PreferencesPlugin::Database* d = db.get();
     if (method == u"getAll") {
-        auto call = db->run<Entries>([d = db.get()] { return d->loadAll(); });
+        auto call = d->run<Entries>([d] { return d->loadAll(); });
         Entries all = co_await call;
         rt::Json out = rt::Json::object();
         for (auto& [key, value] : all) out[std::move(key)] = std::move(value);
@@ -307,51 +280,50 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
     }
     if (method == u"get") {
         const std::string* key = &textArg(args, "key");
-        std::optional<std::string> value;
-        auto call = write(db, [d = db.get(), key, &value] { value = d->get(*key); });
-        co_await std::move(call);
+        auto call = d->run<std::optional<std::string>>([d, key] { return d->get(*key); });
+        std::optional<std::string> value = co_await call;
         co_return value ? rt::Json(std::move(*value)) : rt::Json();
     }
     if (method == u"set") {
         const std::string* key = &textArg(args, "key");
         const std::string* value = &textArg(args, "value");
-        auto call = write(db, [d = db.get(), key, value] { d->set(*key, *value); });
-        co_await std::move(call);
+        auto call = d->run<void>([d, key, value] { d->set(*key, *value); });
+        co_await call;
         co_return rt::Json();
     }
     if (method == u"remove") {
         const std::string* key = &textArg(args, "key");
-        auto call = write(db, [d = db.get(), key] { d->remove(*key); });
-        co_await std::move(call);
+        auto call = d->run<void>([d, key] { d->remove(*key); });
+        co_await call;
         co_return rt::Json();
     }
     if (method == u"removeAll") {
         const auto it = args.is_object() ? args.find("keys") : args.end();
         if (it == args.end() || !it->is_array())
             fail(QStringLiteral("bad_args"), QStringLiteral("argument \"keys\" must be a list"));
-        auto keys = std::make_shared<std::vector<const std::string*>>();
-        keys->reserve(it->size());
+        std::vector<const std::string*> keys;
+        keys.reserve(it->size());
         for (const rt::Json& k : *it) {
             if (!k.is_string()) fail(QStringLiteral("bad_args"), QStringLiteral("each key must be a text"));
-            keys->push_back(&k.get_ref<const std::string&>());
+            keys.push_back(&k.get_ref<const std::string&>());
         }
-        auto call = writeMany(db, asideAsked(args), [d = db.get(), keys] { d->removeAll(*keys); });
-        co_await std::move(call);
+        auto call = d->run<void>([d, keys = std::move(keys)] { d->removeAll(keys); });
+        co_await call;
         co_return rt::Json();
     }
     if (method == u"setAll") {
         const auto it = args.is_object() ? args.find("entries") : args.end();
         if (it == args.end() || !it->is_array())
             fail(QStringLiteral("bad_args"), QStringLiteral("argument \"entries\" must be a list"));
-        auto entries = std::make_shared<EntryRefs>();
-        entries->reserve(it->size());
+        EntryRefs entries;
+        entries.reserve(it->size());
         for (const rt::Json& e : *it) {
             if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string())
                 fail(QStringLiteral("bad_args"), QStringLiteral("each entry must be [key, value] texts"));
-            entries->emplace_back(&e[0].get_ref<const std::string&>(), &e[1].get_ref<const std::string&>());
+            entries.emplace_back(&e[0].get_ref<const std::string&>(), &e[1].get_ref<const std::string&>());
         }
-        auto call = writeMany(db, asideAsked(args), [d = db.get(), entries] { d->setAll(*entries); });
-        co_await std::move(call);
+        auto call = d->run<void>([d, entries = std::move(entries)] { d->setAll(entries); });
+        co_await call;
         co_return rt::Json();
     }
     fail(QStringLiteral("not_implemented"), method);
@@ -362,7 +334,9 @@ rt::Task<rt::Json> handleCall(std::shared_ptr<PreferencesPlugin::Database> db, Q
 PreferencesPlugin::PreferencesPlugin(QString databasePath)
     : db_(std::make_shared<Database>(databasePath.isEmpty() ? defaultDatabasePath() : std::move(databasePath))) {}
 
-PreferencesPlugin::~PreferencesPlugin() = default;
+// Calls still in flight keep the database, but not its thread: what is
+// queued is written now.
+PreferencesPlugin::~PreferencesPlugin() { db_->close(); }
 
 void PreferencesPlugin::registerWith(rt::ChannelRegistry& registry) {
     registry.setHandler(QString::fromLatin1(kChannel), [db = db_](const QString& method, const rt::Json& args) {

@@ -9,21 +9,19 @@
 //   "set"     {"key": k, "value": v}          -> null once stored
 //   "remove"  {"key": k}                      -> null once removed
 //   "setAll"  {"entries": [[k, v], ...]}      -> null once all are stored; one
-//                                                transaction, so all or nothing;
-//             with "aside": true it is committed on the worker, so the
-//             calling thread goes on meanwhile
+//                                                transaction, so all or nothing
 //   "removeAll" {"keys": [k, ...]}            -> null once all are removed; one
-//                                                transaction, "aside" as for "setAll"
-// Failures answer rt::ChannelException: "bad_args", "not_implemented", or
-// "io_error" with SQLite's message.
+//                                                transaction
+// Failures answer rt::ChannelException: "bad_args", "not_implemented",
+// "unavailable" once the plug-in is gone, or "io_error" with SQLite's message.
 //
 // The database runs in WAL mode with full sync: an answered write survives a
-// crash of the program or of the machine. Calls run in the order they
-// arrive: "getAll" (the whole store, read once at start) on the plug-in's
-// worker thread; the others on the calling thread, committed before the call
-// returns, as a plain SQLite write would be, unless the worker still has a
-// job to run, after which they wait their turn on it (and "setAll" and
-// "removeAll" with "aside", which always take their turn there).
+// crash of the program or of the machine. Every call runs on the plug-in's
+// own thread, one at a time, in the order the calls were made, so the calling
+// thread (the window's) never waits on the disk. While another program holds
+// the database's lock, the calls wait their turn on that thread for as long
+// as it holds it; when the plug-in ends, what is queued is run first (a wait
+// for such a lock is then cut short after two seconds, failing the write).
 #include "runtime/channel.h"
 
 #include <QString>

@@ -61,56 +61,33 @@ std::optional<QString> PrefsKvStore::getString(const QString& key) const {
     return *it;
 }
 
+// Each text is converted once and moved into the call's arguments; the
+// plug-in reads it where it is.
 rt::Task<void> PrefsKvStore::setString(const QString& key, const QString& value) {
-    const rt::LiveToken live = live_.token();
-    // Copy what is needed before suspending; the caller's references may go.
-    const QString k = key;
-    const QString v = value;
-    // Converted once, then handed over: the registry takes the arguments by
-    // value and the plug-in reads the texts where they are.
     rt::Json args = rt::Json::object();
-    args["key"] = rt::toUtf8(k);
-    args["value"] = rt::toUtf8(v);
-    const quint64 issued = ++issued_;
-    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("set"), std::move(args));
-    co_await std::move(call);
-    if (!live) co_return;
-    if (newest(k, issued)) memory_.insert(k, v);
-}
-
-bool PrefsKvStore::newest(const QString& key, quint64 issued) {
-    quint64& stored = stored_[key];
-    if (issued < stored) return false;
-    stored = issued;
-    return true;
+    args["key"] = rt::toUtf8(key);
+    args["value"] = rt::toUtf8(value);
+    return write(QStringLiteral("set"), std::move(args), {{key, value}});
 }
 
 rt::Task<void> PrefsKvStore::remove(const QString& key) {
-    const rt::LiveToken live = live_.token();
-    const QString k = key;
     rt::Json args = rt::Json::object();
-    args["key"] = rt::toUtf8(k);
-    const quint64 issued = ++issued_;
-    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("remove"), std::move(args));
-    co_await std::move(call);
-    if (!live) co_return;
-    if (newest(k, issued)) memory_.remove(k);
+    args["key"] = rt::toUtf8(key);
+    return write(QStringLiteral("remove"), std::move(args), {{key, std::nullopt}});
 }
 
 rt::Task<void> PrefsKvStore::removeAllAside(QStringList keys) {
-    const rt::LiveToken live = live_.token();
     rt::Json list = rt::Json::array();
     list.get_ref<rt::Json::array_t&>().reserve(std::size_t(keys.size()));
-    for (const QString& key : keys) list.push_back(rt::toUtf8(key));
+    Changes changes;
+    changes.reserve(std::size_t(keys.size()));
+    for (QString& key : keys) {
+        list.push_back(rt::toUtf8(key));
+        changes.emplace_back(std::move(key), std::nullopt);
+    }
     rt::Json args = rt::Json::object();
     args["keys"] = std::move(list);
-    args["aside"] = true;
-    const quint64 issued = ++issued_;
-    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("removeAll"), std::move(args));
-    co_await std::move(call);
-    if (!live) co_return;
-    for (const QString& key : keys)
-        if (newest(key, issued)) memory_.remove(key);
+    return write(QStringLiteral("removeAll"), std::move(args), std::move(changes));
 }
 
 QStringList PrefsKvStore::keys() const {
@@ -119,30 +96,67 @@ QStringList PrefsKvStore::keys() const {
     return out;
 }
 
-rt::Task<void> PrefsKvStore::setAll(KvEntries entries) { return commit(std::move(entries), false); }
-
-rt::Task<void> PrefsKvStore::setAllAside(KvEntries entries) { return commit(std::move(entries), true); }
-
-rt::Task<void> PrefsKvStore::commit(KvEntries entries, bool aside) {
-    const rt::LiveToken live = live_.token();
-    // Each text converted once and moved in: a braced list would copy it again.
+rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
+    // A braced list would copy each converted text again.
     rt::Json list = rt::Json::array();
     list.get_ref<rt::Json::array_t&>().reserve(entries.size());
-    for (const auto& [key, value] : entries) {
+    Changes changes;
+    changes.reserve(entries.size());
+    for (auto& [key, value] : entries) {
         rt::Json pair = rt::Json::array();
         pair.push_back(rt::toUtf8(key));
         pair.push_back(rt::toUtf8(value));
         list.push_back(std::move(pair));
+        changes.emplace_back(std::move(key), std::move(value));
     }
     rt::Json args = rt::Json::object();
     args["entries"] = std::move(list);
-    if (aside) args["aside"] = true;
-    const quint64 issued = ++issued_;
-    auto call = channel_.registry().invoke(channel_.name(), QStringLiteral("setAll"), std::move(args));
-    co_await std::move(call);
+    return write(QStringLiteral("setAll"), std::move(args), std::move(changes));
+}
+
+rt::Task<void> PrefsKvStore::setAllAside(KvEntries entries) { return setAll(std::move(entries)); }
+
+rt::Task<void> PrefsKvStore::write(QString method, rt::Json args, Changes changes) {
+    const rt::LiveToken live = live_.token();
+    for (const auto& [key, value] : changes) {
+        sent(key);
+        if (value)
+            memory_.insert(key, *value);
+        else
+            memory_.remove(key);
+    }
+    auto call = channel_.registry().invoke(channel_.name(), std::move(method), std::move(args));
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        if (live)
+            for (const auto& change : changes) answered(change.first, nullptr);
+        throw;
+    }
     if (!live) co_return;
-    for (auto& [key, value] : entries)
-        if (newest(key, issued)) memory_.insert(key, std::move(value));
+    for (const auto& [key, value] : changes) answered(key, &value);
+}
+
+void PrefsKvStore::sent(const QString& key) {
+    auto it = unanswered_.find(key);
+    // With nothing on its way, memory holds what the file holds.
+    if (it == unanswered_.end()) it = unanswered_.insert(key, Unanswered{0, getString(key)});
+    ++it->writes;
+}
+
+void PrefsKvStore::answered(const QString& key, const std::optional<QString>* stored) {
+    const auto it = unanswered_.find(key);
+    if (stored) it->stored = *stored;
+    if (--it->writes > 0) return;
+    // The key's last write answered. Memory holds its value when it was
+    // stored; when it failed, memory takes the file's value back.
+    if (!stored) {
+        if (it->stored)
+            memory_.insert(key, *it->stored);
+        else
+            memory_.remove(key);
+    }
+    unanswered_.erase(it);
 }
 
 // --- MemoryKvStore --------------------------------------------------------------

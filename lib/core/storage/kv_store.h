@@ -73,8 +73,11 @@ private:
 
 // The store of the program: the preferences plug-in (SQLite in the
 // application-support folder) behind its method channel. The whole store is
-// read into memory once when opened; reads are answered from that copy,
-// which a write updates when the plug-in reports it stored.
+// read into memory once when opened; reads are answered from that copy. A
+// write goes into the copy at once (a read right after the call sees it) and
+// is handed to the plug-in, which commits the writes one at a time in the
+// order they were made; it completes once committed. A write that fails puts
+// back what the file holds, unless a later write of the key is on its way.
 class PrefsKvStore final : public KvStore {
 public:
     static constexpr const char* kChannel = "mervane/preferences";
@@ -93,22 +96,28 @@ public:
     // One transaction in the plug-in: after a failure or a crash either every
     // entry is stored or none is.
     rt::Task<void> setAll(KvEntries entries) override;
-    // The transaction is committed on the plug-in's worker.
+    // Every write is committed on the plug-in's thread: the same as setAll.
     rt::Task<void> setAllAside(KvEntries entries) override;
-    // One transaction, committed on the plug-in's worker.
+    // One transaction.
     rt::Task<void> removeAllAside(QStringList keys) override;
 
 private:
+    // Per key, a value to store or none to remove it.
+    using Changes = std::vector<std::pair<QString, std::optional<QString>>>;
     explicit PrefsKvStore(rt::MethodChannel channel) : channel_(std::move(channel)) {}
-    rt::Task<void> commit(KvEntries entries, bool aside);
-    // Whether a write issued as `issued` is the newest of `key` to have been
-    // stored, so that the copy in memory takes it: writes on the worker and
-    // on the calling thread can end in another order than they were issued.
-    bool newest(const QString& key, quint64 issued);
+    // Puts the changes into memory and sends the plug-in `method` with `args`.
+    rt::Task<void> write(QString method, rt::Json args, Changes changes);
+    // A key's writes sent and not answered yet, and its value in the file as
+    // far as the answers tell.
+    struct Unanswered {
+        int writes = 0;
+        std::optional<QString> stored;
+    };
+    void sent(const QString& key);
+    void answered(const QString& key, const std::optional<QString>* stored);
     rt::MethodChannel channel_;
     QHash<QString, QString> memory_;
-    QHash<QString, quint64> stored_;  // per key, the newest write stored
-    quint64 issued_ = 0;
+    QHash<QString, Unanswered> unanswered_;
     rt::Liveness live_;
 };
 

@@ -1,4 +1,5 @@
 #include "lib/core/storage/kv_store.h"
+#include "runtime/worker.h"
 #include "tests/core/values/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -180,36 +180,96 @@ std::optional<std::string> onDisk(const QString& path, const char* key) {
     return out;
 }
 
-// A write, a batch and a removal are committed on disk by the time their
-// call returns, with no turn of the event loop in between; one issued after
-// a read given to the plug-in's worker never runs before that read.
-TEST(PrefsKvStore, AWriteIsCommittedWhenItsCallReturnsInTurnBehindTheWorker) {
+// A write, a batch and a removal are read back as soon as their call
+// returns, before they are committed, and are on disk once they complete;
+// the plug-in runs the calls in the order they were made, so a write issued
+// after a read never runs before that read.
+TEST(PrefsKvStore, AWriteIsReadAtOnceAndCommittedInTheOrderOfTheCalls) {
     QTemporaryDir dir;
     const QString path = dir.filePath("preferences.sqlite");
     PrefsOnDisk prefs(path);
     auto s = prefs.open();
     auto set = s->setString("prefs.locale", "ar");
-    EXPECT_TRUE(set.isReady());
-    EXPECT_EQ(onDisk(path, "prefs.locale"), "ar");
-    EXPECT_EQ(s->getString("prefs.locale"), "ar");
     auto batch = s->setAll({{"a", "1"}, {"b", "2"}});
-    EXPECT_TRUE(batch.isReady());
-    EXPECT_EQ(onDisk(path, "b"), "2");
     auto removed = s->remove("a");
-    EXPECT_TRUE(removed.isReady());
+    EXPECT_EQ(s->getString("prefs.locale"), "ar");
+    EXPECT_EQ(s->getString("a"), std::nullopt);
+    EXPECT_EQ(s->getString("b"), "2");
+    EXPECT_EQ(s->keys(), (QStringList{"b", "prefs.locale"}));
+    run(std::move(set));
+    run(std::move(batch));
+    run(std::move(removed));
+    EXPECT_EQ(onDisk(path, "prefs.locale"), "ar");
+    EXPECT_EQ(onDisk(path, "b"), "2");
     EXPECT_EQ(onDisk(path, "a"), std::nullopt);
 
     auto reading = prefs.channel().invoke("getAll");
-    // Issued while the read may still run on the worker: it waits its turn
-    // behind it (or runs at once when the read is done), never before it.
     auto later = s->setString("prefs.locale", "en");
+    EXPECT_EQ(s->getString("prefs.locale"), "en");
     const Json all = values_test::wait(std::move(reading));
     EXPECT_EQ(all.value("prefs.locale", ""), "ar") << "the read ran first";
     run(std::move(later));
     EXPECT_EQ(onDisk(path, "prefs.locale"), "en");
-    auto again = s->setString("prefs.locale", "fr");
-    EXPECT_TRUE(again.isReady()) << "the worker idle again";
-    EXPECT_EQ(onDisk(path, "prefs.locale"), "fr");
+}
+
+namespace kv_store_failing {
+// A plug-in stand-in that answers the store's calls in the order they were
+// made, each after a turn of a thread of its own (so a call is still
+// unanswered when the next is made), and fails every write that names "bad".
+rt::Task<Json> answer(rt::SerialWorker* turns, QString method, Json args) {
+    auto turn = turns->run<void>([] {});
+    co_await turn;
+    if (method == u"getAll") co_return Json{{"k", "0"}, {"bad.key", "kept"}};
+    if (args.dump().find("bad") != std::string::npos) throw rt::ChannelException("io_error", "disk full");
+    co_return Json();
+}
+}  // namespace kv_store_failing
+
+// A write that fails leaves what the file holds in memory once it has been
+// answered, unless a later write of the same key is still on its way (that
+// one's value stays, and is put back in turn if it fails too).
+TEST(PrefsKvStore, AFailedWritePutsBackWhatTheFileHolds) {
+    rt::ChannelRegistry channels;
+    rt::SerialWorker turns;
+    channels.setHandler(QString::fromLatin1(plugins::PreferencesPlugin::kChannel),
+                        [&turns](const QString& method, const Json& args) { return kv_store_failing::answer(&turns, method, args); });
+    auto s = values_test::wait(mer::PrefsKvStore::open(rt::MethodChannel(QString::fromLatin1(plugins::PreferencesPlugin::kChannel), channels)));
+    const auto fails = [](rt::Task<void> write) {
+        try {
+            run(std::move(write));
+        } catch (const rt::ChannelException& e) {
+            return e.code() == "io_error";
+        }
+        return false;
+    };
+
+    auto bad = s->setString("k", "bad");
+    EXPECT_EQ(s->getString("k"), "bad");
+    EXPECT_TRUE(fails(std::move(bad)));
+    EXPECT_EQ(s->getString("k"), "0");
+
+    bad = s->setString("k", "bad");
+    auto after = s->setString("k", "3");
+    EXPECT_TRUE(fails(std::move(bad)));
+    EXPECT_EQ(s->getString("k"), "3") << "the later write is on its way";
+    run(std::move(after));
+    EXPECT_EQ(s->getString("k"), "3");
+
+    auto stored = s->setString("k", "4");
+    bad = s->setString("k", "bad");
+    run(std::move(stored));
+    EXPECT_TRUE(fails(std::move(bad)));
+    EXPECT_EQ(s->getString("k"), "4");
+
+    EXPECT_TRUE(fails(s->remove("bad.key")));
+    EXPECT_EQ(s->getString("bad.key"), "kept");
+    auto batch = s->setAll({{"k", "5"}, {"new", "bad"}});
+    EXPECT_EQ(s->getString("new"), "bad");
+    EXPECT_TRUE(fails(std::move(batch)));
+    EXPECT_EQ(s->getString("k"), "4");
+    EXPECT_EQ(s->getString("new"), std::nullopt);
+    EXPECT_TRUE(fails(s->removeAllAside({"k", "bad.key"})));
+    EXPECT_EQ(s->keys(), (QStringList{"bad.key", "k"}));
 }
 
 TEST(PrefsKvStore, AWriteAsideIsCommittedOnTheWorkerAndKeepsItsTurn) {
@@ -252,12 +312,11 @@ TEST(PrefsKvStore, TheCallerDoesNotWaitOnACommitTheWorkerIsMaking) {
 
     auto aside = s->setAllAside({{"a", "1"}, {"b", "2"}});
     QThread::msleep(150);  // the worker is in its commit, waiting for the lock
-    QElapsedTimer took;
-    took.start();
+    // A caller that waited for the commit would never get past these calls:
+    // the lock is let go below.
     auto later = s->setString("a", "3");
     auto read = prefs.channel().invoke("get", Json{{"key", "b"}});
     auto batch = s->setAll({{"c", "4"}});
-    EXPECT_LT(took.elapsed(), 1000) << "the caller waited for the worker's commit";
     EXPECT_FALSE(later.isReady());
     EXPECT_FALSE(batch.isReady());
 
@@ -270,6 +329,33 @@ TEST(PrefsKvStore, TheCallerDoesNotWaitOnACommitTheWorkerIsMaking) {
     EXPECT_EQ(onDisk(path, "a"), "3");
     EXPECT_EQ(onDisk(path, "c"), "4");
     EXPECT_EQ(s->getString("a"), "3");
+}
+
+// The plug-in ends while another program holds the database's lock and a
+// write waits for it: the wait is cut short, the write fails, and the
+// program can end; the other program's transaction is left alone.
+TEST(PrefsKvStore, EndingUnderAnotherProgramsLockFailsTheWaitingWriteInsteadOfHanging) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    auto prefs = std::make_unique<PrefsOnDisk>(path);
+    auto s = prefs->open();
+    run(s->setString("a", "0"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto waiting = s->setString("a", "1");
+    s.reset();
+    prefs.reset();
+    try {
+        run(std::move(waiting));
+        ADD_FAILURE() << "the write went through another program's lock";
+    } catch (const rt::ChannelException& e) {
+        EXPECT_EQ(e.code(), "io_error");
+    }
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(onDisk(path, "a"), "0");
 }
 
 TEST(PrefsKvStore, RemovalsAsideAreOneCommitOnTheWorkerAndKeepTheirTurn) {
