@@ -2,9 +2,11 @@
 // application started in the window.
 #include "lib/ui/app/startup.h"
 #include "macos/Runner/app_start.h"
+#include "macos/Runner/home_claim.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
 #include "toolkit/qt/renderer.h"
+#include "runtime/app_paths.h"
 #include "runtime/worker.h"
 
 #include <QApplication>
@@ -12,6 +14,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureHostApplication(app);
+    // One copy per home folder: a second start hands over to the first.
+    HomeClaim claim(rt::appSupportDir());
+    if (claim.status() == HomeClaim::Status::inUse) return leaveToFirstCopy(claim);
     // The font database is read from the program's own fonts before anything
     // draws text.
     tk::qt::installOwnFonts();
@@ -22,10 +27,12 @@ int main(int argc, char** argv) {
         // Outlives the window, whose screen tree uses it.
         mer::StartedApp started;
         MainWindow window(plugins);
+        claim.onAskedForward([&window] { window.bringForward(); });
         // Shown by the start with its first page.
         startApplication(app, window, started);
         scheduleQuitFromEnvironment(app);
         code = app.exec();
+        claim.onAskedForward({});
     }
     // The work still running off the main thread ends, and its threads with
     // it, before the application goes.

@@ -53,6 +53,13 @@ void MainWindow::setVisible(bool visible) {
     QMainWindow::setVisible(visible);
 }
 
+void MainWindow::bringForward() {
+    if (!isVisible()) return;
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
 void MainWindow::setContent(QWidget* content) {
     if (!content) {
         // Until the root screen exists: the product name, drawn by the toolkit.

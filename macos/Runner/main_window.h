@@ -24,6 +24,9 @@ public:
     // when the window is shown without anything given to it).
     void setContent(QWidget* content);
     void setVisible(bool visible) override;
+    // Another start asked for the program: the window comes to the front
+    // (once it is shown; the start shows it with its first page).
+    void bringForward();
 
     // The first content rectangle: `content` centred in `available`, moved
     // right and down where needed so its top-left corner stays on screen.

@@ -3,6 +3,7 @@
 #include "lib/ui/app/startup.h"
 #include "macos/Runner/app_start.h"
 #include "macos/Runner/generated_plugin_registrant.h"
+#include "macos/Runner/home_claim.h"
 #include "macos/Runner/host_app.h"
 #include "macos/Runner/main_window.h"
 #include "runtime/channel.h"
@@ -308,6 +309,89 @@ TEST_F(HostTest, FreshStartOfflineShowsTheStartPageAndKeepsRunning) {
         settle();
     }
     qunsetenv("MERVANE_SERVER_URL");
+}
+
+}  // namespace
+
+namespace {
+
+// Home claims of this process: the first holds the folder, a second is told
+// it is in use and asks the first for its window; once the first has let go,
+// the folder can be claimed again.
+TEST_F(HostTest, OneClaimPerHomeFolderAndTheSecondAsksTheFirstForward) {
+    int asked = 0;
+    {
+        HomeClaim first(home.path());
+        ASSERT_EQ(first.status(), HomeClaim::Status::held);
+        first.onAskedForward([&] { ++asked; });
+        HomeClaim second(home.path());
+        EXPECT_EQ(second.status(), HomeClaim::Status::inUse);
+        EXPECT_TRUE(second.askForward());
+        QElapsedTimer clock;
+        clock.start();
+        while (asked == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(asked, 1);
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath("mervane.pipe"))) << "the pipe went with its holder";
+    HomeClaim again(home.path());
+    EXPECT_EQ(again.status(), HomeClaim::Status::held);
+}
+
+// The real program started on a home in use: it asks the first copy for its
+// window, says so, and ends without opening a window or a store.
+TEST_F(HostTest, ASecondStartOnAHomeInUseOpensNothing) {
+    HomeClaim first(home.path());
+    ASSERT_EQ(first.status(), HomeClaim::Status::held);
+    int asked = 0;
+    first.onAskedForward([&] { ++asked; });
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MERVANE_HOME", home.path());
+    // Were it to start, it would still run when the test stops waiting.
+    env.insert("MERVANE_QUIT_AFTER_MS", "120000");
+    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
+    p.setProcessEnvironment(env);
+    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while ((p.state() != QProcess::NotRunning || asked == 0) && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        p.waitForFinished(20);
+    }
+    ASSERT_EQ(p.state(), QProcess::NotRunning) << "the second copy started";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("Mervane is already open on " + QFile::encodeName(home.path()) +
+                                                   ": its window was brought forward."));
+    EXPECT_FALSE(QFile::exists(home.filePath("preferences.sqlite")));
+    EXPECT_FALSE(QFile::exists(home.filePath("window-frames.ini")));
+}
+
+// A copy of the program killed outright (SIGKILL) leaves its home free for
+// the next start.
+TEST_F(HostTest, AKilledProgramLeavesItsHomeFree) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MERVANE_HOME", home.path());
+    env.insert("MERVANE_QUIT_AFTER_MS", "120000");
+    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
+    p.setProcessEnvironment(env);
+    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Its pipe is there once it holds the home.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(home.filePath("mervane.pipe")) && clock.elapsed() < 30000) p.waitForFinished(20);
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(HomeClaim(home.path()).status(), HomeClaim::Status::inUse);
+    p.kill();  // SIGKILL
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(HomeClaim(home.path()).status(), HomeClaim::Status::held);
 }
 
 }  // namespace
