@@ -45,7 +45,16 @@ QTemporaryDir& diskDir() {
 // The folder of a benchmark whose second argument says where: 0 memory, 1 disk.
 QTemporaryDir& dirOf(const benchmark::State& state) { return state.range(1) ? diskDir() : workDir(); }
 
-QString textOf(std::int64_t bytes) { return QString(qsizetype(bytes), QChar(u'x')); }
+// A text of `units` UTF-16 units: Latin letters, or one letter in ten Arabic
+// (as the texts of the program's Arabic and Kurdish users are).
+QString textOf(std::int64_t units, bool arabic = false) {
+    QString text(qsizetype(units), QChar(u'x'));
+    if (arabic)
+        for (qsizetype i = 9; i < text.size(); i += 10) text[i] = QChar(u'\u0643');
+    return text;
+}
+// The text of a benchmark whose third argument says which: 0 Latin, 1 with Arabic.
+QString textOf(const benchmark::State& state) { return textOf(state.range(0), state.range(2) != 0); }
 
 // --- the program's stores ---------------------------------------------------------
 
@@ -142,16 +151,19 @@ rt::Task<void> writeInTurns(benchmark::State* state, mer::KvStore* store, const 
 void BM_PrefsSetInTask(benchmark::State& state) {
     Prefs prefs("set-task.sqlite", dirOf(state));
     const QString key = QStringLiteral("cache.value");
-    OneChange<QString> change(textOf(state.range(0)));
+    OneChange<QString> change(textOf(state));
     rt::waitFor(writeInTurns(&state, prefs.store.get(), &key, &change));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-// Second argument: 0 on the memory file system, 1 on the disk.
+// Second argument: 0 on the memory file system, 1 on the disk; third: the
+// text (0 Latin, 1 with Arabic).
 BENCHMARK(BM_PrefsSetInTask)
-    ->Args({1 << 10, 0})
-    ->Args({100 << 10, 0})
-    ->Args({1 << 10, 1})
-    ->Args({100 << 10, 1})
+    ->Args({1 << 10, 0, 0})
+    ->Args({100 << 10, 0, 0})
+    ->Args({1 << 10, 0, 1})
+    ->Args({100 << 10, 0, 1})
+    ->Args({1 << 10, 1, 0})
+    ->Args({100 << 10, 1, 0})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -250,7 +262,7 @@ struct RawDb {
 void BM_RawSqliteSet(benchmark::State& state) {
     RawDb raw("raw-set.sqlite", dirOf(state));
     const std::string key = "cache.value";
-    OneChange<std::string> change(std::string(std::size_t(state.range(0)), 'x'));
+    OneChange<std::string> change(textOf(state).toUtf8().toStdString());
     CallerTime caller;
     for (auto _ : state) {
         const std::string& value = change();
@@ -263,11 +275,13 @@ void BM_RawSqliteSet(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RawSqliteSet)
-    ->Args({1 << 10, 0})
-    ->Args({100 << 10, 0})
-    ->Args({5 << 20, 0})
-    ->Args({1 << 10, 1})
-    ->Args({100 << 10, 1})
+    ->Args({1 << 10, 0, 0})
+    ->Args({100 << 10, 0, 0})
+    ->Args({1 << 10, 0, 1})
+    ->Args({100 << 10, 0, 1})
+    ->Args({5 << 20, 0, 0})
+    ->Args({1 << 10, 1, 0})
+    ->Args({100 << 10, 1, 0})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
