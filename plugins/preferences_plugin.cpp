@@ -253,7 +253,11 @@ private:
     }
 
     QString path_;
-    // The calling thread's: the one thread, which runs the calls in order.
+    // The calling thread's: the one thread, which runs the calls in order. A
+    // thread of its own woken by a semaphore rather than a pool's: its
+    // hand-over and back costs about half (bench/stores.cpp,
+    // BM_SerialWorkerHop against BM_WorkerHop: 9.1 against 17.1 us, medians
+    // of nine on a loaded machine).
     std::optional<rt::SerialWorker> worker_{std::in_place};
     std::atomic<bool> closing_{false};
     // --- the worker's ---

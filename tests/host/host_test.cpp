@@ -61,6 +61,18 @@ protected:
     QTemporaryDir home;
 };
 
+// Starts the program offscreen on `home`, to quit by itself after `quitAfterMs`.
+// Nothing listens at its service address: it starts offline and sends nothing out.
+void startProgram(QProcess& p, const QString& home, int quitAfterMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MERVANE_HOME", home);
+    env.insert("MERVANE_QUIT_AFTER_MS", QString::number(quitAfterMs));
+    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
+    p.setProcessEnvironment(env);
+    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
+}
+
 TEST_F(HostTest, FirstStartHasItsSizesAndTheFrameComesBackNextTime) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QRect left;
@@ -204,14 +216,7 @@ TEST_F(HostTest, ClosingTheWindowQuitsTheProgram) {
 
 TEST_F(HostTest, ProgramStartsOffscreenAndStaysUp) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("MERVANE_HOME", home.path());
-    env.insert("MERVANE_QUIT_AFTER_MS", "700");
-    // Nothing listens there: the program starts offline and sends nothing out.
-    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    p.setProcessEnvironment(env);
-    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
+    startProgram(p, home.path(), 700);
     ASSERT_TRUE(p.waitForStarted(10000));
     // Still running before the requested quit, then a clean exit.
     EXPECT_FALSE(p.waitForFinished(300));
@@ -346,14 +351,8 @@ TEST_F(HostTest, ASecondStartOnAHomeInUseOpensNothing) {
     first.onAskedForward([&] { ++asked; });
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("MERVANE_HOME", home.path());
     // Were it to start, it would still run when the test stops waiting.
-    env.insert("MERVANE_QUIT_AFTER_MS", "120000");
-    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    p.setProcessEnvironment(env);
-    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
+    startProgram(p, home.path(), 120000);
     ASSERT_TRUE(p.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
@@ -375,13 +374,7 @@ TEST_F(HostTest, ASecondStartOnAHomeInUseOpensNothing) {
 // the next start.
 TEST_F(HostTest, AKilledProgramLeavesItsHomeFree) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("MERVANE_HOME", home.path());
-    env.insert("MERVANE_QUIT_AFTER_MS", "120000");
-    env.insert("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    p.setProcessEnvironment(env);
-    p.start(mtest::buildDir() + QStringLiteral("/macos/Runner/mervane"), {});
+    startProgram(p, home.path(), 120000);
     ASSERT_TRUE(p.waitForStarted(10000));
     // Its pipe is there once it holds the home.
     QElapsedTimer clock;
