@@ -59,7 +59,8 @@ struct HomeClaim::Listening {
 HomeClaim::HomeClaim(const QString& home) : home_(home) {
     using namespace home_claim_impl;
     const QByteArray lock = pathIn(home, "mervane.lock");
-    lockFd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Never read: the lock is all it is for.
+    lockFd_ = ::open(lock.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) {
         std::fprintf(stderr, "Mervane: cannot lock %s: %s\n", lock.constData(), std::strerror(errno));
         return;
