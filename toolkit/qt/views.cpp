@@ -546,7 +546,10 @@ QSize TextView::minimumSizeHint() const {
             return QSizeF(fm.averageCharWidth(), fm.height());
         });
     }
-    const int w = int(std::ceil(fontMeasures_->width() * 3));
+    // Room for a few characters, and never more than the whole text takes:
+    // a short text (a digit on a key) is given no more than its own width,
+    // so whatever centres it centres what it draws.
+    const int w = std::min(int(std::ceil(fontMeasures_->width() * 3)), sizeHint().width());
     // One line, as tall as its fonts and ink need.
     if (maxLines_ == 1 || !softWrap_) return QSize(w, sizeHint().height());
     return QSize(w, int(std::ceil(std::max(fontMeasures_->height(), lineHeight_))));
@@ -1000,7 +1003,9 @@ ButtonView::ButtonView(QWidget* parent) : QAbstractButton(parent) {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as it asks for, and as tall as a box that sets its height (a
+    // key of a pad, a slot of a grid): what it shows stays in its middle.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ButtonView::setLook(const QColor& bg, const QColor& fg, std::optional<BorderSide> side, double radius,
