@@ -644,46 +644,69 @@ TEST_F(WiringScreenRenders, LegendSheet) {
                              {mer::lookupAppLocalizations(QString::fromLatin1(lang))->wirLegend()}, dark, "wir-legend");
 }
 
+// The wiring page in `lang` at 900x600, with `tab` tapped (a tab or a sheet).
+struct DigitPage {
+    DigitPage(const char* lang, const char* tab) : r(lang) {
+        seedCatalog(r.h);
+        r.h.run(r.h.kv.setJson(QStringLiteral("wiring.recent"), Json::array({"v-sedan"})));
+        r.h.start();
+        EXPECT_TRUE(rt::waitFor(WiringBook::load(QString::fromLatin1(lang))));
+        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle());
+        window = std::make_unique<mtest::offscreen::Page>(r.h.wrap(tk::App({.home = mer::WiringScreen({}),
+                                                                            .theme = theme,
+                                                                            .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                            .localizationsDelegates = mer::appDelegates()})),
+                                                          QSize(900, 600), r.t.clock());
+        EXPECT_TRUE(mtest::window::tapInTree(mtest::window::byKey(window->host, QString::fromLatin1(tab)))) << tab;
+        window->settle(30);
+    }
+    // The digits drawn in the disc keyed `key` stand in its middle: the
+    // middle of their ink, against the disc's own ground, is the disc's.
+    void expectCentred(const QImage& img, const QString& key, double inside) {
+        SCOPED_TRACE(key.toStdString());
+        tk::Element* disc = mtest::window::byKey(window->host, key);
+        ASSERT_TRUE(disc);
+        const std::optional<QRectF> at = window->host.binding().rectOf(*disc);
+        ASSERT_TRUE(at);
+        const QPointF c = at->center();
+        // The disc's own ground, inside its ring and below the digits.
+        const QColor ground = img.pixelColor(QPoint(int(c.x()), int(c.y() + inside)));
+        double sum = 0, count = 0;
+        for (int y = int(c.y() - inside); y <= int(c.y() + inside); ++y)
+            for (int x = int(c.x() - inside - 4); x <= int(c.x() + inside + 4); ++x) {
+                if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) > inside) continue;
+                const QColor p = img.pixelColor(x, y);
+                if (std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) + std::abs(p.blue() - ground.blue()) < 90) continue;
+                sum += x + 0.5;
+                ++count;
+            }
+        ASSERT_GT(count, 3) << "the digits are drawn";
+        EXPECT_NEAR(sum / count, c.x(), 2.0) << "the digits stand in the middle";
+    }
+    Rig r;
+    std::unique_ptr<mtest::offscreen::Page> window;
+};
+
 // The "1" in the legend's step circles stands in the middle of its circle,
 // in either direction, not against the circle's edge.
 TEST_F(WiringScreenRenders, TheLegendsStepDigitsStandInTheMiddleOfTheirCircles) {
     for (const char* lang : {"en", "ar"}) {
         SCOPED_TRACE(lang);
-        Rig r(lang);
-        seedCatalog(r.h);
-        r.h.run(r.h.kv.setJson(QStringLiteral("wiring.recent"), Json::array({"v-sedan"})));
-        r.h.start();
-        ASSERT_TRUE(rt::waitFor(WiringBook::load(QString::fromLatin1(lang))));
-        const tk::ThemeData theme = mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, mer::MerStyle());
-        tk::WidgetPtr root = r.h.wrap(tk::App({.home = mer::WiringScreen({}),
-                                               .theme = theme,
-                                               .locale = tk::Locale{QString::fromLatin1(lang)},
-                                               .localizationsDelegates = mer::appDelegates()}));
-        mtest::offscreen::Page window(std::move(root), QSize(900, 600), r.t.clock());
-        ASSERT_TRUE(mtest::window::tapInTree(mtest::window::byKey(window.host, QStringLiteral("wir-legend"))));
-        window.settle(30);
-        const QImage img = window.picture();
-        for (const char* key : {"wir-legend-step", "wir-legend-other"}) {
-            SCOPED_TRACE(key);
-            tk::Element* disc = mtest::window::byKey(window.host, QString::fromLatin1(key));
-            ASSERT_TRUE(disc);
-            const std::optional<QRectF> at = window.host.binding().rectOf(*disc);
-            ASSERT_TRUE(at);
-            const QPointF c = at->center();
-            // The disc's own ground, inside its ring and below the digit.
-            const QColor ground = img.pixelColor(QPoint(int(c.x()), int(c.y() + 7)));
-            double sum = 0, count = 0;
-            for (int y = int(c.y()) - 8; y <= int(c.y()) + 8; ++y)
-                for (int x = int(c.x()) - 8; x <= int(c.x()) + 8; ++x) {
-                    if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) > 7) continue;
-                    const QColor p = img.pixelColor(x, y);
-                    if (std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) + std::abs(p.blue() - ground.blue()) < 90) continue;
-                    sum += x + 0.5;
-                    ++count;
-                }
-            ASSERT_GT(count, 3) << "the digit is drawn";
-            EXPECT_NEAR(sum / count, c.x(), 2.0) << "the digit stands in the middle";
-        }
+        DigitPage page(lang, "wir-legend");
+        const QImage img = page.window->picture();
+        for (const char* key : {"wir-legend-step", "wir-legend-other"}) page.expectCentred(img, QString::fromLatin1(key), 7);
+    }
+}
+
+// The socket's pin numbers, one digit or two, stand in the middle of their
+// discs in either direction.
+TEST_F(WiringScreenRenders, TheSocketsPinNumbersStandInTheMiddleOfTheirDiscs) {
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        DigitPage page(lang, "wir-tab-socket");
+        const QImage img = page.window->picture();
+        img.save(QStringLiteral("%1/wiring-socket-900x600-%2.png").arg(QCoreApplication::applicationDirPath(), QString::fromLatin1(lang)));
+        for (const int pin : {1, 4, 9, 14}) page.expectCentred(img, QStringLiteral("wir-pin-%1").arg(pin), 9);
     }
 }
 
