@@ -282,11 +282,27 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
     }
     canvas.restore();
 
-    // 8. The front of the car.
+    // 8. The front of the car: an arrow pointing up before its word, drawn
+    // (no face of the program has an arrow glyph of its own).
     tk::TextStyle frontStyle = base;
     frontStyle.color = look.muted();
     const bool whole = origin.x == 0 && origin.y == 0;
-    text(canvas, QStringLiteral("▲ ") + front, QPointF(size.width / 2, whole ? 5 * s : 9), frontStyle);
+    {
+        const QFontMetricsF fm(fontOf(frontStyle));
+        const double y = whole ? 5 * s : 9;
+        const double arrow = std::round(fm.capHeight()), gap = fm.horizontalAdvance(u' '), word = fm.horizontalAdvance(front);
+        const double left = size.width / 2 - (arrow + gap + word) / 2;
+        const bool rtl = canvas.direction() == tk::TextDirection::rtl;
+        const double arrowLeft = rtl ? left + word + gap : left;
+        const double baseline = y - fm.height() / 2 + fm.ascent();
+        canvas.drawPath(tk::Path()
+                            .moveTo(arrowLeft + arrow / 2, baseline - arrow)
+                            .lineTo(arrowLeft + arrow, baseline)
+                            .lineTo(arrowLeft, baseline)
+                            .close(),
+                        tk::Paint::fill(look.muted()));
+        canvas.drawText(front, QPointF(rtl ? left : left + arrow + gap, baseline), frontStyle);
+    }
     canvas.restore();
 }
 
