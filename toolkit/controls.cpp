@@ -3,6 +3,7 @@
 
 #include "toolkit/localizations.h"
 #include "toolkit/navigator.h"
+#include "toolkit/scopes.h"
 #include "toolkit/scroll.h"
 #include "toolkit/theme.h"
 
@@ -208,7 +209,7 @@ WidgetPtr SwitchListTile::build(BuildContext&) const {
     return ListTile({.leading = args.secondary,
                      .title = args.title,
                      .subtitle = args.subtitle,
-                     .trailing = Switch({.value = args.value, .onChanged = args.onChanged}),
+                     .trailing = Switch({.value = args.value, .onChanged = args.onChanged, .focusable = false}),
                      .onTap = tapTarget().onTap,
                      .enabled = bool(args.onChanged)});
 }
@@ -222,7 +223,7 @@ TapTarget SwitchListTile::tapTarget() const {
 WidgetPtr CheckboxListTile::build(BuildContext&) const {
     return ListTile({.title = args.title,
                      .subtitle = args.subtitle,
-                     .trailing = Checkbox({.value = args.value, .onChanged = args.onChanged, .tristate = args.tristate}),
+                     .trailing = Checkbox({.value = args.value, .onChanged = args.onChanged, .tristate = args.tristate, .focusable = false}),
                      .onTap = tapTarget().onTap,
                      .enabled = bool(args.onChanged)});
 }
@@ -240,13 +241,21 @@ void describeProgress(const ProgressArgs& a, SemanticsData& s) {
 }
 }  // namespace controls_impl
 
-void CircularProgressIndicator::addDependencies(Element& e) const { e.dependOn<Theme>(); }
+// The theme's colours, and whether the window may move things (an
+// indicator without a value turns only then).
+void CircularProgressIndicator::addDependencies(Element& e) const {
+    e.dependOn<Theme>();
+    e.dependOn<MediaQuery>();
+}
 bool CircularProgressIndicator::sameRender(const RenderWidget& old) const {
     return sameMembers(*this, old, &CircularProgressIndicator::args);
 }
 void CircularProgressIndicator::describe(SemanticsData& s) const { controls_impl::describeProgress(args, s); }
 
-void LinearProgressIndicator::addDependencies(Element& e) const { e.dependOn<Theme>(); }
+void LinearProgressIndicator::addDependencies(Element& e) const {
+    e.dependOn<Theme>();
+    e.dependOn<MediaQuery>();
+}
 bool LinearProgressIndicator::sameRender(const RenderWidget& old) const {
     return sameMembers(*this, old, &LinearProgressIndicator::args);
 }

@@ -200,6 +200,9 @@ struct SwitchArgs {
     bool value = false;
     std::function<void(bool)> onChanged;  // none: disabled
     std::optional<Color> activeColor;
+    // False for the control of a tile, which takes the focus for it: one
+    // Tab stop for the two.
+    bool focusable = true;
     Key key;
 };
 
@@ -221,6 +224,7 @@ struct CheckboxArgs {
     std::function<void(std::optional<bool>)> onChanged;
     bool tristate = false;
     std::optional<Color> activeColor;
+    bool focusable = true;  // as a switch's
     Key key;
 };
 
@@ -244,6 +248,7 @@ struct RawRadioArgs {
     bool selected = false;
     VoidCallback onSelect;  // none: disabled
     std::optional<Color> activeColor;
+    bool focusable = true;  // as a switch's
     Key key;
 };
 
@@ -266,6 +271,7 @@ struct RadioArgs {
     std::optional<T> groupValue;
     std::function<void(const T&)> onChanged;
     std::optional<Color> activeColor;
+    bool focusable = true;  // as a switch's
     Key key;
 };
 
@@ -294,7 +300,10 @@ class Radio : public RadioBase<T, RadioArgs<T>> {
 public:
     explicit Radio(RadioArgs<T> a) : RadioBase<T, RadioArgs<T>>(std::move(a)) {}
     WidgetPtr build(BuildContext&) const override {
-        return RawRadio({.selected = this->selected(), .onSelect = this->selectCallback(), .activeColor = this->args.activeColor});
+        return RawRadio({.selected = this->selected(),
+                         .onSelect = this->selectCallback(),
+                         .activeColor = this->args.activeColor,
+                         .focusable = this->args.focusable});
     }
 };
 
@@ -357,7 +366,7 @@ public:
     explicit RadioListTile(RadioListTileArgs<T> a) : RadioBase<T, RadioListTileArgs<T>>(std::move(a)) {}
     WidgetPtr build(BuildContext&) const override {
         const auto& args = this->args;
-        return ListTile({.leading = Radio<T>({.value = args.value, .groupValue = args.groupValue, .onChanged = args.onChanged}),
+        return ListTile({.leading = Radio<T>({.value = args.value, .groupValue = args.groupValue, .onChanged = args.onChanged, .focusable = false}),
                          .title = args.title,
                          .subtitle = args.subtitle,
                          .onTap = this->selectCallback(),

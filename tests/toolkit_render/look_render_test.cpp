@@ -384,6 +384,7 @@ TEST(LookRender, CheckBoxesRadiosScrollBarsAndTooltipsTakeTheThemesColours) {
     std::vector<tk::WidgetPtr> rows;
     rows.push_back(tk::SizedBox({.height = 40,
                                  .child = tk::Row({.children = {tk::Checkbox({.value = false, .onChanged = [](std::optional<bool>) {}, .key = "box"}),
+                                                                tk::Checkbox({.value = true, .onChanged = [](std::optional<bool>) {}, .key = "ticked"}),
                                                                 tk::RawRadio({.selected = false, .onSelect = [] {}, .key = "radio"})}})}));
     for (int i = 0; i < 40; ++i) rows.push_back(tk::SizedBox({.height = 40, .child = tk::Text(QStringLiteral("Row %1").arg(i))}));
     rt::FakeClock clock;
@@ -400,15 +401,33 @@ TEST(LookRender, CheckBoxesRadiosScrollBarsAndTooltipsTakeTheThemesColours) {
     };
     auto boxes = viewsOf<QCheckBox>(host);
     auto radios = viewsOf<QRadioButton>(host);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     ASSERT_EQ(radios.size(), 1u);
+    std::sort(boxes.begin(), boxes.end(), [](QCheckBox* a, QCheckBox* b) { return a->isChecked() < b->isChecked(); });
     ASSERT_GE(boxes[0]->height(), 12);
     ASSERT_GE(radios[0]->height(), 12);
     // The inside of an unchecked box and an unselected radio is the dark ground, not white.
-    QStyleOptionButton opt;
-    opt.initFrom(boxes[0]);
-    const QRect box = boxes[0]->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, boxes[0]);
-    EXPECT_TRUE(darkAt(boxes[0], box.center()));
+    EXPECT_TRUE(darkAt(boxes[0], boxes[0]->rect().center()));
+    // An unchecked box is a light square round the dark ground, never a
+    // dark square on a dark card; a ticked one is filled with the theme's
+    // colour under a mark drawn on it.
+    const auto colourAt = [&](QWidget* w, QPoint at) { return img.pixelColor(w->mapTo(&host, at)); };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    bool lightEdge = false;
+    for (int dx = 5; dx <= 10; ++dx) lightEdge = lightEdge || !darkAt(boxes[0], boxes[0]->rect().center() + QPoint(dx, 0));
+    EXPECT_TRUE(lightEdge) << "the box's edge shows on the dark ground";
+    const QPoint ticked = boxes[1]->rect().center();
+    int filled = 0, marked = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const QColor c = colourAt(boxes[1], ticked + QPoint(dx, dy));
+            filled += near(c, tk::qt::toQColor(dark.colorScheme.primary));
+            marked += near(c, tk::qt::toQColor(dark.colorScheme.onPrimary));
+        }
+    EXPECT_GT(filled, 120) << "the ticked box is filled with the theme's colour";
+    EXPECT_GT(marked, 10) << "its mark is drawn on it";
     // An unselected radio is a light ring round the dark ground, never a
     // dark disc on a dark card.
     const QPoint mid = radios[0]->rect().center();

@@ -5,9 +5,19 @@
 
 #include <QCheckBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadioButton>
 
 namespace tk::qt::renderer_impl {
+
+namespace controls_focus {
+// A control that takes the focus, or one whose tile takes it instead.
+void setFocusable(QWidget* v, bool focusable) {
+    const Qt::FocusPolicy policy = focusable ? Qt::StrongFocus : Qt::NoFocus;
+    if (v->focusPolicy() != policy) v->setFocusPolicy(policy);
+}
+}  // namespace controls_focus
+using controls_focus::setFocusable;
 
 class ButtonAdapter : public Adapter {
 public:
@@ -62,13 +72,65 @@ public:
                      toQColor(cs.outline), toQColor(cs.outline));
         s->setChecked(w.args.value);
         s->setEnabled(bool(w.args.onChanged));
+        setFocusable(s, w.args.focusable);
     }
+};
+
+// A check box drawn in the theme's own colours: a square outlined in the
+// muted text colour, or filled with the active colour under a check mark (a
+// dash when mixed) in the colour drawn on it, so it shows on a dark card as
+// on a light one. The whole view takes the click.
+class CheckboxView : public QCheckBox {
+public:
+    void setColours(const QColor& box, const QColor& active, const QColor& mark) {
+        if (box == box_ && active == active_ && mark == mark_) return;
+        box_ = box;
+        active_ = active;
+        mark_ = mark;
+        update();
+    }
+    QSize sizeHint() const override { return QSize(28, 28); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& at) const override { return rect().contains(at); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) p.setOpacity(0.38);
+        const QRectF box(QRectF(rect()).center() - QPointF(9, 9), QSizeF(18, 18));
+        const Qt::CheckState state = checkState();
+        if (state == Qt::Unchecked) {
+            p.setPen(QPen(box_, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+            return;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(active_);
+        p.drawRoundedRect(box, 2, 2);
+        p.setPen(QPen(mark_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPointF o = box.topLeft();
+        if (state == Qt::PartiallyChecked) {
+            p.drawLine(o + QPointF(4.5, 9), o + QPointF(13.5, 9));
+            return;
+        }
+        QPainterPath tick;
+        tick.moveTo(o + QPointF(4, 9.5));
+        tick.lineTo(o + QPointF(7.5, 13));
+        tick.lineTo(o + QPointF(14, 5.5));
+        p.drawPath(tick);
+    }
+
+private:
+    QColor box_ = Qt::gray, active_ = Qt::blue, mark_ = Qt::white;
 };
 
 class CheckboxAdapter : public Adapter {
 public:
     QWidget* create(Renderer&, Element& e) override {
-        auto* c = new QCheckBox();
+        auto* c = new CheckboxView();
         ContextRef ref = e.ref();
         QObject::connect(c, &QAbstractButton::clicked, c, [c, ref] {
             Element* el = elementOf(ref);
@@ -85,10 +147,13 @@ public:
     }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const auto& w = static_cast<const Checkbox&>(e.widget());
-        auto* c = static_cast<QCheckBox*>(n.view.data());
+        auto* c = static_cast<CheckboxView*>(n.view.data());
         display(c, w);
         c->setEnabled(bool(w.args.onChanged));
-        applyScheme(c, Theme::of(e).colorScheme);
+        setFocusable(c, w.args.focusable);
+        const ColorScheme& cs = Theme::of(e).colorScheme;
+        applyScheme(c, cs);
+        c->setColours(toQColor(cs.onSurfaceVariant), toQColor(w.args.activeColor.value_or(cs.primary)), toQColor(cs.onPrimary));
     }
 };
 
@@ -121,13 +186,7 @@ protected:
             p.setBrush(active_);
             p.drawEllipse(c, 5, 5);
         }
-        if (hasFocus()) {
-            p.setPen(Qt::NoPen);
-            QColor halo = active_;
-            halo.setAlphaF(0.12);
-            p.setBrush(halo);
-            p.drawEllipse(c, 13, 13);
-        }
+        // The focus is marked by the host's ring, for the keyboard's only.
     }
 
 private:
@@ -154,6 +213,7 @@ public:
         auto* r = static_cast<RadioView*>(n.view.data());
         r->setChecked(w.args.selected);
         r->setEnabled(bool(w.args.onSelect));
+        setFocusable(r, w.args.focusable);
         const ColorScheme& cs = Theme::of(e).colorScheme;
         applyScheme(r, cs);
         r->setColours(toQColor(cs.onSurfaceVariant), toQColor(w.args.activeColor.value_or(cs.primary)));
@@ -165,15 +225,16 @@ public:
     explicit ProgressAdapter(bool circular) : circular_(circular) {}
     bool reusable(const Element&) const override { return true; }
     bool namesView() const override { return true; }
-    QWidget* create(Renderer&, Element&) override { return new ProgressView(circular_); }
+    QWidget* create(Renderer& r, Element&) override { return new ProgressView(circular_, r.clock()); }
     void update(Renderer&, Element& e, Node& n, bool) override {
         const ProgressArgs& a = circular_ ? static_cast<const CircularProgressIndicator&>(e.widget()).args
                                           : static_cast<const LinearProgressIndicator&>(e.widget()).args;
         const auto& cs = Theme::of(e).colorScheme;
         auto* p = static_cast<ProgressView*>(n.view.data());
         p->setLayoutDirection(qtDir(dirOf(e)));
+        const bool still = MediaQuery::of(e).disableAnimations || Motion::reduced();
         p->setProgress(a.value, toQColor(a.color.value_or(cs.primary)), toQColor(a.trackColor.value_or(cs.surfaceContainerHighest)),
-                       a.strokeWidth, a.size.value_or(36));
+                       a.strokeWidth, a.size.value_or(36), still);
         if (p->accessibleName() != a.semanticsLabel) p->setAccessibleName(a.semanticsLabel);
     }
 private:

@@ -1094,29 +1094,59 @@ void SwitchView::paintEvent(QPaintEvent*) {
     p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
 }
 
-ProgressView::ProgressView(bool circular, QWidget* parent) : QWidget(parent), circular_(circular) {
+ProgressView::ProgressView(bool circular, rt::Clock& clock, QWidget* parent)
+    : QWidget(parent), circular_(circular), ticker_(clock, [this](rt::Micros) {
+          // A kept row out of sight draws nothing.
+          if (!isParked(this)) update();
+      }) {
     setSizePolicy(circular ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void ProgressView::setProgress(std::optional<double> value, const QColor& color, const QColor& track, double stroke,
-                               double size) {
+                               double size, bool still) {
     value_ = value;
     color_ = color;
     track_ = track;
     stroke_ = stroke;
     size_ = size;
+    still_ = still;
     if (circular_) setFixedSize(int(size), int(size));
     else setFixedHeight(int(std::ceil(stroke)));
+    follow();
     update();
+}
+
+void ProgressView::follow() {
+    const bool move = !value_ && !still_ && isVisible();
+    if (move && !ticker_.isActive()) ticker_.start();
+    if (!move && ticker_.isActive()) ticker_.stop();
+}
+
+void ProgressView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    follow();
+}
+
+void ProgressView::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    follow();
 }
 
 QSize ProgressView::sizeHint() const {
     return circular_ ? QSize(int(size_), int(size_)) : QSize(120, int(std::ceil(stroke_)));
 }
 
+namespace progress_motion {
+// A turn of the spinner, and a sweep of the bar across its track.
+constexpr double kTurnSeconds = 1.2, kSweepSeconds = 1.6;
+}  // namespace progress_motion
+
 void ProgressView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Seconds since it began to move; 0 while it stands.
+    const double t = ticker_.isActive() ? double(ticker_.elapsed().count()) / 1e6 : 0;
+    const bool moving = ticker_.isActive();
     if (circular_) {
         const QRectF r = QRectF(rect()).adjusted(stroke_ / 2, stroke_ / 2, -stroke_ / 2, -stroke_ / 2);
         if (value_) {
@@ -1124,14 +1154,30 @@ void ProgressView::paintEvent(QPaintEvent*) {
             p.drawEllipse(r);
         }
         p.setPen(QPen(color_, stroke_, Qt::SolidLine, Qt::RoundCap));
-        const double frac = value_ ? std::clamp(*value_, 0.0, 1.0) : 0.25;
-        p.drawArc(r, 90 * 16, -int(frac * 360 * 16));
+        if (value_) {
+            p.drawArc(r, 90 * 16, -int(std::clamp(*value_, 0.0, 1.0) * 360 * 16));
+            return;
+        }
+        // Turning, the arc also grows and shrinks between a short piece and
+        // most of the ring.
+        const double turn = std::fmod(t / progress_motion::kTurnSeconds, 1.0) * 360;
+        const double sweep = moving ? 30 + 240 * (0.5 - 0.5 * std::cos(2 * M_PI * t / (2 * progress_motion::kTurnSeconds))) : 270;
+        p.drawArc(r, int((90 - turn) * 16), -int(sweep * 16));
     } else {
         p.fillRect(rect(), track_);
-        const double frac = value_ ? std::clamp(*value_, 0.0, 1.0) : 0.3;
-        QRectF bar(0, 0, width() * frac, height());
-        if (layoutDirection() == Qt::RightToLeft) bar.moveRight(width());
-        p.fillRect(bar, color_);
+        const double w = width();
+        QRectF bar;
+        if (value_) {
+            bar = QRectF(0, 0, w * std::clamp(*value_, 0.0, 1.0), height());
+        } else if (moving) {
+            const double part = 0.35 * w;
+            const double phase = std::fmod(t / progress_motion::kSweepSeconds, 1.0);
+            bar = QRectF(phase * (w + part) - part, 0, part, height());
+        } else {
+            bar = QRectF(0.3 * w, 0, 0.4 * w, height());
+        }
+        if (layoutDirection() == Qt::RightToLeft) bar.moveRight(w - bar.left());
+        p.fillRect(bar & QRectF(rect()), color_);
     }
 }
 

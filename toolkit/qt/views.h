@@ -1,5 +1,6 @@
 #pragma once
 // The Qt widgets and layouts the renderer builds the screen from.
+#include "toolkit/animation/controller.h"
 #include "toolkit/framework.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
@@ -296,22 +297,35 @@ private:
     QColor on_, offTrack_, thumbOff_, outline_;
 };
 
-// Circular (spinner) and linear progress.
+// Circular (spinner) and linear progress. Without a value it shows that the
+// work goes on: while shown, the spinner's arc turns and the bar sweeps its
+// track, on the clock it is given. `still` (no animations, reduced motion)
+// stands it still in a look that reads as busy all the same: three
+// quarters of a ring, a bar in the middle of its track.
 class ProgressView : public QWidget {
 public:
-    ProgressView(bool circular, QWidget* parent = nullptr);
-    void setProgress(std::optional<double> value, const QColor& color, const QColor& track, double stroke, double size);
+    ProgressView(bool circular, rt::Clock& clock, QWidget* parent = nullptr);
+    void setProgress(std::optional<double> value, const QColor& color, const QColor& track, double stroke, double size, bool still);
     std::optional<double> value() const { return value_; }
+    // Whether it is moving now: it has no value, is shown and may move.
+    bool moving() const { return ticker_.isActive(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
+    // Starts or stops the motion as the value, the look and the view's
+    // visibility ask.
+    void follow();
     bool circular_;
     std::optional<double> value_;
     QColor color_, track_;
     double stroke_ = 4, size_ = 36;
+    bool still_ = false;
+    tk::Ticker ticker_;
 };
 
 // Stacks children; positioned ones are placed by their edges.

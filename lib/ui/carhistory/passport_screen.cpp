@@ -86,7 +86,7 @@ public:
                 list.push_back(tk::Padding(
                     {.padding = tk::EdgeInsetsDirectional{.start = 16},
                      .child = tk::ListTile(
-                         {.leading = tk::Checkbox({.value = ticked, .onChanged = [this, id](std::optional<bool> on) { tick(id, on.value_or(false)); }}),
+                         {.leading = tk::Checkbox({.value = ticked, .onChanged = [this, id](std::optional<bool> on) { tick(id, on.value_or(false)); }, .focusable = false}),
                           .title = tk::Text(record.title),
                           .subtitle = tk::Text(fmtDayIn(lang, record.performedOn) + QStringLiteral(" · ") + amount),
                           .onTap = [this, id, ticked] { tick(id, !ticked); },

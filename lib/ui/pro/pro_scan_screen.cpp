@@ -146,7 +146,8 @@ public:
         auto agree = tk::ListTile({.leading = tk::Checkbox({.value = agreed_,
                                                              .onChanged = [this](std::optional<bool> v) {
                                                                  setState([&] { agreed_ = v.value_or(false); });
-                                                             }}),
+                                                             },
+                                                             .focusable = false}),
                                    .title = tk::Text(l.oxClearAgree()),
                                    .onTap = [this] { setState([&] { agreed_ = !agreed_; }); },
                                    .key = "pro-clear-agree"});

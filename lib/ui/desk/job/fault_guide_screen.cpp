@@ -94,7 +94,7 @@ tk::WidgetPtr boxRow(tk::Key key, bool ticked, std::function<void(bool)> onChang
         tap = [onChanged, ticked] { onChanged(!ticked); };
         box = [onChanged](std::optional<bool> on) { onChanged(on.value_or(false)); };
     }
-    return tk::ListTile({.leading = tk::Checkbox({.value = ticked, .onChanged = std::move(box)}),
+    return tk::ListTile({.leading = tk::Checkbox({.value = ticked, .onChanged = std::move(box), .focusable = false}),
                          .title = tk::Text(std::move(title)),
                          .subtitle = subtitle.isEmpty() ? tk::WidgetPtr() : tk::Text(std::move(subtitle)),
                          .onTap = std::move(tap),

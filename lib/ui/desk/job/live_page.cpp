@@ -150,7 +150,7 @@ private:
                         if (on.value_or(false) && chosen_.size() < JobLiveScreen::kMostValues) chosen_.push_back(id);
                     });
                 };
-            rows.push_back(tk::ListTile({.leading = tk::Checkbox({.value = ticked, .onChanged = change}),
+            rows.push_back(tk::ListTile({.leading = tk::Checkbox({.value = ticked, .onChanged = change, .focusable = false}),
                                          .title = tk::Text(pidLabel(l, shown)),
                                          .subtitle = LtrText(pidShown(l, shown)),
                                          .onTap = change ? tk::VoidCallback([change, ticked] { change(!ticked); }) : tk::VoidCallback(),
