@@ -40,11 +40,15 @@ public:
 struct KeyHandlerArgs {
     std::function<bool(int key)> onKey;  // true: handled
     bool autofocus = false;
+    // A frame round a whole page (its pull to refresh, its pager) is no
+    // control: it takes the focus by a click only, never a Tab stop.
+    bool skipTraversal = false;
     WidgetPtr child;
     Key key;
 };
 
-// Takes keyboard focus on click or Tab and hands key presses to onKey.
+// Takes keyboard focus on click or Tab and hands key presses to onKey
+// (and the keys its children leave).
 class KeyHandler : public SingleChildRenderWidget {
 public:
     explicit KeyHandler(KeyHandlerArgs a) : SingleChildRenderWidget(a.key, a.child), args(std::move(a)) {}

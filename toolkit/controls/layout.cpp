@@ -109,6 +109,7 @@ public:
                                else return false;
                                return true;
                            },
+                           .skipTraversal = true,
                            .child = DragDetector({.onStart = [this](const DragDetails&) { dragged_ = 0; },
                                                   .onUpdate = [this](const DragDetails& d) { dragged_ += d.dx; },
                                                   .onEnd = [this, rtl](const DragDetails& d) {
@@ -190,6 +191,7 @@ WidgetPtr RefreshIndicatorState::build(BuildContext& ctx) {
                            refresh();
                            return true;
                        },
+                       .skipTraversal = true,
                        .child = DragDetector({.onStart = [this](const DragDetails&) { pull_ = 0; },
                                               .onUpdate = [this](const DragDetails& d) { pull_ += d.dy; },
                                               .onEnd = [this](const DragDetails&) {

@@ -95,6 +95,13 @@ protected:
         QtEdit::focusInEvent(e);
         if (focus && !focus->hasFocus()) focus->requestFocus();
     }
+    // The focus gone to another control (Tab to the send button), the node
+    // lets it go too, and the field no longer draws itself focused.
+    void focusOutEvent(QFocusEvent* e) override {
+        QtEdit::focusOutEvent(e);
+        if (focus && focus->hasFocus() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+            focus->unfocus();
+    }
     // While the input method composes (its text shown but not yet typed in),
     // Escape is the field's: it drops what is being composed, and only the
     // next Escape goes back.
@@ -158,13 +165,6 @@ public:
         }
         return {text(), s};
     }
-
-protected:
-    void focusOutEvent(QFocusEvent* e) override {
-        QLineEdit::focusOutEvent(e);
-        if (focus && focus->hasFocus() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
-            focus->unfocus();
-    }
 };
 
 // The multi-line form of a text field (maxLines other than 1). With a
@@ -217,6 +217,7 @@ public:
 
     void pullFocus() {
         if (focus && focus->hasFocus() && !hasFocus()) setFocus(Qt::OtherFocusReason);
+        if (focus && !focus->hasFocus() && hasFocus()) clearFocus();
     }
 
 protected:

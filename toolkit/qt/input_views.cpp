@@ -137,8 +137,10 @@ public:
         if (static_cast<const KeyHandler&>(e.widget()).args.autofocus) v->setFocus();
         return v;
     }
-    void update(Element&, QWidget* view, const std::vector<QWidget*>& children, bool changed) override {
+    void update(Element& e, QWidget* view, const std::vector<QWidget*>& children, bool changed) override {
         if (changed) setChildViews(view, children, QMargins(0, 0, 0, 0));
+        const Qt::FocusPolicy policy = static_cast<const KeyHandler&>(e.widget()).args.skipTraversal ? Qt::ClickFocus : Qt::StrongFocus;
+        if (view->focusPolicy() != policy) view->setFocusPolicy(policy);
     }
     void dropped(QWidget* v) override { static_cast<KeyView*>(v)->unlink(); }
 };

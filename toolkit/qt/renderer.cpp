@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextLayout>
 #include <QImage>
@@ -685,6 +686,25 @@ bool Host::focusUses(const QKeyEvent& key) {
     return ask.isAccepted();
 }
 
+void Host::bringIntoView(QWidget* control) {
+    // From the innermost scrolling area out: each scrolls as little as
+    // brings the control (and a little room round it) into its view, its
+    // top first when the control is taller than the view.
+    constexpr int kRoom = 16;
+    for (QWidget* p = control->parentWidget(); p && p != this; p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget());
+        if (!area || area->viewport() != p) continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        if (!bar || bar->maximum() <= bar->minimum()) continue;
+        const QRect r(control->mapTo(p, QPoint(0, 0)), control->size());
+        const int room = std::min(kRoom, std::max(0, (p->height() - r.height()) / 2));
+        int by = 0;
+        if (r.bottom() + room >= p->height()) by = r.bottom() + room - p->height() + 1;
+        if (r.top() - by < room) by = r.top() - room;
+        if (by != 0) bar->setValue(bar->value() + by);
+    }
+}
+
 void Host::ringAround(QWidget* target) {
     // A text field shows its focus in its own border, with its caret: a ring
     // round its line inside that border would be a box in a box.
@@ -742,14 +762,18 @@ bool Host::eventFilter(QObject* watched, QEvent* event) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w != this && isAncestorOf(w)) {
             const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-            const bool byKeys = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason ||
-                                why == Qt::OtherFocusReason;
+            // Moved by the keyboard: Tab, Shift+Tab or a shortcut. A click,
+            // the window coming back and the program's own moves (a field
+            // that asks for the focus, Qt's own when a page is switched)
+            // show no ring.
+            const bool byKeys = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
             if (type == QEvent::FocusIn) {
                 // The control that had it before, in a page now covered (a
                 // sheet's field took the focus from the form below), gets it
                 // back when that page is on top again.
                 if (QWidget* before = lastFocused_; before && before != w && !onTopRoute(before)) keepAside(before, lastRinged_);
                 lastFocused_ = w;
+                if (byKeys) bringIntoView(w);
                 ringAround(byKeys ? w : nullptr);
             } else {
                 if (w == lastFocused_) lastRinged_ = w == ringTarget_;

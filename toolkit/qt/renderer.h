@@ -73,6 +73,9 @@ private:
     // Tab and Shift+Tab: the next (previous) control of the top route in
     // reading order, wrapping; false when the route has none.
     bool moveFocus(bool forward);
+    // Scrolls the areas the control sits in so that it shows (the keyboard
+    // moved the focus to it).
+    void bringIntoView(QWidget* control);
     // The focus ring: drawn around the focused control when the focus came
     // from the keyboard, and kept on it while it moves.
     void ringAround(QWidget* target);

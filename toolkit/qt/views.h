@@ -263,6 +263,7 @@ protected:
 };
 
 // A push button that hosts its child (label, icon, spinner) in a layout.
+// Focused, Enter presses it as Space does.
 class ButtonView : public QAbstractButton, public ElementLink {
 public:
     explicit ButtonView(QWidget* parent = nullptr);
@@ -275,6 +276,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QColor bg_, fg_;
