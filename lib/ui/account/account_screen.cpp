@@ -67,6 +67,7 @@ public:
                  .field = {.decoration = {.labelText = l.acctName()},
                            .keyboardType = tk::TextInputType::name,
                            .textInputAction = tk::TextInputAction::next,
+                           .autofocus = true,  // typing goes into the page's first field
                            .autofillHints = {QStringLiteral("name")}},
                  .key = "account-name"}));
         }
@@ -81,6 +82,7 @@ public:
                        .textInputAction = tk::TextInputAction::next,
                        .textDirection = tk::TextDirection::ltr,
                        .autocorrect = false,
+                       .autofocus = !register_,
                        .autofillHints = {QStringLiteral("email"), QStringLiteral("telephoneNumber")}},
              .key = "account-email"}));
         fields.push_back(accountField(

@@ -31,7 +31,7 @@ public:
         const std::optional<Vehicle> vehicle = AppScope::of<GarageFacade>(ctx).currentVehicle();
         const tk::ContextRef ref = ctx.ref();
         std::vector<tk::WidgetPtr> col{
-            tk::TextField({.controller = title_, .decoration = {.labelText = l.remFieldTitle()}, .key = "reminder-title"}),
+            tk::TextField({.controller = title_, .decoration = {.labelText = l.remFieldTitle()}, .autofocus = true, .key = "reminder-title"}),
             MerField({.controller = km_,
                       .label = l.remFieldDueKm(),
                       .vehicleId = vehicle ? std::optional<QString>(vehicle->id) : std::nullopt,
