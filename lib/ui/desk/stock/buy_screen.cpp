@@ -52,7 +52,13 @@ public:
                                                                                    .child = tk::Text(l.dsNextBuy()),
                                                                                    .key = "ds-buy-next"})}}));
         } else {
-            body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 32}, .children = form()});
+            // The form's controls a gap apart, as every form's are: a label
+            // never hugs the helper line above it.
+            body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 8, .right = 16, .bottom = 32},
+                                 .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                          .mainAxisSize = tk::MainAxisSize::min,
+                                                          .spacing = 12,
+                                                          .children = form()})}});
         }
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dsBuy())}), .body = body});
     }
@@ -77,15 +83,20 @@ private:
                                       .onSubmitted = [this](const QString&) { run(look()); },
                                       .key = "ds-buy-find"}));
         if (searched_ && found_.empty()) list.push_back(tk::Text(l.dsNotFound(), {.style = theme.textTheme.bodySmall, .key = "ds-buy-none"}));
+        // The parts found, and below the supplier the suppliers known by
+        // what is typed, are each one list, their rows together.
+        std::vector<tk::WidgetPtr> found;
         for (const BuyItem& item : found_) {
             QStringList sub;
             if (item.brand) sub << autoIsolate(*item.brand);
             sub << l.dsInStock(ltrIsolate(fmtNumberIn(lang, item.qty)));
-            list.push_back(tk::ListTile({.title = tk::Text(autoIsolate(item.name)),
-                                         .subtitle = tk::Text(sub.join(QStringLiteral(" · "))),
-                                         .onTap = [this, item] { setState([&] { put(item); }); },
-                                         .key = QStringLiteral("ds-buy-found-") + QString::number(item.id)}));
+            found.push_back(tk::ListTile({.title = tk::Text(autoIsolate(item.name)),
+                                          .subtitle = tk::Text(sub.join(QStringLiteral(" · "))),
+                                          .onTap = [this, item] { setState([&] { put(item); }); },
+                                          .key = QStringLiteral("ds-buy-found-") + QString::number(item.id)}));
         }
+        if (!found.empty())
+            list.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .children = std::move(found)}));
         list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                   .child = tk::OutlinedButton({.onPressed = [this] { addFree(); },
                                                                .icon = tk::Icon(merIcon(glyph::add)),
@@ -107,11 +118,14 @@ private:
                                       .maxLength = 120,
                                       .onChanged = [this](const QString& text) { whoTyped(text); },
                                       .key = "ds-buy-who"}));
+        std::vector<tk::WidgetPtr> known;
         for (const Supplier& s : suggestions_)
-            list.push_back(tk::ListTile({.title = tk::Text(autoIsolate(s.name)),
-                                         .subtitle = s.phone ? tk::Text(ltrIsolate(*s.phone)) : tk::WidgetPtr{},
-                                         .onTap = [this, s] { choose(s); },
-                                         .key = QStringLiteral("ds-buy-supplier-") + QString::number(s.id)}));
+            known.push_back(tk::ListTile({.title = tk::Text(autoIsolate(s.name)),
+                                          .subtitle = s.phone ? tk::Text(ltrIsolate(*s.phone)) : tk::WidgetPtr{},
+                                          .onTap = [this, s] { choose(s); },
+                                          .key = QStringLiteral("ds-buy-supplier-") + QString::number(s.id)}));
+        if (!known.empty())
+            list.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min, .children = std::move(known)}));
         if (chosen_) list.push_back(tk::Text(l.dsSupplierKnown(), {.style = theme.textTheme.bodySmall, .key = "ds-buy-known"}));
         list.push_back(tk::TextField({.controller = phone_,
                                       .decoration = {.labelText = l.dsPhone()},
