@@ -56,6 +56,10 @@ private:
     DeskOps::ListenerId listener_ = 0;
 };
 
+// How far in from the body's edges the desk's pages set their content
+// (the kit's page padding).
+constexpr double kDeskPageInset = 16;
+
 class BannerState : public Watching<DeskSyncBanner> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -77,22 +81,26 @@ public:
         const tk::ContextRef ref = ctx.ref();
         const QString line = parts.join(QStringLiteral(" · "));
         const char32_t icon = offline ? glyph::cloud_off : glyph::sync;
-        return tk::GestureDetector(
-            {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, DeskSyncPage{}); }); },
-             .child = tk::AnimatedValue<tk::Color>(
-                 {.value = back,
-                  .duration = rt::milliseconds(200),
-                  .builder = [line, icon, ink](tk::BuildContext&, const tk::Color& colour) -> tk::WidgetPtr {
-                      return tk::Container(
-                          {.padding = tk::EdgeInsets::symmetric(16, 8),
-                           .color = colour,
-                           .child = tk::Row({.spacing = 10,
-                                             .children = {tk::Icon(merIcon(icon), {.size = 18, .color = ink}),
-                                                          tk::Expanded(tk::Text(line, {.style = tk::TextStyle{.color = ink},
-                                                                                       .key = QStringLiteral("desk-sync-text")})),
-                                                          tk::Icon(merIcon(glyph::chevron_right), {.size = 16, .color = ink})}})});
-                  }}),
-             .key = QStringLiteral("desk-sync-banner")});
+        // As wide as the page's column under it: the pages set their
+        // content kDeskPageInset in from the body's edges.
+        return tk::Padding(
+            {.padding = tk::EdgeInsets{.left = kDeskPageInset, .top = 8, .right = kDeskPageInset},
+             .child = tk::GestureDetector(
+                 {.onTap = [ref] { runWhileMounted(ref, [&] { return pushRoute(ref, DeskSyncPage{}); }); },
+                  .child = tk::AnimatedValue<tk::Color>(
+                      {.value = back,
+                       .duration = rt::milliseconds(200),
+                       .builder = [line, icon, ink](tk::BuildContext&, const tk::Color& colour) -> tk::WidgetPtr {
+                           return tk::Container(
+                               {.padding = tk::EdgeInsets::symmetric(16, 8),
+                                .decoration = tk::BoxDecoration{.color = colour, .borderRadius = tk::BorderRadius::circular(12)},
+                                .child = tk::Row({.spacing = 10,
+                                                  .children = {tk::Icon(merIcon(icon), {.size = 18, .color = ink}),
+                                                               tk::Expanded(tk::Text(line, {.style = tk::TextStyle{.color = ink},
+                                                                                            .key = QStringLiteral("desk-sync-text")})),
+                                                               tk::Icon(merIcon(glyph::chevron_right), {.size = 16, .color = ink})}})});
+                       }}),
+                  .key = QStringLiteral("desk-sync-banner")})});
     }
 };
 

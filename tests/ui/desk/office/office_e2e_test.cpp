@@ -255,6 +255,19 @@ void officeFlows(const QString& lang) {
     ASSERT_TRUE(w.toShell());
     ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("desk-sync-banner")); }));
     shot("10-banner");
+    {
+        // The banner is as wide as the page's column under it: it starts
+        // where the page's cards start and is no wider than their column
+        // (the list's scroll bar aside).
+        QWidget* banner = w.shownView(QStringLiteral("desk-sync-banner"));
+        QWidget* card = w.shownView(QStringLiteral("more-docs"));
+        ASSERT_TRUE(banner && card);
+        const QRect b(banner->mapTo(banner->window(), QPoint(0, 0)), banner->size());
+        const QRect c(card->mapTo(card->window(), QPoint(0, 0)), card->size());
+        const bool rtl = lang == u"ar";
+        EXPECT_EQ(rtl ? b.right() : b.left(), rtl ? c.right() : c.left());
+        EXPECT_LE(b.width(), c.width() + 16);
+    }
     ASSERT_TRUE(w.click(QStringLiteral("desk-sync-banner")));
     ASSERT_TRUE(w.waitFor([&] { return !w.keyStarting(QStringLiteral("sync-waiting-")).isEmpty(); }));
     shot("11-queue-waiting");
