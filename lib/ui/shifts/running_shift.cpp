@@ -160,12 +160,17 @@ public:
 
 private:
     tk::WidgetPtr big2(tk::BuildContext& ctx, bool filled, char32_t glyph, const QString& label, tk::VoidCallback onTap, const char* key) {
+        // The icon and the label in the button's own ink: on the filled
+        // button the colour drawn on its fill, on the others the accent.
         const auto& theme = tk::Theme::of(ctx);
+        const tk::Color ink = filled ? theme.colorScheme.onPrimary : theme.colorScheme.primary;
         tk::WidgetPtr face = tk::Column({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                          .mainAxisSize = tk::MainAxisSize::min,
                                          .spacing = 4,
-                                         .children = {tk::Icon(merIcon(glyph), {.size = 26}),
-                                                      tk::Text(label, {.style = theme.textTheme.labelLarge, .maxLines = 1, .overflow = tk::TextOverflow::ellipsis})}});
+                                         .children = {tk::Icon(merIcon(glyph), {.size = 26, .color = ink}),
+                                                      tk::Text(label, {.style = theme.textTheme.labelLarge.merge({.color = ink}),
+                                                                       .maxLines = 1,
+                                                                       .overflow = tk::TextOverflow::ellipsis})}});
         tk::WidgetPtr button = filled ? tk::WidgetPtr(tk::FilledButton({.onPressed = std::move(onTap), .child = face, .key = QString::fromLatin1(key)}))
                                       : tk::WidgetPtr(tk::OutlinedButton({.onPressed = std::move(onTap), .child = face, .key = QString::fromLatin1(key)}));
         return tk::Expanded({.child = tk::Padding({.padding = tk::EdgeInsets::all(4), .child = tk::SizedBox({.height = 76, .child = button})})});

@@ -113,6 +113,41 @@ TEST(ShiftsRender, EveryScreenInBothLanguagesAndSizes) {
         }
 }
 
+// The running shift's four big buttons fill their 76 px slots, their icon
+// and label in the button's own ink (on the filled one, the colour drawn on
+// its fill, not the page's text and icon colours).
+TEST(ShiftsRender, TheBigButtonsFillTheirSlotsInTheirOwnInk) {
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        WindowRig w(true);
+        seedCar(w);
+        seedShifts(w);
+        w.open(mer::routePage(mer::ShiftPage{}), QString::fromLatin1(lang), {900, 600});
+        for (const char* key : {"shift-fare", "shift-fuel", "shift-repair", "shift-spend"}) {
+            SCOPED_TRACE(key);
+            tk::Element* e = w.find(find::byKey(QString::fromLatin1(key)));
+            QWidget* button = w.viewBelow(e);
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->height(), 76);
+            if (QLatin1String(key) != u"shift-fare") continue;
+            const QColor ink = tk::qt::toQColor(tk::Theme::of(*e).colorScheme.onPrimary);
+            const QImage img = button->grab().toImage();
+            // Inside the fill: the icon above the middle, the label below.
+            const auto inkedIn = [&](int top, int bottom) {
+                int n = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x) {
+                        const QColor c = img.pixelColor(x, y);
+                        n += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 80;
+                    }
+                return n;
+            };
+            EXPECT_GT(inkedIn(6, img.height() / 2), 20) << "the icon is drawn in the colour on the fill";
+            EXPECT_GT(inkedIn(img.height() / 2 + 4, img.height() - 6), 20) << "the label is drawn in the colour on the fill";
+        }
+    }
+}
+
 // Text goes in through the field's controller; the window shows it as typed.
 void fill(WindowRig& w, const char* key, const QString& text) {
     tk::Element* e = w.find(find::byKey(QString::fromLatin1(key)));
