@@ -66,7 +66,7 @@ TEST(ButtonFill, AButtonFillsTheBoxItIsGivenWithItsFaceInTheMiddle) {
         QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         host.render(&img);
-        img.save(QStringLiteral("/tmp/shots-uib/button-fill-%1.png").arg(QString::fromLatin1(lang)));
+        img.save(QDir::current().filePath(QStringLiteral("button-fill-%1.png").arg(QString::fromLatin1(lang))));
         for (const QString& k : {QStringLiteral("key-1"), QStringLiteral("key-7"), QStringLiteral("key-0"), QStringLiteral("big")}) {
             SCOPED_TRACE(k.toStdString());
             const auto found = tk::testing::find::byKey(k).evaluate(host.binding().rootElement());

@@ -19,75 +19,19 @@ namespace keyboard_render_test {
 
 using namespace modal_window;
 
-// A window like the program's, showing `page` as its first page.
-class Keys {
+// The program's window showing `page`, with nothing focused yet.
+class Keys : public Window {
 public:
-    explicit Keys(tk::WidgetPtr page, QSize size = QSize(900, 600), const char* lang = "en") {
-        host = new tk::qt::Host(tk::App({.home = std::move(page),
-                                         .theme = tk::ThemeData::light(),
-                                         .locale = tk::Locale{QString::fromLatin1(lang)},
-                                         .navigatorKey = &nav}),
-                                clock);
-        frame.setCentralWidget(host);
-        render_settle::showOffscreen(frame, size);
-        QApplication::setActiveWindow(&frame);
-        settle(*host, 4, &clock);
+    explicit Keys(tk::WidgetPtr page, QSize size = QSize(900, 600), const char* lang = "en") : Window(std::move(page), size, lang) {
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
-    }
-    ~Keys() {
-        host->setRoot(tk::SizedBox::shrink());
-        settle(*host, 3, &clock);
-    }
-    // A key as the window system gives it: to the focused widget, else to the window.
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &frame;
-        QKeyEvent over(QEvent::ShortcutOverride, k, mods);
-        QApplication::sendEvent(to, &over);
-        QKeyEvent press(QEvent::KeyPress, k, mods);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods);
-        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, &release);
-        settle(*host, 3, &clock);
     }
     QWidget* view(const char* key) { return viewOf(*host, QString::fromLatin1(key)); }
-    bool focusIn(const char* key) {
-        QWidget* f = QApplication::focusWidget();
-        QWidget* v = view(key);
-        return f && v && (f == v || v->isAncestorOf(f));
-    }
-    // Whether the ring is drawn round the focused control.
-    bool ringShown() {
-        const QWidget* ring = host->findChild<QWidget*>(QStringLiteral("focus-ring"));
-        return ring && ring->isVisible();
-    }
-    // A click where the window system sends it: the widget under the middle of `v`.
-    void click(QWidget* v) {
-        const QPoint at = v->mapTo(host, v->rect().center());
-        QWidget* under = host->childAt(at);
-        ASSERT_TRUE(under);
-        const QPointF local = under->mapFrom(host, QPointF(at));
-        QMouseEvent down(QEvent::MouseButtonPress, local, host->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, local, host->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(under, &down);
-        QApplication::sendEvent(under, &up);
-        settle(*host, 3, &clock);
-    }
+    bool focusIn(const char* key) { return Window::focusIn(QString::fromLatin1(key)); }
+    // A sheet over the page, with nothing focused in it yet.
     void sheet(tk::WidgetPtr content) {
-        auto shown = nav.currentState()->push(std::make_shared<tk::BottomSheetRoute>(
-            [content](tk::BuildContext&) { return content; }, tk::SheetOptions{.showDragHandle = true, .isScrollControlled = true}));
-        rt::spawn(waitFor(std::move(shown)));
-        settle(*host, 6, &clock);
+        Window::sheet(std::move(content));
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
     }
-    void shot(const char* name) { host->grab().save(QStringLiteral("/tmp/shots-uib/keys-%1.png").arg(QString::fromLatin1(name))); }
-
-    rt::FakeClock clock;
-    tk::NavigatorKey nav;
-    QMainWindow frame;
-    tk::qt::Host* host = nullptr;
-
-private:
-    static rt::Task<void> waitFor(rt::Task<std::optional<tk::NoResult>> t) { co_await std::move(t); }
 };
 
 // Whether `v` shows whole inside every scrolling area it sits in.
@@ -153,7 +97,7 @@ TEST(Keyboard, TabBringsAControlBelowTheVisiblePartIntoView) {
         ASSERT_TRUE(w.focusIn(k.constData())) << i;
         EXPECT_TRUE(showsWhole(*w.host, QApplication::focusWidget())) << "row " << i << " of the sheet";
     }
-    w.shot("tab-into-view");
+    w.shot(QStringLiteral("keys-tab-into-view"));
     EXPECT_TRUE(w.ringShown());
 }
 
@@ -198,7 +142,7 @@ TEST(Keyboard, TheRingShowsForTheKeyboardOnly) {
         // Tab shows it.
         w.key(Qt::Key_Tab);
         EXPECT_TRUE(w.ringShown()) << "after Tab";
-        w.shot(QLatin1String(lang) == u"ar" ? "ring-tab-ar" : "ring-tab-en");
+        w.shot(QStringLiteral("keys-ring-tab-%1").arg(QString::fromLatin1(lang)));
     }
 }
 

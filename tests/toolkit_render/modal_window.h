@@ -38,13 +38,20 @@ inline QWidget* viewOf(tk::qt::Host& host, const QString& key) {
 
 inline QRect inHost(tk::qt::Host& host, const QWidget* v) { return QRect(v->mapTo(&host, QPoint(0, 0)), v->size()); }
 
-// The program's window: the host is the content of a main window.
+// The first page of the modal tests: a field and a button under a bar.
+inline tk::WidgetPtr fieldAndButtonPage() {
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Page")}),
+                         .body = tk::Column({.children = {tk::TextField({.key = "below-field"}),
+                                                          tk::TextButton({.onPressed = [] {}, .child = tk::Text("below")})}})});
+}
+
+// The program's window: the host is the content of a main window, showing
+// `home` as its first page.
 class Window {
 public:
-    Window(QSize size, const char* lang = "en") {
-        host = new tk::qt::Host(tk::App({.home = tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text("Page")}),
-                                                               .body = tk::Column({.children = {tk::TextField({.key = "below-field"}),
-                                                                                                tk::TextButton({.onPressed = [] {}, .child = tk::Text("below")})}})}),
+    Window(QSize size, const char* lang = "en") : Window(fieldAndButtonPage(), size, lang) {}
+    Window(tk::WidgetPtr home, QSize size, const char* lang = "en") {
+        host = new tk::qt::Host(tk::App({.home = std::move(home),
                                          .locale = tk::Locale{QString::fromLatin1(lang)},
                                          .navigatorKey = &nav}),
                                 clock);
@@ -83,20 +90,29 @@ public:
         QApplication::sendEvent(under, &up);
         settle(*host, 4, &clock);
     }
-    // A key as the window system gives it: to the focused widget, else to
-    // the window.
+    // A key pressed and let go as the window system gives it: to the
+    // focused widget, else to the window.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &frame;
         QKeyEvent over(QEvent::ShortcutOverride, k, mods);
         QApplication::sendEvent(to, &over);
         QKeyEvent press(QEvent::KeyPress, k, mods);
         QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, &release);
         settle(*host, 4, &clock);
     }
     bool focusIn(const QString& key) {
         QWidget* f = QApplication::focusWidget();
         QWidget* v = viewOf(*host, key);
         return f && v && (f == v || v->isAncestorOf(f));
+    }
+    // A click in the middle of `v`, sent where the window system sends it.
+    void click(const QWidget* v) { clickAt(v->mapTo(host, v->rect().center())); }
+    // Whether the focus ring is drawn.
+    bool ringShown() const {
+        const QWidget* ring = host->findChild<QWidget*>(QStringLiteral("focus-ring"));
+        return ring && ring->isVisible();
     }
     void shot(const QString& name) { ASSERT_TRUE(host->grab().save(QDir::current().filePath(name + QStringLiteral(".png")))); }
 

@@ -71,7 +71,7 @@ TEST(Progress, AnIndicatorWithoutAValueMovesWithTheClock) {
     EXPECT_TRUE(v.bar->moving());
     const QColor primary = tk::qt::toQColor(tk::ThemeData::light().colorScheme.primary);
     QImage spin = drawn(v.spin), bar = drawn(v.bar);
-    spin.save(QStringLiteral("/tmp/shots-uib/progress-spin-0.png"));
+    spin.save(QDir::current().filePath(QStringLiteral("progress-spin-0.png")));
     for (int i = 1; i <= 4; ++i) {
         w.wait(170);
         const QImage spinNow = drawn(v.spin), barNow = drawn(v.bar);
@@ -81,7 +81,7 @@ TEST(Progress, AnIndicatorWithoutAValueMovesWithTheClock) {
         spin = spinNow;
         bar = barNow;
     }
-    spin.save(QStringLiteral("/tmp/shots-uib/progress-spin-4.png"));
+    spin.save(QDir::current().filePath(QStringLiteral("progress-spin-4.png")));
 }
 
 TEST(Progress, ReducedMotionAValueOrAHiddenPageStandItStill) {
@@ -93,7 +93,7 @@ TEST(Progress, ReducedMotionAValueOrAHiddenPageStandItStill) {
         ASSERT_TRUE(v.spin && v.bar);
         EXPECT_FALSE(v.spin->moving());
         const QImage spin = drawn(v.spin), bar = drawn(v.bar);
-        spin.save(QStringLiteral("/tmp/shots-uib/progress-spin-still.png"));
+        spin.save(QDir::current().filePath(QStringLiteral("progress-spin-still.png")));
         w.wait(500);
         EXPECT_EQ(drawn(v.spin), spin);
         EXPECT_EQ(drawn(v.bar), bar);
