@@ -58,8 +58,9 @@ bool press(tk::qt::Host& host, const QString& key) {
 // The text table in `lang`.
 std::unique_ptr<mer::AppLocalizations> texts(const char* lang) { return mer::lookupAppLocalizations(QString::fromLatin1(lang)); }
 
+// `check` looks at the page as drawn.
 void render(const QString& name, moneytest::Rig& r, const char* lang, tk::WidgetPtr page, QSize size, const QStringList& words,
-            const std::function<void(tk::qt::Host&)>& act = {}, bool dark = false) {
+            const std::function<void(tk::qt::Host&)>& act = {}, bool dark = false, const std::function<void(tk::qt::Host&)>& check = {}) {
     const mer::MerStyle style;
     const tk::ThemeData theme = dark ? mer::buildTheme(mer::builtInDarkPalette(), tk::Brightness::dark, style)
                                      : mer::buildTheme(mer::builtInLightPalette(), tk::Brightness::light, style);
@@ -78,6 +79,22 @@ void render(const QString& name, moneytest::Rig& r, const char* lang, tk::Widget
     QCoreApplication::processEvents();
     mtest::offscreen::saveShowing(window.host, window.picture(),
                                   QStringLiteral("%1/%2-%3.png").arg(QCoreApplication::applicationDirPath(), name, QString::fromLatin1(lang)), words);
+    if (check) check(window.host);
+}
+
+// The controls keyed `keys`, one under the other, stand a gap apart: none
+// touches the one above it.
+void expectGapsBetween(tk::qt::Host& host, const std::vector<const char*>& keys) {
+    std::optional<QRectF> above;
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        tk::Element* e = mtest::window::byKey(host, QString::fromLatin1(key));
+        ASSERT_TRUE(e);
+        const std::optional<QRectF> at = host.binding().rectOf(*e);
+        ASSERT_TRUE(at);
+        if (above) EXPECT_GE(at->top() - above->bottom(), 8.0);
+        above = at;
+    }
 }
 
 const char* kToday = R"({"day":"2026-12-17","isToday":true,"mayVoid":true,
@@ -157,7 +174,8 @@ TEST_F(DeskMoneyRenders, PurchaseAndStock) {
         r.route("GET /shop/items", moneytest::js(kItems));
         const auto l = texts(lang);
         render("desk-buy-min", r, lang, std::make_shared<mer::BuyScreen>(), {900, 600}, {l->dsBuy()},
-               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
+               [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); }, false,
+               [](tk::qt::Host& host) { expectGapsBetween(host, {"ds-buy-find", "ds-buy-free", "ds-buy-line-0", "ds-buy-currency", "ds-buy-who", "ds-buy-phone"}); });
         render("desk-buy-large", r, lang, std::make_shared<mer::BuyScreen>(), {1920, 1080}, {l->dsBuy()},
                [](tk::qt::Host& host) { EXPECT_TRUE(press(host, "ds-buy-free")); });
         // A discount with a decimal comma, typed key by key: kept, and said
