@@ -58,7 +58,9 @@ struct HttpResponse {
 // A request that did not complete. `reason` is "timeout" when a limit ran out,
 // else a short stable name of the failure: "connection_refused",
 // "connection_closed" (dropped before the answer was complete), "host_not_found",
-// "tls_error", "redirect_error" (too many or to a less safe scheme),
+// "tls_error", "redirect_error" (too many, or to an address that does not
+// read), "insecure_redirect" (from https to http, or to plain http off this
+// machine: refused before anything is sent there),
 // "too_large" (the answer body is longer than the request's maxBodyBytes),
 // "protocol_error", "invalid_request" (not http/https, or a header with line
 // breaks), "cancelled" (the client went away first) or "network_error".

@@ -48,6 +48,12 @@ QString IpAddress::toString() const {
     return QString::fromLatin1(out);
 }
 
+bool isLoopbackHost(QStringView host) {
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) return true;
+    const auto address = IpAddress::parse(host);
+    return address && address->isLoopback();
+}
+
 QStringList ownAddresses() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return {};

@@ -25,6 +25,11 @@ struct IpAddress {
     QString toString() const;
 };
 
+// True for a host name that cannot leave this machine: "localhost" itself
+// (any case) and the literal loopback addresses. A "*.localhost" name is
+// resolved by whatever resolver the system has, which may send it anywhere.
+bool isLoopbackHost(QStringView host);
+
 // The addresses of the machine's interfaces that are up, but for loopback
 // interfaces and loopback and link-local addresses, IPv4 first.
 QStringList ownAddresses();

@@ -4,6 +4,7 @@
 
 #include "runtime/http_client.h"
 #include "runtime/net.h"
+#include "runtime/net_address.h"
 #include "runtime/numbers.h"
 #include "runtime/waker.h"
 
@@ -123,6 +124,8 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
 }
 
+bool isPlainHttp(const QUrl& url) { return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0; }
+
 bool isHttpUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
@@ -203,8 +206,8 @@ private:
 
 // Redirects are followed here rather than inside Qt, the way browsers do:
 // 303 (and 301/302 after a POST) turn into a GET without a body, 307/308 repeat
-// the method and body, https never leads to http, and credentials are not
-// carried to another origin.
+// the method and body, https never leads to http, plain http leads only to
+// this machine, and credentials are not carried to another origin.
 Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
     if (!isHttpUrl(request.url) || !validHeaderName(request.method))
         throw HttpFailure(QStringLiteral("invalid_request"));
@@ -221,9 +224,12 @@ Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
         if (redirects >= kMaxRedirects) throw HttpFailure(QStringLiteral("redirect_error"));
 
         const QUrl next = request.url.resolved(QUrl::fromEncoded(location.trimmed()));
-        if (!isHttpUrl(next) || (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-                                 next.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0))
-            throw HttpFailure(QStringLiteral("redirect_error"));
+        if (!isHttpUrl(next)) throw HttpFailure(QStringLiteral("redirect_error"));
+        // Every hop keeps to the rule of the first: plain http only on this
+        // machine, so a body (a password, a device secret) is never repeated
+        // in the clear across the network, and https never leads to http.
+        if (isPlainHttp(next) && (!isPlainHttp(request.url) || !isLoopbackHost(next.host())))
+            throw HttpFailure(QStringLiteral("insecure_redirect"));
         const bool toGet = response.status == 303 ? request.method != "HEAD"
                                                   : (response.status == 301 || response.status == 302) &&
                                                         request.method == "POST";

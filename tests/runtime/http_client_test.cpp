@@ -1,6 +1,7 @@
 // The Qt HTTP client against a real socket: the loopback test server.
 #include "runtime/http_client.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/proxy_trap.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_paths.h"
 
@@ -368,6 +369,40 @@ TEST_F(QtHttpClientTest, RedirectsAreFollowedTheWayBrowsersDo) {
     EXPECT_EQ(failureOf(request("/loop")), "redirect_error");
 }
 
+// 307 and 308 repeat the method and the body, so a sign-in sent to a plain-http
+// service on this machine would go on across the network in the clear: every
+// hop keeps to the rule of the first, and the refusal comes before anything
+// is sent there. Between this machine's own addresses plain http still goes.
+TEST_F(QtHttpClientTest, PlainHttpIsFollowedOnlyOnThisMachine) {
+    mtest::ProxyTrap trap;
+    const char* offMachine[] = {"http://10.1.2.3/api/v1/auth/login", "http://sample.example.test:8080/x", "//10.1.2.3/x"};
+    for (const int status : {307, 308, 302}) {
+        for (const char* target : offMachine) {
+            SCOPED_TRACE(std::to_string(status) + " to " + target);
+            server.on("/login", ScriptedReply::redirect(status, target));
+            const qsizetype seen = server.requests().size();
+            rt::HttpRequest r = request("/login", "POST");
+            r.headers = {{"Content-Type", "application/json"}};
+            r.body = R"({"email":"sara@example.com","password":"mervane-owner"})";
+            EXPECT_EQ(failureOf(r), "insecure_redirect");
+            EXPECT_EQ(server.requests().size(), seen + 1) << "the one request to this machine";
+        }
+    }
+    EXPECT_TRUE(trap.server.requests().empty()) << "nothing went towards another machine";
+
+    LoopbackHttpServer other;
+    other.setFallback(ScriptedReply::ok("over there"));
+    for (const QString& target : {other.url("/there").toString(), QStringLiteral("http://localhost:%1/there").arg(other.port())}) {
+        SCOPED_TRACE(target.toStdString());
+        server.on("/login", ScriptedReply::redirect(307, target.toLatin1()));
+        rt::HttpRequest r = request("/login", "POST");
+        r.body = "kept";
+        EXPECT_EQ(send(r).body, "over there");
+        EXPECT_EQ(other.requests().last().body, "kept");
+    }
+    EXPECT_TRUE(trap.server.requests().empty());
+}
+
 TEST_F(QtHttpClientTest, ChunkedBodyIsJoinedAndProgressReported) {
     QByteArray body;
     for (int i = 0; i < 300000; ++i) body += char('0' + i % 10);
@@ -610,6 +645,55 @@ TEST(QtHttpClientTls, UntrustedCertificateIsNeverAccepted) {
     }
     EXPECT_EQ(reason.toStdString(), "tls_error") << "a stream too";
     EXPECT_EQ(answered, 0);
+}
+
+// An https service that sends a request on to plain http, even on this
+// machine, is not followed: nothing reaches the plain address.
+TEST(QtHttpClientTls, HttpsNeverLeadsToPlainHttp) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    const QSslCertificate cert(readTestFile("loopback-test.crt"));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(cert);
+    config.setPrivateKey(QSslKey(readTestFile("loopback-test.key"), QSsl::Rsa));
+    QSslServer tls;
+    tls.setSslConfiguration(config);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+    LoopbackHttpServer plain;
+    plain.setFallback(ScriptedReply::ok("in the clear"));
+    const QByteArray redirect = "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + plain.url("/login").toEncoded() +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    int answered = 0;
+    QObject::connect(&tls, &QSslServer::pendingConnectionAvailable, &tls, [&] {
+        while (QTcpSocket* s = tls.nextPendingConnection())
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &answered, redirect] {
+                if (!s->readAll().contains("\r\n\r\n")) return;
+                s->write(redirect);
+                s->disconnectFromHost();
+                ++answered;
+            });
+    });
+
+    // This client trusts the test certificate, so the exchange gets as far as the redirect.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto client = rt::makeQtHttpClient();
+    rt::HttpRequest r;
+    r.method = "POST";
+    r.url = QUrl(QStringLiteral("https://127.0.0.1:%1/login").arg(tls.serverPort()));
+    r.body = "secret";
+    r.headerTimeout = 10s;
+    QString reason;
+    try {
+        rt::waitFor(client->send(r));
+    } catch (const rt::HttpFailure& f) {
+        reason = f.reason();
+    }
+    QSslConfiguration::setDefaultConfiguration(before);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(reason.toStdString(), "insecure_redirect");
+    EXPECT_TRUE(plain.requests().empty());
 }
 
 }  // namespace

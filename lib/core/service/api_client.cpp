@@ -159,30 +159,20 @@ QUrl ApiClient::apiUrl(const QString& path, const std::optional<ApiQuery>& query
     return url;
 }
 
-namespace api_client_impl {
-
-// Only names that cannot leave this machine: "localhost" itself and the
-// literal loopback addresses. A "*.localhost" name is resolved by whatever
-// resolver the system has, which may send it anywhere.
-bool loopbackHost(const QUrl& url) {
-    const QString host = url.host().toLower();
-    if (host == u"localhost") return true;
-    const auto address = rt::IpAddress::parse(host);
-    return address && address->isLoopback();
-}
-
-}  // namespace api_client_impl
-
 bool mayCarryToken(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https") return true;
-    return scheme == u"http" && api_client_impl::loopbackHost(url);
+    return scheme == u"http" && rt::isLoopbackHost(url.host());
 }
 
 bool plainHttpOffMachine(const QString& url) {
     const QUrl parsed(url.trimmed());
-    return parsed.scheme().toLower() == u"http" && !api_client_impl::loopbackHost(parsed);
+    // An address that does not read as an http or https one is refused too:
+    // what it would reach is unknown.
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https")) return true;
+    return scheme == u"http" && !rt::isLoopbackHost(parsed.host());
 }
 
 ApiHeaders ApiClient::headers(bool auth, bool json, const ApiHeaders& extra, const QUrl& target) const {

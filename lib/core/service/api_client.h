@@ -58,9 +58,10 @@ QString pathSegment(qint64 id);
 // plain-http address would carry it readable over the network.
 bool mayCarryToken(const QUrl& url);
 // True when `url` is a plain-http address off this machine (any host but the
-// loopback ones above). The program refuses such a server address at start:
-// the device secret, passwords and everything else would cross the network
-// readable by anyone on the way.
+// loopback ones above), or does not read as an http or https address with a
+// host. The program refuses such a server address at start: the device
+// secret, passwords and everything else would cross the network readable by
+// anyone on the way, or go who knows where.
 bool plainHttpOffMachine(const QString& url);
 // The code of the failure that refuses such an address (ApiException, status 0).
 inline constexpr char16_t kServerInsecureCode[] = u"server_insecure";

@@ -80,6 +80,8 @@ QString errorCodeText(const AppLocalizations& l, const QString& code) {
 QString errorText(const AppLocalizations& l, const std::exception& error) {
     const auto* failure = dynamic_cast<const rt::Error*>(&error);
     if (!failure) return l.errServer();
+    // A redirect to plain http off this machine was refused, not the network lost.
+    if (failure->domain() == u"network" && failure->code() == u"insecure_redirect") return l.errServerInsecure();
     if (failure->domain() == u"network") return l.errOffline();
     if (failure->domain() == u"api") return errorCodeText(l, failure->code());
     return l.errServer();

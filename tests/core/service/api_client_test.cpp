@@ -115,6 +115,13 @@ TEST(ServerAddress, PlainHttpOnlyOnLoopback) {
         {"http://localhost.example.test", true},
         {"http://127.0.0.1.example.test", true},
         {"http://", true},
+        // An address that does not read as one reaches who knows where: refused too.
+        {"http://[10.0.0.1", true},
+        {"http://exa mple.test", true},
+        {"10.0.0.1:8080", true},
+        {"//10.0.0.1", true},
+        {"ftp://127.0.0.1/", true},
+        {"", true},
         {"http://localhost:8080", false},
         {"http://LOCALHOST", false},
         {"http://127.0.0.1:9", false},

@@ -8,7 +8,9 @@
 #include "lib/core/service/calls/vehicle_api.h"
 #include "lib/core/catalog/manifest_call.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/calls/account_api.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/proxy_trap.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -276,6 +278,33 @@ TEST_F(WireFixture, TokenNeverLeavesTheServiceAddress) {
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer tok-123");
     EXPECT_EQ(other.requests().back().target, "/moved");
     EXPECT_TRUE(other.requests().back().header("Authorization").isNull());
+}
+
+// A service on this machine that sends the sign-in, a new account or the
+// device's registration on to plain http elsewhere (307 and 308 repeat the
+// body) gets one request, and the caller a failure that says why: the
+// password and the device secret never cross the network in the clear.
+TEST_F(WireFixture, ARedirectNeverCarriesAPasswordOffTheMachine) {
+    mtest::ProxyTrap trap;
+    const mer::AccountApi account(api);
+    const std::pair<const char*, std::function<rt::Task<mer::AuthResult>()>> calls[] = {
+        {"/api/v1/auth/login", [&] { return account.authLogin("sara@example.com", "mervane-owner"); }},
+        {"/api/v1/auth/register", [&] { return account.authRegister(QStringLiteral("new@example.com"), "a-new-password", "New", std::nullopt); }},
+        {"/api/v1/devices/register", [&] { return account.registerDevice("en", "device-1", "device-secret"); }},
+    };
+    for (const int status : {307, 308}) {
+        for (const auto& [path, call] : calls) {
+            SCOPED_TRACE(std::to_string(status) + " " + path);
+            server.on(path, ScriptedReply::redirect(status, QByteArray("http://10.1.2.3") + path));
+            const qsizetype seen = server.requests().size();
+            const auto failure = failureOf<NetworkException>(call());
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->reason(), "insecure_redirect");
+            ASSERT_EQ(server.requests().size(), seen + 1);
+            EXPECT_FALSE(server.requests().back().body.isEmpty()) << "the body the redirect would have repeated";
+        }
+    }
+    EXPECT_TRUE(trap.server.requests().empty());
 }
 
 }  // namespace
