@@ -5,8 +5,10 @@
 // every screen shows the same figures.
 #include "tests/support/sample_service_impl.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
 
 namespace mtest {
 
@@ -18,30 +20,6 @@ const QStringList& openStatuses() {
     static const QStringList v{QStringLiteral("waiting"), QStringLiteral("inspecting"), QStringLiteral("approval"), QStringLiteral("working"),
                                QStringLiteral("parts"), QStringLiteral("ready")};
     return v;
-}
-
-double num(const rt::Json& j, const char* key, double fallback = 0) {
-    if (!j.is_object() || !j.contains(key)) return fallback;
-    return numberOf(j[key]).value_or(fallback);
-}
-
-// The texts a desk search looks through.
-QStringList searchTexts(const rt::Json& j, std::initializer_list<const char*> keys) {
-    QStringList out;
-    for (const char* k : keys) {
-        if (!j.contains(k)) continue;
-        if (j[k].is_string()) out << rt::toQString(j[k].get<std::string>());
-        else if (j[k].is_object()) out << textOf(j[k], "label") << textOf(j[k], "name") << textOf(j[k], "plate") << textOf(j[k], "phone") << textOf(j[k], "vin");
-    }
-    return out;
-}
-
-// The money paid on a list of payments (struck-out ones aside).
-double paidOn(const rt::Json& payments) {
-    double paid = 0;
-    for (const rt::Json& p : payments)
-        if (!p.value("voided", false)) paid += num(p, "amount");
-    return paid;
 }
 
 }  // namespace
@@ -187,11 +165,56 @@ rt::Json SampleService::itemsPage(const QString& q, const QString& show, bool pi
 
 std::optional<FakeAnswer> SampleService::desk(Call& c) {
     if (c.line == u"GET /shop") return ok(home());
+    if (c.line == u"POST /me/place") return error(409, "shop_exists");
+    if (c.part(0) == u"shop")
+        if (auto a = deskOffice(c)) return a;
     if (c.part(0) == u"shop" && c.part(1) == u"jobs") return deskJobs(c);
     if (c.part(0) == u"shop" && (c.part(1) == u"cash" || c.part(1) == u"docs" || c.part(1) == u"sell")) return deskMoney(c);
     if (c.part(0) == u"shop" && (c.part(1) == u"items" || (c.part(1) == u"pick" && c.part(2) == u"items"))) return deskStock(c);
-    if (c.part(0) == u"shop" && (c.part(1) == u"people" || c.part(1) == u"contacts" || (c.part(1) == u"pick" && c.part(2) == u"contacts"))) return deskPeople(c);
+    if (c.part(0) == u"shop" && c.part(1) == u"purchases") return deskBuy(c);
+    if (c.part(0) == u"shop" && c.part(1) == u"reports") return deskReports(c);
+    if (c.part(0) == u"shop" && (c.part(1) == u"people" || c.part(1) == u"contacts" || c.part(1) == u"history" ||
+                                 (c.part(1) == u"pick" && (c.part(2) == u"contacts" || c.part(2) == u"cars"))))
+        return deskPeople(c);
     return std::nullopt;
+}
+
+bool SampleService::addLine(rt::Json& jobRef, const rt::Json& body) {
+    rt::Json* job = &jobRef;
+    rt::Json line = {{"id", nextId()}, {"kind", body.value("kind", "part")}};
+    const std::optional<double> qty = numberOf(body.value("qty", rt::Json("1")));
+    if (!qty || *qty <= 0) return false;
+    line["qty"] = money(*qty);
+    std::optional<double> price = numberOf(body.value("price", rt::Json()));
+    std::optional<double> cost = numberOf(body.value("cost", rt::Json()));
+    if (body.contains("item_id")) {
+        // A line from the stock is named and priced as the stock has it,
+        // and the stock goes down by what the job takes.
+        rt::Json* item = byId(state_["shop"]["items"], QString::number(body.value("item_id", qint64(0))));
+        if (!item) return false;
+        line["name"] = (*item)["name"];
+        line["kind"] = item->value("kind", "part");
+        line["item_id"] = (*item)["id"];
+        if (!price) price = numberOf(item->value("price", rt::Json()));
+        if (!cost) cost = numberOf(item->value("cost", rt::Json()));
+        if (line["kind"] == "part") {
+            (*item)["qty"] = money(num(*item, "qty") - *qty);
+            if (!(*item)["moves"].is_array()) (*item)["moves"] = rt::Json::array();
+            (*item)["moves"].insert((*item)["moves"].begin(), rt::Json{{"at", rt::fromQString(today())}, {"doc", (*job)["no"]}, {"reason", "job"},
+                                                                       {"qty", money(-*qty)}, {"after", (*item)["qty"]}});
+        }
+    } else {
+        const QString name = textOf(body, "name").trimmed();
+        if (name.isEmpty()) return false;
+        line["name"] = rt::fromQString(name);
+    }
+    if (price) line["price"] = money(*price);
+    else line["noPrice"] = true;
+    if (cost) line["cost"] = money(*cost);
+    if (body.contains("technician_id"))
+        if (const rt::Json* t = byId(state_["shop"]["cash"]["staff"], QString::number(body.value("technician_id", qint64(0))))) line["technician"] = (*t)["name"];
+    (*job)["lines"].push_back(line);
+    return true;
 }
 
 std::optional<FakeAnswer> SampleService::deskJobs(Call& c) {
@@ -207,26 +230,46 @@ std::optional<FakeAnswer> SampleService::deskJobs(Call& c) {
         return ok({{"data", rows}});
     }
     if (c.is("POST", 2)) {
-        // A car taken in: a known car and customer, or new ones as typed.
+        // A car taken in: a known car and customer, or new ones as typed. A
+        // new customer and car are kept with the customers, so the next
+        // visit finds them; the job takes the next number of the workshop's.
         const qint64 id = nextId();
-        const QString no = QStringLiteral("J-%1").arg(id);
-        rt::Json car = {{"id", id}, {"label", c.body.value("car", rt::Json(""))}, {"name", c.body.value("car", rt::Json(""))}, {"plate", c.body.value("plate", rt::Json())}};
+        const QString no = nextNumber(jobs, QStringLiteral("J-"));
+        const QString typed = textOf(c.body, "car").trimmed();
+        const rt::Json year = c.body.value("year", rt::Json());
+        const QString label = year.is_number_integer() && !typed.contains(QString::number(year.get<qint64>()))
+                                  ? typed + u' ' + QString::number(year.get<qint64>())
+                                  : typed;
+        rt::Json car = {{"id", nextId()}, {"label", rt::fromQString(label)}, {"name", rt::fromQString(label)}, {"plate", c.body.value("plate", rt::Json())},
+                        {"year", year}, {"color", c.body.value("color", rt::Json())}};
         rt::Json customer;
+        rt::Json& people = state_["shop"]["people"];
         if (c.body.contains("contact_id") && c.body["contact_id"].is_number_integer())
-            if (const rt::Json* p = byId(state_["shop"]["people"], QString::number(c.body["contact_id"].get<qint64>())))
+            if (const rt::Json* p = byId(people, QString::number(c.body["contact_id"].get<qint64>())))
                 customer = {{"id", (*p)["id"]}, {"name", (*p)["name"]}, {"phone", p->value("phone", rt::Json())}};
+        bool knownCar = false;
         if (c.body.contains("car_id") && c.body["car_id"].is_number_integer()) {
-            for (const rt::Json& p : state_["shop"]["people"])
+            for (const rt::Json& p : people)
                 for (const rt::Json& pc : p.value("cars", rt::Json::array()))
                     if (pc.value("id", qint64(0)) == c.body["car_id"].get<qint64>()) {
-                        car = {{"id", pc["id"]}, {"label", pc.value("name", "")}, {"name", pc.value("name", "")}, {"plate", pc.value("plate", rt::Json())}};
+                        car = pc;
+                        car["label"] = pc.value("name", "");
+                        knownCar = true;
                         if (customer.is_null()) customer = {{"id", p["id"]}, {"name", p["name"]}, {"phone", p.value("phone", rt::Json())}};
                     }
         }
-        if (customer.is_null() && c.body.value("name", rt::Json()).is_string()) customer = {{"id", nextId()}, {"name", c.body["name"]}, {"phone", c.body.value("phone", rt::Json())}};
+        if (customer.is_null() && c.body.value("name", rt::Json()).is_string()) {
+            rt::Json person = {{"id", nextId()}, {"kind", "customer"}, {"name", c.body["name"]}, {"phone", c.body.value("phone", rt::Json())}, {"cars", rt::Json::array()}};
+            customer = {{"id", person["id"]}, {"name", person["name"]}, {"phone", person["phone"]}};
+            people.push_back(std::move(person));
+        }
+        if (!knownCar && !customer.is_null())
+            if (rt::Json* p = byId(people, QString::number(customer["id"].get<qint64>())); p && (*p)["cars"].is_array())
+                (*p)["cars"].push_back({{"id", car["id"]}, {"name", car["label"]}, {"plate", car["plate"]}, {"year", car["year"]}, {"color", car["color"]}});
         rt::Json job = {{"id", id}, {"no", rt::fromQString(no)}, {"status", "waiting"}, {"open", true}, {"currency", c.body.value("currency", "IQD")},
                         {"at", rt::fromQString(nowIso())}, {"car", car}, {"km", c.body.value("km", rt::Json())}, {"fuel", c.body.value("fuel", rt::Json())},
                         {"complaint", c.body.value("complaint", rt::Json())}, {"belongings", c.body.value("belongings", rt::Json())},
+                        {"promisedAt", c.body.value("promised_at", rt::Json())},
                         {"techs", state_["shop"]["cash"].value("staff", rt::Json::array())},
                         {"money", {{"discount", 0}, {"paid", 0}, {"payments", rt::Json::array()}, {"accounts", {"cash", "card"}}}},
                         {"lines", rt::Json::array()}, {"before", rt::Json::array()}};
@@ -265,41 +308,10 @@ std::optional<FakeAnswer> SampleService::deskJobs(Call& c) {
         return ok(jobCard(*job));
     }
     if (c.method == "POST" && rest == u"lines") {
-        rt::Json line = {{"id", nextId()}, {"kind", c.body.value("kind", "part")}};
-        const std::optional<double> qty = numberOf(c.body.value("qty", rt::Json("1")));
-        if (!qty || *qty <= 0) return error(422, "validation_failed");
-        line["qty"] = money(*qty);
-        std::optional<double> price = numberOf(c.body.value("price", rt::Json()));
-        std::optional<double> cost = numberOf(c.body.value("cost", rt::Json()));
-        if (c.body.contains("item_id")) {
-            // A line from the stock is named and priced as the stock has it,
-            // and the stock goes down by what the job takes.
-            rt::Json* item = byId(state_["shop"]["items"], QString::number(c.body.value("item_id", qint64(0))));
-            if (!item) return error(422, "validation_failed");
-            line["name"] = (*item)["name"];
-            line["kind"] = item->value("kind", "part");
-            line["item_id"] = (*item)["id"];
-            if (!price) price = numberOf(item->value("price", rt::Json()));
-            if (!cost) cost = numberOf(item->value("cost", rt::Json()));
-            if (line["kind"] == "part") {
-                (*item)["qty"] = money(num(*item, "qty") - *qty);
-                if (!(*item)["moves"].is_array()) (*item)["moves"] = rt::Json::array();
-                (*item)["moves"].insert((*item)["moves"].begin(), rt::Json{{"at", rt::fromQString(today())}, {"doc", (*job)["no"]}, {"reason", "job"},
-                                                                           {"qty", money(-*qty)}, {"after", (*item)["qty"]}});
-            }
-        } else {
-            const QString name = textOf(c.body, "name").trimmed();
-            if (name.isEmpty()) return error(422, "validation_failed");
-            line["name"] = rt::fromQString(name);
-        }
-        if (price) line["price"] = money(*price);
-        else line["noPrice"] = true;
-        if (cost) line["cost"] = money(*cost);
-        if (c.body.contains("technician_id"))
-            if (const rt::Json* t = byId(state_["shop"]["cash"]["staff"], QString::number(c.body.value("technician_id", qint64(0))))) line["technician"] = (*t)["name"];
-        (*job)["lines"].push_back(line);
+        if (!addLine(*job, c.body)) return error(422, "validation_failed");
         return ok(jobCard(*job));
     }
+    if (auto a = deskJobParts(c, *job, rest)) return a;
     if (c.parts.size() == 5 && c.part(3) == u"lines") {
         rt::Json& lines = (*job)["lines"];
         rt::Json* line = byId(lines, c.part(4));
@@ -347,6 +359,43 @@ std::optional<FakeAnswer> SampleService::deskJobs(Call& c) {
     return std::nullopt;
 }
 
+// A bill as its page shows it: a job's bill carries the job's lines and payments.
+rt::Json SampleService::docCard(const rt::Json& d) const {
+    rt::Json card = d;
+    double paid = 0;
+    double total = 0;
+    if (const rt::Json* job = d.contains("jobId") ? byId(field(state_, "shop", "jobs"), QString::number(d.value("jobId", qint64(0)))) : nullptr) {
+        rt::Json jc = jobCard(*job);
+        card["lines"] = jc["lines"];
+        card["payments"] = jc["money"].value("payments", rt::Json::array());
+        total = num(jc["money"], "total");
+        paid = num(jc["money"], "paid");
+        card["name"] = field(jc, "customer").is_object() ? jc["customer"].value("name", "") : "";
+    } else {
+        for (const rt::Json& l : d.value("lines", rt::Json::array())) total += num(l, "total");
+        total -= num(d, "discount");
+        paid = paidOn(d.value("payments", rt::Json::array()));
+        card["name"] = d.value("contact", rt::Json::object()).value("name", "");
+    }
+    card["total"] = money(total);
+    card["paid"] = money(paid);
+    card["left"] = money(total - paid);
+    card["closed"] = total - paid <= 0;
+    return card;
+}
+
+QString SampleService::nextNumber(const rt::Json& list, const QString& prefix) {
+    qint64 last = 0;
+    for (const rt::Json& e : list) {
+        const QString no = textOf(e, "no");
+        if (!no.startsWith(prefix)) continue;
+        bool whole = false;
+        const qint64 n = no.mid(prefix.size()).toLongLong(&whole);
+        if (whole) last = std::max(last, n);
+    }
+    return prefix + QString::number(last + 1);
+}
+
 std::optional<FakeAnswer> SampleService::deskMoney(Call& c) {
     rt::Json& cash = state_["shop"]["cash"];
     rt::Json& docs = state_["shop"]["docs"];
@@ -363,6 +412,27 @@ std::optional<FakeAnswer> SampleService::deskMoney(Call& c) {
             other["mayVoid"] = false;
             other["rows"] = rows;
             return ok(other);
+        }
+        if (c.line == u"GET /shop/cash/days") {
+            // The days before today with entries on the till, newest first.
+            std::map<QString, std::map<std::string, std::array<double, 3>>, std::greater<>> days;
+            for (const rt::Json& r : cash["rows"]) {
+                const QString day = textOf(r, "day");
+                if (day >= today() || r.value("voided", false)) continue;
+                auto& f = days[day][r.value("currency", "IQD")];
+                f[0] += 1;
+                f[r.value("way", 1) > 0 ? 1 : 2] += num(r, "amount");
+            }
+            rt::Json data = rt::Json::array();
+            for (const auto& [day, currencies] : days) {
+                rt::Json row = {{"day", rt::fromQString(day)}, {"currencies", rt::Json::array()}, {"closings", rt::Json::array()}};
+                for (const auto& [currency, f] : currencies)
+                    row["currencies"].push_back({{"count", qint64(f[0])}, {"currency", currency}, {"in", money(f[1])}, {"out", money(f[2])}});
+                for (const rt::Json& k : cash["closings"])
+                    if (textOf(k, "day") == day) row["closings"].push_back({{"currency", k.value("currency", "IQD")}, {"difference", k.value("difference", 0)}});
+                data.push_back(std::move(row));
+            }
+            return ok({{"data", data}});
         }
         if (c.is("POST", 2)) {
             const QString kind = textOf(c.body, "kind");
@@ -398,30 +468,6 @@ std::optional<FakeAnswer> SampleService::deskMoney(Call& c) {
         return std::nullopt;
     }
 
-    // A bill as its page shows it: a job's bill carries the job's lines and payments.
-    const auto docCard = [&](const rt::Json& d) {
-        rt::Json card = d;
-        double paid = 0;
-        double total = 0;
-        if (const rt::Json* job = d.contains("jobId") ? byId(state_["shop"]["jobs"], QString::number(d.value("jobId", qint64(0)))) : nullptr) {
-            rt::Json jc = jobCard(*job);
-            card["lines"] = jc["lines"];
-            card["payments"] = jc["money"].value("payments", rt::Json::array());
-            total = num(jc["money"], "total");
-            paid = num(jc["money"], "paid");
-            card["name"] = field(jc, "customer").is_object() ? jc["customer"].value("name", "") : "";
-        } else {
-            for (const rt::Json& l : d.value("lines", rt::Json::array())) total += num(l, "total");
-            total -= num(d, "discount");
-            paid = paidOn(d.value("payments", rt::Json::array()));
-            card["name"] = d.value("contact", rt::Json::object()).value("name", "");
-        }
-        card["total"] = money(total);
-        card["paid"] = money(paid);
-        card["left"] = money(total - paid);
-        card["closed"] = total - paid <= 0;
-        return card;
-    };
     if (c.part(1) == u"docs") {
         if (c.is("GET", 2)) {
             rt::Json rows = rt::Json::array();
@@ -504,7 +550,7 @@ std::optional<FakeAnswer> SampleService::deskMoney(Call& c) {
         if (c.body.contains("contact_id"))
             if (const rt::Json* p = byId(state_["shop"]["people"], QString::number(c.body.value("contact_id", qint64(0))))) contact = {{"id", (*p)["id"]}, {"name", (*p)["name"]}, {"phone", p->value("phone", rt::Json())}};
         if (contact.empty() && c.body.contains("name")) contact = {{"id", 0}, {"name", c.body["name"]}, {"phone", c.body.value("phone", rt::Json())}};
-        rt::Json doc = {{"id", id}, {"no", "S-" + std::to_string(id)}, {"kind", "sale"}, {"status", "open"}, {"currency", currency},
+        rt::Json doc = {{"id", id}, {"no", rt::fromQString(nextNumber(docs, QStringLiteral("S-")))}, {"kind", "sale"}, {"status", "open"}, {"currency", currency},
                         {"discount", money(numberOf(c.body.value("discount", rt::Json())).value_or(0))}, {"at", rt::fromQString(nowIso())},
                         {"mayReturn", true}, {"mayCancel", true}, {"contact", contact}, {"accounts", {"cash", "card"}}, {"lines", lines}, {"payments", rt::Json::array()}};
         const double paid = numberOf(c.body.value("paid", rt::Json())).value_or(0);
@@ -563,55 +609,113 @@ std::optional<FakeAnswer> SampleService::deskStock(Call& c) {
     return std::nullopt;
 }
 
-std::optional<FakeAnswer> SampleService::deskPeople(Call& c) {
+double SampleService::usdRate() const {
+    const std::optional<double> rate = numberOf(field(seed_, "workshop", "GET /shop/settings", "usdRate"));
+    return rate && *rate > 0 ? *rate : 1320;
+}
+
+std::optional<FakeAnswer> SampleService::deskBuy(Call& c) {
     rt::Json& people = state_["shop"]["people"];
-    const bool contacts = c.part(1) == u"contacts" || c.part(1) == u"pick";
-    if (c.method == "GET" && (c.parts.size() == 2 || c.line == u"GET /shop/pick/contacts")) {
-        rt::Json rows = rt::Json::array();
-        for (const rt::Json& p : people) {
-            if (!contacts && p.value("kind", "customer") != "customer") continue;
-            if (!matches(c.q("q"), searchTexts(p, {"name", "phone"}))) continue;
-            rt::Json row = {{"id", p["id"]}, {"name", p["name"]}, {"phone", p.value("phone", rt::Json())}, {"kind", p.value("kind", "customer")}};
-            if (!contacts) {
-                row["linked"] = p.value("linked", false);
-                row["cars"] = p.value("cars", rt::Json::array());
-            }
-            rows.push_back(row);
+    if (c.line == u"GET /shop/purchases/items") {
+        // What can be bought into stock: every part of the stock (labour
+        // aside) found by its name, brand, barcode, part number or the cars
+        // it fits; an exact barcode or part number marks the one meant.
+        const QString q = c.q("q").trimmed();
+        rt::Json data = rt::Json::array();
+        for (const rt::Json& item : field(state_, "shop", "items")) {
+            if (item.value("kind", "part") == "labor" || !item.value("active", true)) continue;
+            if (!matches(q, searchTexts(item, {"name", "brand", "barcode", "sku", "fits"}))) continue;
+            const bool exact = !q.isEmpty() && (textOf(item, "barcode").compare(q, Qt::CaseInsensitive) == 0 || textOf(item, "sku").compare(q, Qt::CaseInsensitive) == 0);
+            rt::Json row = {{"id", item["id"]}, {"name", item.value("name", "")}, {"currency", item.value("currency", "IQD")}, {"qty", item.value("qty", 0)}, {"exact", exact}};
+            if (item.contains("brand")) row["brand"] = item["brand"];
+            if (item.contains("cost")) row["cost"] = item["cost"];
+            data.push_back(std::move(row));
+            if (data.size() == 20) break;
         }
-        return ok({{"data", rows}});
+        return ok({{"rate", money(usdRate())}, {"data", data}});
     }
-    if (c.is("GET", 3) && !seed_["workshop"].contains(c.line.toStdString())) {
-        const rt::Json* p = byId(people, c.part(2));
-        if (!p) return error(404, "not_found");
-        rt::Json card = *p;
-        card["balance"] = rt::Json::object();
-        card["accounts"] = {"cash", "card"};
-        card["docs"] = rt::Json::array();
-        card["payments"] = rt::Json::array();
-        card["cases"] = rt::Json::array();
-        card["rows"] = rt::Json::array();
-        return ok(card);
+    if (c.line == u"GET /shop/purchases/suppliers") {
+        rt::Json data = rt::Json::array();
+        for (const rt::Json& p : people)
+            if (p.value("kind", "customer") == "supplier" && matches(c.q("q"), searchTexts(p, {"name", "phone"})))
+                data.push_back({{"id", p["id"]}, {"name", p["name"]}, {"phone", p.value("phone", rt::Json())}});
+        return ok({{"data", data}});
     }
-    if (c.is("POST", 2)) {
+    if (c.line != u"POST /shop/purchases") return std::nullopt;
+
+    // A purchase: the goods come into stock at the cost paid (in the item's
+    // own currency), what was paid leaves the till, the rest stays owed to
+    // the supplier (a new name is a new supplier).
+    const QString currency = textOf(c.body, "currency").isEmpty() ? QStringLiteral("IQD") : textOf(c.body, "currency");
+    const rt::Json& sent = field(c.body, "lines");
+    if (!sent.is_array() || sent.empty()) return error(422, "validation_failed");
+    rt::Json contact;
+    if (c.body.contains("contact_id")) {
+        const rt::Json* p = byId(people, QString::number(c.body.value("contact_id", qint64(0))));
+        if (!p) return error(422, "validation_failed");
+        contact = {{"id", (*p)["id"]}, {"name", (*p)["name"]}, {"phone", p->value("phone", rt::Json())}};
+    }
+    const auto inItems = [&](const rt::Json& l) { return byId(state_["shop"]["items"], QString::number(l.value("item_id", qint64(0)))); };
+    for (const rt::Json& l : sent) {
+        const std::optional<double> qty = numberOf(field(l, "qty"));
+        const std::optional<double> price = numberOf(field(l, "price"));
+        if (!qty || *qty <= 0 || !price || *price < 0) return error(422, "validation_failed");
+        if (l.contains("item_id") ? !inItems(l) : textOf(l, "name").trimmed().isEmpty()) return error(422, "validation_failed");
+    }
+    const std::optional<double> discount = c.body.contains("discount") ? numberOf(c.body["discount"]) : std::optional<double>(0);
+    if (!discount || *discount < 0) return error(422, "validation_failed");
+    // Paid: what was typed, all of it when nothing was; what is not paid
+    // needs a supplier to owe it to. Everything is checked before anything changes.
+    double total = -*discount;
+    for (const rt::Json& l : sent) total += *numberOf(field(l, "qty")) * *numberOf(field(l, "price"));
+    const double paid = c.body.contains("paid") ? numberOf(c.body["paid"]).value_or(0) : total;
+    if (paid < total && contact.is_null() && textOf(c.body, "name").trimmed().isEmpty()) return error(422, "validation_failed");
+    if (contact.is_null() && !textOf(c.body, "name").trimmed().isEmpty()) {
         const QString name = textOf(c.body, "name").trimmed();
-        if (name.isEmpty()) return error(422, "validation_failed");
-        rt::Json p = {{"id", nextId()}, {"kind", c.body.value("kind", "customer")}, {"name", rt::fromQString(name)}, {"phone", c.body.value("phone", rt::Json())}, {"cars", rt::Json::array()}};
-        people.push_back(p);
-        return FakeAnswer::json(201, p);
+        for (const rt::Json& p : people)
+            if (p.value("kind", "customer") == "supplier" && textOf(p, "name").compare(name, Qt::CaseInsensitive) == 0)
+                contact = {{"id", p["id"]}, {"name", p["name"]}, {"phone", p.value("phone", rt::Json())}};
+        if (contact.is_null()) {
+            rt::Json p = {{"id", nextId()}, {"kind", "supplier"}, {"name", rt::fromQString(name)}, {"phone", c.body.value("phone", rt::Json())}, {"cars", rt::Json::array()}};
+            contact = {{"id", p["id"]}, {"name", p["name"]}, {"phone", p["phone"]}};
+            people.push_back(std::move(p));
+        }
     }
-    if (c.part(1) == u"people" && c.is("POST", 4) && c.part(3) == u"invite") {
-        // A link the customer opens in the program to link up with the workshop.
-        const rt::Json* p = byId(people, c.part(2));
-        if (!p) return error(404, "not_found");
-        static const char kAlnum[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        QString token;
-        for (int i = 0; i < 40; ++i) token += QChar::fromLatin1(kAlnum[QRandomGenerator::global()->bounded(62)]);
-        state_["shop"]["invites"].push_back({{"token", rt::fromQString(token)}, {"personId", (*p)["id"]}, {"at", rt::fromQString(nowIso())}});
-        const QString url = QStringLiteral("mervane://shop/") + token;
-        return ok({{"text", rt::fromQString(QStringLiteral("%1, Karim Motors invites you to follow your car's work in Mervane: %2").arg(textOf(*p, "name"), url))},
-                   {"url", rt::fromQString(url)}});
+    const qint64 id = nextId();
+    rt::Json& docs = state_["shop"]["docs"];
+    const QString no = nextNumber(docs, QStringLiteral("P-"));
+    const double rate = usdRate();
+    rt::Json lines = rt::Json::array();
+    for (const rt::Json& l : sent) {
+        const double qty = *numberOf(field(l, "qty"));
+        const double price = *numberOf(field(l, "price"));
+        rt::Json line = {{"id", qint64(lines.size()) + 1}, {"kind", "part"}, {"name", l.value("name", rt::Json(""))}, {"qty", money(qty)}, {"price", money(price)},
+                         {"total", money(qty * price)}};
+        if (rt::Json* item = l.contains("item_id") ? inItems(l) : nullptr) {
+            line["name"] = (*item)["name"];
+            line["item_id"] = (*item)["id"];
+            const QString own = textOf(*item, "currency").isEmpty() ? QStringLiteral("IQD") : textOf(*item, "currency");
+            const double cost = own == currency ? price : own == u"IQD" ? std::round(price * rate) : std::round(price / rate * 100) / 100;
+            (*item)["qty"] = money(num(*item, "qty") + qty);
+            (*item)["cost"] = money(cost);
+            if (!(*item)["moves"].is_array()) (*item)["moves"] = rt::Json::array();
+            (*item)["moves"].insert((*item)["moves"].begin(), rt::Json{{"at", rt::fromQString(today())}, {"doc", rt::fromQString(no)}, {"reason", "purchase"},
+                                                                       {"qty", money(qty)}, {"after", (*item)["qty"]}});
+        }
+        lines.push_back(std::move(line));
     }
-    return std::nullopt;
+    rt::Json doc = {{"id", id}, {"no", rt::fromQString(no)}, {"kind", "purchase"}, {"status", "open"}, {"currency", rt::fromQString(currency)},
+                    {"discount", money(*discount)}, {"at", rt::fromQString(nowIso())}, {"supplierNo", c.body.value("supplier_no", rt::Json())},
+                    {"note", c.body.value("note", rt::Json())}, {"moneyOut", true}, {"mayReturn", true}, {"mayCancel", true},
+                    {"contact", contact.is_null() ? rt::Json::object() : contact}, {"accounts", {"cash", "card"}}, {"lines", lines}, {"payments", rt::Json::array()}};
+    const std::string account = c.body.value("account", "cash");
+    if (paid > 0) {
+        doc["payments"].push_back({{"id", nextId()}, {"day", rt::fromQString(today())}, {"account", account}, {"currency", rt::fromQString(currency)}, {"amount", money(paid)}});
+        tillRow({{"kind", "doc"}, {"doc", {{"id", id}, {"no", rt::fromQString(no)}}}, {"contact", contact.is_null() ? rt::Json("") : contact["name"]},
+                 {"account", account}, {"currency", rt::fromQString(currency)}, {"amount", money(paid)}, {"way", -1}});
+    }
+    docs.push_back(doc);
+    return FakeAnswer::json(201, docCard(docs.back()));
 }
 
 }  // namespace mtest

@@ -260,28 +260,63 @@ std::optional<FakeAnswer> SampleService::owner(Call& c) {
     // The store's orders.
     if (c.line == u"GET /me/orders") return ok({{"data", state_["owner"]["orders"]}});
     if (c.line == u"POST /me/orders") {
-        const qint64 n = qint64(state_["owner"]["orders"].size()) + 1;
+        // An order sent again under its key is the order it made the first time.
+        rt::Json& orders = state_["owner"]["orders"];
+        const QString key = textOf(c.body, "key");
+        for (const rt::Json& o : orders)
+            if (!key.isEmpty() && textOf(o, "key") == key) return FakeAnswer::json(201, o);
+        const rt::Json& store = field(seed_, "any", "GET /store");
+        const QString name = textOf(c.body, "name").trimmed(), phone = textOf(c.body, "phone").trimmed();
+        const rt::Json& lines = field(c.body, "items");
+        if (name.isEmpty() || phone.isEmpty() || !lines.is_array() || lines.empty()) return error(422, "validation_failed");
+        const qint64 n = qint64(orders.size()) + 1;
         qint64 goods = 0;
         rt::Json items = rt::Json::array();
-        for (const rt::Json& it : c.body.value("items", rt::Json::array())) {
-            goods += it.value("price", qint64(0)) * it.value("qty", qint64(1));
+        for (const rt::Json& it : lines) {
+            const qint64 qty = it.value("qty", rt::Json(1)).is_number_integer() ? it["qty"].get<qint64>() : 1;
+            const qint64 price = it.value("price", rt::Json(0)).is_number_integer() ? it["price"].get<qint64>() : 0;
+            if (qty < 1 || price < 0) return error(422, "validation_failed");
+            goods += price * qty;
             // The line is named as the store names its product.
-            rt::Json names = {{"en", "Part"}};
-            for (const rt::Json& p : seed_["any"]["GET /store"].value("products", rt::Json::array()))
+            rt::Json names = {{"en", "Part"}, {"ar", "قطعة"}, {"ckb", "پارچە"}, {"es", "Pieza"}, {"fr", "Pièce"}};
+            for (const rt::Json& p : field(store, "products"))
                 if (it.contains("productId") && p.value("id", rt::Json()) == it["productId"]) names = p.value("names", names);
-            items.push_back({{"names", names}, {"price", it.value("price", 0)}, {"qty", it.value("qty", 1)}});
+            rt::Json line = {{"names", names}, {"price", price}, {"qty", qty}};
+            if (it.contains("productId")) line["productId"] = it["productId"];
+            if (it.contains("requestId")) line["requestId"] = it["requestId"];
+            items.push_back(std::move(line));
         }
-        const rt::Json received = seed_["any"]["GET /store"]["statuses"][0];
-        rt::Json order = {{"number", "MV" + std::to_string(100000 + n)},
-                          {"status", received}, {"mayCancel", true}, {"itemsTotal", goods}, {"delivery", c.body.value("delivery", 0)},
-                          {"total", goods + c.body.value("delivery", qint64(0))}, {"name", c.body.value("name", "")},
-                          {"phone", c.body.value("phone", "")}, {"city", c.body.value("city", "")}, {"address", c.body.value("address", "")},
+        const qint64 delivery = c.body.value("delivery", rt::Json(0)).is_number_integer() ? c.body["delivery"].get<qint64>() : 0;
+        const rt::Json received = field(store, "statuses").is_array() && !store["statuses"].empty() ? store["statuses"][0] : rt::Json::object();
+        rt::Json order = {{"number", "MV" + std::to_string(100000 + n)}, {"key", rt::fromQString(key)},
+                          {"status", received}, {"mayCancel", true}, {"itemsTotal", goods}, {"delivery", delivery}, {"discount", 0},
+                          {"total", goods + delivery}, {"name", rt::fromQString(name)}, {"phone", rt::fromQString(phone)},
+                          {"phone2", c.body.value("phone2", rt::Json())}, {"city", c.body.value("city", "")}, {"area", c.body.value("area", rt::Json())},
+                          {"address", c.body.value("address", "")}, {"note", c.body.value("note", rt::Json())},
                           {"placedAt", nowIso().toStdString()}, {"items", items},
-                          {"events", {{{"names", received["names"]}, {"at", nowIso().toStdString()}}}}};
-        state_["owner"]["orders"].insert(state_["owner"]["orders"].begin(), order);
+                          {"events", {{{"names", received.value("names", rt::Json::object())}, {"at", nowIso().toStdString()}}}}};
+        if (const rt::Json* car = byId(garage, textOf(c.body, "vehicleId"))) {
+            const rt::Json& snap = field(*car, "variantSnapshot");
+            order["vehicleName"] = rt::fromQString((wordIn(field(snap, "make"), c.lang) + u' ' + wordIn(field(snap, "model"), c.lang)).trimmed());
+        }
+        orders.insert(orders.begin(), order);
         return FakeAnswer::json(201, order);
     }
-    return std::nullopt;
+    if (c.parts.size() == 4 && c.part(0) == u"me" && c.part(1) == u"orders" && c.part(3) == u"cancel" && c.method == "POST") {
+        rt::Json& orders = state_["owner"]["orders"];
+        for (rt::Json& o : orders) {
+            if (textOf(o, "number") != c.part(2)) continue;
+            if (!o.value("mayCancel", false)) return error(409, "order_closed");
+            const rt::Json& statuses = field(seed_, "any", "GET /store", "statuses");
+            for (const rt::Json& st : statuses)
+                if (textOf(st, "kind") == u"cancelled") o["status"] = st;
+            o["mayCancel"] = false;
+            o["events"].push_back({{"names", field(o, "status", "names")}, {"at", nowIso().toStdString()}});
+            return ok(o);
+        }
+        return error(404, "not_found");
+    }
+    return ownerMore(c);
 }
 
 std::optional<FakeAnswer> SampleService::ownerCar(Call& c, const QString& carId) {
@@ -458,8 +493,8 @@ std::optional<FakeAnswer> SampleService::ownerCar(Call& c, const QString& carId)
         }
     }
     // The rest is what the seed keeps for the sample car (its VIN facts,
-    // recalls, the assistant).
-    return std::nullopt;
+    // recalls, the assistant), or of the car's extras.
+    return ownerCarMore(c, carId);
 }
 
 }  // namespace mtest

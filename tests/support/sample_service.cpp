@@ -3,13 +3,23 @@
 #include "tests/support/sample_service_impl.h"
 #include "tests/support/test_paths.h"
 
+#include "runtime/bounded_file.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace mtest {
 
@@ -48,6 +58,18 @@ std::optional<double> numberOf(const rt::Json& j) {
     return good && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
+double num(const rt::Json& j, const char* key, double fallback) {
+    if (!j.is_object() || !j.contains(key)) return fallback;
+    return numberOf(j[key]).value_or(fallback);
+}
+
+double paidOn(const rt::Json& payments) {
+    double paid = 0;
+    for (const rt::Json& p : payments)
+        if (!p.value("voided", false)) paid += num(p, "amount");
+    return paid;
+}
+
 rt::Json money(double v) {
     const double r = std::round(v * 100) / 100;
     if (r == std::trunc(r) && std::fabs(r) < 9e15) return qint64(r);
@@ -68,6 +90,32 @@ const rt::Json* byId(const rt::Json& list, const QString& id) {
 
 rt::Json* byId(rt::Json& list, const QString& id) { return const_cast<rt::Json*>(byId(std::as_const(list), id)); }
 
+QByteArray samplePdf(const QString& line) {
+    QString safe;
+    for (const QChar ch : line)
+        if (ch.unicode() >= 32 && ch.unicode() < 127 && ch != u'(' && ch != u')' && ch != u'\\') safe += ch;
+    const QByteArray text = "BT /F1 18 Tf 72 720 Td (" + safe.toLatin1() + ") Tj ET";
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+                                 "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+rt::Json fiveWords(const char* en, const char* ar, const char* ckb, const char* es, const char* fr) {
+    return {{"@text", {{"en", en}, {"ar", ar}, {"ckb", ckb}, {"es", es}, {"fr", fr}}}};
+}
+
 QString wordIn(const rt::Json& forms, const QString& lang) {
     if (forms.is_string()) return rt::toQString(forms.get<std::string>());
     if (!forms.is_object()) return {};
@@ -83,6 +131,16 @@ bool matches(const QString& q, const QStringList& texts) {
         if (!found) return false;
     }
     return true;
+}
+
+QStringList searchTexts(const rt::Json& j, std::initializer_list<const char*> keys) {
+    QStringList out;
+    for (const char* k : keys) {
+        if (!j.contains(k)) continue;
+        if (j[k].is_string()) out << rt::toQString(j[k].get<std::string>());
+        else if (j[k].is_object()) out << textOf(j[k], "label") << textOf(j[k], "name") << textOf(j[k], "plate") << textOf(j[k], "phone") << textOf(j[k], "vin");
+    }
+    return out;
 }
 
 QDate dayOf(const rt::Json& j, const char* key) { return QDate::fromString(textOf(j, key).left(10), Qt::ISODate); }
@@ -173,10 +231,115 @@ const std::vector<SampleSignIn>& sampleSignIns() {
     return kSignIns;
 }
 
+namespace {
+
+// The data file is read whole; past this it is not the service's own.
+constexpr qint64 kDataLimit = qint64(64) << 20;
+
+// What the handlers take for granted of a kept state: the type of each member
+// when it is there ("objects": a list of objects); "*" is every member of an
+// object or entry of a list. What is missing is made as the seed makes it.
+struct ShapeRule {
+    const char* path;
+    const char* kind;  // "object", "objects", "integer" or "text"
+};
+constexpr ShapeRule kShape[] = {
+    {"owner", "object"}, {"owner.vehicles", "objects"}, {"owner.cars", "object"}, {"owner.cars.*", "object"},
+    {"owner.cars.*.records", "objects"}, {"owner.cars.*.expenses", "objects"}, {"owner.cars.*.documents", "objects"},
+    {"owner.cars.*.entries", "objects"}, {"owner.cars.*.log", "objects"}, {"owner.cars.*.accidents", "objects"},
+    {"owner.cars.*.reminders", "objects"}, {"owner.cars.*.events", "objects"}, {"owner.cars.*.invites", "objects"},
+    {"owner.cars.*.shares", "objects"}, {"owner.cars.*.photos", "object"}, {"owner.cars.*.provider", "object"},
+    {"owner.cars.*.historyShare", "object"}, {"owner.cars.*.members", "object"}, {"owner.shops", "objects"},
+    {"owner.orders", "objects"}, {"shop", "object"}, {"shop.jobs", "objects"}, {"shop.jobs.*.lines", "objects"},
+    {"shop.jobs.*.money", "object"}, {"shop.jobs.*.money.payments", "objects"}, {"shop.jobs.*.car", "object"},
+    {"shop.items", "objects"}, {"shop.items.*.moves", "objects"}, {"shop.docs", "objects"}, {"shop.docs.*.lines", "objects"},
+    {"shop.docs.*.payments", "objects"}, {"shop.people", "objects"}, {"shop.people.*.cars", "objects"},
+    {"shop.invites", "objects"}, {"shop.cash", "object"}, {"shop.cash.rows", "objects"}, {"shop.cash.closings", "objects"},
+    {"shop.cash.before", "objects"}, {"shop.cash.staff", "objects"}, {"replies", "object"}, {"nextId", "integer"},
+    {"rev", "integer"}, {"startedOn", "text"}, {"owner.fixes", "objects"}, {"owner.votes", "objects"}, {"owner.themes", "objects"},
+    {"owner.partRequests", "objects"}, {"owner.cases", "objects"}, {"owner.devices", "objects"}, {"owner.requests", "objects"}, {"owner.ideas", "objects"},
+    {"owner.live", "object"}, {"wiringReports", "objects"}, {"shop.photos", "objects"}, {"shop.cases", "objects"}, {"shop.parts", "object"},
+    {"shop.parts.*", "object"}, {"shop.settings", "object"}, {"shop.settings.staff", "objects"}, {"shop.partsAsks", "object"}, {"shop.mail", "object"},
+};
+
+bool hasKind(const rt::Json& j, std::string_view kind) {
+    if (kind == "object") return j.is_object();
+    if (kind == "integer") return j.is_number_integer();
+    if (kind == "text") return j.is_string();
+    if (!j.is_array()) return false;
+    return std::all_of(j.begin(), j.end(), [](const rt::Json& e) { return e.is_object(); });
+}
+
+// The first member of `j` under `rule` (from its segment `at`) that is not of
+// the rule's kind, as its path ("owner.cars.v1"), with what it holds.
+std::optional<std::pair<std::string, std::string>> misfit(const rt::Json& j, const QStringList& segments, qsizetype at, const std::string& path,
+                                                          std::string_view kind) {
+    if (at == segments.size()) {
+        if (hasKind(j, kind)) return std::nullopt;
+        return std::pair{path, std::string(j.is_array() && kind == "objects" ? "a list with entries that are not objects" : j.type_name())};
+    }
+    const std::string name = segments[at].toStdString();
+    const auto below = [&](const rt::Json& e, const std::string& key) {
+        return misfit(e, segments, at + 1, path.empty() ? key : path + '.' + key, kind);
+    };
+    if (name == "*") {
+        if (j.is_object())
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (auto m = below(it.value(), it.key())) return m;
+        if (j.is_array())
+            for (std::size_t i = 0; i < j.size(); ++i)
+                if (auto m = below(j[i], std::to_string(i))) return m;
+        return std::nullopt;
+    }
+    if (!j.is_object() || !j.contains(name)) return std::nullopt;
+    return below(j[name], name);
+}
+
+[[noreturn]] void refuseFile(const QString& file, const std::string& why) {
+    throw std::runtime_error("the data file " + file.toStdString() + " " + why);
+}
+
+QByteArray readWhole(const QString& file, const char* what) {
+    const rt::BoundedFile got = rt::readBoundedFile(file, kDataLimit);
+    switch (got.status) {
+    case rt::BoundedFile::Status::ok: return got.bytes;
+    case rt::BoundedFile::Status::tooLarge: throw std::runtime_error(std::string(what) + " " + file.toStdString() + " is larger than 64 MiB");
+    case rt::BoundedFile::Status::notAFile: throw std::runtime_error(std::string(what) + " " + file.toStdString() + " is not a regular file");
+    case rt::BoundedFile::Status::unreadable: break;
+    }
+    throw std::runtime_error(std::string(what) + " " + file.toStdString() + " cannot be read");
+}
+
+}  // namespace
+
+// A lock on "<data file>.lock", held while the service runs: a second service
+// given the same file is refused at its start rather than overwriting the
+// first one's writes. The system lets go of it when the process ends, however
+// it ends.
+struct SampleService::DataLock {
+    int fd = -1;
+
+    explicit DataLock(const QString& file) {
+        const QFileInfo info(file);
+        if (!info.absoluteDir().exists())
+            refuseFile(file, "cannot be kept: its folder " + info.absolutePath().toStdString() + " does not exist");
+        const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) refuseFile(file, "cannot be locked: " + std::string(std::strerror(errno)));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) refuseFile(file, "is in use by another sample service (it holds " + path.toStdString() + ")");
+            refuseFile(file, "cannot be locked: " + std::string(std::strerror(error)));
+        }
+    }
+    ~DataLock() { ::close(fd); }
+    DataLock(const DataLock&) = delete;
+    DataLock& operator=(const DataLock&) = delete;
+};
+
 SampleService::SampleService(SampleOptions options) : options_(std::move(options)) {
-    QFile f(sourcePath(QStringLiteral("tests/support/sample/seed.json")));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the sample seed cannot be read: " + f.fileName().toStdString());
-    const std::optional<rt::Json> seed = rt::tryParseJson(f.readAll());
+    const std::optional<rt::Json> seed = rt::tryParseJson(readWhole(sourcePath(QStringLiteral("tests/support/sample/seed.json")), "the sample seed"));
     if (!seed || !seed->is_object()) throw std::runtime_error("the sample seed is not a JSON object");
     seed_ = *seed;
     now_ = options_.now.value_or(QDateTime::currentDateTimeUtc());
@@ -184,17 +347,25 @@ SampleService::SampleService(SampleOptions options) : options_(std::move(options
     const QDate today = now_.toLocalTime().date();
 
     // What was kept in the data file comes back as it was; else the seed's
-    // state, its days counted from today.
+    // state, its days counted from today. One service at a time keeps a file.
     bool kept = false;
-    if (!options_.dataFile.isEmpty() && QFile::exists(options_.dataFile)) {
-        QFile data(options_.dataFile);
-        if (!data.open(QIODevice::ReadOnly)) throw std::runtime_error("the data file cannot be read: " + options_.dataFile.toStdString());
-        const std::optional<rt::Json> s = rt::tryParseJson(data.readAll());
-        if (!s || !s->is_object() || !s->contains("owner") || !s->contains("shop"))
-            throw std::runtime_error("the data file holds no state of the sample service: " + options_.dataFile.toStdString());
-        state_ = *s;
-        kept = true;
-    } else {
+    if (!options_.dataFile.isEmpty()) {
+        lock_ = std::make_unique<DataLock>(options_.dataFile);
+        const QFileInfo info(options_.dataFile);
+        if (info.exists() || info.isSymLink()) {
+            const std::optional<rt::Json> s = rt::tryParseJson(readWhole(options_.dataFile, "the data file"));
+            if (!s || !s->is_object()) refuseFile(options_.dataFile, "is not a JSON object");
+            for (const char* must : {"owner", "shop"})
+                if (!s->contains(must)) refuseFile(options_.dataFile, std::string("holds no state of the sample service (no \"") + must + "\")");
+            for (const ShapeRule& rule : kShape)
+                if (const auto m = misfit(*s, QString::fromLatin1(rule.path).split(u'.'), 0, std::string(), rule.kind))
+                    refuseFile(options_.dataFile, "cannot be used: \"" + m->first + "\" is " + m->second + ", not " +
+                                                      (std::string_view(rule.kind) == "objects" ? "a list of objects" : std::string("an ") + rule.kind));
+            state_ = *s;
+            kept = true;
+        }
+    }
+    if (!kept) {
         state_ = seed_.value("state", rt::Json::object());
         state_["startedOn"] = today.toString(Qt::ISODate).toStdString();
     }
@@ -209,9 +380,30 @@ SampleService::SampleService(SampleOptions options) : options_(std::move(options
     for (const char* key : {"nextId", "rev"})
         if (!state_[key].is_number_integer()) state_[key] = qint64(key[0] == 'n' ? 1000 : 100);
     if (!state_["replies"].is_object()) state_["replies"] = rt::Json::object();
+    if (!state_["owner"]["cars"].is_object()) state_["owner"]["cars"] = rt::Json::object();
+    for (const char* key : {"fixes", "votes", "themes", "partRequests", "cases", "devices", "requests", "ideas"})
+        if (!state_["owner"][key].is_array()) state_["owner"][key] = rt::Json::array();
+    if (!state_["owner"]["live"].is_object()) state_["owner"]["live"] = rt::Json::object();
+    for (const char* key : {"carThemeId", "place"})
+        if (!state_["owner"].contains(key)) state_["owner"][key] = nullptr;
+    if (!state_["wiringReports"].is_array()) state_["wiringReports"] = rt::Json::array();
     for (auto it = state_["owner"]["cars"].begin(); it != state_["owner"]["cars"].end(); ++it) fillBook(it.value());
+    for (const char* key : {"vehicles", "orders"})
+        if (!state_["owner"][key].is_array()) state_["owner"][key] = rt::Json::array();
     for (const char* key : {"jobs", "items", "docs", "people", "invites"})
         if (!state_["shop"][key].is_array()) state_["shop"][key] = rt::Json::array();
+    for (const char* key : {"photos", "cases"})
+        if (!state_["shop"][key].is_array()) state_["shop"][key] = rt::Json::array();
+    if (!state_["shop"]["parts"].is_object()) state_["shop"]["parts"] = rt::Json::object();
+    // What the workshop's pages show as the seed words it, then as it is changed.
+    for (const auto& [key, from] : {std::pair{"settings", "GET /shop/settings"}, std::pair{"partsAsks", "GET /shop/parts-asks"}, std::pair{"mail", "GET /shop/mail"}})
+        if (!state_["shop"][key].is_object()) state_["shop"][key] = seed_["workshop"].value(from, rt::Json::object());
+    for (const char* key : {"mine", "others", "taken"})
+        if (!state_["shop"]["partsAsks"][key].is_array()) state_["shop"]["partsAsks"][key] = rt::Json::array();
+    for (const char* key : {"waiting", "recent"})
+        if (!state_["shop"]["mail"][key].is_array()) state_["shop"]["mail"][key] = rt::Json::array();
+    if (!state_["shop"]["settings"]["staff"].is_array()) state_["shop"]["settings"]["staff"] = rt::Json::array();
+    if (!state_["shop"]["cash"].is_object()) state_["shop"]["cash"] = rt::Json::object();
     for (const char* key : {"rows", "closings", "before", "staff", "categories"})
         if (!state_["shop"]["cash"][key].is_array()) state_["shop"]["cash"][key] = rt::Json::array();
 
@@ -226,10 +418,16 @@ SampleService::SampleService(SampleOptions options) : options_(std::move(options
                                             {"assets", rt::Json::array()}};
     tokens_[tokenOf(QStringLiteral("owner"))] = QStringLiteral("owner");
     tokens_[tokenOf(QStringLiteral("workshop"))] = QStringLiteral("workshop");
-    server_ = std::make_unique<LoopbackHttpServer>(options_.port);
+    try {
+        server_ = std::make_unique<LoopbackHttpServer>(options_.port);
+    } catch (const std::exception& e) {
+        std::string hint;
+        if (options_.port != 0) hint = " (is port " + std::to_string(options_.port) + " in use? --port 0 takes a free one)";
+        throw std::runtime_error(e.what() + hint);
+    }
     server_->setRecording(false);
     serveOnLoopback(*server_, [this](const rt::HttpRequest& r) { return std::optional<FakeAnswer>(answer(r)); });
-    keep();
+    if (const std::optional<QString> failed = keep()) throw std::runtime_error("the data file " + options_.dataFile.toStdString() + " cannot be written: " + failed->toStdString());
 }
 
 SampleService::~SampleService() = default;
@@ -241,7 +439,10 @@ QString SampleService::tokenOf(const QString& who) { return QStringLiteral("samp
 rt::Json SampleService::user(const QString& who) const {
     const auto it = seed_.find("users");
     if (it == seed_.end() || !it->contains(who.toStdString())) return {{"id", "guest"}, {"isGuest", true}};
-    return (*it)[who.toStdString()];
+    rt::Json u = (*it)[who.toStdString()];
+    // The workshop the owner applied for, as it stands.
+    if (who == u"owner" && field(state_, "owner", "place").is_object()) u["shop"] = state_["owner"]["place"];
+    return u;
 }
 
 QString SampleService::whoAsks(const rt::HttpRequest& r) const {
@@ -272,18 +473,22 @@ qint64 SampleService::nextId() {
     return id;
 }
 
-void SampleService::keep() const {
-    if (options_.dataFile.isEmpty()) return;
+std::optional<QString> SampleService::keep() const {
+    if (options_.dataFile.isEmpty()) return std::nullopt;
     QSaveFile out(options_.dataFile);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(QByteArray::fromStdString(state_.dump(1)));
-    out.commit();
+    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+    const QByteArray bytes = QByteArray::fromStdString(state_.dump(1));
+    if (out.write(bytes) != bytes.size() || !out.commit()) return out.errorString();
+    return std::nullopt;
 }
 
 FakeAnswer SampleService::answer(const rt::HttpRequest& r) {
     QString path = r.url.path();
     if (path.startsWith(QStringLiteral("/api/v1"))) path = path.mid(7);
-    Call c{r, whoAsks(r), r.method, path, QString::fromLatin1(r.method) + u' ' + path, segmentsOf(path), QUrlQuery(r.url), bodyOf(r), languageOf(r)};
+    // A "+" in a query is a space, as the program's form encoding writes one
+    // (a "+" of its own comes as "%2B").
+    const QUrlQuery query(r.url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
+    Call c{r, whoAsks(r), r.method, path, QString::fromLatin1(r.method) + u' ' + path, segmentsOf(path), query, bodyOf(r), languageOf(r)};
     const bool writes = r.method != "GET" && r.method != "HEAD";
 
     // A desk write sent again under the key it had answers what it answered
@@ -299,11 +504,16 @@ FakeAnswer SampleService::answer(const rt::HttpRequest& r) {
                                    {{"content-type", "application/json"}});
         }
     }
+    // A write that cannot be kept in the data file is undone and answered
+    // 500, so a program that sends it again finds the state as it was.
+    std::optional<rt::Json> before;
+    if (writes && !options_.dataFile.isEmpty() && !a) before = state_;
     // A fault of the service itself is its own 500, never a crash of the server.
     try {
         if (!a)
             if (const auto it = routes.find(c.line); it != routes.end()) a = it->second(r);
         if (!a) a = account(c);
+        if (!a) a = shared(c);
         if (!a && c.who == u"owner") a = owner(c);
         if (!a && c.who == u"workshop") a = desk(c);
         if (!a) a = seeded(c);
@@ -318,13 +528,20 @@ FakeAnswer SampleService::answer(const rt::HttpRequest& r) {
     }
     if (!kept.empty() && a->response.status < 500)
         state_["replies"][kept] = {{"status", a->response.status}, {"body", a->response.body.toStdString()}};
+    if (before) {
+        if (const std::optional<QString> failed = keep()) {
+            qWarning("the sample service could not keep %s in %s: %s", qPrintable(c.line), qPrintable(options_.dataFile), qPrintable(*failed));
+            unanswered_.push_back(c.line + QStringLiteral(" (not kept: %1)").arg(*failed));
+            state_ = std::move(*before);
+            a = error(500, "server_error");
+        }
+    }
     if (a->response.body.contains("\"@text\"")) {
         if (std::optional<rt::Json> j = rt::tryParseJson(a->response.body)) {
             speak(*j, c.lang);
             a->response.body = QByteArray::fromStdString(j->dump());
         }
     }
-    if (writes) keep();
     if (log) log(c.line, a->response.status);
     return *a;
 }

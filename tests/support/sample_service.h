@@ -48,7 +48,8 @@ const std::vector<SampleSignIn>& sampleSignIns();
 struct SampleOptions {
     quint16 port = 0;  // 0: a free port
     // The file the service keeps its state in: read at start when it exists,
-    // written after every change. Empty: nothing is kept past the run.
+    // written after every change, locked while the service runs (a second
+    // service on it is refused). Empty: nothing is kept past the run.
     QString dataFile;
     // The service's clock at start (tests); none: the wall clock.
     std::optional<QDateTime> now;
@@ -62,7 +63,9 @@ class SampleService {
 public:
     // Reads the seed (tests/support/sample/seed.json in the source tree), or
     // the kept state of `options.dataFile`, and listens on 127.0.0.1; throws
-    // std::runtime_error when it cannot.
+    // std::runtime_error saying why when it cannot (a data file that is not a
+    // regular file, that names a member of the wrong type, whose folder is
+    // missing or that another service holds; a port in use).
     explicit SampleService(SampleOptions options = {});
     ~SampleService();
     SampleService(const SampleService&) = delete;
@@ -97,11 +100,26 @@ private:
     std::optional<FakeAnswer> account(Call& c);
     std::optional<FakeAnswer> owner(Call& c);
     std::optional<FakeAnswer> ownerCar(Call& c, const QString& carId);
+    std::optional<FakeAnswer> ownerCarMore(Call& c, const QString& carId);
+    std::optional<FakeAnswer> ownerMore(Call& c);
+    // What either side asks: codes explained, wiring fixes.
+    std::optional<FakeAnswer> shared(Call& c);
     std::optional<FakeAnswer> desk(Call& c);
     std::optional<FakeAnswer> deskJobs(Call& c);
     std::optional<FakeAnswer> deskMoney(Call& c);
     std::optional<FakeAnswer> deskStock(Call& c);
     std::optional<FakeAnswer> deskPeople(Call& c);
+    std::optional<FakeAnswer> deskBuy(Call& c);
+    std::optional<FakeAnswer> deskReports(const Call& c) const;
+    std::optional<FakeAnswer> deskJobParts(Call& c, rt::Json& job, const QString& rest);
+    std::optional<FakeAnswer> deskOffice(Call& c);
+    // Adds a line to a job as the line body asks; false when it cannot be.
+    bool addLine(rt::Json& job, const rt::Json& body);
+    // A job's fault guide, live readings, scans and photos, kept beside it.
+    rt::Json& jobParts(const rt::Json& job);
+    rt::Json faultGuide(const rt::Json& job, const QString& lang);
+    rt::Json liveCard(const rt::Json& job);
+    rt::Json liveNow(const rt::Json& job);
     std::optional<FakeAnswer> seeded(const Call& c) const;
     QString whoAsks(const rt::HttpRequest& r) const;
 
@@ -109,12 +127,28 @@ private:
     rt::Json reminders(const QString& carId, const QString& lang) const;
     rt::Json odometer(const QString& carId) const;
     rt::Json historyLookup(const QString& vin, const QString& lang) const;
+    // The explanation of a code from the catalog's definitions (an ExplainResult).
+    rt::Json explainCode(const rt::Json& body, const QString& lang) const;
+    // The assistant's review of a car, made by rules from its data.
+    rt::Json carReview(const QString& carId) const;
     // Desk views worked out from the state.
     rt::Json jobCard(const rt::Json& job) const;
     rt::Json jobRow(const rt::Json& job) const;
     rt::Json till() const;
     rt::Json home() const;
     rt::Json itemsPage(const QString& q, const QString& show, bool pickOnly) const;
+    rt::Json docCard(const rt::Json& doc) const;
+    // A contact's page: its cars, bills, payments and balance.
+    rt::Json personCard(const rt::Json& person) const;
+    rt::Json statementOf(const rt::Json& person, const QString& currency) const;
+    // The repairs handed back that `which` takes, newest first, as a history shows them.
+    rt::Json repairsOf(const std::function<bool(const rt::Json& job)>& which) const;
+    // The report of the days from `from` to `to`, its repairs in the order asked.
+    rt::Json report(const QDate& from, const QDate& to, const QString& sort) const;
+    // Dinars for one dollar, as the workshop's settings have it.
+    double usdRate() const;
+    // The number after the highest "<prefix><n>" of the list ("J-1044" gives "J-1045").
+    static QString nextNumber(const rt::Json& list, const QString& prefix);
     void tillRow(rt::Json row);
     void recount(rt::Json& job) const;
 
@@ -124,10 +158,13 @@ private:
     qint64 nextId();
     // Gives a car's book every member the handlers use.
     static void fillBook(rt::Json& book);
-    // Writes the state to the data file, when there is one.
-    void keep() const;
+    // Writes the state to the data file, when there is one; the reason when
+    // that failed.
+    std::optional<QString> keep() const;
+    struct DataLock;
 
     SampleOptions options_;
+    std::unique_ptr<DataLock> lock_;
     std::unique_ptr<LoopbackHttpServer> server_;
     QDateTime now_;     // the service's clock when it started
     qint64 started_ = 0;  // the monotonic clock then
@@ -136,6 +173,7 @@ private:
     QByteArray catalogBytes_;
     std::map<QString, QString> tokens_;  // token -> "owner", "workshop" or "guest"
     int guests_ = 0;
+    std::map<QString, QString> handoffs_;  // one-time web link token -> who
     std::vector<QString> unanswered_;
 };
 

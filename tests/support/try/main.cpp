@@ -4,7 +4,8 @@
 // pointed at it.
 //   --port N     the port (default 47380, the same at every start; 0: a free one)
 //   --data FILE  keep what the program writes in FILE and read it back at the
-//                next start (default: nothing is kept past the run)
+//                next start (default: nothing is kept past the run); one
+//                service at a time keeps a file
 //   --quiet      no request log on standard error
 #include "tests/support/sample_service.h"
 
@@ -70,7 +71,6 @@ int main(int argc, char** argv) {
         return app.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "the sample service cannot start: %s\n", e.what());
-        if (options.port != 0) std::fprintf(stderr, "(is port %u in use? --port 0 takes a free one)\n", unsigned(options.port));
         return 1;
     }
 }

@@ -24,6 +24,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace sample_service_test {
 namespace {
@@ -407,6 +408,126 @@ TEST(SampleService, AStateKeptInAFileComesBackAtTheNextStart) {
     EXPECT_THROW(SampleService({.dataFile = broken.fileName()}), std::runtime_error);
 }
 
+// The message a service's start fails with ("" when it started).
+std::string startFailure(const QString& dataFile) {
+    try {
+        SampleService service({.dataFile = dataFile});
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// One service at a time keeps a data file: a second one on it is refused at
+// its start, naming the file, instead of writing over the first one's writes.
+TEST(SampleServiceData, ASecondServiceOnTheSameFileIsRefused) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sample.json"));
+    {
+        SampleService first({.dataFile = file});
+        const std::string refused = startFailure(file);
+        EXPECT_NE(refused.find("in use by another sample service"), std::string::npos) << refused;
+        EXPECT_NE(refused.find(file.toStdString()), std::string::npos) << refused;
+        const Asker ask{first};
+        ask.owner("PUT", QStringLiteral("/vehicles/v1/documents/kept"), {{"kind", "other"}});
+    }
+    SampleService after({.dataFile = file});
+    bool kept = false;
+    for (const rt::Json& d : Asker{after}.ownerList(QStringLiteral("/vehicles/v1/documents"))) kept = kept || d["id"] == "kept";
+    EXPECT_TRUE(kept) << "once the first has stopped, the next one reads what it kept";
+}
+
+// What is not a data file of the service is refused at the start with a word
+// that names the file and, for a kept state, the member at fault: a pipe or a
+// device (which would hang the start or fill the memory), a member of the
+// wrong type (which would crash a handler), a folder that is not there
+// (which would keep nothing).
+TEST(SampleServiceData, WhatIsNotADataFileIsRefusedByName) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& file : {fifo, zero}) {
+        const std::string refused = startFailure(file);
+        EXPECT_NE(refused.find(file.toStdString() + " is not a regular file"), std::string::npos) << refused;
+    }
+
+    // A state as the service writes it, with one member changed.
+    QTemporaryDir kept;
+    const QString good = kept.filePath(QStringLiteral("good.json"));
+    { SampleService first({.dataFile = good}); }
+    QFile read(good);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const rt::Json state = rt::parseJson(read.readAll());
+    read.close();
+    const struct {
+        rt::Json::json_pointer at;
+        rt::Json value;
+        const char* said;
+    } cases[] = {
+        {rt::Json::json_pointer("/owner/cars"), 7, "\"owner.cars\" is number, not an object"},
+        {rt::Json::json_pointer("/owner/cars/v1/records"), "none", "\"owner.cars.v1.records\" is string, not a list of objects"},
+        {rt::Json::json_pointer("/shop/jobs/1"), 3, "\"shop.jobs\" is a list with entries that are not objects, not a list of objects"},
+        {rt::Json::json_pointer("/shop/jobs/0/lines"), rt::Json::object(), "\"shop.jobs.0.lines\" is object, not a list of objects"},
+        {rt::Json::json_pointer("/shop/cash"), rt::Json::array(), "\"shop.cash\" is array, not an object"},
+        {rt::Json::json_pointer("/nextId"), "1001", "\"nextId\" is string, not an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        rt::Json changed = state;
+        changed[c.at] = c.value;
+        const QString file = kept.filePath(QStringLiteral("changed.json"));
+        writeFile(file, QByteArray::fromStdString(changed.dump()));
+        const std::string refused = startFailure(file);
+        EXPECT_NE(refused.find("the data file " + file.toStdString()), std::string::npos) << refused;
+        EXPECT_NE(refused.find(c.said), std::string::npos) << refused;
+    }
+
+    const QString nowhere = dir.filePath(QStringLiteral("no-such-folder/sample.json"));
+    const std::string refused = startFailure(nowhere);
+    EXPECT_NE(refused.find("its folder " + dir.filePath(QStringLiteral("no-such-folder")).toStdString() + " does not exist"), std::string::npos) << refused;
+}
+
+// A write the service cannot keep in its file is answered 500 and logged, and
+// undone, so the program's next try finds the state as it was; once the file
+// can be written again, the write goes through.
+TEST(SampleServiceData, AWriteThatCannotBeKeptIsAnswered500AndUndone) {
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString folder = dir->path();
+    SampleService service({.dataFile = dir->filePath(QStringLiteral("sample.json"))});
+    std::vector<std::pair<QString, int>> logged;
+    service.log = [&](const QString& line, int status) { logged.emplace_back(line, status); };
+    const Asker ask{service};
+    const auto papers = [&] {
+        std::set<QString> ids;
+        for (const rt::Json& d : ask.ownerList(QStringLiteral("/vehicles/v1/documents"))) ids.insert(QString::fromStdString(d.value("id", std::string())));
+        return ids;
+    };
+    const std::set<QString> before = papers();
+    dir.reset();  // the folder goes, and with it the file
+    ASSERT_FALSE(QDir(folder).exists());
+    const rt::HttpResponse failed = ask.send("PUT", QStringLiteral("/vehicles/v1/documents/lost"), QStringLiteral("owner"), {{"kind", "other"}});
+    EXPECT_EQ(failed.status, 500);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), std::make_pair(QStringLiteral("PUT /vehicles/v1/documents/lost"), 500));
+    ASSERT_FALSE(service.unanswered().empty());
+    EXPECT_TRUE(service.unanswered().back().startsWith(QStringLiteral("PUT /vehicles/v1/documents/lost (not kept: "))) << service.unanswered().back().toStdString();
+    EXPECT_EQ(papers(), before) << "the write was undone";
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(ask.send("PUT", QStringLiteral("/vehicles/v1/documents/lost"), QStringLiteral("owner"), {{"kind", "other"}}).status, 200);
+    EXPECT_TRUE(papers().count(QStringLiteral("lost")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sample.json")));
+    QDir(folder).removeRecursively();
+}
+
 // The service as a program: a port that cannot be is refused with a word;
 // given none, it listens on the same port at every start.
 TEST(SampleServiceProgram, RefusesAPortThatCannotBeAndListensOnAFixedOneByDefault) {
@@ -440,6 +561,32 @@ TEST(SampleServiceProgram, RefusesAPortThatCannotBeAndListensOnAFixedOneByDefaul
     p.terminate();
     p.waitForFinished(5000);
     EXPECT_TRUE(out.startsWith("url http://127.0.0.1:" + QByteArray::number(mtest::kSamplePort) + "\n")) << out.toStdString();
+}
+
+// The program says why it cannot start: a data file it cannot use, by file
+// and member; a port in use, with the way round it; never one for the other.
+TEST(SampleServiceProgram, SaysWhyItCannotStart) {
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../support/mervane_try_service"));
+    if (!QFile::exists(program)) GTEST_SKIP() << "mervane_try_service is not built: " << program.toStdString();
+    const auto failure = [&](const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 1);
+        return QString::fromUtf8(p.readAllStandardError());
+    };
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.json"));
+    writeFile(bad, R"({"owner": {"cars": 7}, "shop": {}})");
+    const QString said = failure({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), bad, QStringLiteral("--quiet")});
+    EXPECT_TRUE(said.contains(bad + QStringLiteral(" cannot be used: \"owner.cars\" is number"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("in use"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("json.exception"))) << said.toStdString();
+
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const QString busy = failure({QStringLiteral("--port"), QString::number(taken.serverPort()), QStringLiteral("--quiet")});
+    EXPECT_TRUE(busy.contains(QStringLiteral("(is port %1 in use? --port 0 takes a free one)").arg(taken.serverPort()))) << busy.toStdString();
 }
 
 }  // namespace
