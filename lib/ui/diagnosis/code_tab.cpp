@@ -59,8 +59,9 @@ public:
         const bool otherCar = widget().args.otherCar;
 
         std::vector<tk::WidgetPtr> list;
-        // 1. What to type.
-        list.push_back(tk::Text(l.codeIntro(), {.style = text.bodyMedium.merge({.color = look.muted()})}));
+        // 1. What to type: "for your variant" only where there is a car of one's own.
+        const QString intro = otherCar || !app.currentVehicle() ? l.codeIntroAny() : l.codeIntro();
+        list.push_back(tk::Text(intro, {.style = text.bodyMedium.merge({.color = look.muted()})}));
         list.push_back(tk::SizedBox({.height = 14}));
         // 2. The code.
         list.push_back(tk::TextField({.controller = code_,

@@ -72,6 +72,33 @@ TEST(BuyScreen, ScanningAddsAtOnceAndTheSameItemAgainCountsUp) {
     EXPECT_EQ(t.controller(find::byKey("ds-buy-price-0"))->text(), "13000");
 }
 
+// A search that fails says the search failed, never that the part is not
+// there; the workshop's own words are shown as they stand. Nothing changes.
+TEST(BuyScreen, AFailedSearchSaysTheSearchFailed) {
+    Buy v;
+    auto& t = v.r.t;
+    const auto& l = moneytest::en();
+    const struct {
+        int status;
+        const char* body;
+        QString said;
+    } cases[] = {
+        {404, R"({"error":{"code":"not_found"}})", l.dsFindFailed()},
+        {500, R"({"error":{"code":"server_error"}})", l.dsFindFailed()},
+        {409, R"({"error":{"code":"shop_says","message":"The stock is being counted."}})", QStringLiteral("The stock is being counted.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        v.r.route("GET /shop/purchases/items", [&c](const rt::HttpRequest&) { return mtest::FakeAnswer::json(c.status, moneytest::js(c.body)); });
+        v.find("OF-1");
+        EXPECT_EQ(t.snackText(), c.said);
+        EXPECT_NE(t.snackText(), l.errNotFound());
+        EXPECT_FALSE(t.exists(find::byKey("ds-buy-line-0")));
+        EXPECT_FALSE(t.exists(find::byKey("ds-buy-none")));
+        EXPECT_EQ(t.controller(find::byKey("ds-buy-find"))->text(), "OF-1") << "the text stays to search again";
+    }
+}
+
 TEST(BuyScreen, SupplierSuggestionsFollowTheLastTextOnly) {
     Buy v;
     auto& t = v.r.t;

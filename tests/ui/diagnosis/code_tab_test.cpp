@@ -163,6 +163,7 @@ TEST_F(CodeTabTest, AnotherCarGetsNoLikelyFaultsNoSavingAndNoWorkshopRequest) {
     mer::Variant variant;
     variant.id = QStringLiteral("var-9");
     show({.code = QStringLiteral("P0420"), .otherCar = true, .variant = variant});
+    EXPECT_TRUE(t.exists(find::text(mer::lookupAppLocalizations(QStringView(u"en"))->codeIntroAny()))) << "not \"for your variant\"";
     EXPECT_EQ(t.controller(find::byKey("code-input"))->text(), QStringLiteral("P0420"));
     EXPECT_TRUE(asked.empty()) << "the given code waits for the user";
     t.tap(find::byKey("code-explain"));
@@ -178,6 +179,22 @@ TEST_F(CodeTabTest, AnotherCarGetsNoLikelyFaultsNoSavingAndNoWorkshopRequest) {
     EXPECT_TRUE(actions.otherCar);
     EXPECT_EQ(actions.variant->id, QStringLiteral("var-9"));
     EXPECT_TRUE(t.exists(find::text(QStringLiteral("Explain a code"))));
+}
+
+// "For your variant" is said only where the code is looked up for a car of
+// one's own: not at a desk without one, not for a customer's car.
+TEST_F(CodeTabTest, TheIntroSpeaksOfAVariantOnlyForOnesOwnCar) {
+    const auto l = mer::lookupAppLocalizations(QStringView(u"en"));
+    show();
+    EXPECT_TRUE(t.exists(find::text(l->codeIntroAny())));
+    EXPECT_FALSE(t.exists(find::text(l->codeIntro())));
+}
+
+TEST_F(CodeTabTest, TheIntroSpeaksOfTheVariantOfOnesOwnCar) {
+    const auto l = mer::lookupAppLocalizations(QStringView(u"en"));
+    withCar();
+    show();
+    EXPECT_TRUE(t.exists(find::text(l->codeIntro())));
 }
 
 TEST_F(CodeTabTest, FailuresAreToldUnderTheCodeAndTheOfflineCatalogSaysSo) {

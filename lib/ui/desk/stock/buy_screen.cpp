@@ -5,6 +5,7 @@
 #include "lib/core/desk/buy_form.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_numbers.h"
+#include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/desk/money/desk_money_calls.h"
@@ -29,6 +30,19 @@ namespace buy_screen_impl {
 
 using Field = std::shared_ptr<tk::TextEditingController>;
 Field field() { return std::make_shared<tk::TextEditingController>(); }
+
+// A search that failed says the search failed: the service's refusal would
+// otherwise read as if the part were not there ("We couldn't find that.").
+// No connection and the workshop's own words keep their texts.
+QString findFailedText(const AppLocalizations& l, std::exception_ptr failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        if (e.code() != u"shop_says") return l.dsFindFailed();
+    } catch (...) {
+    }
+    return shopErrorText(l, failure);
+}
 
 // A line with the fields the user types in.
 struct UiLine {
@@ -330,7 +344,7 @@ private:
         }
         if (!alive || !mounted()) co_return;
         if (!found) {
-            showSnack(context(), shopErrorText(L10nX::l(context()), failure));
+            showSnack(context(), findFailedText(L10nX::l(context()), failure));
             co_return;
         }
         setState([&] {
