@@ -140,6 +140,25 @@ std::optional<FakeAnswer> SampleService::ownerCarMore(Call& c, const QString& ca
         else owner["live"].erase(carId.toStdString());
         return c.method == "PUT" ? ok({{"ok", true}}) : FakeAnswer::status(204);
     }
+    // A document or photo sent to the car's passport: kept, not read (the
+    // sample has no reader of invoices).
+    if (c.method == "POST" && rest == u"attachments") {
+        const qsizetype at = c.r.body.indexOf("name=\"kind\"");
+        const QString kind = at < 0 ? QStringLiteral("photo") : QString::fromUtf8(c.r.body.mid(at, 200)).section(QStringLiteral("\r\n\r\n"), 1, 1).section(QStringLiteral("\r\n"), 0, 0).trimmed();
+        rt::Json a = {{"id", rt::fromQString(QUuid::createUuid().toString(QUuid::WithoutBraces))}, {"kind", rt::fromQString(kind.isEmpty() ? QStringLiteral("photo") : kind)},
+                      {"ocrStatus", "not_run"}, {"fileAnalyzed", false}, {"simulated", false}};
+        owner["attachments"].push_back(a);
+        return FakeAnswer::json(201, a);
+    }
+    if (c.method == "POST" && c.parts.size() == 5 && c.part(2) == u"attachments" && (c.part(4) == u"link" || c.part(4) == u"confirm-codes")) {
+        const QString id = c.part(3);
+        for (const rt::Json& a : owner["attachments"])
+            if (textOf(a, "id") == id) return ok(a);
+        return error(404, "not_found");
+    }
+    if (c.method == "GET" && rest == u"battery") return ok({{"applicable", false}});
+    if (c.method == "PUT" && c.parts.size() == 4 && c.part(2) == u"battery") return ok({{"applicable", false}});
+    if (c.method == "GET" && rest == u"health") return ok({{"components", rt::Json::array()}, {"indicators", rt::Json::array()}});
     if (c.method == "GET" && rest == u"passport.pdf") {
         const rt::Json* car = byId(field(state_, "owner", "vehicles"), carId);
         return FakeAnswer::status(200, samplePdf(QStringLiteral("Mervane car passport ") + (car ? textOf(*car, "vin") : QString())), {{"content-type", "application/pdf"}});

@@ -257,7 +257,7 @@ constexpr ShapeRule kShape[] = {
     {"shop.invites", "objects"}, {"shop.cash", "object"}, {"shop.cash.rows", "objects"}, {"shop.cash.closings", "objects"},
     {"shop.cash.before", "objects"}, {"shop.cash.staff", "objects"}, {"replies", "object"}, {"nextId", "integer"},
     {"rev", "integer"}, {"startedOn", "text"}, {"owner.fixes", "objects"}, {"owner.votes", "objects"}, {"owner.themes", "objects"},
-    {"owner.partRequests", "objects"}, {"owner.cases", "objects"}, {"owner.devices", "objects"}, {"owner.requests", "objects"}, {"owner.ideas", "objects"},
+    {"owner.partRequests", "objects"}, {"owner.cases", "objects"}, {"owner.devices", "objects"}, {"owner.requests", "objects"}, {"owner.ideas", "objects"}, {"owner.attachments", "objects"},
     {"owner.live", "object"}, {"wiringReports", "objects"}, {"shop.photos", "objects"}, {"shop.cases", "objects"}, {"shop.parts", "object"},
     {"shop.parts.*", "object"}, {"shop.settings", "object"}, {"shop.settings.staff", "objects"}, {"shop.partsAsks", "object"}, {"shop.mail", "object"},
 };
@@ -381,7 +381,7 @@ SampleService::SampleService(SampleOptions options) : options_(std::move(options
         if (!state_[key].is_number_integer()) state_[key] = qint64(key[0] == 'n' ? 1000 : 100);
     if (!state_["replies"].is_object()) state_["replies"] = rt::Json::object();
     if (!state_["owner"]["cars"].is_object()) state_["owner"]["cars"] = rt::Json::object();
-    for (const char* key : {"fixes", "votes", "themes", "partRequests", "cases", "devices", "requests", "ideas"})
+    for (const char* key : {"fixes", "votes", "themes", "partRequests", "cases", "devices", "requests", "ideas", "attachments"})
         if (!state_["owner"][key].is_array()) state_["owner"][key] = rt::Json::array();
     if (!state_["owner"]["live"].is_object()) state_["owner"]["live"] = rt::Json::object();
     for (const char* key : {"carThemeId", "place"})
