@@ -610,7 +610,7 @@ std::optional<FakeAnswer> SampleService::deskStock(Call& c) {
 }
 
 double SampleService::usdRate() const {
-    const std::optional<double> rate = numberOf(field(seed_, "workshop", "GET /shop/settings", "usdRate"));
+    const std::optional<double> rate = numberOf(field(state_, "shop", "settings", "usdRate"));
     return rate && *rate > 0 ? *rate : 1320;
 }
 

@@ -544,6 +544,12 @@ std::optional<FakeAnswer> SampleService::deskOffice(Call& c) {
             drop();
             return ok({{"ok", true}});
         }
+        if (c.method == "GET" && c.parts.size() == 5 && c.part(4) == u"file") {
+            // The report as the tool mailed it (the sample keeps its words only).
+            const QString text = QStringLiteral("%1\n%2 %3 %4\nVIN %5\n").arg(textOf(*report, "tool"), textOf(*report, "make"), textOf(*report, "model"),
+                                                                            QString::fromStdString(report->value("year", rt::Json()).dump()), textOf(*report, "vin"));
+            return FakeAnswer::status(200, text.toUtf8(), {{"content-type", "text/plain; charset=utf-8"}});
+        }
         if (c.method == "POST" && c.parts.size() == 5 && c.part(4) == u"place") {
             rt::Json* job = byId(shop["jobs"], QString::number(whole(c.body, "jobId")));
             if (!job) return error(422, "validation_failed");

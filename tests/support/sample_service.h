@@ -88,6 +88,9 @@ public:
     // The request lines nothing answered (or that the service failed on).
     const std::vector<QString>& unanswered() const { return unanswered_; }
 
+    // The revision of the catalog the service publishes.
+    qint64 catalogRevision() const { return seed_.value("catalog", rt::Json::object()).value("revision", qint64(1)); }
+
     // The service's state, for a test to look at or change.
     rt::Json& state() { return state_; }
 

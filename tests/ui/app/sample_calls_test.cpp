@@ -11,6 +11,7 @@
 #include "lib/core/desk/job_forms.h"
 #include "lib/core/desk/jobs.h"
 #include "lib/core/desk/live.h"
+#include "lib/core/desk/mail.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/desk/office_more.h"
 #include "lib/core/desk/stock.h"
@@ -460,6 +461,107 @@ TEST(SampleCalls, OneSampleInFiveLanguages) {
     std::set<QString> signIns;
     for (const mtest::SampleSignIn& in : mtest::sampleSignIns()) signIns.insert(QString::fromStdString(s.service.user(in.who).value("phone", std::string())));
     for (const rt::Json& p : s.call("GET", QStringLiteral("/shop/contacts"))["data"]) EXPECT_FALSE(signIns.count(QString::fromStdString(p.value("phone", std::string())))) << p.dump();
+    EXPECT_TRUE(s.service.unanswered().empty());
+}
+
+// The rest of the desk's office, stock and job calls each get an answer of
+// their shape, and what they change is what the next read shows.
+TEST(SampleCalls, TheDesksOtherCallsAnswerAndKeepWhatTheyChange) {
+    OnLoopback s;
+    mer::Office office = s.office();
+    mer::Stock stock = s.stock();
+    // Settings and staff.
+    const mer::ShopSettings set = rt::waitFor(office.saveSettings({}, {{"name", "Karim Motors"}, {"city", "Baghdad"}, {"usd_rate", 1500}, {"warranty_days", 60}}));
+    EXPECT_EQ(set.usdRate, 1500);
+    EXPECT_EQ(set.warrantyDays, 60);
+    EXPECT_EQ(rt::waitFor(stock.buyItems({}, QStringLiteral("OF-1"))).rate, 1500) << "a purchase reads the rate as set";
+    const mer::ShopSettings staffed = rt::waitFor(office.addStaff({}, QStringLiteral("07700000001"), QStringLiteral("Haider"), QStringLiteral("a-password"), QStringLiteral("cashier")));
+    ASSERT_EQ(staffed.staff.size(), set.staff.size() + 1);
+    EXPECT_EQ(staffed.staff.back().role, QStringLiteral("cashier"));
+    EXPECT_FALSE(rt::waitFor(office.changeStaff({}, staffed.staff.back().id, false, std::nullopt, QStringLiteral("cashier"))).staff.back().active);
+    // Stock items made, changed, sent out and read in.
+    const mer::ShopItem made = rt::waitFor(stock.saveItem({}, std::nullopt, {{"kind", "part"}, {"name", "Air filter"}, {"sku", "AF-2"}, {"price", "7,000"}, {"min_qty", "2"}, {"qty", "5"}}));
+    EXPECT_EQ(made.qty, 5);
+    EXPECT_EQ(rt::waitFor(stock.saveItem({}, made.id, {{"name", "Air filter"}, {"price", "7500"}})).price, 7500);
+    EXPECT_TRUE(refused(stock.saveItem({}, made.id, {{"name", ""}})));
+    const mer::ItemsExport file = rt::waitFor(stock.exportCsv({}));
+    EXPECT_TRUE(file.csv.contains(QStringLiteral("AF-2,Air filter"))) << file.csv.toStdString();
+    EXPECT_EQ(rt::waitFor(stock.importCsv({}, QStringLiteral("name,qty,price\nWiper blade,4,6000\n"))), 1);
+    EXPECT_TRUE(rt::waitFor(stock.labels({made.id}, 2)).startsWith("%PDF-"));
+    // The parts board.
+    mer::PartsBoard board = rt::waitFor(stock.ask({}, QStringLiteral("Kia Rio 2019"), {}, QStringLiteral("Front bumper")));
+    ASSERT_FALSE(board.mine.empty());
+    EXPECT_EQ(board.mine.front().what, QStringLiteral("Front bumper"));
+    board = rt::waitFor(stock.offer({}, board.others.front().id, QStringLiteral("IQD"), std::nullopt, QStringLiteral("85000")));
+    ASSERT_TRUE(board.others.front().mine);
+    EXPECT_EQ(board.others.front().mine->price, 85000);
+    EXPECT_EQ(rt::waitFor(stock.closeAsk({}, board.mine.front().id)).mine.front().status, QStringLiteral("closed"));
+    // The scan-mail inbox: a report placed on a job leaves the waiting list.
+    const mer::ScanMail mail(s.api, mer::directRun());
+    const mer::MailPage inbox = rt::waitFor(mail.page({}));
+    ASSERT_FALSE(inbox.waiting.empty());
+    EXPECT_FALSE(rt::waitFor(mail.file(inbox.waiting.front().id)).isEmpty());
+    EXPECT_EQ(rt::waitFor(mail.place({}, inbox.waiting.front().id, 6)), 6);
+    EXPECT_TRUE(rt::waitFor(mail.page({})).waiting.empty());
+    // The desk-wide search, customers due, a bill given back.
+    bool rio = false;
+    for (const mer::FindHit& hit : rt::waitFor(office.find({}, QStringLiteral("rio")))) rio = rio || (hit.kind == u"car" && hit.name.contains(QStringLiteral("Rio")));
+    EXPECT_TRUE(rio);
+    rt::waitFor(office.due({}));
+    const mer::DeskDoc back = rt::waitFor(mer::DeskJobsCalls(s.api, mer::directRun()).docReturn({}, 11, {{1, rt::Json("1")}}, true, QStringLiteral("cash")));
+    EXPECT_EQ(back.row.kind, QStringLiteral("back"));
+    EXPECT_EQ(back.row.total, 9000);
+    EXPECT_EQ(rt::waitFor(stock.item({}, 1)).qty, 7) << "the oil filter came back into stock";
+    EXPECT_TRUE(s.service.unanswered().empty());
+}
+
+// The owner's other calls: themes, part requests, ideas, cases, devices,
+// service requests, the car's passport documents, its battery and health.
+TEST(SampleCalls, TheOwnersOtherCallsAnswerAndKeepWhatTheyChange) {
+    OnLoopback s;
+    s.who = QStringLiteral("owner");
+    const struct {
+        QByteArray method;
+        const char* path;
+        rt::Json body;
+    } calls[] = {
+        {"PUT", "/me/themes/t1", {{"name", "Night blue"}, {"light", rt::Json::object()}, {"dark", rt::Json::object()}}},
+        {"PUT", "/me/car-theme", {{"themeId", "t1"}}},
+        {"POST", "/me/part-requests", {{"key", "pr-1"}, {"what", "Side mirror glass"}, {"note", nullptr}, {"qty", 1}, {"vehicleId", "v1"}}},
+        {"POST", "/ideas", {{"text", "Remind me of the car wash"}}},
+        {"PUT", "/ideas/1/vote", {{"yes", true}}},
+        {"POST", "/me/cases", {{"vehicleId", "v1"}, {"title", "Noise when braking"}}},
+        {"POST", "/me/cases/9/messages", {{"text", "Can I come on Sunday?"}}},
+        {"POST", "/service-requests", {{"vehicleId", "v1"}, {"title", "Brakes"}}},
+        {"PUT", "/me/shops/7", {{"faults", false}}},
+        {"POST", "/ai/cases/3/vote", {{"helpful", true}}},
+        {"PUT", "/vehicles/v1/live", {{"values", rt::Json::object()}}},
+        {"POST", "/vehicles/v1/fixes", {{"code", "P0301"}, {"cause", 1}}},
+        {"PUT", "/vehicles/v1/battery/r1", {{"soc", 80}}},
+        {"POST", "/me/place", {{"name", "Sara's garage"}, {"type", "workshop"}}},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.path);
+        s.call(c.method, QString::fromLatin1(c.path), c.body);
+    }
+    EXPECT_EQ(s.call("GET", QStringLiteral("/me/themes"))["carThemeId"], "t1");
+    EXPECT_EQ(s.call("GET", QStringLiteral("/me/part-requests"))["data"][0]["vehicleName"], "Toyota Camry");
+    EXPECT_EQ(s.call("GET", QStringLiteral("/ideas"))["data"][0]["votes"], 1);
+    EXPECT_EQ(s.call("GET", QStringLiteral("/me/cases/9"))["messages"].back()["text"], "Can I come on Sunday?");
+    EXPECT_EQ(s.call("GET", QStringLiteral("/me/cases"))["data"].size(), 2u);
+    EXPECT_FALSE(s.call("GET", QStringLiteral("/me/shops"))["data"][0].value("faults", true));
+    EXPECT_EQ(s.call("GET", QStringLiteral("/me"))["user"]["shop"]["status"], "waiting") << "the workshop applied for waits";
+    EXPECT_EQ(s.call("GET", QStringLiteral("/me/devices"))["data"][0]["current"], true);
+    EXPECT_FALSE(s.call("GET", QStringLiteral("/vehicles/v1/battery")).value("applicable", true));
+    EXPECT_TRUE(s.call("GET", QStringLiteral("/vehicles/v1/health"))["components"].is_array());
+    const QByteArray pdf = rt::waitFor(s.api.bytes(QStringLiteral("/vehicles/v1/passport.pdf"), mer::ApiQuery{{QStringLiteral("locale"), QStringLiteral("en")}}));
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    const rt::Json kept = rt::waitFor(s.api.upload(QStringLiteral("/vehicles/v1/attachments"), QByteArray("jpeg bytes"), QStringLiteral("bill.jpg"), QStringLiteral("file"),
+                                                  {{QStringLiteral("kind"), QStringLiteral("invoice")}}));
+    EXPECT_EQ(kept["kind"], "invoice");
+    EXPECT_EQ(kept["ocrStatus"], "not_run") << "the sample reads no invoices";
+    const rt::Json link = rt::waitFor(s.api.call("POST", QStringLiteral("/me/web-handoff"), rt::Json{{"to", "desk"}}));
+    EXPECT_TRUE(QString::fromStdString(link.value("url", std::string())).startsWith(s.service.baseUrl() + QStringLiteral("/web/desk?t="))) << "a page on this machine";
     EXPECT_TRUE(s.service.unanswered().empty());
 }
 

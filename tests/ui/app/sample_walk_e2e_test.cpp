@@ -140,6 +140,14 @@ public:
     mtest::SampleService service;
     std::unique_ptr<desktest::DeskWindow> w;
 
+    // A job of the workshop as the service keeps it.
+    const rt::Json& job(qint64 id) {
+        for (const rt::Json& j : service.state()["shop"]["jobs"])
+            if (j.value("id", qint64(0)) == id) return j;
+        static const rt::Json none = rt::Json::object();
+        return none;
+    }
+
 private:
     QString lang_, side_;
     int shots_ = 0;
@@ -155,7 +163,8 @@ void ownerWalk(const QString& lang) {
     ASSERT_TRUE(w.waitFor([&] { return w.visible(QStringLiteral("home-variant-line")); })) << walk.unanswered().toStdString();
     if (w.waitFor([&] { return w.visible(QStringLiteral("offer-later")); }, 3000)) EXPECT_TRUE(w.click(QStringLiteral("offer-later")));
     // The sample catalog came with the sign-in's sync.
-    EXPECT_TRUE(w.waitFor([&] { return w.app->catalog().bundle().revision() == 3; }, 10000)) << w.app->catalog().bundle().revision();
+    EXPECT_TRUE(w.waitFor([&] { return w.app->catalog().bundle().revision() == walk.service.catalogRevision(); }, 10000))
+        << w.app->catalog().bundle().revision();
     w.waitFor([] { return false; }, 2500);  // the hero's figures count up
     walk.shot("home");
 
@@ -368,11 +377,11 @@ void workshopWalk(const QString& lang) {
     EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-line-ok"), [&] { return !w.visible(QStringLiteral("dj-line-ok")); }));
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(QStringLiteral("Ignition coil")) && w.showsText(QStringLiteral("25,000")); }))
         << "the line from the stock has its name and price";
-    const rt::Json& lines = walk.service.state()["shop"]["jobs"][1]["lines"];
+    const rt::Json& lines = walk.job(6)["lines"];
     if (!lines.empty()) w.scrollTo(QStringLiteral("dj-line-%1").arg(lines.back().value("id", qint64(0))));
     walk.shot("job-part");
     w.scrollTo(QStringLiteral("dj-ask"));
-    EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-ask"), [&] { return walk.service.state()["shop"]["jobs"][1]["money"].contains("askedAt"); }))
+    EXPECT_TRUE(w.clickUntil(QStringLiteral("dj-ask"), [&] { return walk.job(6)["money"].contains("askedAt"); }))
         << "the customer was not asked";
     // The card comes back from the service asked: its button now asks again.
     EXPECT_TRUE(w.waitFor([&] { return w.showsText(lang == u"en" ? QStringLiteral("Ask again") : QStringLiteral(u"اسأل مرة ثانية")); }));
@@ -396,7 +405,7 @@ void workshopWalk(const QString& lang) {
         const char* step;
     };
     for (const Page& p : {Page{"more-mail", "ml-address", "mail"}, Page{"more-stock", "ds-item-1", "stock"}, Page{"more-cash", "cash-write", "till"},
-                          Page{"more-docs", "dj-doc-13", "bills"}, Page{"more-due", "due-row-6", "owed"}, Page{"more-reports", "rep-iqd-sales", "reports"}}) {
+                          Page{"more-docs", "dj-doc-13", "bills"}, Page{"more-due", "due-row-2", "owed"}, Page{"more-reports", "rep-iqd-sales", "reports"}}) {
         const QString shown = QString::fromLatin1(p.shown);
         EXPECT_TRUE(w.tile(QString::fromLatin1(p.tile)) && w.waitFor([&] { return w.visible(shown); })) << p.tile;
         w.settle(30);
