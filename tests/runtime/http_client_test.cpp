@@ -604,95 +604,81 @@ QByteArray readTestFile(const char* name) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A TLS server with a self-signed certificate (made for these tests only) that
-// would answer 200 to anyone who completed the handshake.
+// A TLS server on 127.0.0.1 with a self-signed certificate (made for these
+// tests only) that writes `answer` to whoever completes the handshake and
+// sends a request.
+struct TlsServer {
+    QSslServer server;
+    int answered = 0;
+
+    explicit TlsServer(QByteArray answer) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(certificate());
+        config.setPrivateKey(QSslKey(readTestFile("loopback-test.key"), QSsl::Rsa));
+        EXPECT_FALSE(config.localCertificate().isNull());
+        EXPECT_FALSE(config.privateKey().isNull());
+        server.setSslConfiguration(config);
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [this, answer] {
+            while (QTcpSocket* s = server.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, answer] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    s->write(answer);
+                    s->disconnectFromHost();
+                    ++answered;
+                });
+        });
+    }
+    static QSslCertificate certificate() { return QSslCertificate(readTestFile("loopback-test.crt")); }
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()) + path); }
+};
+
+// The failure reason of a request that must fail ("" when it succeeded).
+template <typename T>
+std::string reasonOf(rt::Task<T>&& task) {
+    try {
+        rt::waitFor(std::move(task));
+    } catch (const rt::HttpFailure& f) {
+        return f.reason().toStdString();
+    }
+    return {};
+}
+
 TEST(QtHttpClientTls, UntrustedCertificateIsNeverAccepted) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(readTestFile("loopback-test.crt")));
-    config.setPrivateKey(QSslKey(readTestFile("loopback-test.key"), QSsl::Rsa));
-    ASSERT_FALSE(config.localCertificate().isNull());
-    ASSERT_FALSE(config.privateKey().isNull());
-    QSslServer tls;
-    tls.setSslConfiguration(config);
-    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
-    int answered = 0;
-    QObject::connect(&tls, &QSslServer::pendingConnectionAvailable, &tls, [&] {
-        while (QTcpSocket* s = tls.nextPendingConnection())
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &answered] {
-                s->readAll();
-                s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
-                ++answered;
-            });
-    });
-
+    TlsServer tls("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
     auto client = rt::makeQtHttpClient();
     rt::HttpRequest r;
-    r.url = QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(tls.serverPort()));
+    r.url = tls.url(QStringLiteral("/"));
     r.headerTimeout = 10s;
-    QString reason;
-    try {
-        rt::waitFor(client->send(r));
-    } catch (const rt::HttpFailure& f) {
-        reason = f.reason();
-    }
-    EXPECT_EQ(reason.toStdString(), "tls_error");
-    reason.clear();
-    try {
-        rt::waitFor(client->open(r));
-    } catch (const rt::HttpFailure& f) {
-        reason = f.reason();
-    }
-    EXPECT_EQ(reason.toStdString(), "tls_error") << "a stream too";
-    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(reasonOf(client->send(r)), "tls_error");
+    EXPECT_EQ(reasonOf(client->open(r)), "tls_error") << "a stream too";
+    EXPECT_EQ(tls.answered, 0);
 }
 
 // An https service that sends a request on to plain http, even on this
 // machine, is not followed: nothing reaches the plain address.
 TEST(QtHttpClientTls, HttpsNeverLeadsToPlainHttp) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
-    const QSslCertificate cert(readTestFile("loopback-test.crt"));
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(cert);
-    config.setPrivateKey(QSslKey(readTestFile("loopback-test.key"), QSsl::Rsa));
-    QSslServer tls;
-    tls.setSslConfiguration(config);
-    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
     LoopbackHttpServer plain;
     plain.setFallback(ScriptedReply::ok("in the clear"));
-    const QByteArray redirect = "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + plain.url("/login").toEncoded() +
-                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    int answered = 0;
-    QObject::connect(&tls, &QSslServer::pendingConnectionAvailable, &tls, [&] {
-        while (QTcpSocket* s = tls.nextPendingConnection())
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &answered, redirect] {
-                if (!s->readAll().contains("\r\n\r\n")) return;
-                s->write(redirect);
-                s->disconnectFromHost();
-                ++answered;
-            });
-    });
+    TlsServer tls("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + plain.url("/login").toEncoded() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 
     // This client trusts the test certificate, so the exchange gets as far as the redirect.
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = before;
-    trusting.addCaCertificate(cert);
+    trusting.addCaCertificate(TlsServer::certificate());
     QSslConfiguration::setDefaultConfiguration(trusting);
     auto client = rt::makeQtHttpClient();
     rt::HttpRequest r;
     r.method = "POST";
-    r.url = QUrl(QStringLiteral("https://127.0.0.1:%1/login").arg(tls.serverPort()));
+    r.url = tls.url(QStringLiteral("/login"));
     r.body = "secret";
     r.headerTimeout = 10s;
-    QString reason;
-    try {
-        rt::waitFor(client->send(r));
-    } catch (const rt::HttpFailure& f) {
-        reason = f.reason();
-    }
+    const std::string reason = reasonOf(client->send(r));
     QSslConfiguration::setDefaultConfiguration(before);
-    EXPECT_EQ(answered, 1);
-    EXPECT_EQ(reason.toStdString(), "insecure_redirect");
+    EXPECT_EQ(tls.answered, 1);
+    EXPECT_EQ(reason, "insecure_redirect");
     EXPECT_TRUE(plain.requests().empty());
 }
 
