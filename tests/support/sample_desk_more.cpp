@@ -269,7 +269,8 @@ std::optional<FakeAnswer> SampleService::deskJobParts(Call& c, rt::Json& job, co
         // A code with the service's own reading of it.
         const auto withReading = [&](const QString& code, const char* origin) {
             rt::Json out = {{"code", rt::fromQString(code)}, {"origin", origin}, {"status", "current"}};
-            const rt::Json& e = field(explainCode({{"code", rt::fromQString(code)}}, c.lang), "explanation");
+            const rt::Json said = explainCode({{"code", rt::fromQString(code)}}, c.lang);
+            const rt::Json& e = field(said, "explanation");
             if (e.is_object()) out["mervane"] = {{"title", e["title"]}, {"urgency", e["urgency"]}, {"reviewed", true}};
             return out;
         };

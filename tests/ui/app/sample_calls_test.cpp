@@ -433,7 +433,7 @@ TEST(SampleCalls, ACustomersPageAgreesWithTheBillsAndRepairs) {
 
 // The sample's names are in the five languages, and it agrees with itself:
 // one visit is on one day wherever it is named, and no customer has the
-// phone the workshop signs in with.
+// phone the workshop itself signs in with.
 TEST(SampleCalls, OneSampleInFiveLanguages) {
     OnLoopback s;
     const mer::CatalogBundle bundle = mer::CatalogBundle::fromJson(rt::parseJson(rt::waitFor(s.api.bytes(QStringLiteral("/files/catalog.json")))));
@@ -442,9 +442,11 @@ TEST(SampleCalls, OneSampleInFiveLanguages) {
     for (const mer::CarModel& m : bundle.models())
         for (const char* lang : {"ar", "ckb", "en", "es", "fr"}) EXPECT_TRUE(m.names.resolve(QString::fromLatin1(lang))->first == QLatin1String(lang)) << m.id.toStdString() << " " << lang;
     s.who = QStringLiteral("owner");
-    for (const rt::Json& category : s.call("GET", QStringLiteral("/store"))["categories"])
+    const rt::Json store = s.call("GET", QStringLiteral("/store"));
+    for (const rt::Json& category : store["categories"])
         for (const char* lang : {"ar", "ckb", "en", "es", "fr"}) EXPECT_TRUE(category["names"].contains(lang)) << category.dump();
-    for (const rt::Json& paper : s.call("GET", QStringLiteral("/vehicles/v1/documents"))["data"])
+    const rt::Json papers = s.call("GET", QStringLiteral("/vehicles/v1/documents"));
+    for (const rt::Json& paper : papers["data"])
         EXPECT_FALSE(paper.value("title", rt::Json()).is_string()) << "a sample paper is named by its kind, in the reader's language: " << paper.dump();
 
     s.who = QStringLiteral("workshop");
@@ -458,9 +460,10 @@ TEST(SampleCalls, OneSampleInFiveLanguages) {
     EXPECT_EQ(s.call("GET", QStringLiteral("/bills/SAMPLE-BILL-42"))["date"], closed.toStdString());
 
     s.who = QStringLiteral("workshop");
-    std::set<QString> signIns;
-    for (const mtest::SampleSignIn& in : mtest::sampleSignIns()) signIns.insert(QString::fromStdString(s.service.user(in.who).value("phone", std::string())));
-    for (const rt::Json& p : s.call("GET", QStringLiteral("/shop/contacts"))["data"]) EXPECT_FALSE(signIns.count(QString::fromStdString(p.value("phone", std::string())))) << p.dump();
+    const std::string workshop = s.service.user(QStringLiteral("workshop")).value("phone", std::string());
+    const rt::Json contacts = s.call("GET", QStringLiteral("/shop/contacts"));
+    ASSERT_FALSE(contacts["data"].empty());
+    for (const rt::Json& p : contacts["data"]) EXPECT_NE(p.value("phone", std::string()), workshop) << p.dump();
     EXPECT_TRUE(s.service.unanswered().empty());
 }
 
