@@ -304,12 +304,23 @@ QString WiringBook::ui(const QString& key, const std::map<QString, QString>& fil
     return out;
 }
 
+// A word the book's language lacks is said in English; one English lacks
+// too is said as nothing rather than as its key.
 QString WiringBook::word(const char* table, const QString& key) const {
-    const auto t = words_.find(table);
-    if (t == words_.end() || !t->is_object()) return key;
-    const auto e = t->find(key.toStdString());
-    if (e == t->end()) return key;
-    return jTextOrJson(*e);
+    const std::string k = key.toStdString();
+    for (const rt::Json* w : {&words_, &english_}) {
+        const auto t = w->find(table);
+        if (t == w->end() || !t->is_object()) continue;
+        const auto e = t->find(k);
+        if (e != t->end()) return jTextOrJson(*e);
+    }
+    return {};
+}
+
+QStringList WiringBook::obdPinChecks(int pin) {
+    if (pin == 16 || pin == 4 || pin == 5) return {QStringLiteral("obd_power")};
+    if (pin == 6 || pin == 14) return {QStringLiteral("can_res"), QStringLiteral("can_volt")};
+    return {};
 }
 
 bool WiringBook::hasWord(const char* table, const QString& key) const {

@@ -237,6 +237,8 @@ public:
     const QString& language() const { return language_; }
 
     QString ui(const QString& key, const std::map<QString, QString>& fills = {}) const;
+    // The word of `key` in `table`: in the book's language, else in English,
+    // else empty (never the key itself).
     QString word(const char* table, const QString& key) const;
     std::optional<QString> wordOrNull(const QString& zone) const;  // zones_rhd
     QString how(const QString& key) const { return word("how", key); }
@@ -246,6 +248,8 @@ public:
     QString lineName(const QString& kind) const { return word("lines", kind); }
     QStringList buses() const;
     std::vector<std::pair<int, QString>> obdPins() const;
+    // The keys of the words "checks" to make on a pin of the OBD socket.
+    static QStringList obdPinChecks(int pin);
     bool hasWord(const char* table, const QString& key) const;
 
     // The map of a car, remembered (at most 12 per book, rebuilt when the

@@ -366,10 +366,8 @@ public:
         info.push_back(tk::Text(book.ui(QStringLiteral("pin")) + u' ' + ltrIsolate(QString::number(selected_)) + QStringLiteral(": ") +
                                     own.value_or(book.ui(QStringLiteral("maker_pin"))),
                                 {.style = theme.textTheme.titleSmall}));
-        QStringList checks;
-        if (selected_ == 16 || selected_ == 4 || selected_ == 5) checks << QStringLiteral("obd_power");
-        if (selected_ == 6 || selected_ == 14) checks << QStringLiteral("can_res") << QStringLiteral("can_volt");
-        for (const QString& c : checks) info.push_back(tk::Text(book.word("checks", c), {.style = theme.textTheme.bodyLarge}));
+        for (const QString& c : WiringBook::obdPinChecks(selected_))
+            if (const QString check = book.word("checks", c); !check.isEmpty()) info.push_back(tk::Text(check, {.style = theme.textTheme.bodyLarge}));
         if (selected_ == 7 || selected_ == 15) info.push_back(tk::Text(book.ui(QStringLiteral("net_old")), {.style = theme.textTheme.bodyMedium}));
 
         std::vector<tk::WidgetPtr> col;

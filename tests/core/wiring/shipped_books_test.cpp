@@ -7,7 +7,11 @@
 #include "lib/core/wiring/circuit_book.h"
 #include "lib/core/wiring/procedure_book.h"
 #include "lib/core/wiring/wiring_book.h"
+#include "runtime/bounded_file.h"
 #include "tests/support/test_paths.h"
+
+#include <QRegularExpression>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,72 @@ TEST_F(ShippedBooks, WiringMapsBuildForEveryKindOfCar) {
                         }
         EXPECT_EQ(maps, int(bodies.size()) * 2 * 2 * 4 * 2);
         EXPECT_EQ(missing, 0) << lang.toStdString();
+    }
+}
+
+// The words the wiring screens ask the book for by name: every literal key in
+// a call of `ui`, `how` or `word("table", …)` of those screens (the results
+// page's `title` passes its key on to `ui`), and the checks of every socket
+// pin. Each is in every language's own table, so none is ever said as its key
+// or in another language.
+TEST_F(ShippedBooks, EveryWordTheWiringScreensAskIsInEveryLanguage) {
+    std::set<std::pair<std::string, QString>> asked;
+    const QStringList files = {"lib/ui/wiring/wiring_screen.cpp", "lib/ui/wiring/fix_report_screen.cpp", "lib/ui/wiring/wiring_button.cpp",
+                               "lib/ui/diagnosis/plan_texts.cpp"};
+    static const QRegularExpression call(QStringLiteral("\\b(ui|how|title|word)\\("));
+    static const QRegularExpression literal(QStringLiteral("\"([a-z][a-z0-9_]*)\""));
+    for (const QString& file : files) {
+        const rt::BoundedFile read = rt::readBoundedFile(mtest::sourcePath(file), 4 << 20);
+        ASSERT_EQ(read.status, rt::BoundedFile::Status::ok) << file.toStdString();
+        const QString text = QString::fromUtf8(read.bytes);
+        for (auto it = call.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            // The call's argument, up to its closing bracket.
+            int depth = 1;
+            qsizetype end = m.capturedEnd();
+            while (end < text.size() && depth > 0) {
+                if (text[end] == u'(') ++depth;
+                if (text[end] == u')') --depth;
+                ++end;
+            }
+            // Its arguments, split at the commas outside brackets (the
+            // words a text fills in are no keys).
+            QStringList args{QString()};
+            int inner = 0;
+            for (qsizetype i = m.capturedEnd(); i < end - 1; ++i) {
+                const QChar ch = text[i];
+                if (ch == u'(' || ch == u'{') ++inner;
+                if (ch == u')' || ch == u'}') --inner;
+                if (ch == u',' && inner == 0) args << QString();
+                else args.back() += ch;
+            }
+            const auto literals = [&](const QString& arg) {
+                QStringList out;
+                for (auto k = literal.globalMatch(arg); k.hasNext();) out << k.next().captured(1);
+                return out;
+            };
+            std::string table = m.captured(1) == u"how" ? "how" : "ui";
+            QStringList keys = literals(args[0]);
+            if (m.captured(1) == u"word") {
+                if (keys.size() != 1 || args.size() < 2) continue;
+                table = keys.front().toStdString();
+                keys = literals(args[1]);
+            }
+            for (const QString& key : keys) asked.insert({table, key});
+        }
+    }
+    for (int pin = 1; pin <= 16; ++pin)
+        for (const QString& check : WiringBook::obdPinChecks(pin)) asked.insert({"checks", check});
+    EXPECT_TRUE(asked.count({"checks", QStringLiteral("can_res")}));
+    EXPECT_TRUE(asked.count({"ui", QStringLiteral("fix_sign_in")}));
+    EXPECT_TRUE(asked.count({"how", QStringLiteral("usual")}));
+    EXPECT_GT(asked.size(), 50u);
+    for (const QString& lang : kLangs) {
+        const auto book = rt::waitFor(WiringBook::load(lang));
+        for (const auto& [table, key] : asked) {
+            EXPECT_TRUE(book->hasWord(table.c_str(), key)) << lang.toStdString() << " " << table << " " << key.toStdString();
+            EXPECT_NE(book->word(table.c_str(), key), key) << lang.toStdString() << " " << table;
+        }
     }
 }
 

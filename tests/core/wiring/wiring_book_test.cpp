@@ -131,7 +131,9 @@ protected:
 
 TEST_F(WiringMapRules, BookWordsAndPins) {
     const auto b = bookOf(baseBook());
-    EXPECT_EQ(b->ui(QStringLiteral("missing")), QStringLiteral("missing"));
+    // A word the book lacks is never said as its key.
+    EXPECT_EQ(b->ui(QStringLiteral("missing")), QString());
+    EXPECT_EQ(b->word("checks", QStringLiteral("missing")), QString());
     EXPECT_EQ(b->ui(QStringLiteral("two"), {{QStringLiteral("a"), QStringLiteral("X")}}), QStringLiteral("X and {b}"));
     EXPECT_EQ(b->busName(QStringLiteral("chassis")), QStringLiteral("chassis"));
     EXPECT_EQ(b->busWhat(QStringLiteral("chassis")), QString());
@@ -140,10 +142,19 @@ TEST_F(WiringMapRules, BookWordsAndPins) {
     const auto pins = b->obdPins();
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0], (std::pair<int, QString>{16, QStringLiteral("Battery")}));
-    EXPECT_EQ(pins[1], (std::pair<int, QString>{4, QStringLiteral("p4")}));
+    EXPECT_EQ(pins[1], (std::pair<int, QString>{4, QString()}));
     EXPECT_EQ(b->groupName(QStringLiteral("power")), QStringLiteral("Power"));
     EXPECT_EQ(b->lineName(QStringLiteral("main")), QStringLiteral("Main feed"));
     EXPECT_EQ(bookOf(baseBook(), "ckb")->language(), QStringLiteral("en"));
+    // A language's table that lacks a word says it in English.
+    Json french = baseBook();
+    french["words"]["fr"] = Json::parse(R"j({"ui": {"two": "{a} et {b}"}, "checks": {"volts": "12 V (fr)"}})j");
+    const auto fr = bookOf(french, "fr");
+    EXPECT_EQ(fr->ui(QStringLiteral("two"), {{QStringLiteral("a"), QStringLiteral("X")}}), QStringLiteral("X et {b}"));
+    EXPECT_EQ(fr->word("checks", QStringLiteral("lamp")), QStringLiteral("Lamp lights"));
+    EXPECT_EQ(fr->word("checks", QStringLiteral("volts")), QStringLiteral("12 V (fr)"));
+    EXPECT_EQ(fr->how(QStringLiteral("known")), QStringLiteral("Known"));
+    EXPECT_EQ(fr->word("checks", QStringLiteral("missing")), QString());
     EXPECT_EQ(b->lineColour(QStringLiteral("main")), (std::pair<quint32, quint32>{0xFFFF0000u, 0xFF00FF00u}));
     EXPECT_ANY_THROW(b->lineColour(QStringLiteral("bad")));
     EXPECT_ANY_THROW(b->lineColour(QStringLiteral("none")));
@@ -202,7 +213,7 @@ TEST_F(WiringMapRules, RightHandDriveMirrorsOnce) {
     EXPECT_EQ(zonesOf(*m, "ecu"), QStringList{"dash_r"});  // by reference, not flipped back
     EXPECT_EQ(m->zoneName(QStringLiteral("dash_r")), QStringLiteral("Dash, driver's side"));
     EXPECT_EQ(m->zoneName(QStringLiteral("kick_l")), QStringLiteral("Kick left"));
-    EXPECT_EQ(m->zoneName(QStringLiteral("nowhere")), QStringLiteral("nowhere"));
+    EXPECT_EQ(m->zoneName(QStringLiteral("nowhere")), QString());  // a zone the book does not name is never said as its key
     EXPECT_EQ(b->forCar(car())->zoneName(QStringLiteral("dash_r")), QStringLiteral("Dash right"));
 }
 

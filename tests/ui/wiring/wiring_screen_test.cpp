@@ -282,6 +282,29 @@ TEST_F(WiringScreenFlow, SocketStartsOnPin16AndShowsChecks) {
     }
 }
 
+// Pins 6 and 14 name their two checks in the book's words, in every
+// language: never a check's key, and never an empty line.
+TEST_F(WiringScreenFlow, TheSocketsChecksAreWordsInEveryLanguage) {
+    for (const char* lang : {"en", "ar", "ckb", "es", "fr"}) {
+        SCOPED_TRACE(lang);
+        Rig r(lang);
+        r.open();
+        r.tap("wir-tab-socket");
+        for (const char* pin : {"wir-pin-6", "wir-pin-14"}) {
+            r.tap(pin);
+            QStringList texts;
+            for (tk::Element* e : r.t.all(find::descendant(find::byKey("wir-pin-info"), find::byType<tk::Text>())))
+                texts << static_cast<const tk::Text&>(e->widget()).data;
+            ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();  // the pin's title and its two checks
+            for (const QString& text : texts) {
+                EXPECT_FALSE(text.trimmed().isEmpty());
+                EXPECT_FALSE(text.contains(QStringLiteral("can_res")) || text.contains(QStringLiteral("can_volt"))) << text.toStdString();
+            }
+            EXPECT_NE(texts[1], texts[2]);
+        }
+    }
+}
+
 TEST_F(WiringScreenFlow, SwitchesAreReadAndKept) {
     Rig r;
     r.h.run(r.h.kv.setJson(QStringLiteral("wiring.rhd"), true));
