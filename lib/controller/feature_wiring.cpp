@@ -3,6 +3,7 @@
 #include "lib/controller/feature_wiring.h"
 
 #include "lib/controller/app_controller.h"
+#include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/buyer/vin_calls.h"
 #include "lib/core/carlog/car_book.h"
@@ -411,6 +412,7 @@ FaultOutlookRepo& AppFeatures::outlook() { return app_.outlook(); }
 const DiagGuide& AppFeatures::guide() { return guideRepo().guide(); }
 std::vector<Vehicle> AppFeatures::garage() const { return app_.vehicles(); }
 std::optional<Vehicle> AppFeatures::currentVehicle() const { return app_.currentVehicle(); }
+std::optional<CarEvent> AppFeatures::lastReading(const QString& vehicleId) { return app_.feed(vehicleId).lastReading(); }
 
 rt::Task<Vehicle> AppFeatures::saveVehicle(Vehicle vehicle) {
     auto t = app_.saveVehicle(std::move(vehicle));

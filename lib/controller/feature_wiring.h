@@ -229,6 +229,7 @@ public:
     const DiagGuide& guide() override;
     std::vector<Vehicle> garage() const override;
     std::optional<Vehicle> currentVehicle() const override;
+    std::optional<CarEvent> lastReading(const QString& vehicleId) override;
     rt::Task<Vehicle> saveVehicle(Vehicle vehicle) override;
     rt::Task<void> ensureUploaded(QString vehicleId) override;
     rt::Task<void> authed(std::function<rt::Task<void>()> request) override;

@@ -91,6 +91,11 @@ public:
         return owner_().tankFigures(vehicleId, odometerKm, profile);
     }
     std::vector<MerPoint> odometerPoints(const QString& vehicleId) { return owner_().odometerPoints(vehicleId); }
+    // The car's one odometer: the highest known of its record, its log and
+    // its newest reading. Every screen that shows the odometer reads it, and
+    // every figure counted from the odometer now counts from odometerKm.
+    std::optional<CarOdometer> carOdometer(const QString& vehicleId) { return owner_().carOdometer(vehicleId); }
+    std::optional<qint64> odometerKm(const QString& vehicleId) { return owner_().odometerKm(vehicleId); }
     std::optional<DrivingPace> paceFor(const QString& vehicleId) { return owner_().paceFor(vehicleId); }
     rt::Task<void> updateOdometer(qint64 km) { return owner_().updateOdometer(km); }
 

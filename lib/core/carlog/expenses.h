@@ -88,8 +88,12 @@ struct ExpenseStorage {
                                                {"pendingPut", Stored::puts},
                                                {"pendingDelete", Stored::deletes},
                                                {"refused", Stored::refused}};
-    // spentOn descending (plain text comparison).
-    static bool before(const Expense& a, const Expense& b) { return a.spentOn > b.spentOn; }
+    // spentOn descending (plain text comparison); on one day the higher
+    // odometer first, one without an odometer after those with one.
+    static bool before(const Expense& a, const Expense& b) {
+        if (a.spentOn != b.spentOn) return a.spentOn > b.spentOn;
+        return a.odometerKm.value_or(-1) > b.odometerKm.value_or(-1);
+    }
     static std::optional<Expense> read(const rt::Json& item);
     static rt::Json write(const Expense& e) { return e.toLocalJson(); }
     static std::optional<std::pair<QString, Expense>> listItem(const rt::Json& item);

@@ -173,7 +173,8 @@ rt::Json carScreenSnapshot(LogFacade& app, HomeFacade& home, DiagnosisFacade& di
     OwnerLogOps* owner = &app.ownerLog();
     rt::Json carJson = rt::Json::object();
     carJson["name"] = text(vehicleTitleIn(lang, l, app.catalog().bundle(), *car));
-    carJson["km"] = car->odometerKm ? text(l.unitKm(ltrIsolate(snapshotThousands(*car->odometerKm)))) : rt::Json(nullptr);
+    const std::optional<qint64> km = owner->odometerKm(car->id);
+    carJson["km"] = km ? text(l.unitKm(ltrIsolate(snapshotThousands(*km)))) : rt::Json(nullptr);
     out["car"] = std::move(carJson);
     out["alerts"] = alerts(home, l, car->id);
     out["service"] = service(owner, l, car->id);

@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
@@ -96,7 +97,7 @@ public:
         if (car) {
             remarks = guide.remarksFor(*base, [lang](qint64 km) { return fmtNumberIn(lang, km); }, lang,
                                        AppScope::read<LogFacade>(ctx).lastServices(car->id),
-                                       car->odometerKm);
+                                       AppScope::read<LogFacade>(ctx).ownerLog().odometerKm(car->id));
             for (const RepairMark& m : app.scans().repairs(car->id))
                 if (m.code == *base) mark = m;
         }

@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/outlook_repo.h"
@@ -103,7 +104,7 @@ std::vector<PlanStep> planFor(DiagnosisFacade& app, LogFacade& log, const QStrin
                 }
             }
         }
-        if (vehicle) pc.remarks = guide.remarksFor(baseCode(entry.code), formatKm, lang, services, vehicle->odometerKm);
+        if (vehicle) pc.remarks = guide.remarksFor(baseCode(entry.code), formatKm, lang, services, log.ownerLog().odometerKm(vehicle->id));
         if (wiringMap) {
             const std::vector<WiringSystem> systems = wiringMap->forCode(entry.code);
             if (!systems.empty()) pc.system = systems.front();

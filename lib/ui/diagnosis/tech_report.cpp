@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -153,7 +154,8 @@ rt::Json techReport(DiagnosisFacade& app, const WiringAreas& wiring, const AppLo
 
     // Facts.
     facts.push_back(tech_doc::fact(l.inspCar(), vehicleModelLineIn(locale, l, bundle, *car).left(kTechLabelCut)));
-    if (car->odometerKm) facts.push_back(tech_doc::fact(l.inspMer(), fmtNumberIn(locale, *car->odometerKm) + QStringLiteral(" km")));
+    if (const std::optional<qint64> km = wiring.log.ownerLog().odometerKm(car->id))
+        facts.push_back(tech_doc::fact(l.inspMer(), fmtNumberIn(locale, *km) + QStringLiteral(" km")));
     if (scan) facts.push_back(tech_doc::fact(l.techScanAt(), fmtDayIn(locale, rt::localDay(scan->at))));
     if (scan && scan->voltage) facts.push_back(tech_doc::fact(l.techVoltage(), rt::formatFixed(*scan->voltage, 1) + QStringLiteral(" V")));
     if (fuel) facts.push_back(tech_doc::fact(l.techFuel(), rt::formatFixed(fuel->per100, 1) + QStringLiteral(" L/100 km")));

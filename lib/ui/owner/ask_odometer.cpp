@@ -19,8 +19,9 @@ rt::Task<bool> askOdometer(tk::ContextRef ref) {
     if (!ref) co_return false;
     LogFacade* app = &AppScope::read<LogFacade>(*ref);
     const std::optional<Vehicle> vehicle = app->currentVehicle();
-    auto field = std::make_shared<tk::TextEditingController>(
-        vehicle && vehicle->odometerKm ? QString::number(*vehicle->odometerKm) : QString());
+    // Starts from the car's odometer: the highest known of its record, its log and its readings.
+    const std::optional<qint64> known = vehicle ? app->ownerLog().odometerKm(vehicle->id) : std::nullopt;
+    auto field = std::make_shared<tk::TextEditingController>(known ? QString::number(*known) : QString());
     const std::optional<QString> vehicleId = vehicle ? std::optional<QString>(vehicle->id) : std::nullopt;
     auto dialog = tk::showDialog<qint64>(*ref, [field, vehicleId](tk::BuildContext& ctx) -> tk::WidgetPtr {
         const auto& l = L10nX::l(ctx);

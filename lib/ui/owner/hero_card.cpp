@@ -1,7 +1,8 @@
 #include "lib/ui/owner/hero_card.h"
 
 #include "lib/controller/facades/app_facade.h"
-#include "lib/core/base/checked_math.h"
+#include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/carlog/figures/car_odometer.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog.h"
@@ -91,7 +92,7 @@ std::unique_ptr<tk::StateBase> Photo::createState() const { return std::make_uni
 
 tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
     using namespace owner_hero_card;
-    GarageFacade& app = AppScope::of<GarageFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     const MerLook look = MerLook::of(ctx);
@@ -104,13 +105,7 @@ tk::WidgetPtr HeroCard::build(tk::BuildContext& ctx) const {
     const QString modelLine = vehicleModelLine(ctx, catalog, v);
     const bool hasPhoto = v.photoSha.has_value();
 
-    std::optional<double> readKm;
-    bool readSimulated = false;
-    if (args.reading) {
-        if (const auto r = args.reading->reading(QStringLiteral("odometerKm"))) readKm = r->toDouble();
-        readSimulated = args.reading->simulated;
-    }
-    const std::optional<ShownOdometer> shown = shownOdometer(v.odometerKm, readKm, readSimulated);
+    const std::optional<CarOdometer> shown = app.ownerLog().carOdometer(v.id);
     const bool miles = app.units().miles(v.id);
     const bool archived = app.isVariantArchived(v);
 

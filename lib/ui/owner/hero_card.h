@@ -1,7 +1,7 @@
 #pragma once
 // The large card at the top of the owner's home: the car's picture sliding
-// in, its variant line and the odometer counting up to its value.
-#include "lib/core/records/car_events.h"
+// in, its variant line and the car's odometer (the highest known of its
+// record, its log and its readings) counting up to its value.
 #include "lib/core/records/garage.h"
 #include "toolkit/tk.h"
 
@@ -11,7 +11,6 @@ namespace mer {
 
 struct HeroCardArgs {
     Vehicle vehicle;
-    std::optional<CarEvent> reading;  // the newest reading event of the car's feed
     tk::Key key;
 };
 

@@ -61,7 +61,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     OwnerLogOps& owner = app.ownerLog();
     const rt::Instant now = app.clock().now();
     const bool electric = app.currentPowertrain() == QStringLiteral("bev");
-    const OwnerLogOps::HomeFigures& figures = owner.homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now);
+    const OwnerLogOps::HomeFigures& figures = owner.homeFigures(car->id, owner.odometerKm(car->id), app.carBook().profile(car->id).tankLiters, now);
     const std::optional<CarEvent> reading = args.feed->lastReading();
     const auto ref = ctx.ref();
 
@@ -157,7 +157,7 @@ tk::WidgetPtr HomePanel::build(tk::BuildContext& ctx) const {
     QString tyresValue = QStringLiteral("—");
     if (const std::optional<TyreSet> tyres = app.carBook().tyres(car->id)) {
         tyresValue = l.homeTileFitted();
-        if (const std::optional<qint64> km = kmOnTyres(car->odometerKm, tyres->fittedKm)) tyresValue = l.unitKm(compactNumber(double(*km)));
+        if (const std::optional<qint64> km = kmOnTyres(owner.odometerKm(car->id), tyres->fittedKm)) tyresValue = l.unitKm(compactNumber(double(*km)));
     }
     std::vector<tk::WidgetPtr> tiles{
         InfoTile({.icon = codesSim ? std::nullopt : std::optional<tk::IconData>(merIcon(glyph::error)),

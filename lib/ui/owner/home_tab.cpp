@@ -249,7 +249,7 @@ tk::WidgetPtr maintenanceCard(tk::BuildContext& ctx, LogFacade& app, const Vehic
     const auto& l = L10nX::l(ctx);
     const auto& theme = tk::Theme::of(ctx);
     std::optional<ServiceRecord> last;
-    last = app.ownerLog().homeFigures(car.id, car.odometerKm, app.carBook().profile(car.id).tankLiters, app.clock().now()).lastService;
+    last = app.ownerLog().homeFigures(car.id, app.ownerLog().odometerKm(car.id), app.carBook().profile(car.id).tankLiters, app.clock().now()).lastService;
     Rows body{CardTitle({.icon = merIcon(glyph::build), .title = l.homeMaintenanceTitle()})};
     const auto ref = ctx.ref();
     if (!last) {
@@ -617,7 +617,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     // it is loading until they are in.
     if (tk::WidgetPtr loading = carLogLoading(log, car->id, {CarLogPart::records, CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}))
         return loading;
-    if (!log.ownerLog().homeFiguresReady(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()))
+    if (!log.ownerLog().homeFiguresReady(car->id, log.ownerLog().odometerKm(car->id), app.carBook().profile(car->id).tankLiters, app.clock().now()))
         return loadingBlock(QStringLiteral("carlog-loading"));
 
     const VehicleFeed& feed = app.feed(car->id);
@@ -631,7 +631,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     // The walkie strip (nothing on this build).
     add(std::make_shared<WalkieStrip>(WalkieStrip::MakeRadio{}, tk::Key(QStringLiteral("home-walkie"))));
     add(std::make_shared<ShopNewsStrip>());
-    add(guideSpot("hero", HeroCard({.vehicle = *car, .reading = feed.lastReading()})));
+    add(guideSpot("hero", HeroCard({.vehicle = *car})));
     add(ShiftStrip());
     // The drive watch while it runs (nothing while it is off).
     add(MonitorStrip());

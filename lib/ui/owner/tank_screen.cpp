@@ -48,7 +48,7 @@ Figures figuresOf(LogFacade& app) {
     f.car = app.currentVehicle();
     if (!f.car) return f;
     f.profile = app.carBook().profile(f.car->id);
-    f.tank = &app.ownerLog().tankFigures(f.car->id, f.car->odometerKm, f.profile);
+    f.tank = &app.ownerLog().tankFigures(f.car->id, app.ownerLog().odometerKm(f.car->id), f.profile);
     return f;
 }
 
@@ -197,7 +197,7 @@ tk::WidgetPtr RangeCard::build(tk::BuildContext& ctx) const {
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car) return tk::SizedBox::shrink();
     // Read on every notification: the kept figures, not the whole log.
-    const std::optional<RangeLeft> range = app.ownerLog().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, app.clock().now()).range;
+    const std::optional<RangeLeft> range = app.ownerLog().homeFigures(car->id, app.ownerLog().odometerKm(car->id), app.carBook().profile(car->id).tankLiters, app.clock().now()).range;
     if (!range) return tk::SizedBox::shrink();
     const auto ref = ctx.ref();
     return SectionCard({.child = tk::Row({.spacing = 12,

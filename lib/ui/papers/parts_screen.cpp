@@ -1,6 +1,8 @@
 #include "lib/ui/papers/parts_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/shared_figures.h"
@@ -164,7 +166,7 @@ public:
         std::optional<qint64> km;
         if (a.existing) km = a.existing->fittedKm;
         else if (a.draft && a.draft->fittedKm) km = a.draft->fittedKm;
-        else if (const auto car = app.currentVehicle()) km = car->odometerKm;
+        else if (const auto car = app.currentVehicle()) km = AppScope::read<LogFacade>(context()).ownerLog().odometerKm(car->id);
         km_->setText(km ? QString::number(*km) : QString());
         const rt::LocalDate today = rt::localDate(app.clock().now());
         day_ = x ? rt::parseDay(QStringView(x->fittedOn).left(10)).value_or(today) : today;
@@ -414,7 +416,8 @@ tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
                                           .child = tk::Text(l.partsAddWork()),
                                           .key = QStringLiteral("part-add-work")})}}));
     if (parts.empty()) items.push_back(tk::Text(l.partsEmpty(), {.textAlign = tk::TextAlign::center, .key = QStringLiteral("parts-empty")}));
-    for (const CarPart& p : ordered) items.push_back(parts_page::partCard(ctx, vehicleId, p, car->odometerKm));
+    const std::optional<qint64> km = app.ownerLog().odometerKm(car->id);
+    for (const CarPart& p : ordered) items.push_back(parts_page::partCard(ctx, vehicleId, p, km));
     items.push_back(parts_page::lifeCard(ctx, std::move(life), parts));
     return paperPage(l.partsTitle(), std::move(items));
 }

@@ -56,7 +56,7 @@ Period gather(LogFacade& app, WorkDesk& desk, const QString& vehicleId, int span
     records = app.ownerLog().currentRecords();
     const CarProfile profile = app.carBook().profile(vehicleId);
     const std::optional<Vehicle> car = app.currentVehicle();
-    const std::optional<qint64> odometer = car ? car->odometerKm : std::nullopt;
+    const std::optional<qint64> odometer = car ? app.ownerLog().odometerKm(car->id) : std::nullopt;
     PerKm fuel = [&](const QString& currency) -> std::optional<double> {
         const std::optional<PerUnit> per = energyPerKm(expenses, profile, currency);
         return per ? std::optional<double>(per->value) : std::nullopt;

@@ -95,7 +95,7 @@ public:
             if (!currencies.contains(d.currency)) currencies << d.currency;
         // What a km costs in each currency, worked out off the window's thread
         // over a long log: the page shows it is loading until that is in.
-        const OwnerLogOps::WorkFigures* figures = app.ownerLog().workFigures(car->id, car->odometerKm, profile, currencies);
+        const OwnerLogOps::WorkFigures* figures = app.ownerLog().workFigures(car->id, app.ownerLog().odometerKm(car->id), profile, currencies);
         if (!figures) return tk::Scaffold({.appBar = appBar, .body = loadingBlock(QStringLiteral("carlog-loading"))});
         for (const QString& currency : currencies) {
             const OwnerLogOps::WorkFigures::PerCurrency* perKm = figures->of(currency);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,10 @@ mer::Expense expense(const QString& id, int day) {
     e.category = u"fuel"_s;
     e.amount = mer::Num(qint64(10));
     e.currency = u"IQD"_s;
+    // Two in three with an odometer, so that entries of one day are ordered
+    // by it too.
+    const int n = int(qHash(id) % 60);
+    if (n % 3) e.odometerKm = 1000 + n % 7;
     return e;
 }
 
@@ -104,6 +110,26 @@ TEST(StoreViewInPlace, ExpensesKeepTheSortedOrderAndHeldLists) {
     walk<mer::ExpenseRepo>(expense, [](mer::ExpenseRepo& repo, const QString& id) {
         rt::waitFor(repo.remove(kCar, id));
     });
+}
+
+// Two fills of one day: the later (higher odometer) is listed first, as
+// written and as read afresh; one without an odometer comes after both.
+TEST(StoreViewInPlace, OneDaysFillsListTheHigherOdometerFirst) {
+    mer::MemoryKvStore kv;
+    mer::ExpenseRepo repo(kv);
+    const auto fill = [](const char* id, const char* day, std::optional<qint64> km) {
+        mer::Expense e = expense(QString::fromLatin1(id), 0);
+        e.spentOn = QString::fromLatin1(day);
+        e.odometerKm = km;
+        return e;
+    };
+    rt::waitFor(repo.save(fill("morning", "2026-12-30", 61500)));
+    rt::waitFor(repo.save(fill("older", "2026-12-29", 61200)));
+    rt::waitFor(repo.save(fill("evening", "2026-12-30", 61800)));
+    rt::waitFor(repo.save(fill("wash", "2026-12-30", std::nullopt)));
+    const QStringList expected{u"evening"_s, u"morning"_s, u"wash"_s, u"older"_s};
+    EXPECT_EQ(idsOf(repo.live(kCar)), expected);
+    EXPECT_EQ(sortedAfresh<mer::ExpenseRepo>(kv), expected);
 }
 
 TEST(StoreViewInPlace, LogTombstonesLeaveTheListAndHeldListsStay) {

@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -130,6 +131,7 @@ public:
     // A client over real HTTP in place of the direct one, when set.
     mer::ApiClient* wire = nullptr;
     std::vector<mer::Vehicle> vehicles;
+    std::map<QString, mer::CarEvent> readings;  // the newest reading of a vehicle's feed
     std::optional<QString> currentId;
     std::optional<bool> online;
     int notified = 0;
@@ -163,6 +165,10 @@ public:
     const mer::DiagGuide& guide() override { return diagGuide; }
 
     std::vector<mer::Vehicle> garage() const override { return vehicles; }
+    std::optional<mer::CarEvent> lastReading(const QString& vehicleId) override {
+        const auto it = readings.find(vehicleId);
+        return it == readings.end() ? std::nullopt : std::optional<mer::CarEvent>(it->second);
+    }
     std::optional<mer::Vehicle> currentVehicle() const override {
         for (const mer::Vehicle& v : vehicles)
             if (currentId && v.id == *currentId) return v;

@@ -68,7 +68,7 @@ public:
 
     void storeLog() {
         rt::Json expenses = rt::Json::array();
-        qint64 km = 60000;
+        qint64 km = 57000;  // the last fill below the car's own 61,250 km
         for (int i = 0; i < 8; ++i) {
             mer::Expense e;
             e.id = QStringLiteral("f%1").arg(i);

@@ -1,5 +1,7 @@
 #include "lib/core/carlog/figures/spend_report.h"
 
+#include "lib/core/carlog/figures/car_odometer.h"
+
 #include "runtime/numbers.h"
 
 #include <algorithm>
@@ -205,14 +207,11 @@ std::optional<SpendSummary> monthlySpend(const std::vector<ServiceRecord>& recor
 
 std::optional<ShownOdometer> shownOdometer(std::optional<qint64> vehicleKm, std::optional<double> readKm,
                                            bool readSimulated) {
-    std::optional<qint64> read;
-    if (readKm) read = rt::roundToInt(*readKm);
-    if (!read) {
-        if (!vehicleKm) return std::nullopt;
-        return ShownOdometer{*vehicleKm, false};
-    }
-    if (vehicleKm) return ShownOdometer{readSimulated ? *vehicleKm : std::max(*vehicleKm, *read), false};
-    return ShownOdometer{*read, readSimulated};
+    const std::optional<CarOdometer> odometer =
+        carOdometer(vehicleKm ? std::optional<OdometerMark>(OdometerMark{*vehicleKm, std::nullopt}) : std::nullopt, std::nullopt, readKm,
+                    readSimulated, std::nullopt);
+    if (!odometer) return std::nullopt;
+    return ShownOdometer{odometer->km, odometer->simulated};
 }
 
 std::optional<double> MonthlySummary::changeFor(const QString& currency) const {

@@ -533,6 +533,44 @@ std::vector<MerPoint> OwnerFeatures::odometerPoints(const QString& vehicleId) {
     return points;
 }
 
+std::optional<OdometerMark> OwnerFeatures::loggedOdometer(const QString& vehicleId) {
+    if (!records().loaded(vehicleId) || !expenses().loaded(vehicleId)) return std::nullopt;
+    const quint64 expenseVersion = expenses().version(vehicleId);
+    const quint64 recordVersion = records().version(vehicleId);
+    const auto kept = loggedOdometer_.constFind(vehicleId);
+    if (kept != loggedOdometer_.constEnd() && kept->expenses == expenseVersion && kept->records == recordVersion) return kept->mark;
+    const std::optional<OdometerMark> mark = mer::loggedOdometer(records().live(vehicleId), expenses().live(vehicleId));
+    loggedOdometer_.insert(vehicleId, LoggedOdometerMemo{expenseVersion, recordVersion, mark});
+    return mark;
+}
+
+std::optional<CarOdometer> OwnerFeatures::carOdometer(const QString& vehicleId) {
+    std::optional<OdometerMark> record;
+    bool known = false;
+    for (const Vehicle& v : host_.garage()) {
+        if (v.id != vehicleId) continue;
+        known = true;
+        if (v.odometerKm) record = OdometerMark{*v.odometerKm, v.odometerUpdatedAt};
+        break;
+    }
+    if (!known) return std::nullopt;
+    std::optional<double> readKm;
+    bool readSimulated = false;
+    std::optional<rt::Instant> readAt;
+    if (const std::optional<CarEvent> reading = host_.lastReading(vehicleId)) {
+        if (const std::optional<Num> km = reading->reading(QStringLiteral("odometerKm"))) readKm = km->toDouble();
+        readSimulated = reading->simulated;
+        readAt = reading->measuredAt ? reading->measuredAt : reading->receivedAt;
+    }
+    return mer::carOdometer(record, loggedOdometer(vehicleId), readKm, readSimulated, readAt);
+}
+
+std::optional<qint64> OwnerFeatures::odometerKm(const QString& vehicleId) {
+    const std::optional<CarOdometer> odometer = carOdometer(vehicleId);
+    if (!odometer || odometer->simulated) return std::nullopt;
+    return odometer->km;
+}
+
 std::optional<DrivingPace> OwnerFeatures::paceFor(const QString& vehicleId) {
     return drivingPace(odometerPoints(vehicleId));
 }
@@ -646,7 +684,9 @@ rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
 }
 
 std::optional<RemindersInfo> OwnerFeatures::reminders(const QString& vehicleId) {
-    return cachedAs<RemindersInfo>(u"reminders"_s, vehicleId);
+    std::optional<RemindersInfo> info = cachedAs<RemindersInfo>(u"reminders"_s, vehicleId);
+    if (!info) return info;
+    return remindersAt(std::move(*info), carOdometer(vehicleId));
 }
 
 rt::Task<RemindersInfo> OwnerFeatures::refreshReminders(QString vehicleId) {

@@ -8,6 +8,7 @@
 #include "lib/core/carlog/document_photos.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
+#include "lib/core/carlog/figures/car_odometer.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/core/carlog/figures/spend_report.h"
@@ -211,6 +212,17 @@ public:
     // Records and expenses with a day and a reading, then the garage's own
     // reading; in that order, unsorted.
     std::vector<MerPoint> odometerPoints(const QString& vehicleId);
+    // The highest odometer of the car's log (loggedOdometer) once its records
+    // and expenses are read (none before), worked out again only when they
+    // changed.
+    std::optional<OdometerMark> loggedOdometer(const QString& vehicleId);
+    // The car's one odometer (carOdometer) of its record, its log and the
+    // newest reading of its feed; none when none is known or the car is not
+    // in the garage.
+    std::optional<CarOdometer> carOdometer(const QString& vehicleId);
+    // The km the car's figures count from: carOdometer's, unless only a
+    // simulated reading is known.
+    std::optional<qint64> odometerKm(const QString& vehicleId);
     std::optional<DrivingPace> paceFor(const QString& vehicleId);
     rt::Task<void> updateOdometer(qint64 km);
     // Forgets everything local about a vehicle that left the garage.
@@ -223,6 +235,8 @@ public:
     // switch fetches the current car's views anew (refreshWordedViews).
     // When the shown copy of a view was fetched; none without a view.
     std::optional<rt::Instant> fetchedAt(const QString& kind, const QString& vehicleId);
+    // The service's reminders as they stand at the car's odometer
+    // (remindersAt of carOdometer).
     std::optional<RemindersInfo> reminders(const QString& vehicleId);
     rt::Task<RemindersInfo> refreshReminders(QString vehicleId);
     // Fetches every view of the vehicle anew (after a language switch); a
@@ -311,6 +325,11 @@ private:
         TankFigures figures;
     };
     std::optional<TankFiguresMemo> tankMemo_;
+    struct LoggedOdometerMemo {
+        quint64 expenses = 0, records = 0;
+        std::optional<OdometerMark> mark;
+    };
+    QHash<QString, LoggedOdometerMemo> loggedOdometer_;  // by vehicle
     // Figures kept for what they were worked out from (`Of`, which names the
     // car as vehicleId), and what is being worked out on a worker.
     template <class Of, class Figures>

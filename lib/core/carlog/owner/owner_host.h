@@ -4,6 +4,7 @@
 // notification and the phone-notice settings. The controller implements it;
 // tests use a fake.
 #include "lib/core/carlog/owner/notice_text.h"
+#include "lib/core/records/car_events.h"
 #include "lib/core/records/garage.h"
 #include "runtime/clock.h"
 #include "runtime/task.h"
@@ -52,6 +53,8 @@ public:
     // The garage in its order, as it is now.
     virtual std::vector<Vehicle> garage() const = 0;
     virtual std::optional<Vehicle> currentVehicle() const = 0;
+    // The newest event of the vehicle's feed that carries readings.
+    virtual std::optional<CarEvent> lastReading(const QString& vehicleId) = 0;
     // Stores the vehicle into the garage (stamping its odometer time), makes
     // it current, persists, notifies and starts a sync.
     virtual rt::Task<Vehicle> saveVehicle(Vehicle vehicle) = 0;
