@@ -1,6 +1,7 @@
 #include "lib/ui/workshop/job_screen.h"
 
 #include "lib/controller/facades/app_facade.h"
+#include "lib/core/desk/faults.h"
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
@@ -32,6 +33,9 @@
 #include "toolkit/scaffold.h"
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace mer {
 namespace workshop_job_impl {
@@ -119,7 +123,15 @@ private:
             const QStringList codes = jobCodes(app, job);
             if (!codes.isEmpty()) {
                 std::vector<tk::WidgetPtr> rows{tk::Text(l.gwCodesTyped(), {.style = tk::Theme::of(ctx).textTheme.titleMedium})};
-                for (const QString& code : codes) rows.push_back(ShopCodeRow({.code = code, .key = tk::Key(QStringLiteral("job-code-") + code)}));
+                for (const QString& code : codes) {
+                    // Named as the repair guide beside it names the code, once it is in.
+                    const auto guided = std::find_if(guideCodes_.begin(), guideCodes_.end(), [&](const FaultCode& c) { return c.code == code; });
+                    const bool named = guided != guideCodes_.end() && guided->title;
+                    rows.push_back(ShopCodeRow({.code = code,
+                                                .title = named ? guided->title : std::nullopt,
+                                                .urgency = named ? guided->urgency : std::nullopt,
+                                                .key = tk::Key(QStringLiteral("job-code-") + code)}));
+                }
                 rows.push_back(tk::Text(l.gwCodesNote(), {.style = tk::Theme::of(ctx).textTheme.bodySmall}));
                 out.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                 .mainAxisSize = tk::MainAxisSize::min,
@@ -133,6 +145,9 @@ private:
                     .job = id,
                     .reload = [this, token = this->token()] {
                         if (token && mounted()) run(quietly());
+                    },
+                    .onGuide = [this, token = this->token()](const FaultGuide& guide) {
+                        if (token && mounted()) setState([&] { guideCodes_ = guide.codes; });
                     },
                     .key = tk::Key(QStringLiteral("job-faults-of-") + QString::number(id))}));
                 out.push_back(std::make_shared<JobLiveCard>(JobLiveCardArgs{.job = id, .key = tk::Key(QStringLiteral("job-live-of-") + QString::number(id))}));
@@ -292,6 +307,7 @@ private:
 
     std::optional<PlaceJob> shown_;
     std::optional<DeskJob> desk_;
+    std::vector<FaultCode> guideCodes_;  // the codes of the repair guide the faults card shows
     bool gone_ = false;
     UsageSlot usage_;
 };

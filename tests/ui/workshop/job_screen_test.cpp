@@ -4,6 +4,7 @@
 // card and the codes card.
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/error_texts.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/workshop/job_notes.h"
 #include "lib/ui/workshop/job_screen.h"
 #include "tests/ui/workshop/place_rig.h"
@@ -227,6 +228,50 @@ TEST(WorkshopJobPage, CodesOfTheJobLinkToTheirExplanationWithoutACircuitButton) 
     t.pumpAndSettle();
     EXPECT_EQ(t.routes().size(), before + 1);
     EXPECT_TRUE(t.exists(find::text(placetest::en().codeTitle())));
+}
+
+// Each statement of the page reads what is shown beside it: the codes card
+// names a code as the repair guide does, and the live card does not say a job
+// with kept sessions has no readings.
+TEST(WorkshopJobPage, TheCodesAndLiveCardsAgreeWithTheirNeighbours) {
+    struct Case {
+        const char* name;
+        const char* guideCodes;
+        const char* sessions;
+        const char* title;
+        bool noneNow;
+    };
+    const char* session = R"({"id": 3, "moment": "before", "startedAt": "2026-12-17T09:00:00Z", "seconds": 60, "received": 30,
+                              "columns": [{"id": "rpm", "name": "Engine speed", "unit": "rpm"}]})";
+    const std::string two = std::string("[") + session + ", " + session + "]";
+    const Case cases[] = {
+        {"a guide that names the code, two sessions", R"([{"code": "P0301", "title": "Misfire on cylinder 1, as the guide says", "source": "reviewed"}])",
+         two.c_str(), "Misfire on cylinder 1, as the guide says", true},
+        {"a guide without a word for it, no session", R"([{"code": "P0301", "source": "none"}])", "[]", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string guide = std::string(R"({"carId": 3, "earlier": [], "codes": )") + c.guideCodes + "}";
+        const std::string live = std::string(R"({"now": {"state": "none"}, "open": true, "compare": {}, "sessions": )") + c.sessions + "}";
+        placetest::Rig r;
+        r.signIn(std::vector<const char*>{"jobs", "money"});
+        r.route(kCard, mtest::FakeAnswer::json(200, deskCard("working", R"(,"complaint":"P0301 misfire")")));
+        r.route(kJobs, mtest::FakeAnswer::json(200, js((std::string(R"({"data":[)") + kRow5 + "]}").c_str())));
+        r.route("GET /shop/jobs/5/scans", mtest::FakeAnswer::json(200, js(R"({"data":[]})")));
+        r.route("GET /shop/jobs/5/faults", mtest::FakeAnswer::json(200, js(guide.c_str())));
+        r.route("GET /shop/jobs/5/live", mtest::FakeAnswer::json(200, js(live.c_str())));
+        r.route("GET /shop/jobs/5/live/now", mtest::FakeAnswer::json(200, js(R"({"state": "none"})")));
+        r.show(std::make_shared<mer::PlaceJobScreen>(mer::PlaceJobScreenArgs{.id = 5}));
+        r.t.pumpAndSettle();
+        ASSERT_TRUE(r.t.exists(find::byKey("jf-code-P0301")));
+        ASSERT_TRUE(r.t.exists(find::byKey("job-code-P0301")));
+        const QString title = r.t.text(find::byKey("code-title-P0301"));
+        if (c.title) EXPECT_EQ(title, mer::autoIsolate(QString::fromLatin1(c.title)));
+        else EXPECT_FALSE(title.contains(QStringLiteral("as the guide says")));
+        EXPECT_EQ(r.t.exists(find::byKey("lv-sessions")), c.noneNow);
+        EXPECT_EQ(r.t.exists(find::byKey("lv-none-now")), c.noneNow);
+        EXPECT_EQ(r.t.exists(find::byKey("lv-none")), !c.noneNow);
+    }
 }
 
 TEST(WorkshopJobPage, NotFoundFromEachFormGoesWhereTheListsSay) {

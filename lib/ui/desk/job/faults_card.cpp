@@ -112,6 +112,7 @@ private:
             error_ = failed;
             if (guide) guide_ = std::move(guide);
         });
+        if (guide_ && !failed) widget().args.onGuide(*guide_);
     }
 
     void open(std::optional<QString> code) { run(opening(std::move(code))); }

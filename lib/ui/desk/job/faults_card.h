@@ -10,9 +10,14 @@
 
 namespace mer {
 
+struct FaultGuide;
+
 struct JobFaultsCardArgs {
     qint64 job = 0;
     std::function<void()> reload;  // the job page's quiet reload, handed to the guide
+    // Told each guide the card shows, so the page's other cards name its
+    // codes as the guide does.
+    std::function<void(const FaultGuide&)> onGuide;
     tk::Key key;
 };
 class JobFaultsCard : public tk::StatefulWidget {

@@ -98,7 +98,9 @@ public:
         } else {
             const LiveCard& card = *card_;
             if (!now_ || !now_->session) {
-                list.push_back(tk::Text(l.lvNone(), {.key = "lv-none"}));
+                // The job's kept sessions show below: only a job without any has no readings.
+                if (card.sessions.empty()) list.push_back(tk::Text(l.lvNone(), {.key = "lv-none"}));
+                else list.push_back(tk::Text(l.lvNoneNow(), {.key = "lv-none-now"}));
             } else {
                 const LiveSession& s = *now_->session;
                 QStringList at{lvMoment(l, s.moment)};
