@@ -89,7 +89,7 @@ TEST(L10nMessages, FixedTextsAndMessagesInEveryLanguage) {
     EXPECT_EQ(en->cancel(), u"Cancel");
     EXPECT_EQ(en->delete_(), u"Delete");  // a key that is a C++ keyword
     EXPECT_EQ(en->unitKm(QStringLiteral("12,500")), u"12,500 km");
-    EXPECT_EQ(ar->unitKm(QStringLiteral("7")), u"7 km");
+    EXPECT_EQ(ar->unitKm(QStringLiteral("7")), u"7 كم");
     // An empty text parameter leaves the fixed pieces side by side.
     EXPECT_EQ(en->unitKm(QString()), u" km");
     EXPECT_EQ(fr->unitKm(QString()), u" km");

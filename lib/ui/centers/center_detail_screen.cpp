@@ -202,7 +202,7 @@ tk::WidgetPtr CenterDetailScreen::build(tk::BuildContext& ctx) const {
     if (!c.hours.entries().empty()) col.push_back(center_detail_detail::section(ctx, l.centerHours(), center_detail_detail::iconLine(ctx, glyph::schedule, c.hours.of(lang)), "center-hours"));
     if (!c.addresses.entries().empty()) col.push_back(center_detail_detail::section(ctx, l.centerAddress(), center_detail_detail::iconLine(ctx, glyph::place, c.addresses.of(lang)), "center-address"));
 
-    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.centersTitle())}),
+    return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(c.names.of(lang), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "center-title"})}),
                          .body = tk::ListView({.padding = tk::EdgeInsets::all(16),
                                                .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                         .spacing = 14,

@@ -188,7 +188,6 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
         for (auto& row : rows) list.push_back(std::move(row));
     };
     std::vector<HubEntry> scanner;
-    if (car) scanner.push_back({"visit", glyph::location_on, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
     if (app.carScansView().center()) scanner.push_back({"center-scan", glyph::build, l.centerTitle(), l.centerSub(), CenterScanPage{}});
     scanner.push_back({"monitor", glyph::devices, l.monTitle(), l.monSub(), MonitorPage{}});
     scanner.push_back({"live", glyph::speed, l.hubLive(), l.hubLiveSub(), ObdPage<ObdMode::live>{}});
@@ -202,7 +201,9 @@ tk::WidgetPtr DiagnosisHub::build(tk::BuildContext& ctx) const {
                {"tests", glyph::verified_user, l.oxTests(), l.oxTestsSub(), ObdPage<ObdMode::tests>{}},
                {"computers", glyph::computer, l.oxComputers(), l.oxComputersSub(), ObdPage<ObdMode::computers>{}}}));
 
+    // A workshop's scan by a code needs no adapter of the owner's own.
     std::vector<HubEntry> noScanner;
+    if (car) noScanner.push_back({"visit", glyph::location_on, l.visitTitle(), l.visitSub(), ScanVisitPage{}});
     noScanner.push_back({"symptoms", glyph::image, l.hubSymptoms(), l.hubSymptomsSub(), SymptomPage{}});
     noScanner.push_back({"lights", glyph::lightbulb, l.hubLights(), l.hubLightsSub(), LightsPage{}});
     if (car) noScanner.push_back({"outlook", glyph::assessment, l.outTitle(), l.outSub(), OutlookPage{}});

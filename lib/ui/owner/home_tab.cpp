@@ -396,6 +396,7 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
 }
 
 tk::WidgetPtr notificationsPrompt(tk::BuildContext& ctx, HomeFacade& app) {
+    if (!ShellScope::of(ctx).phoneNotices) return nullptr;
     const bool on = app.phoneReminders() || app.remindersStoredOn();
     if (on || !app.currentVehicle() || app.reminderNudgeAnswered()) return nullptr;
     const auto& l = L10nX::l(ctx);

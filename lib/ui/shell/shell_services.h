@@ -1,7 +1,7 @@
 #pragma once
 // What the home shell, the garage sheet and the notifications nudge need of
 // services that the controller does not hold itself: the remote app control,
-// the notice scheduler, whether the platform offers phone notices, the switch
+// the notice scheduler, whether the platform shows phone notices, the switch
 // of the one-time training offer, turning phone reminders on and the app
 // tour. The root puts a ShellScope above the shell; without one, each piece
 // takes its standard form on this build (below).
@@ -24,8 +24,9 @@ struct ShellServices {
     // The notice scheduler. Absent: the desktop scheduler over the
     // controller's key-value store (it keeps its permission there).
     std::shared_ptr<NoticeScheduler> scheduler;
-    // Whether the platform offers phone notices (true on this build).
-    bool phoneNotices = true;
+    // Whether the platform shows phone notices. Not on this desktop build,
+    // whose scheduler shows nothing: nothing invites the user to turn them on.
+    bool phoneNotices = false;
     // The training service's switch that allows the one-time offer of the
     // tour and the films (start-up turns it on in this build).
     bool trainingOfferAllowed = true;

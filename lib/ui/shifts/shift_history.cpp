@@ -69,7 +69,7 @@ tk::WidgetPtr ShiftHistory::build(tk::BuildContext& ctx) const {
                                       const WorkReport r = oneShift(s, now);
                                       const double pocket = reportPocket(r);
                                       QStringList line{l.shFares(r.fares), fmtWorked(l, r.worked)};
-                                      if (const auto km = s.km()) line << ltrIsolate(l.unitKm(fmtPlain(std::round(*km))));
+                                      if (const auto km = s.km()) line << autoIsolate(l.unitKm(fmtPlain(std::round(*km))));
                                       if (s.app) line << *s.app;
                                       tk::TextStyle money = theme.textTheme.titleMedium.merge({.fontWeight = 600});
                                       if (pocket < 0) money = money.merge({.color = tk::Color(kShiftUrgent)});

@@ -26,8 +26,11 @@ public:
     tk::WidgetPtr build(tk::BuildContext& context) override {
         const AppLocalizations& l = L10nX::l(context);
         if (!open_) {
+            // A row that opens the input, as the rows beside it open theirs: not
+            // a heading over the field that follows it.
             return tk::ListTile({.leading = tk::Icon(merIcon(glyph::directions_car)),
                                  .title = tk::Text(l.vnTitle()),
+                                 .trailing = tk::Icon(tk::IconData{glyph::chevron_right, kMerIconsRegular, true}),
                                  .onTap = [this] { setState([this] { open_ = true; }); },
                                  .contentPadding = tk::EdgeInsets::all(0),
                                  .key = QStringLiteral("vin-open")});

@@ -217,6 +217,7 @@ public:
                 items.push_back(row(merIcon(glyph::history), r.title, {}, close(r.variant), QStringLiteral("wir-recent-") + r.variant.id));
             }
             items.push_back(VinField({.onRead = [this](const VinRead& read) { vinRead(read); }}));
+            items.push_back(tk::Divider({.height = 17}));
             items.push_back(tk::TextField({.controller = search_,
                                            .decoration = {.hintText = a.hint, .prefixIcon = tk::Icon(merIcon(glyph::search))},
                                            .textInputAction = tk::TextInputAction::search,

@@ -157,7 +157,7 @@ TEST(NoticeText, KurdishTextsWithEnglishDigitsInThePace) {
     const QString expected = mer::l10n::formatKey(
         mer::l10n::Lang::ckb, mer::l10n::keyIndex(u"noticeSvcEstSoonTitle"), std::vector<mer::l10n::Arg>{u"Oil"_s});
     EXPECT_EQ(t.title, expected);
-    EXPECT_TRUE(t.body.contains(u"1,234 km"_s)) << t.body.toStdString();
+    EXPECT_TRUE(t.body.contains(u"1,234 کم"_s)) << t.body.toStdString();
     EXPECT_FALSE(t.body.contains(u"At your pace"_s));
     EXPECT_EQ(mer::noticeChannelName(ckb),
               mer::l10n::formatKey(mer::l10n::Lang::ckb, mer::l10n::keyIndex(u"noticeChannel"), {}));

@@ -211,6 +211,7 @@ TEST_F(AsstCenterPage, ARatingIsSentAndShowsAtOnce) {
     route("PUT /service-centers/3/rating", [](const rt::Json&) { return mtest::FakeAnswer::json(200, {{"rating", {{"average", 5.0}, {"count", 1}}}}); });
     show(std::make_shared<mer::CenterDetailScreen>(mer::CenterDetailArgs{.center = byId(3)}));
     EXPECT_EQ(t.text(find::byKey("center-name")), QStringLiteral("Quick Scan"));  // the kept copy
+    EXPECT_EQ(t.text(find::byKey("center-title")), QStringLiteral("Quick Scan"));  // the page is titled with it
     EXPECT_TRUE(t.exists(find::byKey("center-rating-none")));
     EXPECT_FALSE(t.exists(find::byKey("center-your-rating")));
     EXPECT_FALSE(t.exists(find::byKey("center-repairs")));

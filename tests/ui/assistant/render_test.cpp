@@ -84,7 +84,8 @@ TEST_F(AsstRender, AssistantAndCentreScreens) {
         {"centres", [] { return std::make_shared<mer::CentersScreen>(); },
          [](const mer::AppLocalizations& l) { return QStringList{l.centersTitle(), hadi(l)}; }},
         {"centre", [one] { return std::make_shared<mer::CenterDetailScreen>(mer::CenterDetailArgs{.center = one}); },
-         [](const mer::AppLocalizations& l) { return QStringList{l.centersTitle(), hadi(l), QStringLiteral("SAVE10")}; }},
+         // Titled with the centre's own name.
+         [](const mer::AppLocalizations& l) { return QStringList{hadi(l), QStringLiteral("SAVE10")}; }},
         {"nearest", [] {
              return tk::Scaffold({.body = tk::ListView({.padding = tk::EdgeInsets::all(16),
                                                         .children = {mer::NearestCenterCard({.code = QStringLiteral("B1000"), .urgency = QStringLiteral("stop_safely")}),

@@ -66,6 +66,27 @@ TEST_F(HubTest, ACurrentCarBringsItsEntriesAndTheLastScan) {
     EXPECT_FALSE(shows("hub-center-scan"));
 }
 
+// A workshop's scan by a code needs no adapter of the owner's: it stands
+// under "Without an adapter", not under "With an OBD adapter".
+TEST_F(HubTest, EachChoiceStandsUnderTheHeadingThatSaysWhatItNeeds) {
+    carWithScans(rt::Json::array());
+    start();
+    mount(mer::DiagnosisHub());
+    t.pump();
+    // The hub's groups and entries in the order they are shown.
+    QStringList order;
+    for (tk::Element* e : t.all(find::byWidget([](const tk::Widget& w) { return w.key().value().startsWith(u"hub-"); })))
+        order << e->widget().key().value();
+    const auto at = [&](const char* key) { return order.indexOf(QString::fromLatin1(key)); };
+    ASSERT_GE(at("hub-visit"), 0);
+    EXPECT_GT(at("hub-visit"), at("hub-group-no-scanner"));
+    EXPECT_LT(at("hub-visit"), at("hub-group-electric"));
+    for (const char* adapter : {"hub-monitor", "hub-live", "hub-catalyst", "hub-battery"}) {
+        EXPECT_GT(at(adapter), at("hub-group-scanner")) << adapter;
+        EXPECT_LT(at(adapter), at("hub-group-pro")) << adapter;
+    }
+}
+
 TEST_F(HubTest, TheAssistantGroupAndTheWorkshopScanFollowWhatIsKept) {
     carWithScans(rt::Json::array());
     h.storeText(mer::CarScansRepo::kCenterKey, "Hadi Garage");

@@ -99,7 +99,7 @@ TEST(NoticeWords, NoticesInEnglishAndArabic) {
                          u"At your pace of roughly 1,235 km a day, Oil change for Blue comes due around Jun 14, "
                          "2025. Update the odometer in Mervane to sharpen the estimate."_s,
                          u"Oil change قرب موعده (تقدير)"_s,
-                         u"على معدّلك حوالي 1,235 km باليوم، Oil change مال Blue موعده تقريباً 14 حزيران 2025. "
+                         u"على معدّلك حوالي 1,235 كم باليوم، Oil change مال Blue موعده تقريباً 14 حزيران 2025. "
                          "حدّث العدّاد بـ Mervane حتى يصير التقدير أدق."_s});
     }
 

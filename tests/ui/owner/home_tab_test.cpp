@@ -369,6 +369,7 @@ TEST_F(HomeTabTest, TheServicesWordsFollowALanguageSwitchAtOnce) {
 // The fills the owner logs move the car's odometer on every screen: the hero,
 // the range and service gauges, the reminders page and the drive mode read
 // one odometer, the highest of the car's record, its log and its readings.
+    services.phoneNotices = true;  // a platform that shows them
 TEST_F(HomeTabTest, EveryScreenReadsTheOneOdometerOfTheCar) {
     signIn();
     rt::Json c = car("v1", "Toyota", "Camry");
@@ -385,6 +386,7 @@ TEST_F(HomeTabTest, EveryScreenReadsTheOneOdometerOfTheCar) {
         e.currency = QStringLiteral("IQD");
         e.amount = mer::Num(qint64(40000));
         e.liters = mer::Num(qint64(40));
+    services.phoneNotices = true;
         e.fullTank = true;
         e.odometerKm = km;
         fills.push_back(e.toLocalJson());

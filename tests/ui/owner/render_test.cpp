@@ -177,7 +177,7 @@ TEST_F(OwnerRender, HomeTabAndLogPages) {
         std::function<QStringList(const mer::AppLocalizations&)> words;
     };
     const Page pages[] = {
-        {"home", [] { return tk::Scaffold({.body = mer::HomeTab()}); }, [](const mer::AppLocalizations& l) { return QStringList{l.homeGaugeRange(), QStringLiteral("61,250 km")}; }},
+        {"home", [] { return tk::Scaffold({.body = mer::HomeTab()}); }, [](const mer::AppLocalizations& l) { return QStringList{l.homeGaugeRange(), l.unitKm(QStringLiteral("61,250"))}; }},
         {"tank", [] { return std::make_shared<mer::TankScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.tankTitle()}; }},
         {"records", [] { return std::make_shared<mer::RecordsScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.recTotalsTitle(), QStringLiteral("Oil, oil filter and air filter"), QStringLiteral("Hadi Garage")}; }},
         {"expenses", [] { return std::make_shared<mer::ExpensesScreen>(); }, [](const mer::AppLocalizations& l) { return QStringList{l.toolExpenses(), l.fuelTitle()}; }},

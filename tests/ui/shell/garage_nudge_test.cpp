@@ -145,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(FromTheGuestHome, GuestSignUpTest, ::testing::Values("g
 class NudgeTest : public ShellTest {
 public:
     void SetUp() override {
+        services.phoneNotices = true;  // a platform that shows them
         offerMade();
         start();
         mount(tk::Builder([](tk::BuildContext&) { return tk::SizedBox::shrink(); }));

@@ -10,7 +10,12 @@ using namespace tk::testing;
 namespace shell_test {
 namespace {
 
-using HomeShellTest = ShellTest;
+// The shell on a platform that shows phone notices (this desktop build shows
+// none, and invites to none: ThisBuildInvitesToNoNoticesItNeverShows).
+class HomeShellTest : public ShellTest {
+public:
+    HomeShellTest() { services.phoneNotices = true; }
+};
 
 bool pickerShown(const WidgetTester& t) { return t.routes().contains(QStringLiteral("VehiclePickerScreen")); }
 

@@ -61,7 +61,7 @@ rt::Task<bool> turnOnPhoneReminders(tk::ContextRef context) {
 
 tk::WidgetPtr PhoneRemindersPrompt::build(tk::BuildContext& ctx) const {
     HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-    if (app.phoneReminders()) return tk::SizedBox::shrink();
+    if (!ShellScope::of(ctx).phoneNotices || app.phoneReminders()) return tk::SizedBox::shrink();
     OwnerLogOps* owner = ownerFeaturesOf(ctx);
     if (!owner) return tk::SizedBox::shrink();
     const std::optional<Vehicle> car = app.currentVehicle();

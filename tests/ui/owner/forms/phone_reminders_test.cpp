@@ -32,6 +32,7 @@ public:
         counting = std::make_shared<CountingScheduler>();
         scheduler = counting;
         services.scheduler = counting;
+        services.phoneNotices = true;  // a platform that shows them
         h.devices.notices = counting.get();
     }
     ~PhoneRemindersTest() override { mer::appLifecycle().setState(mer::AppLifeState::resumed); }
