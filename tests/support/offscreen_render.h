@@ -9,12 +9,16 @@
 #include "toolkit/qt/renderer.h"
 #include "toolkit/tk.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QImage>
 #include <QLayout>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace mtest::offscreen {
 
@@ -114,6 +118,34 @@ inline void expectShows(QWidget& window, const QStringList& words, const QString
 inline void saveShowing(QWidget& window, const QImage& img, const QString& path, const QStringList& words, int minColours = 20) {
     saveNotBlank(img, path, minColours);
     expectShows(window, words, path);
+}
+
+// The window's rectangle of the first view at or below the element keyed
+// `key`; empty when the page has none.
+inline QRect rectOfKey(tk::qt::Host& host, const QString& key) {
+    tk::Element* found = nullptr;
+    std::function<void(tk::Element*)> walk = [&](tk::Element* e) {
+        if (!found && e->widget().key().value() == key) found = e;
+        if (!found) e->visitChildren([&](tk::Element* c) { walk(c); });
+    };
+    walk(host.binding().rootElement());
+    QWidget* view = nullptr;
+    std::function<void(tk::Element*)> first = [&](tk::Element* e) {
+        if (!view && e->isRenderElement()) view = host.viewOf(e);
+        if (!view) e->visitChildren([&](tk::Element* c) { first(c); });
+    };
+    if (found) first(found);
+    if (!view || !view->isVisibleTo(&host)) return {};
+    return QRect(view->mapTo(&host, QPoint(0, 0)), view->size());
+}
+
+// Scrolls every scroll area of the window to its end, then lets it settle.
+inline void scrollToEnd(Page& page) {
+    for (int round = 0; round < 4; ++round) {  // lazy rows made at the end may lengthen the list
+        for (QAbstractScrollArea* area : page.host.findChildren<QAbstractScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        page.settle(5);
+    }
 }
 
 }  // namespace mtest::offscreen

@@ -897,6 +897,51 @@ TEST(Renderer, AShapeWithoutATapLetsTheClickThrough) {
     EXPECT_EQ(outer, 1);
 }
 
+// A drop-down's menu opens under its field as wide as the field, in either
+// reading direction, so it never stands as a narrow box over the next field.
+TEST(Renderer, ADropDownsMenuIsAsWideAsItsField) {
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        rt::FakeClock clock;
+        tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::Padding(
+                                                              {.padding = tk::EdgeInsets::all(16),
+                                                               .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                                                    .children = {tk::RawDropdown({.labels = {"Baghdad", "Basra", "Erbil"},
+                                                                                                                  .onChanged = [](int) {},
+                                                                                                                  .label = "Province",
+                                                                                                                  .key = "field"}),
+                                                                                                 tk::TextField({.decoration = {.labelText = "Area"}})}})})}),
+                                   .locale = {QString::fromLatin1(lang)}}),
+                          clock);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(700, 500);
+        host.show();
+        renderer_test::settle(host);
+        tk::Element* field = renderer_test::byKey(host, "field");
+        ASSERT_TRUE(field);
+        auto taps = renderer_test::elements(field, [](const tk::Element& e) { return dynamic_cast<const tk::GestureDetector*>(&e.widget()) != nullptr; });
+        ASSERT_FALSE(taps.empty());
+        QWidget* box = renderer_test::viewAt(host, taps.front());
+        ASSERT_TRUE(box);
+        const QPointF at = QRectF(box->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &down);
+        QCoreApplication::sendEvent(box, &up);
+        renderer_test::settle(host);
+        tk::Element* item = renderer_test::byKey(host, "dropdown-item-0");
+        ASSERT_TRUE(item) << "the menu opened";
+        QWidget* fieldView = host.viewOf(field) ? host.viewOf(field) : renderer_test::viewAt(host, field);
+        QWidget* itemView = renderer_test::viewAt(host, item);
+        ASSERT_TRUE(fieldView && itemView);
+        // The item's row spans the menu, which spans the field.
+        const QRect fieldRect(fieldView->mapTo(&host, QPoint(0, 0)), fieldView->size());
+        const QRect itemRect(itemView->mapTo(&host, QPoint(0, 0)), itemView->size());
+        EXPECT_NEAR(itemRect.width(), fieldRect.width(), 2);
+        EXPECT_NEAR(itemRect.left(), fieldRect.left(), 2);
+    }
+}
+
 namespace renderer_test {
 // Counts the widgets shown as windows of their own.
 class WindowShows : public QObject {

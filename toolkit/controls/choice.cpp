@@ -137,7 +137,9 @@ namespace {
 
 class DropdownMenu : public StatelessWidget {
 public:
-    DropdownMenu(QStringList labels, int selected) : labels(std::move(labels)), selected(selected) {}
+    // `width`: the field's, which the menu takes when it is known.
+    DropdownMenu(QStringList labels, int selected, std::optional<double> width)
+        : labels(std::move(labels)), selected(selected), width(width) {}
     WidgetPtr build(BuildContext& context) const override {
         const DropdownTheme th = DropdownTheme::of(context);
         std::vector<WidgetPtr> items;
@@ -147,7 +149,7 @@ public:
                                       .selected = i == selected,
                                       .key = Key(QStringLiteral("dropdown-item-%1").arg(i))}));
         return ConstrainedBox(
-            {.minWidth = 200, .maxWidth = 360,
+            {.minWidth = width.value_or(200), .maxWidth = width.value_or(360),
              .child = ShapedBox({.shape = ShapeBorder::rounded(4),
                                  .color = th.menuBackground,
                                  .shadows = {BoxShadow{}},
@@ -158,14 +160,16 @@ public:
     }
     QStringList labels;
     int selected;
+    std::optional<double> width;
 };
 
 rt::Task<void> openMenu(BuildContext& context, QStringList labels, int selected, std::function<void(int)> onChanged, rt::LiveToken token) {
-    // The menu opens under its field (where the window shows it).
+    // The menu opens under its field (where the window shows it), as wide as the field.
     Element& field = detail::elementOf(context);
     std::optional<QRectF> anchor;
     if (field.binding().rectOf) anchor = field.binding().rectOf(field);
-    auto menu = showDialog<int>(context, [labels, selected](BuildContext&) -> WidgetPtr { return DropdownMenu(labels, selected); },
+    const std::optional<double> width = anchor && anchor->width() > 0 ? std::optional<double>(anchor->width()) : std::nullopt;
+    auto menu = showDialog<int>(context, [labels, selected, width](BuildContext&) -> WidgetPtr { return DropdownMenu(labels, selected, width); },
                                 {.barrierColor = colors::transparent, .name = QStringLiteral("DropdownMenu"), .anchor = anchor});
     const std::optional<int> chosen = co_await std::move(menu);
     if (!token || !chosen || !onChanged) co_return;

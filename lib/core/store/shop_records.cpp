@@ -102,6 +102,7 @@ OrderLine OrderLine::of(const rt::Json& value) {
     l.price = jWholeNoText(value, "price").value_or(0);
     l.qty = jWholeNoText(value, "qty").value_or(1);
     l.requestId = jWholeNoText(value, "requestId");
+    l.productId = jWholeNoText(value, "productId");
     l.photo = jNonBlank(value, "photo");
     return l;
 }
@@ -218,6 +219,18 @@ std::optional<ShopProduct> Shop::product(qint64 id) const {
     for (const ShopProduct& p : products)
         if (p.id == id) return p;
     return std::nullopt;
+}
+
+QString Shop::categoryIcon(std::optional<qint64> categoryId) const {
+    if (categoryId)
+        for (const ShopCategory& c : categories)
+            if (c.id == *categoryId) return c.icon;
+    return QStringLiteral("box");
+}
+
+QString Shop::productIcon(std::optional<qint64> productId) const {
+    const std::optional<ShopProduct> p = productId ? product(*productId) : std::nullopt;
+    return categoryIcon(p ? p->categoryId : std::nullopt);
 }
 
 std::optional<qint64> Shop::deliveryTo(const std::optional<QString>& city, qint64 goods) const {

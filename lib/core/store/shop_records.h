@@ -91,6 +91,7 @@ struct OrderLine {
     qint64 price = 0;  // unit price
     qint64 qty = 1;
     std::optional<qint64> requestId;  // set when the line buys a part request
+    std::optional<qint64> productId;  // the product the line buys, when the answer names it
     std::optional<QString> photo;
 
     static OrderLine of(const rt::Json& value);
@@ -192,6 +193,11 @@ struct Shop {
 
     // The first product with that id.
     std::optional<ShopProduct> product(qint64 id) const;
+    // The icon key of a category ("box" for none or one the catalogue lacks),
+    // and of a product by its id (its category's): every list shows a
+    // product with the same icon.
+    QString categoryIcon(std::optional<qint64> categoryId) const;
+    QString productIcon(std::optional<qint64> productId) const;
     // The delivery fee to a city for a goods total; absent when there is no
     // city or the store does not deliver there.
     std::optional<qint64> deliveryTo(const std::optional<QString>& city, qint64 goods) const;

@@ -121,7 +121,7 @@ rt::Task<void> LoadsCore::runQuietly(LoadsCore* self, rt::LiveToken token) {
     }
 }
 
-tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>& children, bool ready) {
+tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>& children, bool ready, bool floatingButton) {
     auto& ctx = host_.context();
     std::vector<tk::WidgetPtr> list;
     if (staleSince && ready) list.push_back(DeskStaleNote({.time = *staleSince}));
@@ -141,19 +141,21 @@ tk::WidgetPtr LoadsCore::body(const std::function<std::vector<tk::WidgetPtr>()>&
     if (ready)
         for (auto& c : children()) list.push_back(std::move(c));
     return tk::RefreshIndicator({.onRefresh = [this]() -> rt::Task<void> { return discard(tried()); },
-                                 .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = 28},
+                                 .child = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = floatingButton ? kFloatingButtonRoom : 28},
                                                         .alwaysScrollable = true,
                                                         .children = std::move(list)}),
                                  .key = "loads-refresh"});
 }
 
-tk::WidgetPtr LoadsCore::lazyBody(PageRows rows, bool ready, double maxWidth) {
-    if (!ready) return body({}, false);
+tk::WidgetPtr LoadsCore::lazyBody(PageRows rows, bool ready, double maxWidth, bool floatingButton) {
+    if (!ready) return body({}, false, floatingButton);
     PageRows page;
     if (staleSince) page.add(DeskStaleNote({.time = *staleSince}));
     page.add(std::move(rows));
     return tk::RefreshIndicator({.onRefresh = [this]() -> rt::Task<void> { return discard(tried()); },
-                                 .child = lazyPage(host_.context(), std::move(page), {.maxWidth = maxWidth}),
+                                 .child = lazyPage(host_.context(), std::move(page),
+                                                   {.padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = floatingButton ? kFloatingButtonRoom : 28},
+                                                    .maxWidth = maxWidth}),
                                  .key = "loads-refresh"});
 }
 

@@ -89,12 +89,13 @@ public:
     rt::Task<void> quietly();
 
     // The frame of the screen: a pull-to-refresh list showing the stale note,
-    // the error card with a retry button, a spinner, or `children()`.
-    tk::WidgetPtr body(const std::function<std::vector<tk::WidgetPtr>()>& children, bool ready);
+    // the error card with a retry button, a spinner, or `children()`; with
+    // room under its last row for the page's floating button when it has one.
+    tk::WidgetPtr body(const std::function<std::vector<tk::WidgetPtr>()>& children, bool ready, bool floatingButton = false);
     // The same frame for pages that grow with the data: once ready, `rows`
     // made only as they come into view (each takes its own height), within
     // `maxWidth` in the middle of a wider window when given.
-    tk::WidgetPtr lazyBody(PageRows rows, bool ready, double maxWidth = 0);
+    tk::WidgetPtr lazyBody(PageRows rows, bool ready, double maxWidth = 0, bool floatingButton = false);
 
     // A failure that is recorded rather than passed on: the program's own
     // failures (service, network, desk, storage ...), other run-time failures

@@ -83,6 +83,11 @@ private:
     bool keeps_ = false;
 };
 
+// The room under a page's last row that keeps it clear of the page's
+// floating button (16 px from the window's edge, one button tall) once the
+// page is scrolled to its end.
+inline constexpr double kFloatingButtonRoom = 88;
+
 struct LazyPageArgs {
     tk::Insets padding = tk::EdgeInsets{.left = 16, .top = 4, .right = 16, .bottom = 28};
     // Wider windows keep the rows to this width in the middle (0: no limit).

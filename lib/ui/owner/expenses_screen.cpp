@@ -127,12 +127,11 @@ tk::WidgetPtr ExpensesScreen::build(tk::BuildContext& ctx) const {
     page.each(int(expenses.size()), [owner, kept](tk::BuildContext& c, int i) {
         return expenseCard(c, owner->expensesView(), (*kept)[std::size_t(i)]);
     });
-    page.add(tk::SizedBox({.height = 72}));
 
     tk::WidgetPtr fab;
     if (car) fab = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.expAdd()), .key = "exp-add"});
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolExpenses())}),
-                         .body = lazyPage(ctx, std::move(page), {.padding = tk::EdgeInsets::all(16), .key = "exp-list"}),
+                         .body = lazyPage(ctx, std::move(page), {.padding = tk::EdgeInsets{.left = 16, .top = 16, .right = 16, .bottom = kFloatingButtonRoom}, .key = "exp-list"}),
                          .floatingActionButton = fab});
 }
 

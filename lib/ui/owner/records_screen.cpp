@@ -144,7 +144,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                                            .tooltip = l.sbTitle(),
                                                            .key = "rec-bill"})}}),
          .body = tk::RefreshIndicator({.onRefresh = [a] { return a->syncAll(); },
-                                       .child = lazyPage(ctx, std::move(page), {.padding = tk::EdgeInsets::all(16), .key = "records-list"})}),
+                                       .child = lazyPage(ctx, std::move(page), {.padding = tk::EdgeInsets{.left = 16, .top = 16, .right = 16, .bottom = kFloatingButtonRoom}, .key = "records-list"})}),
          .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add)), .child = tk::Text(l.recAdd()), .key = "record-add"})});
 }
 

@@ -14,6 +14,7 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
 #include "lib/ui/kit/owner_cards.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/owner/ask_odometer.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
@@ -167,7 +168,9 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
                                             .key = "reminders-empty"}));
              if (view)
                  for (const Reminder& r : view->sorted()) rows.push_back(reminderCard(c, *owner, vehicleId, r));
-             return tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows), .key = "reminders-list"});
+             return tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 16, .right = 16, .bottom = kFloatingButtonRoom},
+                                  .children = std::move(rows),
+                                  .key = "reminders-list"});
          },
          .key = tk::Key(QStringLiteral("reminders-") + vehicleId)}),
          .floatingActionButton = tk::FilledButton({.onPressed = add, .icon = tk::Icon(merIcon(glyph::add_alert)), .child = tk::Text(l.remAdd()), .key = "reminder-add"})});

@@ -98,7 +98,7 @@ public:
                                     .child = tk::Text(l.docAdd()),
                                     .key = QStringLiteral("doc-add")});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.toolDocuments())}),
-                             .body = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 96}, .spacing = 8}),
+                             .body = lazyPage(ctx, std::move(list), {.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = kFloatingButtonRoom}, .spacing = 8}),
                              .floatingActionButton = add});
     }
 

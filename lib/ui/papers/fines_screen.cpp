@@ -15,6 +15,7 @@
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "lib/ui/papers/paper_pieces.h"
 #include "runtime/clock.h"
@@ -133,7 +134,7 @@ public:
 
         return tk::Scaffold(
             {.appBar = title,
-             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 96},
+             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = kFloatingButtonRoom},
                                    .children = {tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                             .mainAxisSize = tk::MainAxisSize::min,
                                                             .spacing = 10,

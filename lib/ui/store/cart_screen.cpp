@@ -32,7 +32,7 @@ rt::Task<void> checkOut(tk::ContextRef ref) {
     co_await std::move(go);
 }
 
-tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
+tk::WidgetPtr lineCard(tk::BuildContext& ctx, const Shop& shop, const CartItem& item) {
     const AppLocalizations& l = L10nX::l(ctx);
     const auto& text = tk::Theme::of(ctx).textTheme;
     const QString lang = L10nX::lang(ctx);
@@ -80,7 +80,7 @@ tk::WidgetPtr lineCard(tk::BuildContext& ctx, const CartItem& item) {
                                                                                .height = 64,
                                                                                .child = std::make_shared<ShopPhoto>(
                                                                                    ShopPhotoArgs{.url = photo,
-                                                                                                 .icon = merIcon(item.product ? shopIcon(QStringLiteral("box")) : glyph::build),
+                                                                                                 .icon = merIcon(item.product ? shopIcon(shop.categoryIcon(item.product->categoryId)) : glyph::build),
                                                                                                  .shape = tk::ShapeBorder::rounded(14)})}),
                                                                  tk::Expanded(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                                                           .mainAxisSize = tk::MainAxisSize::min,
@@ -119,7 +119,7 @@ tk::WidgetPtr CartScreen::build(tk::BuildContext& ctx) const {
     std::vector<tk::WidgetPtr> list;
     for (const CartItem& item : items) {
         if (item.qty > item.max || item.qty < 1) blocked = true;
-        list.push_back(cart_page_detail::lineCard(ctx, item));
+        list.push_back(cart_page_detail::lineCard(ctx, shop, item));
     }
     if (shop.freeOver > 0 && goods > 0 && goods < shop.freeOver)
         list.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(4, 8),

@@ -239,7 +239,7 @@ public:
                                     .children = {tk::SizedBox({.width = 46,
                                                                .height = 46,
                                                                .child = std::make_shared<ShopPhoto>(ShopPhotoArgs{.url = line.photo,
-                                                                                                                  .icon = merIcon(line.requestId ? glyph::build : glyph::inventory_2),
+                                                                                                                  .icon = merIcon(line.requestId ? glyph::build : shopIcon(shop.productIcon(line.productId))),
                                                                                                                   .shape = tk::ShapeBorder::rounded(12)})}),
                                                  tk::Expanded(tk::Text(line.names.of(lang) + QStringLiteral("  ×") + fmtNumberIn(lang, qint64(line.qty)))),
                                                  tk::Text(money(line.qty * line.price))}}));

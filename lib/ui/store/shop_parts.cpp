@@ -223,12 +223,7 @@ tk::WidgetPtr ProductCard(tk::BuildContext& context, const Shop& shop, const Sho
     const AppLocalizations& l = L10nX::l(context);
     const MerLook look = MerLook::of(context);
     const auto& text = tk::Theme::of(context).textTheme;
-    QString iconKey = QStringLiteral("box");
-    for (const ShopCategory& c : shop.categories)
-        if (product.categoryId == c.id) {
-            iconKey = c.icon;
-            break;
-        }
+    const QString iconKey = shop.categoryIcon(product.categoryId);
     const auto tag = [&](const QString& label, tk::Color back, tk::Color fore) {
         tk::TextStyle s = text.labelSmall;
         s.color = fore;

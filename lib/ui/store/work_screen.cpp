@@ -15,6 +15,7 @@
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
+#include "lib/ui/kit/page_rows.h"
 #include "lib/ui/kit/screen_work.h"
 #include "runtime/time.h"
 #include "toolkit/controls.h"
@@ -120,7 +121,7 @@ public:
                                         .key = QStringLiteral("work-") + d.id}));
         }
         return tk::Scaffold({.appBar = appBar,
-                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = 96}, .children = {column(std::move(list), 10)}}),
+                             .body = tk::ListView({.padding = tk::EdgeInsets{.left = 16, .top = 12, .right = 16, .bottom = kFloatingButtonRoom}, .children = {column(std::move(list), 10)}}),
                              .floatingActionButton = tk::FilledButton({.onPressed = [ref, vehicleId] { runWhileMounted(ref, [&] { return showWorkSheet(ref, vehicleId); }); },
                                                                        .icon = tk::Icon(merIcon(glyph::add), {.size = 20}),
                                                                        .child = tk::Text(l.workAdd()),

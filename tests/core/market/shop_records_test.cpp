@@ -94,6 +94,29 @@ TEST(ShopRecords, ProductReader) {
     EXPECT_EQ(s.cities[0].key, q("bgd"));
 }
 
+// Every list shows a product with its category's icon: the grid, the cart
+// and the lines of an order (which name their product by its id).
+TEST(ShopRecords, AProductsIconIsItsCategorys) {
+    const Shop s = Shop::of(j(R"({"categories": [{"id": 1, "icon": "filter"}, {"id": 2}],
+        "products": [{"id": 10, "price": 1, "categoryId": 1, "names": {"en": "Oil filter"}}, {"id": 11, "price": 1, "categoryId": 2, "names": {"en": "Wipers"}},
+                     {"id": 12, "price": 1, "categoryId": 9, "names": {"en": "Bulb"}}, {"id": 13, "price": 1, "names": {"en": "Mat"}}]})"));
+    ASSERT_EQ(s.products.size(), 4u);
+    const struct {
+        std::optional<qint64> product;
+        const char* icon;
+    } cases[] = {{10, "filter"}, {11, "box"}, {12, "box"}, {13, "box"}, {99, "box"}, {std::nullopt, "box"}};
+    for (const auto& c : cases) EXPECT_EQ(s.productIcon(c.product), q(c.icon)) << c.product.value_or(-1);
+    EXPECT_EQ(s.categoryIcon(1), q("filter"));
+    EXPECT_EQ(s.categoryIcon(std::nullopt), q("box"));
+    const auto o = ShopOrder::of(j(R"({"number": "A-12", "items": [{"names": {"en": "Oil filter"}, "productId": 10, "qty": 1},
+        {"names": {"en": "Mirror"}, "requestId": 4}]})"));
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->items.size(), 2u);
+    EXPECT_EQ(o->items[0].productId, 10);
+    EXPECT_EQ(s.productIcon(o->items[0].productId), q("filter"));
+    EXPECT_EQ(o->items[1].productId, std::nullopt);
+}
+
 TEST(ShopRecords, PercentOff) {
     struct Row {
         const char* json;

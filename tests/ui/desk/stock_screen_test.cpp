@@ -3,6 +3,7 @@
 #include "lib/ui/desk/stock/stock_screen.h"
 #include "lib/ui/kit/glyphs.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/desk/desk_money_rig.h"
 
 #include <QTemporaryDir>
@@ -35,6 +36,31 @@ struct StockList {
     }
 };
 
+
+// Scrolled as far as it goes, the stock list leaves its last row clear of the
+// floating "New item" button, in either reading direction and whatever the
+// window's height: a list just short enough not to scroll has room too.
+TEST(StockScreen, TheLastRowClearsTheFloatingButton) {
+    std::string page = R"({"page":1,"low":0,"more":false,"data":[)";
+    for (int i = 1; i <= 4; ++i) page += (i > 1 ? "," : "") + QStringLiteral(R"({"id":%1,"name":"Part %1","qty":%1,"price":1000})").arg(i).toStdString();
+    page += "]}";
+    for (const char* lang : {"en", "ar"})
+        for (int height = 560; height <= 720; height += 12) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(lang)).arg(height).toStdString());
+            moneytest::Rig r(lang, height);
+            r.route("GET /shop/items", [page](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, moneytest::js(page.c_str())); });
+            mtest::offscreen::Page window(r.h.wrap(tk::App({.home = std::make_shared<mer::StockScreen>(),
+                                                            .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                            .localizationsDelegates = {mer::appLocalizationsDelegate()}})),
+                                          {900, height}, r.t.clock());
+            mtest::offscreen::scrollToEnd(window);
+            const QRect last = mtest::offscreen::rectOfKey(window.host, QStringLiteral("ds-item-4"));
+            const QRect button = mtest::offscreen::rectOfKey(window.host, QStringLiteral("ds-item-new"));
+            ASSERT_FALSE(last.isEmpty());
+            ASSERT_FALSE(button.isEmpty());
+            EXPECT_LT(last.bottom(), button.top());
+        }
+}
 
 TEST(StockScreen, FiltersSearchAndShowMore) {
     StockList v;

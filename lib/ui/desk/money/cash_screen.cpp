@@ -67,7 +67,7 @@ public:
                                     .child = tk::Text(l.doWriteMoney()),
                                     .key = "cash-write"});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.doCash()), .actions = std::move(actions)}),
-                             .body = body([this] { return rows(); }, day_.has_value()),
+                             .body = body([this] { return rows(); }, day_.has_value(), fab != nullptr),
                              .floatingActionButton = fab});
     }
 

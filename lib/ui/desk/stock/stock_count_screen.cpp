@@ -44,7 +44,7 @@ public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.dsStocktake())}),
-                             .body = page_ ? lazyBody(rows(), true) : body({}, false),
+                             .body = page_ ? lazyBody(rows(), true, 0, true) : body({}, false),
                              .floatingActionButton = tk::FilledButton({.onPressed = busy ? tk::VoidCallback{} : [this] { run(save()); },
                                                                        .icon = tk::Icon(merIcon(glyph::save)),
                                                                        .child = tk::Text(l.save()),

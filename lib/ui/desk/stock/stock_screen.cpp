@@ -127,20 +127,20 @@ public:
                                     .child = tk::Text(l.dsLabelsN(qint64(chosen_.size()))),
                                     .key = "ds-labels-go"});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(choosing_ ? l.dsChooseLabels() : l.dsStock()), .actions = {action}}),
-                             .body = list(),
+                             .body = list(fab != nullptr),
                              .floatingActionButton = fab});
     }
 
 private:
     // The rows above the items, the items (built as they come into view) and
     // the rows below them.
-    tk::WidgetPtr list() {
+    tk::WidgetPtr list(bool floatingButton) {
         if (!last_) return body({}, false);
         PageRows rows;
         rows.add(headRows());
         rows.each(int(shown_.size()), [this](tk::BuildContext&, int i) { return itemRow(shown_[size_t(i)]); });
         rows.add(tailRows());
-        return lazyBody(std::move(rows), true);
+        return lazyBody(std::move(rows), true, 0, floatingButton);
     }
 
     std::vector<tk::WidgetPtr> headRows() {
