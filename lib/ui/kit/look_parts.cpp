@@ -146,7 +146,8 @@ tk::WidgetPtr InfoTile::build(tk::BuildContext& context) const {
                                           .mainAxisSize = tk::MainAxisSize::min,
                                           .children = {tk::SizedBox({.height = 24, .child = head}),
                                                        tk::SizedBox({.height = 12}),
-                                                       tk::Text(args.label, {.style = text.bodySmall, .maxLines = 1, .overflow = tk::TextOverflow::ellipsis}),
+                                                       // A long label takes a second line rather than being cut.
+                                                       tk::Text(args.label, {.style = text.bodySmall, .maxLines = 2, .overflow = tk::TextOverflow::ellipsis}),
                                                        tk::SizedBox({.height = 2}),
                                                        tk::Text(args.value, {.style = text.titleLarge.merge({.fontSize = 20, .color = args.color.value_or(r.ink)}),
                                                                              .textAlign = tk::TextAlign::start,

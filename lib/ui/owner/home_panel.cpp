@@ -210,7 +210,7 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
     if (!car) return tk::SizedBox::shrink();
     const rt::Instant now = app.clock().now();
     const std::optional<SpendSummary> summary =
-        app.ownerLog().homeFigures(car->id, car->odometerKm, app.carBook().profile(car->id).tankLiters, now).lastSixMonths;
+        app.ownerLog().homeFigures(car->id, app.ownerLog().odometerKm(car->id), app.carBook().profile(car->id).tankLiters, now).lastSixMonths;
     std::vector<tk::WidgetPtr> rows{tk::Row({.children = {tk::Expanded(CardTitle({.icon = merIcon(glyph::bar_chart), .title = l.dashSpend()})),
                                                           tk::Icon(merIcon(glyph::chevron_right), {.size = 20})}})};
     if (!summary) {
@@ -223,11 +223,10 @@ tk::WidgetPtr SpendCard::build(tk::BuildContext& ctx) const {
         rows.push_back(tk::Text(caption, {.style = theme.textTheme.bodySmall}));
         std::vector<double> values;
         QStringList labels;
-        const QString lang = L10nX::lang(ctx);
-        const rt::LocalDate today = rt::localDate(now);
+        // Each month by its number, in Latin digits in every language.
         for (const MonthSpend& m : summary->months) {
             values.push_back(m.amount.toDouble());
-            labels << fmtMonthIn(lang, today.year, int(m.month)).left(3);
+            labels << QString::number(m.month);
         }
         rows.push_back(tk::ExcludeSemantics(AreaChart({.values = std::move(values), .labels = std::move(labels)})));
     }

@@ -7,6 +7,8 @@
 #include "lib/ui/shell/mer_icons.h"
 #include "toolkit/shortcuts.h"
 
+#include <algorithm>
+
 namespace mer {
 
 tk::WidgetPtr DeskFrame::build(tk::BuildContext& context) const {
@@ -25,8 +27,13 @@ tk::WidgetPtr DeskFrame::build(tk::BuildContext& context) const {
                                                          .onTap = args.onTap,
                                                          .items = args.items,
                                                          .wide = width >= kWideMenuFrom}),
-                                           tk::Expanded(tk::Align({.alignment = tk::Alignment::topCenter(),
-                                                                   .child = tk::ConstrainedBox({.maxWidth = kBodyMaxWidth, .child = args.body})}))}})});
+                                           tk::Expanded(tk::LayoutBuilder([body = args.body](tk::BuildContext&, const tk::BoxConstraints& box) -> tk::WidgetPtr {
+                                               // The page takes the room beside the menu up to its
+                                               // largest width, whatever its words measure, in
+                                               // either reading direction.
+                                               return tk::Align({.alignment = tk::Alignment::topCenter(),
+                                                                 .child = tk::SizedBox({.width = std::min(box.maxWidth, kBodyMaxWidth), .child = body})});
+                                           }))}})});
     }
     if (!args.search) return frame;
     // Ctrl+F, and Cmd+F (the command key), call the search action.

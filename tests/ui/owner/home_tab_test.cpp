@@ -280,6 +280,94 @@ TEST_F(HomeTabTest, EveryToolsTileIsBuiltOnceTheTabHasFilledIn) {
     EXPECT_TRUE(t.exists(find::byKey("tool-year")));
 }
 
+// This desktop build shows no notices: nothing invites the user to turn them
+// on, neither the home's card, nor the sheet at a later start, nor the
+// papers page.
+// The spend chart names each month by its number, in every language: never
+// by the first letters of its name, which several months share.
+TEST_F(HomeTabTest, TheSpendChartNamesTheMonthsByTheirNumbers) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    rt::Json spent = rt::Json::array();
+    const rt::LocalDate today = rt::localDate(t.clock().now());
+    for (int i = 0; i < 6; ++i) {
+        mer::Expense e;
+        e.id = QStringLiteral("s%1").arg(i);
+        e.vehicleId = QStringLiteral("v1");
+        e.spentOn = rt::dayText(rt::addMonths(today, -i));
+        e.category = QStringLiteral("wash");
+        e.currency = QStringLiteral("IQD");
+        e.amount = mer::Num(qint64(1000 * (i + 1)));
+        spent.push_back(e.toLocalJson());
+    }
+    h.storeText("expenses.v1", rt::Json{{"entries", spent}}.dump().c_str());
+    start();
+    h.run(h.app->carlog().whenAllLoaded(QStringLiteral("v1")));
+    for (const char* lang : {"fr", "ar", "en"}) {
+        SCOPED_TRACE(lang);
+        mount(mer::SpendCard(), lang);
+        t.pumpAndSettle();
+        QStringList expected;
+        for (int i = 5; i >= 0; --i) expected << QString::number(rt::addMonths(today, -i).month);
+        EXPECT_EQ(t.widget<mer::AreaChart>(find::byType<mer::AreaChart>()).args.labels, expected);
+    }
+}
+
+TEST_F(HomeTabTest, ThisBuildInvitesToNoNoticesItNeverShows) {
+    services.scheduler = nullptr;  // the desktop's own
+    offerMade();
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    h.storeText("documents.v1", R"({"entries": [{"id": "d1", "vehicleId": "v1", "kind": "insurance", "expiresOn": "2027-01-20"}]})");
+    start();
+    show();
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("hero-odometer-unknown")));
+    EXPECT_FALSE(t.exists(find::byKey("push-prompt").includingOffstage()));
+    // A later start, as the shell opens it.
+    mount(tk::SizedBox::shrink());
+    start();
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("push-nudge")));
+    EXPECT_FALSE(t.exists(find::byKey("push-nudge-blocked")));
+    mount(std::make_shared<mer::DocumentsScreen>());
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::byKey("doc-intro")));
+    EXPECT_FALSE(t.exists(find::byKey("doc-remind-prompt")));
+}
+
+// Scrolled as far as it goes, the papers page leaves its last paper clear of
+// the floating "Add a paper" button, in either reading direction and whatever
+// the window's height.
+TEST_F(HomeTabTest, TheLastPaperClearsTheFloatingButton) {
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
+    rt::Json papers = rt::Json::array();
+    for (int i = 0; i < 3; ++i)
+        papers.push_back({{"id", "d" + std::to_string(i)}, {"vehicleId", "v1"}, {"kind", "other"}, {"title", "Paper " + std::to_string(i)},
+                          {"expiresOn", "2027-0" + std::to_string(1 + i) + "-10"}});
+    h.storeText("documents.v1", rt::Json{{"entries", papers}}.dump().c_str());
+    start();
+    h.run(h.app->carlog().whenAllLoaded(QStringLiteral("v1")));
+    for (const char* lang : {"en", "ar"})
+        for (int height = 560; height <= 720; height += 12) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(lang)).arg(height).toStdString());
+            auto shared = std::make_shared<const mer::ShellServices>(services);
+            mtest::offscreen::Page page(h.wrap(mer::ShellScope({.data = shared,
+                                                                .child = tk::App({.home = std::make_shared<mer::DocumentsScreen>(),
+                                                                                  .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                                                  .localizationsDelegates = {mer::appLocalizationsDelegate()}})})),
+                                        {900, height}, t.clock());
+            mtest::offscreen::scrollToEnd(page);
+            const QRect last = mtest::offscreen::rectOfKey(page.host, QStringLiteral("doc-d2"));
+            const QRect button = mtest::offscreen::rectOfKey(page.host, QStringLiteral("doc-add"));
+            ASSERT_FALSE(last.isEmpty());
+            ASSERT_FALSE(button.isEmpty());
+            EXPECT_LT(last.bottom(), button.top());
+        }
+}
+
 TEST_F(HomeTabTest, NotNowHidesTheNotificationsPromptForGood) {
     signIn();
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));

@@ -7,6 +7,7 @@
 #include "lib/ui/shell/mer_icons.h"
 #include "lib/ui/kit/controls.h"
 #include "tests/support/lagging_kv_store.h"
+#include "tests/support/offscreen_render.h"
 #include "tests/ui/shell/shell_fixture.h"
 #include "toolkit/animation/controller.h"
 #include "toolkit/testing/motion.h"
@@ -177,6 +178,31 @@ TEST(DeskFrameTest, InRightToLeftTheMenuStandsOnTheRight) {
     t.options().media.width = 1200;
     t.pumpWidget(host);
     EXPECT_EQ(t.directionAt(find::byType<mer::DeskSideMenu>()), tk::TextDirection::rtl);
+}
+
+// The page beside the menu is as wide as the room it has (up to the
+// frame's largest width), whatever its words measure and in either reading
+// direction: short Arabic words leave no empty band beside a narrow column.
+TEST(DeskFrameTest, ThePageTakesTheRoomBesideTheMenuInEveryLanguage) {
+    for (const QSize size : {QSize(900, 600), QSize(1280, 820), QSize(1920, 1080)})
+        for (const char* lang : {"en", "ar", "es"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(QString::fromLatin1(lang)).arg(size.width()).arg(size.height()).toStdString());
+            rt::FakeClock clock;
+            tk::WidgetPtr frame = mer::DeskFrame({.appBar = tk::AppBar({.title = tk::Text("Desk")}),
+                                                  .body = tk::ListView({.children = {tk::Text(QStringLiteral("ok"))}, .key = "frame-body"}),
+                                                  .index = 0,
+                                                  .onTap = [](int) {},
+                                                  .items = items(),
+                                                  .search = {}});
+            mtest::offscreen::Page page(tk::App({.home = std::move(frame),
+                                                 .locale = tk::Locale{QString::fromLatin1(lang)},
+                                                 .localizationsDelegates = {mer::appLocalizationsDelegate()}}),
+                                        size, clock);
+            const QRect body = mtest::offscreen::rectOfKey(page.host, QStringLiteral("frame-body"));
+            ASSERT_FALSE(body.isEmpty());
+            const double menu = size.width() >= mer::DeskFrame::kWideMenuFrom ? mer::DeskSideMenu::kWideWidth : mer::DeskSideMenu::kNarrowWidth;
+            EXPECT_EQ(body.width(), int(std::min(size.width() - menu, mer::DeskFrame::kBodyMaxWidth)));
+        }
 }
 
 TEST(DeskFrameTest, PhoneOnlyPageSaysWhy) {
