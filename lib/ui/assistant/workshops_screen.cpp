@@ -194,7 +194,7 @@ private:
                 for (const rt::Json& it : lines) {
                     if (!it.is_object()) continue;
                     const QString kind = jTextForm(it, "kind") == u"labor" ? l.wsLabor() : l.wsPart();
-                    start.push_back(tk::Text(kind + QStringLiteral(": ") + jTextForm(it, "name") + QStringLiteral(" · ") + amountText(jReal(jField(it, "amount")), currency),
+                    start.push_back(tk::Text(kind + l.labelColon() + jTextForm(it, "name") + QStringLiteral(" · ") + amountText(jReal(jField(it, "amount")), currency),
                                              {.style = small}));
                 }
             if (const std::optional<double> hours = jReal(jField(q, "durationHours"))) start.push_back(tk::Text(l.wsHours(fmtPlain(*hours)), {.style = small}));
@@ -227,7 +227,7 @@ private:
             } else {
                 col.push_back(tk::Divider());
                 const std::optional<QString> cur = jStr(invoice, "currency");
-                col.push_back(tk::Text(l.wsInvoice() + u' ' + ltrIsolate(jTextForm(invoice, "number")) + QStringLiteral(": ") + fmtMoney(jReal(jField(invoice, "total")), cur),
+                col.push_back(tk::Text(l.wsInvoice() + u' ' + ltrIsolate(jTextForm(invoice, "number")) + l.labelColon() + fmtMoney(jReal(jField(invoice, "total")), cur),
                                        {.key = QStringLiteral("ws-invoice-") + rid}));
                 if (bstatus == u"booked")
                     col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),

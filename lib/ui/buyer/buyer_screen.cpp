@@ -257,10 +257,10 @@ private:
             if (r.simulated) lines.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
             if (r.seconds < 590) lines.push_back(tk::Text(l.buyRunShort(QString::number(r.seconds / 60)), {.key = "buy-run-short"}));
             if (r.maxC)
-                lines.push_back(tk::Text(l.buyRunTemp() + QStringLiteral(": ") + ltrIsolate(QString::number(*r.maxC) + QStringLiteral(" °C")),
+                lines.push_back(tk::Text(l.buyRunTemp() + l.labelColon() + ltrIsolate(QString::number(*r.maxC) + QStringLiteral(" °C")),
                                          {.key = "buy-run-temp"}));
             if (r.voltage)
-                lines.push_back(tk::Text(l.liveVoltage() + QStringLiteral(": ") + ltrIsolate(rt::formatFixed(*r.voltage, 1) + QStringLiteral(" V")),
+                lines.push_back(tk::Text(l.liveVoltage() + l.labelColon() + ltrIsolate(rt::formatFixed(*r.voltage, 1) + QStringLiteral(" V")),
                                          {.key = "buy-run-volts"}));
             if (r.acCold) lines.push_back(tk::Text(l.buyRunAc() + u' ' + (*r.acCold ? l.buyYes() : l.buyNo()), {.key = "buy-run-ac"}));
             out.push_back(SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -81,7 +81,7 @@ QString buyerReason(const AppLocalizations& l, const RiskReason& reason) {
     if (k == u"charging") return l.buyRCharging(d);
     if (k == u"mixture") return l.buyRMixture(d);
     if (k == u"ac") return l.buyRAc();
-    return l.buyIssue() + QStringLiteral(": ") + buyerItem(l, k);
+    return l.buyIssue() + l.labelColon() + buyerItem(l, k);
 }
 
 QString buyerLevel(const AppLocalizations& l, const QString& level) {

@@ -399,9 +399,9 @@ private:
                      .children = {tk::Expanded({.child = tk::Text(l.gwExpected(), {.style = text.titleSmall})}),
                                   Pill({.text = state, .strong = o.status == u"accepted", .key = QStringLiteral("offer-state-") + id})}}),
             tk::Text(offerPriceText(o), {.style = text.headlineSmall, .key = QStringLiteral("offer-price-") + id})};
-        if (o.time) lines.push_back(tk::Text(l.gwTakes() + QStringLiteral(": ") + *o.time));
+        if (o.time) lines.push_back(tk::Text(l.gwTakes() + l.labelColon() + *o.time));
         if (o.note) lines.push_back(tk::Text(*o.note));
-        if (o.slot) lines.push_back(tk::Text(l.gwComes() + QStringLiteral(": ") + fmtDateTime(ctx, o.slot), {.key = QStringLiteral("offer-slot-") + id}));
+        if (o.slot) lines.push_back(tk::Text(l.gwComes() + l.labelColon() + fmtDateTime(ctx, o.slot), {.key = QStringLiteral("offer-slot-") + id}));
         if (place && o.status == u"sent")
             for (const rt::Instant s : o.slotTimes) lines.push_back(tk::Text(fmtDateTime(ctx, s)));
         if (!place && o.status == u"sent" && c.open) {

@@ -67,7 +67,7 @@ public:
         else rows.push_back(tk::Text(l.okNoPrices(), {.style = text.bodySmall, .key = QStringLiteral("ok-no-prices")}));
         for (std::size_t i = 0; i < lives.size(); ++i) {
             const PartLife& life = lives[i];
-            rows.push_back(tk::Text(autoIsolate(life.brand) + QStringLiteral(": ") +
+            rows.push_back(tk::Text(autoIsolate(life.brand) + l.labelColon() +
                                         l.partsLifeRow(l.unitKm(fmtNumber(ctx, double(life.km))), fmtNumber(ctx, double(life.owners))),
                                     {.style = text.bodySmall, .key = QStringLiteral("ok-life-%1").arg(i)}));
         }

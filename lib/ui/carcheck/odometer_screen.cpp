@@ -457,12 +457,12 @@ private:
         if (simulated_) lines << l.simBadge();
         if (mine_)
             if (const std::optional<Vehicle> car = app.currentVehicle()) lines << vehicleTitle(ctx, app.catalog().bundle(), *car);
-        if (f.dashKm) lines << l.merDashRow() + QStringLiteral(": ") + l.unitKm(number(*f.dashKm));
+        if (f.dashKm) lines << l.merDashRow() + l.labelColon() + l.unitKm(number(*f.dashKm));
         if (distances_ && distances_->odometer) lines << l.merCarMer(number(*distances_->odometer));
         if (distances_ && distances_->cleared) lines << l.merCarCleared(number(*distances_->cleared));
         if (modules_)
             for (const obd::MerReading& reading : modules_->readings) {
-                QString line = merModuleName(l, reading.module) + QStringLiteral(": ") + readingValue(l, reading, f.dashKm, number);
+                QString line = merModuleName(l, reading.module) + l.labelColon() + readingValue(l, reading, f.dashKm, number);
                 if (!reading.sure) line += QStringLiteral(" (") + l.merUnsure() + u')';
                 lines << line;
             }

@@ -125,7 +125,7 @@ tk::WidgetPtr hotspot(tk::BuildContext& ctx, const TwinHotspot& spot, int index,
          .top = spot.rect.top * box.height,
          .width = w,
          .height = h,
-         .child = tk::Semantics({.label = componentLabel(l, c.key) + QStringLiteral(": ") + componentStatusLabel(l, c.status),
+         .child = tk::Semantics({.label = componentLabel(l, c.key) + l.labelColon() + componentStatusLabel(l, c.status),
                                  .button = true,
                                  .selected = selected,
                                  .excludeSemantics = true,
@@ -245,7 +245,7 @@ tk::WidgetPtr TwinView::build(tk::BuildContext& ctx) const {
         const QString status = componentStatusLabel(l, c.status);
         const QString subtitle = c.evidence.empty() ? status : c.evidence.front().title + QStringLiteral(" · ") + fmtWhen(ctx, c.evidence.front().at);
         const QString key = c.key;
-        list.push_back(tk::Semantics({.label = componentLabel(l, c.key) + QStringLiteral(": ") + status,
+        list.push_back(tk::Semantics({.label = componentLabel(l, c.key) + l.labelColon() + status,
                                       .selected = args.selected && *args.selected == c.key,
                                       .excludeSemantics = true,
                                       .child = tk::ListTile({.leading = tk::Icon(componentIcon(c.key), {.color = colour}),

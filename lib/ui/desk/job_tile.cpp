@@ -74,7 +74,7 @@ tk::WidgetPtr JobCard::build(tk::BuildContext& context) const {
         tk::TextStyle style = theme.textTheme.bodySmall;
         if (row.late) style = style.merge({.color = theme.colorScheme.error});
         lines.push_back(tk::SizedBox({.height = 4}));
-        lines.push_back(tk::Text(l.gwPromised() + QStringLiteral(": ") + fmtDateTime(context, row.promisedAt),
+        lines.push_back(tk::Text(l.gwPromised() + l.labelColon() + fmtDateTime(context, row.promisedAt),
                                  {.style = style, .key = tk::Key("job-promised")}));
     }
     const QStringList codes = jobCodes(app, row);

@@ -213,7 +213,7 @@ PlanLine planLine(const AppLocalizations& l, const QString& lang, const PlanStep
         QString text;
         QString because = l.planWiringWhy(code, step.system ? step.system->name : QString());
         if (step.wiringStep) {
-            text = step.wiringStep->part.name + QStringLiteral(": ") + step.wiringStep->check;
+            text = step.wiringStep->part.name + l.labelColon() + step.wiringStep->check;
             const QString place = placeOf(wiringMap, step.wiringStep->part);
             if (!place.isEmpty()) because += QLatin1Char(' ') + l.wirePlace(place);
         }

@@ -10,6 +10,7 @@
 #include "lib/core/diagnosis/outlook_repo.h"
 #include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/records/passport.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/diagnosis/plan_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/labels.h"
@@ -181,7 +182,7 @@ rt::Json techReport(DiagnosisFacade& app, const WiringAreas& wiring, const AppLo
         const QString day = fmtDayIn(locale, r.performedOn);
         QString note = day;
         if (r.odometerKm) note += QStringLiteral(" · ") + fmtNumberIn(locale, *r.odometerKm) + QStringLiteral(" km");
-        done.push_back(tech_doc::item(categoryLabel(l, r.category) + QStringLiteral(": ") + r.title, "ok", day, note));
+        done.push_back(tech_doc::item(categoryLabel(l, r.category) + l.labelColon() + r.title, "ok", day, note));
     }
     if (!done.empty()) sections.push_back(tech_doc::section(l.techServices(), std::move(done)));
 
@@ -196,8 +197,14 @@ QString techText(const rt::Json& report) {
     // The plain report form, with an empty summary and nothing hidden as unchecked.
     QStringList lines;
     lines << text(report, "title") << QString();
+    // A label and its value as the report's language joins them.
+    QString colon = QStringLiteral(": ");
+    try {
+        colon = lookupAppLocalizations(QStringView(text(report, "locale")))->labelColon();
+    } catch (const UnsupportedLocaleError&) {
+    }
     if (const auto facts = report.find("facts"); facts != report.end() && facts->is_array())
-        for (const rt::Json& f : *facts) lines << text(f, "label") + QStringLiteral(": ") + text(f, "value");
+        for (const rt::Json& f : *facts) lines << text(f, "label") + colon + text(f, "value");
     if (const auto sections = report.find("sections"); sections != report.end() && sections->is_array())
         for (const rt::Json& s : *sections) {
             const auto items = s.find("items");

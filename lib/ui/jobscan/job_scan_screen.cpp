@@ -257,7 +257,7 @@ private:
             rows.push_back(tk::Text(fromReport && draft ? l.jsMakersTick() : l.jsMakersOwn(),
                                     {.style = text.bodySmall, .key = QStringLiteral("js-makers-") + key}));
         if (code.toolText) {
-            const QString label = (s_.tool ? l.jsToolSays(autoIsolate(*s_.tool)) : l.jsToolSaysNone()) + QStringLiteral(": ");
+            const QString label = (s_.tool ? l.jsToolSays(autoIsolate(*s_.tool)) : l.jsToolSaysNone()) + l.labelColon();
             rows.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
                                     .children = {tk::Text(label, {.style = semibold}), tk::Expanded(tk::Text(autoIsolate(*code.toolText)))},
                                     .key = QStringLiteral("js-tool-") + key}));
@@ -275,7 +275,7 @@ private:
                 else if (!says.reviewed) reading += QStringLiteral(" (") + l.jsNotReviewed() + u')';
                 if (says.simulated) reading += kDot + l.simBadge();
                 rows.push_back(tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                        .children = {tk::Text(l.jsMervaneSays() + QStringLiteral(": "), {.style = semibold}),
+                                        .children = {tk::Text(l.jsMervaneSays() + l.labelColon(), {.style = semibold}),
                                                      tk::Expanded(tk::Text(reading))},
                                         .key = QStringLiteral("js-mervane-") + key}));
             }

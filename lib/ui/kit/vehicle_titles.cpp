@@ -31,7 +31,7 @@ QString variantPieces(const QString& lang, const AppLocalizations& l, const Loca
     const QString years = vehicleYearsText(from, to);
     if (!years.isEmpty()) pieces.append(ltrIsolate(years));
     pieces.append(powertrainLabel(l, powertrain));
-    if (market) pieces.append(l.labelMarket() + QStringLiteral(": ") + *market);
+    if (market) pieces.append(l.labelMarket() + l.labelColon() + *market);
     return pieces.join(kVariantJoin);
 }
 

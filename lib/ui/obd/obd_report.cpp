@@ -139,7 +139,7 @@ QString obdReportText(const AppLocalizations& l, const QString& lang, const ObdR
         QString line = QStringLiteral("\u2022 ") + c.code + QStringLiteral(" (") + obdStatusText(l, c.status) + QLatin1Char(')');
         if (parts.known) {
             const auto it = parts.known->find(c.code);
-            if (it != parts.known->end()) line += QStringLiteral(": ") + it->second.title;
+            if (it != parts.known->end()) line += l.labelColon() + it->second.title;
         }
         lines << line;
     }

@@ -114,11 +114,11 @@ tk::WidgetPtr SummaryCard::build(tk::BuildContext& ctx) const {
         for (std::size_t i = 0; i < s.documents.size() && i < kShownAhead; ++i) {
             const CarDocument& d = s.documents[i];
             const QString name = d.title && !d.title->isEmpty() ? *d.title : documentKindLabel(l, d.kind);
-            col.push_back(tk::Text(name + QStringLiteral(": ") + documentStatusText(l, d, today), {.style = line, .key = "sum-doc-" + d.id}));
+            col.push_back(tk::Text(name + l.labelColon() + documentStatusText(l, d, today), {.style = line, .key = "sum-doc-" + d.id}));
         }
         for (std::size_t i = 0; i < s.reminders.size() && i < kShownAhead; ++i) {
             const Reminder& r = s.reminders[i];
-            col.push_back(tk::Text(r.title + QStringLiteral(": ") + reminderStateLabel(l, r.state), {.style = line, .key = "sum-reminder-" + r.id}));
+            col.push_back(tk::Text(r.title + l.labelColon() + reminderStateLabel(l, r.state), {.style = line, .key = "sum-reminder-" + r.id}));
         }
     }
     if (s.report.unpriced > 0 || s.simulated > 0) {

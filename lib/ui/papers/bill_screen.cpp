@@ -144,7 +144,7 @@ private:
         QStringList next;
         if (b.nextKm) next << l.unitKm(fmtNumber(ctx, *b.nextKm));
         if (b.nextOn) next << fmtDay(ctx, b.nextOn);
-        if (!next.isEmpty()) rows.push_back(tk::Text(l.sbNext() + QStringLiteral(": ") + next.join(QStringLiteral(" · ")), {.style = text.bodySmall}));
+        if (!next.isEmpty()) rows.push_back(tk::Text(l.sbNext() + l.labelColon() + next.join(QStringLiteral(" · ")), {.style = text.bodySmall}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                  .mainAxisSize = tk::MainAxisSize::min,
                                                  .spacing = 6,

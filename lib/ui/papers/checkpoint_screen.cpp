@@ -61,7 +61,7 @@ public:
         name.fontWeight = 600;
         std::vector<tk::WidgetPtr> row;
         if (paper.expires())
-            row.push_back(tk::Expanded(tk::Text(l.docExpires() + QStringLiteral(": ") + fmtDay(ctx, paper.expiresOn->left(10)), {.style = text.titleMedium})));
+            row.push_back(tk::Expanded(tk::Text(l.docExpires() + l.labelColon() + fmtDay(ctx, paper.expiresOn->left(10)), {.style = text.titleMedium})));
         else
             row.push_back(tk::Spacer());
         row.push_back(DocStatusChip(paper));

@@ -108,7 +108,7 @@ private:
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> lines{tk::Text(documentName(l, paper), {.style = text.titleMedium})};
         if (paper.expires())
-            lines.push_back(tk::Text(l.docExpires() + QStringLiteral(": ") + fmtDay(ctx, paper.expiresOn->left(10)), {.style = text.bodySmall}));
+            lines.push_back(tk::Text(l.docExpires() + l.labelColon() + fmtDay(ctx, paper.expiresOn->left(10)), {.style = text.bodySmall}));
         if (paper.number && !paper.number->isEmpty()) lines.push_back(LtrText(*paper.number, {.style = text.bodySmall}));
         std::vector<tk::WidgetPtr> marks{DocStatusChip(paper)};
         const DocumentsView repo = owner.documentsView();
@@ -223,7 +223,7 @@ public:
                                      : l.docNoDate();
         std::vector<tk::WidgetPtr> dateRow{tk::Expanded(tk::OutlinedButton({.onPressed = [this] { run(pickDate()); },
                                                                             .icon = tk::Icon(merIcon(glyph::calendar_today), {.size = 18}),
-                                                                            .child = tk::Text(l.docExpires() + QStringLiteral(": ") + day),
+                                                                            .child = tk::Text(l.docExpires() + l.labelColon() + day),
                                                                             .key = QStringLiteral("doc-expires")}))};
         if (expires_)
             dateRow.push_back(tk::IconButton({.icon = tk::Icon(merIcon(glyph::clear)),

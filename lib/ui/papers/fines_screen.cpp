@@ -242,7 +242,7 @@ public:
                                       currencyChips(currency_, [this](const QString& c) { setState([&] { currency_ = c; }); },
                                                     QStringLiteral("fine-currency-")),
                                       tk::OutlinedButton({.onPressed = [this] { run(pickFrom()); },
-                                                          .child = tk::Text(l.fineFrom() + QStringLiteral(": ") + fmtDateTime(ctx, from_)),
+                                                          .child = tk::Text(l.fineFrom() + l.labelColon() + fmtDateTime(ctx, from_)),
                                                           .key = QStringLiteral("fine-from")}),
                                       tk::Text(l.fineFromHint(), {.style = text.bodySmall}),
                                       tk::TextField({.controller = place_, .decoration = {.labelText = l.finePlace()}, .maxLength = 80,

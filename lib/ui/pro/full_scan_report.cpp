@@ -154,7 +154,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         for (ObdCodeStatus status : {ObdCodeStatus::stored, ObdCodeStatus::pending, ObdCodeStatus::permanent}) {
             for (const obd::ObdCode& code : scan.of(status)) {
                 QString line = fsr::kBullet + code.code;
-                if (const auto t = fsr::titleOf(codeTitle, code.code)) line += QStringLiteral(": ") + *t;
+                if (const auto t = fsr::titleOf(codeTitle, code.code)) line += l.labelColon() + *t;
                 line += QStringLiteral(" (") + fsr::statusWord(l, status) + QLatin1Char(')');
                 out << line;
                 if (status == ObdCodeStatus::permanent) anyPermanent = true;
@@ -165,7 +165,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         if (scan.freeze) {
             fsr::heading(out, l.oxFreezeAll());
             out << l.obdFreezeCause() + QLatin1Char(' ') + scan.freeze->code;
-            for (const obd::PidValue& v : scan.freeze->v) out << pidLabel(l, v) + QStringLiteral(": ") + pidShown(l, v);
+            for (const obd::PidValue& v : scan.freeze->v) out << pidLabel(l, v) + l.labelColon() + pidShown(l, v);
         }
     }
 
@@ -179,7 +179,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         else
             out << l.oxReadyAll();
         for (const obd::MonitorState& m : r.m)
-            out << fsr::kBullet + monitorLabel(l, m.k) + QStringLiteral(": ") + (m.r ? l.monReady() : l.monWaiting());
+            out << fsr::kBullet + monitorLabel(l, m.k) + l.labelColon() + (m.r ? l.monReady() : l.monWaiting());
         if (r.km) out << l.oxClearedKm(fmtNumberIn(lang, *r.km));
         if (r.min) out << l.oxClearedMin(fmtNumberIn(lang, *r.min));
         if (r.warm) out << l.oxWarmups(QString::number(*r.warm));
@@ -200,7 +200,7 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         for (const obd::MonitorTest& t : scan.tests) {
             const QString value = testScaledText(t, QStringLiteral(" ")).value_or(testBytesText(t));
             out << (t.passed() ? QStringLiteral(u"\u2713") : QStringLiteral(u"\u2717")) + QLatin1Char(' ') +
-                       proMonitorName(l, t.m) + fsr::kDot + proTestName(l, t.t) + QStringLiteral(": ") + value;
+                       proMonitorName(l, t.m) + fsr::kDot + proTestName(l, t.t) + l.labelColon() + value;
         }
     }
 
@@ -208,9 +208,9 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
         fsr::heading(out, l.oxInfoTitle());
         for (const obd::EcuInfo& e : scan.ecus) {
             out << (e.name ? e.e + fsr::kDot + *e.name : e.e);
-            if (e.vin) out << l.oxVin() + QStringLiteral(": ") + *e.vin;
-            if (!e.cal.isEmpty()) out << l.oxCalId() + QStringLiteral(": ") + e.cal.join(QStringLiteral(", "));
-            if (!e.cvn.isEmpty()) out << l.oxCvn() + QStringLiteral(": ") + e.cvn.join(QStringLiteral(", "));
+            if (e.vin) out << l.oxVin() + l.labelColon() + *e.vin;
+            if (!e.cal.isEmpty()) out << l.oxCalId() + l.labelColon() + e.cal.join(QStringLiteral(", "));
+            if (!e.cvn.isEmpty()) out << l.oxCvn() + l.labelColon() + e.cvn.join(QStringLiteral(", "));
         }
     }
 
@@ -232,18 +232,18 @@ QString fullScanText(const AppLocalizations& l, const QString& lang, const obd::
             for (const obd::ModuleDtc& d : m.codes) {
                 QString line = QStringLiteral("  ") + fsr::kBullet + d.c;
                 if (d.k) line += QLatin1Char('-') + *d.k;
-                if (const auto t = fsr::titleOf(codeTitle, d.c)) line += QStringLiteral(": ") + *t;
+                if (const auto t = fsr::titleOf(codeTitle, d.c)) line += l.labelColon() + *t;
                 line += QStringLiteral(" (") + dtcStatusText(l, d) + QLatin1Char(')');
                 out << line;
             }
             if (m.own.has_value() && !*m.own) out << QStringLiteral("  ") + l.oxModForeign();
         }
         if (!silent.isEmpty())
-            out << l.oxModSilent() + QStringLiteral(": ") + silent.join(QStringLiteral(u"\u060C "));
+            out << l.oxModSilent() + l.labelColon() + silent.join(QStringLiteral(u"\u060C "));
     }
 
     out << QString();
-    QString adapter = l.oxAdapterTitle() + QStringLiteral(": ") + scan.adapter.name;
+    QString adapter = l.oxAdapterTitle() + l.labelColon() + scan.adapter.name;
     if (scan.adapter.stn) adapter += fsr::kDot + *scan.adapter.stn;
     if (scan.protocol) adapter += fsr::kDot + *scan.protocol;
     out << adapter;

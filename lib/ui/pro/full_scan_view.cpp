@@ -387,7 +387,7 @@ tk::WidgetPtr modulesSummary(tk::BuildContext& ctx, const obd::ModulesScan& mods
                                     s.small, QStringLiteral("pro-modules-searched")));
         if (mods.noSearch) children.push_back(text(l.oxModsNoSearch(), s.small, QStringLiteral("pro-modules-nosearch")));
         if (!silent.isEmpty())
-            children.push_back(text(l.oxModSilent() + QStringLiteral(": ") + silent.join(QStringLiteral(u"\u060C ")), s.small,
+            children.push_back(text(l.oxModSilent() + l.labelColon() + silent.join(QStringLiteral(u"\u060C ")), s.small,
                                     QStringLiteral("pro-modules-silent")));
         children.push_back(text(l.oxModsMakerNote(), s.small));
     }

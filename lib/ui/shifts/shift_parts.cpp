@@ -433,6 +433,7 @@ double WorkBars::barHeight(double value, double scale) { return std::abs(value) 
 
 tk::WidgetPtr WorkBars::build(tk::BuildContext& ctx) const {
     const auto& theme = tk::Theme::of(ctx);
+    const auto& l = L10nX::l(ctx);
     const tk::Color vivid = MerLook::of(ctx).vivid();
     double scale = 1;
     for (const auto& [label, value] : bars) scale = std::max(scale, std::abs(value));
@@ -440,7 +441,7 @@ tk::WidgetPtr WorkBars::build(tk::BuildContext& ctx) const {
     QStringList said;
     for (const auto& [label, value] : bars) {
         drawn.push_back({.label = label, .height = barHeight(value, scale), .colour = value < 0 ? tk::Color(kShiftUrgent) : vivid});
-        said << label + QStringLiteral(": ") + fmtPlain(value);
+        said << label + l.labelColon() + fmtPlain(value);
     }
     auto painter = std::make_shared<WorkBarsPainter>(std::move(drawn), theme.textTheme.bodySmall.merge({.fontSize = 11}));
     return tk::Semantics({.label = said.join(u'\n'),

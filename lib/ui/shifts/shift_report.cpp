@@ -208,15 +208,15 @@ QString shiftReportText(const AppLocalizations& l, const WorkReport& r, int span
     const QString cur = r.currency;
     auto money = [&](double v) { return fmtMoney(v, cur); };
     QStringList lines{QStringLiteral("Mervane · ") + l.shTitle(), span > 0 ? l.workDays(span) : l.shAllTime(), QString(),
-                      l.shEarned() + QStringLiteral(": ") + money(r.gross)};
-    if (r.commission > 0) lines << l.shTook() + QStringLiteral(": ") + money(r.commission);
-    if (r.rent > 0) lines << l.shRent2() + QStringLiteral(": ") + money(r.rent);
-    for (const auto& [kind, amount] : r.spent) lines << workKindLabel(l, kind) + QStringLiteral(": ") + money(amount);
-    lines << l.workNet() + QStringLiteral(": ") + money(reportPocket(r));
-    if (const std::optional<double> real = reportReal(r)) lines << l.shReal() + QStringLiteral(": ") + money(std::round(*real));
-    lines << l.shTime() + QStringLiteral(": ") + fmtWorked(l, r.worked);
-    if (r.km > 0) lines << l.shDistance() + QStringLiteral(": ") + ltrIsolate(l.unitKm(fmtPlain(std::round(r.km))));
-    if (r.unpaid > 0) lines << l.shOwed() + QStringLiteral(": ") + money(r.unpaid);
+                      l.shEarned() + l.labelColon() + money(r.gross)};
+    if (r.commission > 0) lines << l.shTook() + l.labelColon() + money(r.commission);
+    if (r.rent > 0) lines << l.shRent2() + l.labelColon() + money(r.rent);
+    for (const auto& [kind, amount] : r.spent) lines << workKindLabel(l, kind) + l.labelColon() + money(amount);
+    lines << l.workNet() + l.labelColon() + money(reportPocket(r));
+    if (const std::optional<double> real = reportReal(r)) lines << l.shReal() + l.labelColon() + money(std::round(*real));
+    lines << l.shTime() + l.labelColon() + fmtWorked(l, r.worked);
+    if (r.km > 0) lines << l.shDistance() + l.labelColon() + autoIsolate(l.unitKm(fmtPlain(std::round(r.km))));
+    if (r.unpaid > 0) lines << l.shOwed() + l.labelColon() + money(r.unpaid);
     return lines.join(u'\n');
 }
 

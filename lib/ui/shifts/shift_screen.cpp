@@ -157,7 +157,7 @@ public:
                                .spacing = 12,
                                .children = {tk::Expanded({.child = NumberField({.controller = target_, .label = l.shTarget(), .money = true, .key = "shift-target"})}),
                                             tk::Expanded({.child = NumberField({.controller = rent_, .label = l.shRent(), .money = true, .key = "shift-rent"})})}}));
-        col.push_back(tk::Text(l.shRent() + QStringLiteral(": ") + l.shRentHint(), {.style = small}));
+        col.push_back(tk::Text(l.shRent() + l.labelColon() + l.shRentHint(), {.style = small}));
         col.push_back(NumberField({.controller = km_, .label = l.shKmStart(), .key = "shift-km"}));
         col.push_back(tk::SwitchListTile({.value = track_,
                                           .onChanged = [this](bool v) { setState([&] { track_ = v; }); },

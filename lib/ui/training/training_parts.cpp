@@ -132,7 +132,7 @@ public:
         const bool large = a.large;
         const QString clock = a.film.clock();
 
-        QString spoken = l.trnWatch() + QStringLiteral(": ") + a.film.title;
+        QString spoken = l.trnWatch() + l.labelColon() + a.film.title;
         if (!clock.isEmpty()) spoken += u' ' + clock;
         if (a.watched) spoken += QStringLiteral(", ") + l.trnWatched();
 

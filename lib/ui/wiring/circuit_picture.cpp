@@ -220,7 +220,7 @@ public:
 QString circuitPictureLabel(const AppLocalizations& l, const wiring::CircuitBook& book, const wiring::Circuit& circuit, const QString& lang) {
     QStringList parts{l.cirPicture(circuit.name)};
     for (const auto& pin : circuit.pins)
-        parts << QChar(0x2066) + pin.n + QChar(0x2069) + QStringLiteral(": ") + book.role(pin.role) + QStringLiteral("، ") +
+        parts << QChar(0x2066) + pin.n + QChar(0x2069) + l.labelColon() + book.role(pin.role) + QStringLiteral("، ") +
                      book.goes(circuit, pin);
     QString label = parts.join(QStringLiteral(". "));
     if (lang != u"ar" && lang != u"ckb") label.replace(QChar(0x060C), u',');

@@ -50,7 +50,7 @@ public:
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Text(a.part.name, {.style = text.titleLarge, .key = QStringLiteral("wc-part")}));
         col.push_back(tk::Text(a.carName, {.style = text.bodyMedium.merge({.color = look.muted()}), .key = QStringLiteral("wc-car")}));
-        col.push_back(tk::Text(l.wcNowAt() + QStringLiteral(": ") + wiringPlacesText(*a.map, a.part, lang),
+        col.push_back(tk::Text(l.wcNowAt() + l.labelColon() + wiringPlacesText(*a.map, a.part, lang),
                                {.style = text.bodyMedium, .key = QStringLiteral("wc-now")}));
 
         const auto choose = [this](const bool& absent) { setState([&] { absent_ = absent; }); };

@@ -229,7 +229,7 @@ public:
                 std::vector<tk::WidgetPtr> lines{tk::Row({.spacing = 10,
                                                           .children = {LeadingTile({.icon = merIcon(kindGlyph(k->key)), .size = 32}),
                                                                        tk::Expanded({.child = tk::Text(k->name, {.style = theme.textTheme.titleSmall})})}})};
-                if (hit.kindMatched) lines.push_back(tk::Text(l.prInGeneral() + QStringLiteral(": ") + k->shortText, {.style = muted}));
+                if (hit.kindMatched) lines.push_back(tk::Text(l.prInGeneral() + l.labelColon() + k->shortText, {.style = muted}));
                 for (const QString& id : hit.ids)
                     if (const ProcedureEntry* e = book->entry(id)) lines.push_back(tk::Text(QStringLiteral("• ") + e->variant.value_or(k->name)));
                 ProcedureOffer full;
@@ -428,7 +428,7 @@ public:
                                                                                     {.style = on ? theme.textTheme.bodyMedium.merge({.color = look.muted(), .strikeOut = true}) : theme.textTheme.bodyMedium})})}}));
             }
         }
-        if (e.done) col.push_back(tk::Text(l.prDone() + QStringLiteral(": ") + *e.done, {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 600})}));
+        if (e.done) col.push_back(tk::Text(l.prDone() + l.labelColon() + *e.done, {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 600})}));
         col.push_back(tk::Text(l.prSources() + QStringLiteral(" (") + basisWords(l, e.basis) + u')', {.style = muted}));
         for (int i = 0; i < e.sources.size(); ++i) {
             const QString source = e.sources[i];

@@ -151,7 +151,7 @@ tk::WidgetPtr groupRow(tk::BuildContext& ctx, const WiringMap& map, const wiring
             const QString host = sourceHost(source);
             if (seen.contains(host)) continue;
             seen << host;
-            col.push_back(tk::Text(map.book->ui(QStringLiteral("source")) + QStringLiteral(": ") + ltrIsolate(host),
+            col.push_back(tk::Text(map.book->ui(QStringLiteral("source")) + l.labelColon() + ltrIsolate(host),
                                    {.style = text.bodySmall.merge({.color = look.muted()})}));
         }
     }

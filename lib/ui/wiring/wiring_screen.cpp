@@ -318,6 +318,7 @@ public:
         const WiringBook& book = *widget().args.book;
         const MerLook look = MerLook::of(ctx);
         const auto& theme = tk::Theme::of(ctx);
+        const auto& l = L10nX::l(ctx);
         std::map<int, QString> labels;
         const auto pins = book.obdPins();
         for (const auto& [n, label] : pins) labels[n] = label;
@@ -330,6 +331,7 @@ public:
         const auto socket = tk::LayoutBuilder([this, look, faint, labels](tk::BuildContext& c, const tk::BoxConstraints& box) {
             const WiringBook& book = *widget().args.book;
             const auto& theme = tk::Theme::of(c);
+            const auto& l = L10nX::l(c);
             const double d = std::clamp((box.maxWidth - 56) / 8, 22.0, 40.0);
             const auto pinRow = [&](int from) {
                 std::vector<tk::WidgetPtr> cells;
@@ -345,7 +347,7 @@ public:
                                                         .height = d,
                                                         .alignment = tk::Alignment::center(),
                                                         .child = std::make_shared<tk::TextScale>(1.0, tk::Text(QString::number(n), {.style = theme.textTheme.labelLarge.merge({.fontWeight = 700, .color = ink})}))});
-                    const QString said = book.ui(QStringLiteral("pin")) + u' ' + QString::number(n) + QStringLiteral(": ") +
+                    const QString said = book.ui(QStringLiteral("pin")) + u' ' + QString::number(n) + l.labelColon() +
                                          (labelled ? it->second : book.ui(QStringLiteral("maker_pin")));
                     tk::WidgetPtr pin = labelled ? tk::WidgetPtr(tk::GestureDetector({.onTap = [this, n] { setState([this, n] { selected_ = n; }); }, .child = disc}))
                                                  : disc;
@@ -364,7 +366,7 @@ public:
 
         std::vector<tk::WidgetPtr> info;
         const auto own = labelOf(selected_);
-        info.push_back(tk::Text(book.ui(QStringLiteral("pin")) + u' ' + ltrIsolate(QString::number(selected_)) + QStringLiteral(": ") +
+        info.push_back(tk::Text(book.ui(QStringLiteral("pin")) + u' ' + ltrIsolate(QString::number(selected_)) + l.labelColon() +
                                     own.value_or(book.ui(QStringLiteral("maker_pin"))),
                                 {.style = theme.textTheme.titleSmall}));
         for (const QString& c : WiringBook::obdPinChecks(selected_))
@@ -386,11 +388,11 @@ public:
             col.push_back(tk::GestureDetector({.onTap = [this, n = n] { setState([this, n] { selected_ = n; }); },
                                                .child = tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 6),
                                                                      .child = tk::Text(book.ui(QStringLiteral("pin")) + u' ' + QChar(0x2066) + QString::number(n) + QChar(0x2069) +
-                                                                                           QStringLiteral(": ") + label,
+                                                                                           l.labelColon() + label,
                                                                                        {.style = theme.textTheme.bodyMedium.merge({.fontWeight = on ? 600 : 400})})}),
                                                .key = tk::Key(QStringLiteral("wir-pin-row-%1").arg(n))}));
         }
-        col.push_back(tk::Text(book.ui(QStringLiteral("pin")) + u' ' + ltrIsolate(QStringLiteral("1, 3, 8, 9, 11, 12, 13")) + QStringLiteral(": ") +
+        col.push_back(tk::Text(book.ui(QStringLiteral("pin")) + u' ' + ltrIsolate(QStringLiteral("1, 3, 8, 9, 11, 12, 13")) + l.labelColon() +
                                    book.ui(QStringLiteral("maker_pin")),
                                {.style = theme.textTheme.bodySmall.merge({.color = look.muted()}), .key = "wir-pin-foot"}));
         return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 10, .children = std::move(col)});
@@ -1014,7 +1016,7 @@ public:
             if (!modules) continue;
             tk::WidgetPtr head = tk::Row({.spacing = 8,
                                           .children = {tk::Container({.color = look.accent(), .width = 4, .height = 18}),
-                                                       tk::Expanded(tk::Text(book.busName(bus) + QStringLiteral(": ") + book.busWhat(bus), {.style = theme.textTheme.titleSmall}))}});
+                                                       tk::Expanded(tk::Text(book.busName(bus) + l.labelColon() + book.busWhat(bus), {.style = theme.textTheme.titleSmall}))}});
             listCard(modulesTab, int(modules->size()),
                      [this, mapPtr, groups, modules](tk::BuildContext& c, int i) {
                          return moduleRow(c, *mapPtr, mapPtr->modules[std::size_t((*modules)[std::size_t(i)])]);
@@ -1132,8 +1134,9 @@ public:
         return tk::Color(look.dark() ? it->second.onDark : it->second.onLight);
     }
 
-    tk::WidgetPtr drawingButton(tk::BuildContext&, const wiring::Circuit* circuit, const QString& key = {}) {
+    tk::WidgetPtr drawingButton(tk::BuildContext& ctx, const wiring::Circuit* circuit, const QString& key = {}) {
         const WiringBook& book = *books_.book;
+        const auto& l = L10nX::l(ctx);
         auto circuits = circuits_.book;
         return tk::Align({.alignment = tk::Alignment::centerStart(),
                           .child = tk::TextButton({.onPressed =
@@ -1141,7 +1144,7 @@ public:
                                                            pushPage(context(), tk::pageRoute(CircuitScreen(circuit, circuits), QStringLiteral("CircuitScreen")));
                                                        },
                                                    .icon = tk::Icon(merIcon(glyph::schema)),
-                                                   .child = tk::Text(book.ui(QStringLiteral("test_drawing")) + QStringLiteral(": ") + circuit->name),
+                                                   .child = tk::Text(book.ui(QStringLiteral("test_drawing")) + l.labelColon() + circuit->name),
                                                    .key = tk::Key(key.isEmpty() ? QStringLiteral("wir-draw-") + circuit->key : key)})});
     }
 
@@ -1182,11 +1185,12 @@ public:
         const WiringMap& map = *mapPtr;
         const WiringBook& book = *books_.book;
         const auto& theme = tk::Theme::of(ctx);
+        const auto& l = L10nX::l(ctx);
         const MerLook look = MerLook::of(ctx);
         const tk::TextStyle muted = theme.textTheme.bodySmall.merge({.color = look.muted()});
         std::vector<tk::WidgetPtr> out;
         out.push_back(tk::Text(places(map, part.places), {.style = theme.textTheme.bodyLarge.merge({.fontWeight = 700}), .key = "wir-places"}));
-        if (part.source) out.push_back(tk::Text(book.ui(QStringLiteral("source")) + QStringLiteral(": ") + hostOf(*part.source), {.style = muted, .key = "wir-source"}));
+        if (part.source) out.push_back(tk::Text(book.ui(QStringLiteral("source")) + l.labelColon() + hostOf(*part.source), {.style = muted, .key = "wir-source"}));
         if (part.watch) {
             std::vector<tk::WidgetPtr> lines{tk::Row({.spacing = 8,
                                                       .children = {tk::Icon(merIcon(glyph::warning), {.color = look.accent()}),
@@ -1196,7 +1200,7 @@ public:
             for (const QString& s : part.watchSources) {
                 if (seen.contains(s)) continue;
                 seen << s;
-                lines.push_back(tk::Text(book.ui(QStringLiteral("source")) + QStringLiteral(": ") + hostOf(s), {.style = muted}));
+                lines.push_back(tk::Text(book.ui(QStringLiteral("source")) + l.labelColon() + hostOf(s), {.style = muted}));
             }
             out.push_back(tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .spacing = 4, .children = std::move(lines)}));
         }
@@ -1227,7 +1231,7 @@ public:
                                                                       tk::Expanded(tk::Text(book.ui(QStringLiteral("silent_first"), {{QStringLiteral("code"), ltrIsolate(*code)}})))}}),
                                        .key = "wir-silent"}));
         out.push_back(tk::Text(places(map, m.places), {.style = theme.textTheme.bodyLarge.merge({.fontWeight = 700}), .key = "wir-places"}));
-        out.push_back(tk::Text(book.busName(m.bus) + QStringLiteral(": ") + book.busWhat(m.bus), {.style = theme.textTheme.bodySmall, .key = "wir-bus"}));
+        out.push_back(tk::Text(book.busName(m.bus) + l.labelColon() + book.busWhat(m.bus), {.style = theme.textTheme.bodySmall, .key = "wir-bus"}));
         if (!m.codes.isEmpty()) {
             out.push_back(tk::Text(book.ui(QStringLiteral("lost")), {.style = theme.textTheme.titleSmall}));
             std::vector<tk::WidgetPtr> chips;
@@ -1327,11 +1331,11 @@ public:
         if (!weak.isEmpty())
             out.push_back(tk::Row({.spacing = 8,
                                    .children = {tk::Icon(merIcon(glyph::warning), {.color = look.accent()}),
-                                                tk::Expanded(tk::Text(book.ui(QStringLiteral("watch")) + QStringLiteral(": ") + weak.join(listSeparator()),
+                                                tk::Expanded(tk::Text(book.ui(QStringLiteral("watch")) + l.labelColon() + weak.join(listSeparator()),
                                                                       {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 700})}))},
                                    .key = tk::Key(QStringLiteral("wir-weak-") + s.id)}));
         for (std::size_t i = 0; i < s.steps.size(); ++i) out.push_back(stepCard(ctx, map, s, int(i), p));
-        if (!s.codes.isEmpty()) out.push_back(tk::Text(book.ui(QStringLiteral("codes")) + QStringLiteral(": ") + ltrIsolate(s.codes.join(QStringLiteral(", "))), {.style = muted}));
+        if (!s.codes.isEmpty()) out.push_back(tk::Text(book.ui(QStringLiteral("codes")) + l.labelColon() + ltrIsolate(s.codes.join(QStringLiteral(", "))), {.style = muted}));
         return out;
     }
 
@@ -1345,7 +1349,7 @@ public:
         const auto tickIt = ticks_.find(s.id);
         const bool ticked = tickIt != ticks_.end() && tickIt->second.count(i);
         const bool focused = p.focus && *p.focus == step.part.id;
-        const QString title = step.label ? step.part.name + QStringLiteral(": ") + *step.label : step.part.name;
+        const QString title = step.label ? step.part.name + l.labelColon() + *step.label : step.part.name;
         const QString sysId = s.id;
         std::vector<tk::WidgetPtr> col;
         col.push_back(tk::Row({.spacing = 10,

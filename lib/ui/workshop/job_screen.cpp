@@ -184,11 +184,11 @@ private:
         if (job.promisedAt) {
             tk::TextStyle style = theme.textTheme.bodyMedium;
             if (job.late) style = style.merge({.color = theme.colorScheme.error});
-            col.push_back(tk::Text(l.gwPromised() + QStringLiteral(": ") + fmtDateTime(ctx, job.promisedAt), {.style = style, .key = "job-promised"}));
+            col.push_back(tk::Text(l.gwPromised() + l.labelColon() + fmtDateTime(ctx, job.promisedAt), {.style = style, .key = "job-promised"}));
         }
         if (job.total) col.push_back(tk::Text(fmtMoney(job.total->toDouble(), job.currency), {.style = theme.textTheme.bodyMedium}));
-        if (job.complaint) col.push_back(tk::Text(l.gwComplaint() + QStringLiteral(": ") + *job.complaint, {.style = theme.textTheme.bodyMedium}));
-        if (job.found && !desk_) col.push_back(tk::Text(l.gwFound() + QStringLiteral(": ") + *job.found, {.style = theme.textTheme.bodyMedium, .key = "job-found"}));
+        if (job.complaint) col.push_back(tk::Text(l.gwComplaint() + l.labelColon() + *job.complaint, {.style = theme.textTheme.bodyMedium}));
+        if (job.found && !desk_) col.push_back(tk::Text(l.gwFound() + l.labelColon() + *job.found, {.style = theme.textTheme.bodyMedium, .key = "job-found"}));
         return SectionCard({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                                  .mainAxisSize = tk::MainAxisSize::min,
                                                  .spacing = 6,

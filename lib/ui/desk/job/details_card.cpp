@@ -198,14 +198,14 @@ tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
                                                                          .tooltip = l.djEdit(),
                                                                          .key = "dj-details-edit"})}})};
     const auto line = [&](const QString& s, const char* key) { out.push_back(tk::Text(s, {.style = text.bodyMedium, .key = tk::Key(QString::fromLatin1(key))})); };
-    if (job.technician) line(l.djTechnician() + QStringLiteral(": ") + autoIsolate(job.technician->name), "dj-details-tech");
+    if (job.technician) line(l.djTechnician() + l.labelColon() + autoIsolate(job.technician->name), "dj-details-tech");
     if (job.warrantyDays && *job.warrantyDays > 0) line(l.djWarrantyDays(fmtNumber(context, *job.warrantyDays)), "dj-details-warranty");
-    if (job.category) line(l.djCategory() + QStringLiteral(": ") + categoryLabel(l, *job.category), "dj-details-category");
-    if (job.belongings) line(l.djBelongings() + QStringLiteral(": ") + *job.belongings, "dj-details-belongings");
-    if (job.fuel) line(l.monTank() + QStringLiteral(": ") + ltrIsolate(*job.fuel), "dj-details-fuel");
+    if (job.category) line(l.djCategory() + l.labelColon() + categoryLabel(l, *job.category), "dj-details-category");
+    if (job.belongings) line(l.djBelongings() + l.labelColon() + *job.belongings, "dj-details-belongings");
+    if (job.fuel) line(l.monTank() + l.labelColon() + ltrIsolate(*job.fuel), "dj-details-fuel");
     const QStringList parts = nextParts(context, job);
-    line(parts.isEmpty() ? l.djNextNone() : l.sbNext() + QStringLiteral(": ") + parts.join(QStringLiteral(" · ")), "dj-next-visit");
-    if (job.note) out.push_back(tk::Text(l.gwNote() + QStringLiteral(": ") + *job.note, {.style = text.bodySmall, .key = "dj-details-note"}));
+    line(parts.isEmpty() ? l.djNextNone() : l.sbNext() + l.labelColon() + parts.join(QStringLiteral(" · ")), "dj-next-visit");
+    if (job.note) out.push_back(tk::Text(l.gwNote() + l.labelColon() + *job.note, {.style = text.bodySmall, .key = "dj-details-note"}));
 
     if (job.status == u"delivered" && !parts.isEmpty()) {
         const DeskJobsCalls calls = deskCalls(context);

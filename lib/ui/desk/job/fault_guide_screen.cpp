@@ -255,7 +255,7 @@ private:
 
         std::vector<tk::WidgetPtr> lines{
             tk::Text(fmtNumber(context, position) + QStringLiteral(". ") + autoIsolate(k.todo), {.style = theme.textTheme.bodyMedium.merge({.fontWeight = 600})}),
-            tk::Text(l.fgShould() + QStringLiteral(": ") + autoIsolate(k.see)),
+            tk::Text(l.fgShould() + l.labelColon() + autoIsolate(k.see)),
             tk::Text(k.cost == 1 ? l.fgCost1() : k.cost == 2 ? l.fgCost2() : l.fgCost3(), {.style = muted})};
         if (k.note || k.by) {
             QStringList noted;

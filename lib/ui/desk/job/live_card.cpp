@@ -150,8 +150,8 @@ private:
                 .join(QStringLiteral(" · "));
         };
         std::vector<tk::WidgetPtr> rows{tk::Text(r.unit.isEmpty() ? r.name : autoIsolate(r.name) + QStringLiteral(" (") + ltrIsolate(r.unit) + u')'),
-                                        tk::Text(l.djBefore() + QStringLiteral(": ") + three(r.before), {.style = theme.textTheme.bodySmall}),
-                                        tk::Text(l.djAfter() + QStringLiteral(": ") + three(r.after),
+                                        tk::Text(l.djBefore() + l.labelColon() + three(r.before), {.style = theme.textTheme.bodySmall}),
+                                        tk::Text(l.djAfter() + l.labelColon() + three(r.after),
                                                  {.style = theme.textTheme.bodySmall.merge({.fontWeight = 600})})};
         if (r.beforeSeries.size() >= 2 || r.afterSeries.size() >= 2)
             rows.push_back(tk::CustomPaint({.painter = std::make_shared<LiveLines>(std::vector<std::vector<double>>{r.beforeSeries, r.afterSeries},

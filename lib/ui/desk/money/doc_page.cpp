@@ -122,7 +122,7 @@ private:
                                                               .key = "dj-doc-ref"})}));
         }
         if (d.supplierNo)
-            col.push_back(tk::Text(l.djSupplierNo() + QStringLiteral(": ") + ltrIsolate(*d.supplierNo), {.style = small, .key = "dj-doc-supplier-no"}));
+            col.push_back(tk::Text(l.djSupplierNo() + l.labelColon() + ltrIsolate(*d.supplierNo), {.style = small, .key = "dj-doc-supplier-no"}));
         if (d.note) col.push_back(tk::Text(autoIsolate(*d.note), {.style = small, .key = "dj-doc-note"}));
         return SectionCard({.child = column(std::move(col)), .key = "dj-doc-head"});
     }

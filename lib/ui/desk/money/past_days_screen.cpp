@@ -52,7 +52,7 @@ private:
                                            l.doEntries(fmtNumberIn(lang, c.count)),
                                        {.style = theme.textTheme.bodySmall}));
             for (const Sum& s : d.closings)
-                col.push_back(tk::Text(l.doClosedDay(ltrIsolate(s.currency)) + QStringLiteral(": ") + fmtSum(s.amount, s.currency),
+                col.push_back(tk::Text(l.doClosedDay(ltrIsolate(s.currency)) + l.labelColon() + fmtSum(s.amount, s.currency),
                                        {.style = theme.textTheme.bodySmall.merge(
                                             {.color = s.amount < 0 ? theme.colorScheme.error : look.accent()})}));
             const QString day = d.day;

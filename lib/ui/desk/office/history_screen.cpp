@@ -34,15 +34,15 @@ tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, tk::Key key
     line << autoIsolate(r.byOwner ? l.gwByOwner() : r.own ? l.gwHere() : r.shop.value_or(l.gwOtherShop()));
     std::vector<tk::WidgetPtr> rows{tk::Text(title.join(kDot), {.style = text.titleSmall}),
                                     tk::Text(line.join(kDot), {.style = text.bodySmall})};
-    if (r.complaint) rows.push_back(tk::Text(l.gwComplaint() + QStringLiteral(": ") + autoIsolate(*r.complaint)));
-    if (r.found) rows.push_back(tk::Text(l.gwFound() + QStringLiteral(": ") + autoIsolate(*r.found)));
+    if (r.complaint) rows.push_back(tk::Text(l.gwComplaint() + l.labelColon() + autoIsolate(*r.complaint)));
+    if (r.found) rows.push_back(tk::Text(l.gwFound() + l.labelColon() + autoIsolate(*r.found)));
     if (!r.work.empty()) {
         std::vector<tk::WidgetPtr> pills;
         for (const RepairWork& w : r.work) pills.push_back(Pill({.text = workText(L10nX::lang(ctx), w)}));
         rows.push_back(tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(pills)}));
     }
     if (r.warrantyUntil)
-        rows.push_back(tk::Text(l.gwWarranty() + QStringLiteral(": ") + fmtDay(ctx, r.warrantyUntil), {.style = text.bodySmall}));
+        rows.push_back(tk::Text(l.gwWarranty() + l.labelColon() + fmtDay(ctx, r.warrantyUntil), {.style = text.bodySmall}));
     tk::VoidCallback tap;
     if (r.docId)
         tap = [ref = ctx.ref(), job = *r.docId] {

@@ -385,7 +385,7 @@ private:
         if (c.byTech.empty()) tech.push_back(noneText());
         for (const ReportTech& t : c.byTech) {
             QString line = l.doCarsOut(count(double(t.cars)));
-            if (t.days) line += kDot + l.doDaysAvg() + QStringLiteral(": ") + l.doDaysN(count(*t.days));
+            if (t.days) line += kDot + l.doDaysAvg() + l.labelColon() + l.doDaysN(count(*t.days));
             tech.push_back(SumLine({.label = t.name ? autoIsolate(*t.name) : l.doNoTech(), .amount = sum(t.labor), .strong = true}));
             tech.push_back(small(line));
         }

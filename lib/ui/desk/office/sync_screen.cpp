@@ -118,7 +118,7 @@ tk::WidgetPtr note(tk::BuildContext& ctx, const rt::Json& n) {
         for (auto it = f->begin(); it != f->end(); ++it) {
             const QString shown = jTextForm(it.value());
             const QString was = shown.isEmpty() ? l.syncEmptyValue() : shown;
-            lines.push_back(tk::Text(syncField(l, rt::toQString(it.key())) + QStringLiteral(": ") + autoIsolate(was),
+            lines.push_back(tk::Text(syncField(l, rt::toQString(it.key())) + l.labelColon() + autoIsolate(was),
                                      {.style = text.bodyMedium.merge({.fontWeight = 600})}));
         }
     return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .mainAxisSize = tk::MainAxisSize::min,

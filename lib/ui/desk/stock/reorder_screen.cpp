@@ -82,7 +82,7 @@ private:
         col.push_back(tk::Text(l.dsSold(ltrIsolate(fmtNumberIn(lang, r.q30)), ltrIsolate(fmtNumberIn(lang, r.q90))), {.style = small}));
         col.push_back(tk::Text(r.days ? l.dsLastsDays(*r.days) : l.dsFewSales(),
                                {.style = r.days && *r.days < 7 ? bad : small, .key = "ds-reorder-days-" + id}));
-        QString mark = l.dsMin() + QStringLiteral(": ") + ltrIsolate(fmtNumberIn(lang, item.minQty));
+        QString mark = l.dsMin() + l.labelColon() + ltrIsolate(fmtNumberIn(lang, item.minQty));
         if (r.min && double(*r.min) != item.minQty) mark += QStringLiteral(" · ") + l.dsSuggestMin(*r.min);
         col.push_back(tk::Text(mark, {.style = small, .key = "ds-reorder-min-" + id}));
         if (r.last)

@@ -104,7 +104,7 @@ private:
         const QString lang = L10nX::lang(ctx);
         QStringList sub;
         if (item.brand) sub << autoIsolate(*item.brand);
-        if (item.place) sub << l.dsPlace() + QStringLiteral(": ") + autoIsolate(*item.place);
+        if (item.place) sub << l.dsPlace() + l.labelColon() + autoIsolate(*item.place);
         sub << l.dsWritten(ltrIsolate(fmtNumberIn(lang, item.qty)));
         const QString id = QString::number(item.id);
         return SectionCard(

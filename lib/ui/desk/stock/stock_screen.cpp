@@ -173,7 +173,7 @@ private:
         if (!last_->worth.empty()) {
             QStringList sums;
             for (const Worth& w : last_->worth) sums << fmtMoney(w.cost, w.currency);
-            list.push_back(tk::Text(l.dsWorth() + QStringLiteral(": ") + sums.join(QStringLiteral(" + ")),
+            list.push_back(tk::Text(l.dsWorth() + l.labelColon() + sums.join(QStringLiteral(" + ")),
                                     {.style = theme.textTheme.bodySmall, .key = "ds-worth"}));
         }
         if (choosing_) list.push_back(tk::Text(l.dsChooseHint(), {.style = theme.textTheme.bodyMedium, .key = "ds-choose-hint"}));
@@ -425,8 +425,8 @@ tk::WidgetPtr ItemTile::build(tk::BuildContext& context) const {
     std::vector<tk::WidgetPtr> notes;
     const tk::TextStyle small = theme.textTheme.bodySmall.merge({.color = look.muted()});
     if (!item.part()) notes.push_back(tk::Text(l.dsKindLabor(), {.style = small}));
-    if (item.place) notes.push_back(tk::Text(l.dsPlace() + QStringLiteral(": ") + autoIsolate(*item.place), {.style = small}));
-    if (item.part() && item.cost) notes.push_back(tk::Text(l.dsCost() + QStringLiteral(": ") + fmtMoney(*item.cost, item.currency), {.style = small}));
+    if (item.place) notes.push_back(tk::Text(l.dsPlace() + l.labelColon() + autoIsolate(*item.place), {.style = small}));
+    if (item.part() && item.cost) notes.push_back(tk::Text(l.dsCost() + l.labelColon() + fmtMoney(*item.cost, item.currency), {.style = small}));
     if (!item.active) notes.push_back(tk::Text(l.dsPutAway(), {.style = small}));
     if (!notes.empty()) col.push_back(tk::Wrap({.spacing = 10, .runSpacing = 2, .children = std::move(notes)}));
     row.push_back(tk::Expanded({.child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,

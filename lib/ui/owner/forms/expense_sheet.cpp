@@ -168,7 +168,7 @@ public:
         col.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                  .child = tk::TextButton({.onPressed = [this] { pickDay(); },
                                                           .icon = tk::Icon(merIcon(glyph::calendar_today)),
-                                                          .child = tk::Text(l.expDay() + QStringLiteral(": ") + fmtCalendarDay(L10nX::lang(ctx), day_)),
+                                                          .child = tk::Text(l.expDay() + l.labelColon() + fmtCalendarDay(L10nX::lang(ctx), day_)),
                                                           .key = "exp-date"})}));
         col.push_back(tk::TextField({.controller = note_,
                                      .decoration = {.labelText = l.expNote()},

@@ -148,7 +148,7 @@ private:
         const auto& text = tk::Theme::of(ctx).textTheme;
         std::vector<tk::WidgetPtr> column;
         if (shops.phone)
-            column.push_back(tk::Text(l.gwYourPhone() + QStringLiteral(": ") + ltrIsolate(*shops.phone), {.style = text.titleSmall, .key = "gw-phone-now"}));
+            column.push_back(tk::Text(l.gwYourPhone() + l.labelColon() + ltrIsolate(*shops.phone), {.style = text.titleSmall, .key = "gw-phone-now"}));
         column.push_back(tk::Text(shops.phone ? l.gwPhoneWaits() : l.gwPhoneWhy(), {.style = text.bodyMedium}));
         column.push_back(tk::TextField({.controller = phone_,
                                         .decoration = {.labelText = l.gwPhone(), .hintText = QStringLiteral("0770 123 4567")},
