@@ -369,6 +369,7 @@ TEST_F(HomeTabTest, TheLastPaperClearsTheFloatingButton) {
 }
 
 TEST_F(HomeTabTest, NotNowHidesTheNotificationsPromptForGood) {
+    services.phoneNotices = true;  // a platform that shows them
     signIn();
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
     start();
@@ -385,6 +386,7 @@ TEST_F(HomeTabTest, RemindersTurnedOnFromThePromptStayAllowedAfterARestart) {
     // The desktop's own scheduler, kept in the controller's store, on a
     // platform that shows notices.
     services.scheduler = nullptr;
+    services.phoneNotices = true;
     offerMade();
     signIn();
     storeCars(rt::Json::array({car("v1", "Toyota", "Camry")}));
@@ -404,6 +406,61 @@ TEST_F(HomeTabTest, RemindersTurnedOnFromThePromptStayAllowedAfterARestart) {
     EXPECT_FALSE(t.exists(find::byKey("push-prompt")));
     EXPECT_FALSE(t.exists(find::byKey("push-nudge")));
     EXPECT_FALSE(t.exists(find::byKey("push-nudge-blocked")));
+}
+
+// The fills the owner logs move the car's odometer on every screen: the hero,
+// the range and service gauges, the reminders page and the drive mode read
+// one odometer, the highest of the car's record, its log and its readings.
+TEST_F(HomeTabTest, EveryScreenReadsTheOneOdometerOfTheCar) {
+    signIn();
+    rt::Json c = car("v1", "Toyota", "Camry");
+    c["odometerKm"] = 61250;
+    c["odometerUpdatedAt"] = "2026-12-20T12:00:00Z";
+    storeCars(rt::Json::array({c}));
+    rt::Json fills = rt::Json::array();
+    const auto fill = [&](const char* id, const char* day, qint64 km) {
+        mer::Expense e;
+        e.id = QString::fromLatin1(id);
+        e.vehicleId = QStringLiteral("v1");
+        e.spentOn = QString::fromLatin1(day);
+        e.category = QStringLiteral("fuel");
+        e.currency = QStringLiteral("IQD");
+        e.amount = mer::Num(qint64(40000));
+        e.liters = mer::Num(qint64(40));
+        e.fullTank = true;
+        e.odometerKm = km;
+        fills.push_back(e.toLocalJson());
+    };
+    fill("f1", "2026-11-20", 60500);
+    fill("f2", "2026-12-10", 61000);
+    fill("f3", "2026-12-30", 61500);  // after the car's own 61,250
+    h.storeText("expenses.v1", rt::Json{{"entries", fills}}.dump().c_str());
+    // The service counted its reminders from 61,250 km, and still does.
+    const rt::Json reminders = rt::parseJson(R"({
+        "data": [{"id": "plan-oil", "key": "oil", "title": "Oil change", "state": "due_soon", "dueKm": 62000, "remainingKm": 750}],
+        "odometer": {"km": 61250, "updatedAt": "2026-12-20T12:00:00Z"}, "plan": {"name": "maintenance"}})");
+    rt::Json kept = reminders;
+    kept["_language"] = "en";
+    h.run(h.kv.setJson(QStringLiteral("view.reminders.v1"), kept));
+    h.service.routes[QStringLiteral("GET /vehicles/v1/reminders")] = [reminders](const rt::HttpRequest&) {
+        return mtest::FakeAnswer::json(200, reminders);
+    };
+    start();
+    show();
+    t.pumpAndSettle();
+    EXPECT_EQ(t.text(find::byKey("hero-odometer")), QStringLiteral("61,500 km"));
+    // A full tank at 61,500 km, 8 l/100 km: 500 km of range, and 500 km to the oil change.
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("gauge-energy"), find::text(QStringLiteral("500")))));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("gauge-service"), find::text(QStringLiteral("500")))));
+
+    mount(std::make_shared<mer::RemindersScreen>());
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("reminder-odometer"), find::textContaining(QStringLiteral("Known odometer: 61,500 km")))));
+    EXPECT_TRUE(t.exists(find::descendant(find::byKey("reminder-plan-oil"), find::text(QStringLiteral("500 km to go")))));
+
+    mount(std::make_shared<mer::DriveModeScreen>());
+    t.pump();
+    EXPECT_EQ(t.text(find::byKey("drive-km")), mer::ltrIsolate(QStringLiteral("61,500")) + QStringLiteral(" km"));
 }
 
 TEST_F(HomeTabTest, TheMaintenanceCardOffersTheFormWithoutARecord) {
@@ -454,60 +511,3 @@ TEST_F(HomeTabTest, TheServicesWordsFollowALanguageSwitchAtOnce) {
 
 }  // namespace
 }  // namespace shell_test
-// The fills the owner logs move the car's odometer on every screen: the hero,
-// the range and service gauges, the reminders page and the drive mode read
-// one odometer, the highest of the car's record, its log and its readings.
-    services.phoneNotices = true;  // a platform that shows them
-TEST_F(HomeTabTest, EveryScreenReadsTheOneOdometerOfTheCar) {
-    signIn();
-    rt::Json c = car("v1", "Toyota", "Camry");
-    c["odometerKm"] = 61250;
-    c["odometerUpdatedAt"] = "2026-12-20T12:00:00Z";
-    storeCars(rt::Json::array({c}));
-    rt::Json fills = rt::Json::array();
-    const auto fill = [&](const char* id, const char* day, qint64 km) {
-        mer::Expense e;
-        e.id = QString::fromLatin1(id);
-        e.vehicleId = QStringLiteral("v1");
-        e.spentOn = QString::fromLatin1(day);
-        e.category = QStringLiteral("fuel");
-        e.currency = QStringLiteral("IQD");
-        e.amount = mer::Num(qint64(40000));
-        e.liters = mer::Num(qint64(40));
-    services.phoneNotices = true;
-        e.fullTank = true;
-        e.odometerKm = km;
-        fills.push_back(e.toLocalJson());
-    };
-    fill("f1", "2026-11-20", 60500);
-    fill("f2", "2026-12-10", 61000);
-    fill("f3", "2026-12-30", 61500);  // after the car's own 61,250
-    h.storeText("expenses.v1", rt::Json{{"entries", fills}}.dump().c_str());
-    // The service counted its reminders from 61,250 km, and still does.
-    const rt::Json reminders = rt::parseJson(R"({
-        "data": [{"id": "plan-oil", "key": "oil", "title": "Oil change", "state": "due_soon", "dueKm": 62000, "remainingKm": 750}],
-        "odometer": {"km": 61250, "updatedAt": "2026-12-20T12:00:00Z"}, "plan": {"name": "maintenance"}})");
-    rt::Json kept = reminders;
-    kept["_language"] = "en";
-    h.run(h.kv.setJson(QStringLiteral("view.reminders.v1"), kept));
-    h.service.routes[QStringLiteral("GET /vehicles/v1/reminders")] = [reminders](const rt::HttpRequest&) {
-        return mtest::FakeAnswer::json(200, reminders);
-    };
-    start();
-    show();
-    t.pumpAndSettle();
-    EXPECT_EQ(t.text(find::byKey("hero-odometer")), QStringLiteral("61,500 km"));
-    // A full tank at 61,500 km, 8 l/100 km: 500 km of range, and 500 km to the oil change.
-    EXPECT_TRUE(t.exists(find::descendant(find::byKey("gauge-energy"), find::text(QStringLiteral("500")))));
-    EXPECT_TRUE(t.exists(find::descendant(find::byKey("gauge-service"), find::text(QStringLiteral("500")))));
-
-    mount(std::make_shared<mer::RemindersScreen>());
-    t.pumpAndSettle();
-    EXPECT_TRUE(t.exists(find::descendant(find::byKey("reminder-odometer"), find::textContaining(QStringLiteral("Known odometer: 61,500 km")))));
-    EXPECT_TRUE(t.exists(find::descendant(find::byKey("reminder-plan-oil"), find::text(QStringLiteral("500 km to go")))));
-
-    mount(std::make_shared<mer::DriveModeScreen>());
-    t.pump();
-    EXPECT_EQ(t.text(find::byKey("drive-km")), mer::ltrIsolate(QStringLiteral("61,500")) + QStringLiteral(" km"));
-}
-
