@@ -148,4 +148,15 @@ inline void scrollToEnd(Page& page) {
     }
 }
 
+// Scrolled as far as it goes, the page shows the row keyed `row` above the
+// (floating) button keyed `button`, clear of it.
+inline void expectRowClearsButton(Page& page, const QString& row, const QString& button) {
+    scrollToEnd(page);
+    const QRect last = rectOfKey(page.host, row);
+    const QRect over = rectOfKey(page.host, button);
+    ASSERT_FALSE(last.isEmpty()) << row.toStdString();
+    ASSERT_FALSE(over.isEmpty()) << button.toStdString();
+    EXPECT_LT(last.bottom(), over.top());
+}
+
 }  // namespace mtest::offscreen

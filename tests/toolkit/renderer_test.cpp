@@ -923,11 +923,14 @@ TEST(Renderer, ADropDownsMenuIsAsWideAsItsField) {
         ASSERT_FALSE(taps.empty());
         QWidget* box = renderer_test::viewAt(host, taps.front());
         ASSERT_TRUE(box);
-        const QPointF at = QRectF(box->rect()).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &down);
-        QCoreApplication::sendEvent(box, &up);
+        const auto click = [](QWidget* w) {
+            const QPointF at = QRectF(w->rect()).center();
+            QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &down);
+            QCoreApplication::sendEvent(w, &up);
+        };
+        click(box);
         renderer_test::settle(host);
         tk::Element* item = renderer_test::byKey(host, "dropdown-item-0");
         ASSERT_TRUE(item) << "the menu opened";
@@ -939,6 +942,10 @@ TEST(Renderer, ADropDownsMenuIsAsWideAsItsField) {
         const QRect itemRect(itemView->mapTo(&host, QPoint(0, 0)), itemView->size());
         EXPECT_NEAR(itemRect.width(), fieldRect.width(), 2);
         EXPECT_NEAR(itemRect.left(), fieldRect.left(), 2);
+        // Choosing closes the menu, which ends its wait.
+        click(itemView);
+        renderer_test::settle(host);
+        EXPECT_FALSE(renderer_test::byKey(host, "dropdown-item-0"));
     }
 }
 

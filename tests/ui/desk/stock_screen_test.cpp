@@ -53,12 +53,7 @@ TEST(StockScreen, TheLastRowClearsTheFloatingButton) {
                                                             .locale = tk::Locale{QString::fromLatin1(lang)},
                                                             .localizationsDelegates = {mer::appLocalizationsDelegate()}})),
                                           {900, height}, r.t.clock());
-            mtest::offscreen::scrollToEnd(window);
-            const QRect last = mtest::offscreen::rectOfKey(window.host, QStringLiteral("ds-item-4"));
-            const QRect button = mtest::offscreen::rectOfKey(window.host, QStringLiteral("ds-item-new"));
-            ASSERT_FALSE(last.isEmpty());
-            ASSERT_FALSE(button.isEmpty());
-            EXPECT_LT(last.bottom(), button.top());
+            mtest::offscreen::expectRowClearsButton(window, QStringLiteral("ds-item-4"), QStringLiteral("ds-item-new"));
         }
 }
 

@@ -359,12 +359,7 @@ TEST_F(HomeTabTest, TheLastPaperClearsTheFloatingButton) {
                                                                                   .locale = tk::Locale{QString::fromLatin1(lang)},
                                                                                   .localizationsDelegates = {mer::appLocalizationsDelegate()}})})),
                                         {900, height}, t.clock());
-            mtest::offscreen::scrollToEnd(page);
-            const QRect last = mtest::offscreen::rectOfKey(page.host, QStringLiteral("doc-d2"));
-            const QRect button = mtest::offscreen::rectOfKey(page.host, QStringLiteral("doc-add"));
-            ASSERT_FALSE(last.isEmpty());
-            ASSERT_FALSE(button.isEmpty());
-            EXPECT_LT(last.bottom(), button.top());
+            mtest::offscreen::expectRowClearsButton(page, QStringLiteral("doc-d2"), QStringLiteral("doc-add"));
         }
 }
 
