@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/figures/car_odometer.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/units.h"
