@@ -1,7 +1,6 @@
 #include "lib/core/buyer/buyer_draft.h"
 
 #include "lib/core/storage/kv_store.h"
-#include "lib/core/storage/kv_turns.h"
 
 namespace mer {
 
@@ -11,7 +10,7 @@ BuyerCheck loadBuyerDraft(const KvStore& kv) {
 }
 
 rt::SharedFuture<void> saveBuyerDraft(KvStore& kv, const BuyerCheck& check) {
-    return setJsonInTurn(kv, QString::fromLatin1(kBuyerDraftKey), check.toJson());
+    return rt::SharedFuture<void>::start(kv.setJson(QString::fromLatin1(kBuyerDraftKey), check.toJson()));
 }
 
 }  // namespace mer

@@ -14,8 +14,9 @@ inline constexpr const char* kBuyerDraftKey = "buyer.draft";
 // The stored draft; a fresh check when none is stored or it is unreadable.
 BuyerCheck loadBuyerDraft(const KvStore& kv);
 
-// Stores the check after every write asked for before it; the future is done
-// when this write is. A failed write does not hold up the later ones.
+// Stores the check; the store commits writes in the order they are asked for,
+// so the last draft saved is the one kept. The future is done when this
+// write is.
 rt::SharedFuture<void> saveBuyerDraft(KvStore& kv, const BuyerCheck& check);
 
 }  // namespace mer

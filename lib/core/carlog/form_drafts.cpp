@@ -3,7 +3,6 @@
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/carlog/accident_report.h"
 #include "lib/core/storage/kv_store.h"
-#include "lib/core/storage/kv_turns.h"
 
 namespace mer {
 
@@ -26,7 +25,7 @@ std::optional<rt::Json> FormDrafts::read(FormDraft form, const std::optional<QSt
 }
 
 rt::SharedFuture<void> FormDrafts::keep(FormDraft form, rt::Json value, const std::optional<QString>& vehicleId) const {
-    return setJsonInTurn(*store_, keyOf(form, vehicleId), std::move(value));
+    return rt::SharedFuture<void>::start(store_->setJson(keyOf(form, vehicleId), value));
 }
 
 rt::Task<void> FormDrafts::drop(FormDraft form, const std::optional<QString>& vehicleId) const {

@@ -26,7 +26,9 @@ public:
 
     // The text under `key`, or nullopt. Answered from memory.
     virtual std::optional<QString> getString(const QString& key) const = 0;
-    // Completes when the value is stored; a read after that sees it.
+    // Completes when the value is stored; a read after that sees it. Writes
+    // of a store are committed in the order they were asked for, so of two
+    // writes of a key asked for one after the other the second stays.
     virtual rt::Task<void> setString(const QString& key, const QString& value) = 0;
     // Completes when the key is gone.
     virtual rt::Task<void> remove(const QString& key) = 0;

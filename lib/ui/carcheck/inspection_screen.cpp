@@ -5,7 +5,6 @@
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/storage/kv_store.h"
-#include "lib/core/storage/kv_turns.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"

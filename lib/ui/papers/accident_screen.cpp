@@ -6,7 +6,6 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
-#include "lib/core/storage/kv_turns.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
