@@ -1,28 +1,15 @@
 #include "lib/core/base/typed_number.h"
 
+#include "lib/core/base/latin_digits.h"
+
 #include <QLocale>
 #include <atomic>
 #include <cmath>
 
 namespace mer {
 
-QString latinDigitForms(QStringView text) {
-    QString out = text.toString();
-    for (QChar& ch : out) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x0660 && c <= 0x0669)
-            ch = QChar(u'0' + (c - 0x0660));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            ch = QChar(u'0' + (c - 0x06F0));
-        else if (c == 0x066B)
-            ch = QChar(u'.');
-        else if (c == 0x066C)
-            ch = QChar(u',');
-    }
-    return out;
-}
 
-QString typedLatin(QStringView typed) { return latinDigitForms(typed.trimmed()); }
+QString typedLatin(QStringView typed) { return latinDigits(typed.trimmed(), DigitSet::withSeparators); }
 
 namespace {
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }

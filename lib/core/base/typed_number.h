@@ -19,10 +19,8 @@
 
 namespace mer {
 
-// The text with every Arabic-Indic and Persian digit made Latin, U+066B made
-// "." and U+066C ","; every other character kept.
-QString latinDigitForms(QStringView text);
-// The same, trimmed.
+// The text trimmed, with every Arabic-Indic and Persian digit made Latin,
+// U+066B made "." and U+066C ","; every other character kept.
 QString typedLatin(QStringView typed);
 
 // Whether every "," of a Latin text can be a thousands mark.

@@ -1,6 +1,7 @@
 #include "lib/core/buyer/vin_read.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/latin_digits.h"
 
 #include <algorithm>
 
@@ -11,14 +12,10 @@ QString cleanVin(QStringView text) {
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) {
-            out.append(QChar(u'0' + (u - 0x0660)));
-        } else if (u >= 0x06F0 && u <= 0x06F9) {
-            out.append(QChar(u'0' + (u - 0x06F0)));
-        } else if (c.isSpace() || u == u'-' || u == u'.' || u == 0x200E || u == 0x200F) {
+        if (c.isSpace() || u == u'-' || u == u'.' || u == 0x200E || u == 0x200F) {
             continue;
         } else {
-            out.append(c);
+            out.append(latinDigit(c, DigitSet::arabicIndicAndPersian));
         }
     }
     return out.toUpper();

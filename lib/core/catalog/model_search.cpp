@@ -1,5 +1,7 @@
 #include "lib/core/catalog/model_search.h"
 
+#include "lib/core/base/latin_digits.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -73,12 +75,8 @@ QString foldSearch(const QString& text) {
             out.append(QChar(0x0647));
         else if (c == 0x0649)
             out.append(QChar(0x064A));
-        else if (c >= 0x0660 && c <= 0x0669)
-            out.append(QChar(u'0' + (c - 0x0660)));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            out.append(QChar(u'0' + (c - 0x06F0)));
         else
-            out.append(QChar(c));
+            out.append(latinDigit(QChar(c), DigitSet::arabicIndicAndPersian));
     }
     return out;
 }

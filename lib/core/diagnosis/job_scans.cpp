@@ -2,6 +2,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/latin_digits.h"
 #include "lib/core/service/api_client.h"
 
 #include <QRegularExpression>
@@ -139,11 +140,7 @@ ScanReading ScanReading::fromJson(const rt::Json& object) {
 }
 
 std::optional<QString> typedScanCode(const QString& piece) {
-    QString t = piece.trimmed().toUpper();
-    for (QChar& c : t) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) c = QChar(char16_t(u'0' + (u - 0x0660)));
-    }
+    const QString t = latinDigits(piece.trimmed().toUpper(), DigitSet::arabicIndic);
     static const QRegularExpression standard(QStringLiteral("^[PCBU][0-3][0-9A-F]{3}(?:[-: ]?[0-9A-F]{2})?$"));
     static const QRegularExpression maker(QStringLiteral("^(?=[0-9A-F]*[0-9])[0-9A-F]{4,6}$"));
     static const QRegularExpression year(QStringLiteral("^(?:19|20)[0-9][0-9]$"));

@@ -41,22 +41,6 @@ std::optional<rt::Instant> readTime(const rt::Json& v) {
     return parseLooseIso(*text);
 }
 
-QString latinDigits(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) {
-            out.append(QChar(u'0' + (u - 0x0660)));
-        } else if (u >= 0x06F0 && u <= 0x06F9) {
-            out.append(QChar(u'0' + (u - 0x06F0)));
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}
-
 bool isEmail(const QString& text) {
     // Unicode blanks (no-break and narrow spaces) count as blanks too.
     static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"),

@@ -3,6 +3,7 @@
 // and whole numbers are read through lib/core/base/json_read.h), and small
 // text checks shared by forms. None trusts the kind of a value: what does not
 // fit reads as absent.
+#include "lib/core/base/latin_digits.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -17,8 +18,6 @@ namespace mer {
 // and numbers of seconds, are none.
 std::optional<rt::Instant> readTime(const rt::Json& v);
 
-// Arabic-Indic and Persian digits become ASCII digits; nothing else changes.
-QString latinDigits(QStringView text);
 bool isEmail(const QString& text);
 // 10 to 15 digits after an optional "+" or "00", once blanks, brackets,
 // points and hyphens are dropped.

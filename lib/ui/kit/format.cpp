@@ -1,5 +1,6 @@
 #include "lib/ui/kit/format.h"
 
+#include "lib/core/base/latin_digits.h"
 #include "lib/core/base/typed_number.h"
 
 #include "lib/l10n/languages.h"
@@ -188,7 +189,7 @@ QString languageName(const AppLocalizations& l, const QString& code) {
 
 // --- digits ------------------------------------------------------------------------
 
-QString toLatinDigits(const QString& text) { return latinDigitForms(text); }
+QString toLatinDigits(const QString& text) { return latinDigits(text, DigitSet::withSeparators); }
 
 tk::TextEditingValue LatinDigitsFormatter::formatEditUpdate(const tk::TextEditingValue& /*oldValue*/,
                                                             const tk::TextEditingValue& newValue) const {

@@ -2,6 +2,7 @@
 
 #include "lib/core/base/exact_money.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/latin_digits.h"
 
 #include "lib/core/desk/offline/offline_state.h"
 #include "runtime/numbers.h"
@@ -899,18 +900,10 @@ std::optional<Json> deskAmount(const Json& value) {
     if (!read) return std::nullopt;
     QString t = *read;
     QString out;
-    for (QChar ch : t) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
-            out += QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9)
-            out += QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x066B)
-            out += u'.';
-        else if (u == u',' || u == 0x066C || ch.isSpace())
-            continue;
-        else
-            out += ch;
+    for (QChar typed : t) {
+        const QChar ch = latinDigit(typed, DigitSet::withSeparators);
+        if (ch == u',' || ch.isSpace()) continue;
+        out += ch;
     }
     if (out.isEmpty()) return std::nullopt;
     // An optional sign and digits: an integer; a point or an exponent: a real.

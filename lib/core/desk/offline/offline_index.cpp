@@ -1,8 +1,9 @@
 #include "lib/core/desk/offline/offline_index.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline/offline_util.h"
+#include "lib/core/base/latin_digits.h"
 #include "lib/core/desk/desk_records.h"
+#include "lib/core/desk/offline/offline_util.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -76,10 +77,7 @@ QString DeskIndex::plain(const rt::Json& value) {
     if (value.is_null()) return QString();
     const auto text = jText(value);
     QString t = text ? *text : rt::toQString(rt::dumpJson(value));
-    t = t.toLower();
-    for (QChar& c : t)
-        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
-    return t;
+    return latinDigits(t.toLower(), DigitSet::arabicIndic);
 }
 
 const rt::Json& DeskIndex::entry(const QString& name) const {
