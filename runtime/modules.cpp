@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -28,10 +29,11 @@ QStringList moduleFolders() {
     return out;
 }
 
+QString fileOf(const char* name) { return QStringLiteral("libmer_%1.so").arg(QLatin1String(name)); }
+
 std::unique_ptr<QLibrary> load(const char* name) {
-    const QString file = QStringLiteral("libmer_%1.so").arg(QLatin1String(name));
     for (const QString& folder : moduleFolders()) {
-        const QString path = QDir(folder).filePath(file);
+        const QString path = QDir(folder).filePath(fileOf(name));
         if (!QFile::exists(path)) continue;
         auto lib = std::make_unique<QLibrary>(path);
         if (lib->load()) return lib;
@@ -41,14 +43,27 @@ std::unique_ptr<QLibrary> load(const char* name) {
 
 }  // namespace modules_impl
 
-void* moduleFunction(const char* name, const char* symbol) {
+const void* moduleTable(const char* name) {
+    using Entry = const void* (*)();
     static QMutex lock;
-    static std::map<std::string, std::unique_ptr<QLibrary>> loaded;  // a miss is kept as null
+    static std::map<std::string, const void*> tables;  // a miss is kept as null
+    static std::vector<std::unique_ptr<QLibrary>> loaded;
     const QMutexLocker hold(&lock);
-    auto it = loaded.find(name);
-    if (it == loaded.end()) it = loaded.emplace(name, modules_impl::load(name)).first;
-    if (!it->second) return nullptr;
-    return reinterpret_cast<void*>(it->second->resolve(symbol));
+    if (const auto it = tables.find(name); it != tables.end()) return it->second;
+    const void* table = nullptr;
+    if (auto lib = modules_impl::load(name)) {
+        const QByteArray entry = QByteArrayLiteral("mer_") + name + QByteArrayLiteral("_module");
+        if (const auto get = reinterpret_cast<Entry>(lib->resolve(entry.constData()))) table = get();
+        loaded.push_back(std::move(lib));
+    }
+    tables.emplace(name, table);
+    return table;
+}
+
+bool moduleInstalled(const char* name) {
+    for (const QString& folder : modules_impl::moduleFolders())
+        if (QFile::exists(QDir(folder).filePath(modules_impl::fileOf(name)))) return true;
+    return false;
 }
 
 }  // namespace rt

@@ -56,15 +56,13 @@ private:
 namespace net {
 
 std::unique_ptr<HttpClient> httpClient(Clock& clock) {
-    if (const auto make = moduleFunction<decltype(mer_net_http_client)>("net", "mer_net_http_client"))
-        return std::unique_ptr<HttpClient>(make(clock));
+    if (const NetModule* net = module<NetModule>()) return std::unique_ptr<HttpClient>(net->httpClient(clock));
     net_impl::sayMissing();
     return std::make_unique<net_impl::MissingHttpClient>();
 }
 
 std::unique_ptr<TcpConnection> tcpConnection() {
-    if (const auto make = moduleFunction<decltype(mer_net_tcp_connection)>("net", "mer_net_tcp_connection"))
-        return std::unique_ptr<TcpConnection>(make());
+    if (const NetModule* net = module<NetModule>()) return std::unique_ptr<TcpConnection>(net->tcpConnection());
     net_impl::sayMissing();
     return std::make_unique<net_impl::MissingTcpConnection>();
 }

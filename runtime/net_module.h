@@ -1,11 +1,16 @@
 #pragma once
-// The entry points of the network module (runtime/net.h loads them).
+// The table of the network module (runtime/net.h loads it).
 #include "runtime/clock.h"
 
 namespace rt {
 class HttpClient;
 class TcpConnection;
+
+struct NetModule {
+    static constexpr const char* kModule = "net";
+    HttpClient* (*httpClient)(Clock& clock);
+    TcpConnection* (*tcpConnection)();
+};
 }  // namespace rt
 
-extern "C" rt::HttpClient* mer_net_http_client(rt::Clock& clock);
-extern "C" rt::TcpConnection* mer_net_tcp_connection();
+extern "C" const rt::NetModule* mer_net_module();

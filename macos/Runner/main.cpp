@@ -7,13 +7,22 @@
 #include "macos/Runner/main_window.h"
 #include "toolkit/qt/renderer.h"
 #include "runtime/app_paths.h"
+#include "runtime/modules.h"
 #include "runtime/worker.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureHostApplication(app);
+    // Without its network module the program could neither sign in nor sync
+    // for as long as it ran: it says so and does not start.
+    if (!rt::moduleInstalled("net")) {
+        std::fprintf(stderr, "Mervane cannot start: its network module (libmer_net.so) is missing from %s.\n",
+                     qPrintable(QCoreApplication::applicationDirPath()));
+        return 1;
+    }
     // One copy per home folder: a second start hands over to the first.
     HomeClaim claim(rt::appSupportDir());
     if (claim.status() == HomeClaim::Status::inUse) return leaveToFirstCopy(claim);

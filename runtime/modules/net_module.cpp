@@ -792,6 +792,10 @@ private:
 
 }  // namespace rt
 
-extern "C" rt::HttpClient* mer_net_http_client(rt::Clock& clock) { return new rt::http_client_impl::QtHttpClient(clock); }
-
-extern "C" rt::TcpConnection* mer_net_tcp_connection() { return new rt::net_module_impl::QtTcpConnection(); }
+extern "C" const rt::NetModule* mer_net_module() {
+    static const rt::NetModule table{
+        .httpClient = [](rt::Clock& clock) -> rt::HttpClient* { return new rt::http_client_impl::QtHttpClient(clock); },
+        .tcpConnection = []() -> rt::TcpConnection* { return new rt::net_module_impl::QtTcpConnection(); },
+    };
+    return &table;
+}

@@ -1,5 +1,6 @@
 // Platform services (through the recording fakes) and pictures.
 #include "runtime/modules.h"
+#include "toolkit/pictures/pdf_module.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/png_bytes.h"
 #include "toolkit/pictures/svg_cache.h"
@@ -376,15 +377,22 @@ TEST(Pictures, SvgQrPdfAndImagesDecodedAtTheirWidth) {
     EXPECT_TRUE(t.exists(find::text("cannot show")));
 }
 
-// The PDF engine is a module loaded at first use: found once and kept; a
-// missing module or function gives null, not a crash.
+// A module is loaded at first use through its one entry: its table is
+// found once and kept; a missing module gives null, not a crash, and is told
+// apart from an installed one without loading it.
+struct NoSuchModule {
+    static constexpr const char* kModule = "no-such-module";
+};
+
 TEST(Modules, LoadedAtFirstUseAndMissesAreNull) {
-    EXPECT_EQ(rt::moduleFunction("no-such-module", "mer_pdf_render_pages"), nullptr);
-    EXPECT_EQ(rt::moduleFunction("pdf", "no_such_function"), nullptr);
-    void* render = rt::moduleFunction("pdf", "mer_pdf_render_pages");
-    EXPECT_NE(render, nullptr);
-    EXPECT_EQ(rt::moduleFunction("pdf", "mer_pdf_render_pages"), render);
-    EXPECT_NE(rt::moduleFunction("pdf", "mer_pdf_print"), nullptr);
+    EXPECT_EQ(rt::module<NoSuchModule>(), nullptr);
+    EXPECT_FALSE(rt::moduleInstalled("no-such-module"));
+    EXPECT_TRUE(rt::moduleInstalled("pdf"));
+    const tk::PdfModule* pdf = rt::module<tk::PdfModule>();
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(rt::module<tk::PdfModule>(), pdf);
+    EXPECT_NE(pdf->renderPages, nullptr);
+    EXPECT_NE(pdf->print, nullptr);
 }
 
 TEST(ZoomView, ZoomsWithinItsLimitsAndPansOnlyWhenZoomed) {

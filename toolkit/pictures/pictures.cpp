@@ -302,7 +302,7 @@ std::unique_ptr<StateBase> PictureBox::createState() const { return std::make_un
 
 std::vector<std::vector<bool>> qrModules(const QByteArray& data) {
     std::vector<std::vector<bool>> out;
-    if (auto encode = rt::moduleFunction<decltype(mer_qr_modules)>("qr", "mer_qr_modules")) encode(data, &out);
+    if (const QrModule* qr = rt::module<QrModule>()) qr->encode(data, &out);
     return out;
 }
 
@@ -347,8 +347,8 @@ WidgetPtr QrCode::build(BuildContext&) const {
 std::vector<std::shared_ptr<const QImage>> renderPdfPages(const QByteArray& bytes, int width) {
     std::vector<std::shared_ptr<const QImage>> out;
     // The PDF engine is a module of its own, loaded at the first PDF.
-    if (auto render = rt::moduleFunction<decltype(mer_pdf_render_pages)>("pdf", "mer_pdf_render_pages"))
-        render(bytes, width, &out);
+    if (const PdfModule* pdf = rt::module<PdfModule>())
+        pdf->renderPages(bytes, width, &out);
     return out;
 }
 

@@ -171,8 +171,8 @@ public:
     explicit DesktopPrint(QWidget* parent) : parent_(parent) {}
     rt::Task<bool> printPdf(QByteArray pdf, QString jobName) override {
         // The PDF engine and printing are a module of their own, loaded here.
-        auto print = rt::moduleFunction<decltype(mer_pdf_print)>("pdf", "mer_pdf_print");
-        co_return print && print(pdf, jobName, parent_);
+        const tk::PdfModule* module = rt::module<tk::PdfModule>();
+        co_return module && module->print(pdf, jobName, parent_);
     }
 
 private:

@@ -145,31 +145,26 @@ namespace {
 class SystemSoundOutput : public SoundOutput {
 public:
     ~SystemSoundOutput() override {
-        if (player_) close_(player_);
+        if (player_) sound_->close(player_);
     }
     rt::Task<void> stop() override {
-        if (player_) stop_(player_);
+        if (player_) sound_->stop(player_);
         co_return;
     }
     rt::Task<void> play(QString path) override {
         if (!player_ && !tried_) {
             tried_ = true;
-            auto open = rt::moduleFunction<decltype(mer_sound_open)>("sound", "mer_sound_open");
-            play_ = rt::moduleFunction<decltype(mer_sound_play)>("sound", "mer_sound_play");
-            stop_ = rt::moduleFunction<decltype(mer_sound_stop)>("sound", "mer_sound_stop");
-            close_ = rt::moduleFunction<decltype(mer_sound_close)>("sound", "mer_sound_close");
-            if (open && play_ && stop_ && close_) player_ = open();
+            sound_ = rt::module<SoundModule>();
+            if (sound_) player_ = sound_->open();
         }
-        if (player_) play_(player_, path);
+        if (player_) sound_->play(player_, path);
         co_return;
     }
 
 private:
     bool tried_ = false;
+    const SoundModule* sound_ = nullptr;
     void* player_ = nullptr;
-    decltype(&mer_sound_play) play_ = nullptr;
-    decltype(&mer_sound_stop) stop_ = nullptr;
-    decltype(&mer_sound_close) close_ = nullptr;
 };
 
 QString extensionFor(const QString& mimeType) {

@@ -3,7 +3,9 @@
 
 #include <qrencode.h>
 
-extern "C" void mer_qr_modules(const QByteArray& data, std::vector<std::vector<bool>>* out) {
+namespace {
+
+void encode(const QByteArray& data, std::vector<std::vector<bool>>* out) {
     out->clear();
     QRcode* q = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M);
     if (!q) return;
@@ -11,4 +13,11 @@ extern "C" void mer_qr_modules(const QByteArray& data, std::vector<std::vector<b
     for (int y = 0; y < q->width; ++y)
         for (int x = 0; x < q->width; ++x) (*out)[std::size_t(y)][std::size_t(x)] = q->data[y * q->width + x] & 1;
     QRcode_free(q);
+}
+
+}  // namespace
+
+extern "C" const tk::QrModule* mer_qr_module() {
+    static const tk::QrModule table{.encode = &encode};
+    return &table;
 }

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-extern "C" void mer_pdf_render_pages(const QByteArray& bytes, int width,
-                                     std::vector<std::shared_ptr<const QImage>>* out) {
+namespace {
+
+void renderPages(const QByteArray& bytes, int width, std::vector<std::shared_ptr<const QImage>>* out) {
     QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
@@ -32,7 +33,7 @@ extern "C" void mer_pdf_render_pages(const QByteArray& bytes, int width,
     }
 }
 
-extern "C" bool mer_pdf_print(const QByteArray& pdf, const QString& jobName, QWidget* parent) {
+bool print(const QByteArray& pdf, const QString& jobName, QWidget* parent) {
     QBuffer buf;
     buf.setData(pdf);
     buf.open(QIODevice::ReadOnly);
@@ -58,4 +59,11 @@ extern "C" bool mer_pdf_print(const QByteArray& pdf, const QString& jobName, QWi
         p.drawImage(QPoint(0, 0), doc.render(i, px));
     }
     return p.end();
+}
+
+}  // namespace
+
+extern "C" const tk::PdfModule* mer_pdf_module() {
+    static const tk::PdfModule table{.renderPages = &renderPages, .print = &print};
+    return &table;
 }

@@ -12,16 +12,23 @@ struct Player {
     QMediaPlayer media;
     Player() { media.setAudioOutput(&audio); }
 };
-}  // namespace sound_module_impl
 
-extern "C" void* mer_sound_open() { return new sound_module_impl::Player(); }
+void* open() { return new Player(); }
 
-extern "C" void mer_sound_play(void* player, const QString& path) {
-    auto* p = static_cast<sound_module_impl::Player*>(player);
+void play(void* player, const QString& path) {
+    auto* p = static_cast<Player*>(player);
     p->media.setSource(QUrl::fromLocalFile(path));
     p->media.play();
 }
 
-extern "C" void mer_sound_stop(void* player) { static_cast<sound_module_impl::Player*>(player)->media.stop(); }
+void stop(void* player) { static_cast<Player*>(player)->media.stop(); }
 
-extern "C" void mer_sound_close(void* player) { delete static_cast<sound_module_impl::Player*>(player); }
+void close(void* player) { delete static_cast<Player*>(player); }
+
+}  // namespace sound_module_impl
+
+extern "C" const mer::SoundModule* mer_sound_module() {
+    using namespace sound_module_impl;
+    static const mer::SoundModule table{.open = &open, .play = &play, .stop = &stop, .close = &close};
+    return &table;
+}
