@@ -113,9 +113,16 @@ rt::Json SampleService::carReview(const QString& carId) const {
                                                  "ئەوەی زانیارییەکانی ئۆتۆمبێلەکە نیشانی دەدەن، بەپێی یاساکانی خشتەی چاککردنەوە.",
                                                  "Lo que muestran los datos del coche, según las reglas del plan de mantenimiento.",
                                                  "Ce que montrent les données de la voiture, selon les règles du plan d’entretien.");
-    const rt::Json& access = field(seed_, "any", "GET /me/ai");
+    const rt::Json access = aiAccess();
     return {{"review", {{"summary", summary}, {"findings", findings}}}, {"generatedAt", rt::fromQString(nowIso())}, {"unchanged", true},
             {"kind", "watch"}, {"used", access.value("used", 0)}, {"limit", access.value("limit", 0)}};
+}
+
+rt::Json SampleService::aiAccess() const {
+    rt::Json access = field(seed_, "any", "GET /me/ai");
+    const rt::Json& used = field(state_, "owner", "aiUsed");
+    if (used.is_number_integer()) access["used"] = used;
+    return access;
 }
 
 std::optional<FakeAnswer> SampleService::ownerCarMore(Call& c, const QString& carId) {
@@ -125,6 +132,21 @@ std::optional<FakeAnswer> SampleService::ownerCarMore(Call& c, const QString& ca
     if (c.method == "POST" && rest == u"ai/guide") {
         // No walk is written for this symptom: the assistant says so.
         return error(404, "guide_none");
+    }
+    if (c.method == "POST" && rest == u"ai/ask") {
+        // A question is counted against the day's allowance while some is
+        // left; once it is spent the answer comes from the service's own
+        // texts, which are not counted. Either way the answer gives the
+        // figures the access now has.
+        rt::Json answer = field(seed_, "owner", "POST /vehicles/v1/ai/ask");
+        const rt::Json access = aiAccess();
+        const qint64 used = access.value("used", 0), limit = access.value("limit", 0);
+        const bool counted = used < limit;
+        if (counted) owner["aiUsed"] = used + 1;
+        answer["source"] = counted ? "personal" : "reference";
+        answer["used"] = counted ? used + 1 : used;
+        answer["limit"] = limit;
+        return ok(answer);
     }
     if (c.method == "POST" && rest == u"ai/lamps") return ok({{"lights", rt::Json::array()}, {"sure", false}, {"used", 1}, {"limit", 5}});
     if (c.method == "POST" && (rest == u"fixes" || rest == u"fixes/outcome")) {
@@ -194,6 +216,7 @@ std::optional<FakeAnswer> SampleService::ownerMore(Call& c) {
     }
 
     // The assistant.
+    if (c.line == u"GET /me/ai") return ok(aiAccess());
     if (c.line == u"GET /ai/pack") return ok({{"locale", rt::fromQString(c.lang)}, {"cases", rt::Json::array()}});
     if (c.parts.size() == 4 && c.part(0) == u"ai" && c.part(1) == u"cases" && c.part(3) == u"vote" && c.method == "POST") {
         owner["votes"].push_back({{"caseId", rt::fromQString(c.part(2))}, {"helpful", c.body.value("helpful", false)}});

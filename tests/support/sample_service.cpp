@@ -384,7 +384,7 @@ SampleService::SampleService(SampleOptions options) : options_(std::move(options
     for (const char* key : {"fixes", "votes", "themes", "partRequests", "cases", "devices", "requests", "ideas", "attachments"})
         if (!state_["owner"][key].is_array()) state_["owner"][key] = rt::Json::array();
     if (!state_["owner"]["live"].is_object()) state_["owner"]["live"] = rt::Json::object();
-    for (const char* key : {"carThemeId", "place"})
+    for (const char* key : {"carThemeId", "place", "aiUsed"})
         if (!state_["owner"].contains(key)) state_["owner"][key] = nullptr;
     if (!state_["wiringReports"].is_array()) state_["wiringReports"] = rt::Json::array();
     for (auto it = state_["owner"]["cars"].begin(); it != state_["owner"]["cars"].end(); ++it) fillBook(it.value());

@@ -134,6 +134,8 @@ private:
     rt::Json explainCode(const rt::Json& body, const QString& lang) const;
     // The assistant's review of a car, made by rules from its data.
     rt::Json carReview(const QString& carId) const;
+    // The assistant's access with the questions counted so far today.
+    rt::Json aiAccess() const;
     // Desk views worked out from the state.
     rt::Json jobCard(const rt::Json& job) const;
     rt::Json jobRow(const rt::Json& job) const;

@@ -3,6 +3,7 @@
 // 127.0.0.1, read by the program's own readers. What a screen asks gets the
 // answer of its shape, in the language asked, from one sample that agrees
 // with itself.
+#include "lib/core/assistant/ai_records.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/desk/bills.h"
@@ -279,6 +280,30 @@ TEST(SampleCalls, TheAssistantReviewsTheCarByItsData) {
     EXPECT_FALSE(review->summary.isEmpty());
     EXPECT_TRUE(kv.getString(QStringLiteral("ai.review.v1")).has_value()) << "kept for the next start";
     EXPECT_EQ(mtest::failureOf<mer::ApiException>(repo.requestReview(QStringLiteral("no-such-car"), rt::Json::object()))->status(), 404);
+    EXPECT_TRUE(s.service.unanswered().empty());
+}
+
+// Each question is counted against the day's allowance, which the access
+// then shows; once it is spent the service still answers, from its own
+// texts, and counts nothing.
+TEST(SampleCalls, TheAssistantCountsEachQuestionAgainstTheDaysAllowance) {
+    OnLoopback s;
+    s.who = QStringLiteral("owner");
+    const mer::AiAccess before = mer::AiAccess::fromJson(s.call("GET", QStringLiteral("/me/ai")));
+    ASSERT_TRUE(before.limit > 0 && before.used < before.limit);
+    const rt::Json question = {{"question", "Why does it shake at idle?"}};
+    for (qint64 used = before.used + 1; used <= before.limit; ++used) {
+        const mer::AiAnswer a = mer::AiAnswer::fromJson(s.call("POST", QStringLiteral("/vehicles/v1/ai/ask"), question));
+        EXPECT_FALSE(a.answer.isEmpty());
+        EXPECT_EQ(a.source, mer::AiSource::personal);
+        EXPECT_EQ(a.used, used);
+        EXPECT_EQ(a.limit, before.limit);
+        EXPECT_EQ(mer::AiAccess::fromJson(s.call("GET", QStringLiteral("/me/ai"))).used, used);
+    }
+    const mer::AiAnswer spent = mer::AiAnswer::fromJson(s.call("POST", QStringLiteral("/vehicles/v1/ai/ask"), question));
+    EXPECT_EQ(spent.source, mer::AiSource::reference);
+    EXPECT_EQ(spent.used, before.limit);
+    EXPECT_EQ(mer::AiAccess::fromJson(s.call("GET", QStringLiteral("/me/ai"))).used, before.limit);
     EXPECT_TRUE(s.service.unanswered().empty());
 }
 
