@@ -22,7 +22,10 @@ Exchange exchange(mtest::LoopbackHttpServer& server, const QByteArray& bytes, qs
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
     Exchange out;
-    QDeadlineTimer deadline(5000);
+    // Waiting for a count of replies ends with the last of them; the bound is
+    // only there for a server that never sends them all, so it is wide
+    // enough for a sanitized build on a busy machine.
+    QDeadlineTimer deadline(enough >= 0 ? 120000 : 5000);
     while (socket.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     socket.write(bytes);
     while (!deadline.hasExpired()) {
