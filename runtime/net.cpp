@@ -3,6 +3,7 @@
 #include "runtime/modules.h"
 #include "runtime/net_module.h"
 
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 
@@ -65,6 +66,12 @@ std::unique_ptr<TcpConnection> tcpConnection() {
     if (const NetModule* net = module<NetModule>()) return std::unique_ptr<TcpConnection>(net->tcpConnection());
     net_impl::sayMissing();
     return std::make_unique<net_impl::MissingTcpConnection>();
+}
+
+void loadTlsAside() {
+    QThreadPool::globalInstance()->start([] {
+        if (const NetModule* net = module<NetModule>()) net->loadTls();
+    });
 }
 
 }  // namespace net

@@ -54,6 +54,12 @@ std::unique_ptr<HttpClient> httpClient(Clock& clock);
 // A new, unconnected TCP connection. Without the module, one whose connecting
 // fails (Failure::other).
 std::unique_ptr<TcpConnection> tcpConnection();
+// Loads the network module, its TLS back-end and the default TLS settings on
+// a thread of the shared pool, so that an https request made 20 ms later or
+// more does not load them on the window's thread: bench/first_https.cpp, the
+// window's thread held longest by the first request, 11.8 ms without and
+// 1.6 ms with (medians of 9, a loaded machine). Returns at once.
+void loadTlsAside();
 
 }  // namespace net
 

@@ -10,6 +10,8 @@ struct NetModule {
     static constexpr const char* kModule = "net";
     HttpClient* (*httpClient)(Clock& clock);
     TcpConnection* (*tcpConnection)();
+    // Loads the TLS back-end and the system's TLS library. Any thread.
+    void (*loadTls)();
 };
 }  // namespace rt
 

@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <limits>
@@ -796,6 +797,10 @@ extern "C" const rt::NetModule* mer_net_module() {
     static const rt::NetModule table{
         .httpClient = [](rt::Clock& clock) -> rt::HttpClient* { return new rt::http_client_impl::QtHttpClient(clock); },
         .tcpConnection = []() -> rt::TcpConnection* { return new rt::net_module_impl::QtTcpConnection(); },
+        .loadTls = [] {
+            (void)QSslSocket::supportsSsl();
+            (void)QSslConfiguration::defaultConfiguration();
+        },
     };
     return &table;
 }

@@ -14,8 +14,10 @@
 #include "lib/core/dashcam/camera_socket.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "runtime/app_paths.h"
+#include "runtime/net.h"
 
 #include <QLocale>
+#include <QUrl>
 #include <exception>
 #include <stdexcept>
 
@@ -245,6 +247,9 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     // is drawn: the first page needs none of them, and their start (the
     // network's threads, the first request) came before that frame.
     parts.afterFrame([onStep = parts.onStep, startDashCam = devices.startDashCam, a = &app] {
+        // The service's first answer over TLS needs the TLS back-end, which
+        // loads off the window's thread meanwhile.
+        if (QUrl(a->serverUrl()).scheme() == u"https") rt::net::loadTlsAside();
         step(onStep, "dashcam");
         startDashCam();
         step(onStep, "sync");
