@@ -57,9 +57,21 @@ void DeskSaver::saveSpaced() {
 
 rt::Task<void> DeskSaver::settle() {
     startPutOff();
-    while (saving()) {
-        auto run = run_;
-        co_await run;
+    for (;;) {
+        if (saving()) {
+            auto run = run_;
+            co_await run;
+        } else if (removal_.valid() && !removal_.isDone()) {
+            // A failed removal is reported where it started; its entries
+            // stay emptied, which reads as absent.
+            auto removal = removal_;
+            try {
+                co_await removal;
+            } catch (...) {
+            }
+        } else {
+            break;
+        }
     }
 }
 
@@ -115,13 +127,19 @@ rt::Task<void> DeskSaver::rounds() {
         if (!alive) co_return;
         for (auto& key : emptied) letGo_.emplace_back(std::move(key), QString());
         for (auto& r : removes) letGo_.push_back(std::move(r));
-        if (!letGo_.empty() && !removing_ && holds_ == 0) rt::spawn(removeLetGo());
+        if (!letGo_.empty() && !removing_ && holds_ == 0) startRemoval();
     } while (wantAll_ || wantClaims_);
 }
 
 void DeskSaver::releaseRemovals() {
     if (holds_ > 0) --holds_;
-    if (holds_ == 0 && !letGo_.empty() && !removing_) rt::spawn(removeLetGo());
+    if (holds_ == 0 && !letGo_.empty() && !removing_) startRemoval();
+}
+
+void DeskSaver::startRemoval() {
+    removal_ = rt::SharedFuture<void>::start(removeLetGo());
+    // What it raises is reported as any spawned work's is.
+    rt::spawn([](rt::SharedFuture<void> removal) -> rt::Task<void> { co_await removal; }(removal_));
 }
 
 rt::Task<void> DeskSaver::removeLetGo() {

@@ -56,7 +56,8 @@ public:
     // The save running now (or the last one).
     rt::SharedFuture<void> running() const { return run_; }
     bool dirty() const { return queue_.dirty() || cache_.dirty(); }
-    // Ends once nothing waits to be written: a save put off starts now.
+    // Ends once nothing waits to be written: a save put off starts now, and
+    // a removal of stored entries let go that runs is waited for.
     rt::Task<void> settle();
 
     // Stored entries let go are removed in one transaction committed aside,
@@ -68,6 +69,7 @@ private:
     rt::SharedFuture<void> start();
     rt::Task<void> rounds();
     rt::Task<void> removeLetGo();
+    void startRemoval();
 
     KvStore& kv_;
     BlobStore& blobs_;
@@ -85,6 +87,7 @@ private:
 
     std::deque<std::pair<QString, QString>> letGo_;  // (key, blob)
     bool removing_ = false;
+    rt::SharedFuture<void> removal_;  // the removal running now (or the last one)
     int holds_ = 0;
 };
 
