@@ -70,10 +70,16 @@ inline ChildRun runOnPrivateX(const QString& filter, int timeoutMs = 300000) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.display());
+    // The display is named on the command line, not in DISPLAY: Qt's
+    // accessibility asks for the session bus, and where there is none the
+    // bus library, seeing DISPLAY, tries to start dbus-launch; where that
+    // cannot run it loses the text of its failure, which the sanitized run
+    // reports as a leak.
+    env.remove(QStringLiteral("DISPLAY"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("-display"), x.display(), QStringLiteral("--gtest_filter=") + filter});
     run.finished = child.waitForFinished(timeoutMs);
     if (!run.finished) child.kill();
     run.output = QString::fromUtf8(child.readAll());
