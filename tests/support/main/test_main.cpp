@@ -11,9 +11,9 @@
 // So every thread is ended: the pool's and the plug-ins' before the
 // application goes, the application's with it, Qt's own that live to the end
 // as the program exits; and the program fails, naming the threads, when one
-// is still there at the leak check. The check itself then runs in a fork of
-// the program, where a failure of the check's own machinery is tried again
-// (last_thread.h).
+// is still there at the leak check (last_thread.h). The program then ends
+// through its normal exit: every destructor runs under the sanitizers, and
+// the sanitizer's own leak check comes last.
 #ifdef MER_TEST_QAPPLICATION
 #include <QApplication>
 using MerTestApplication = QApplication;
@@ -49,6 +49,5 @@ int main(int argc, char** argv) {
     // reads as skipped; a run with a failure always ends as failed.
     const auto* unit = ::testing::UnitTest::GetInstance();
     if (result == 0 && unit->successful_test_count() == 0 && unit->skipped_test_count() > 0) result = kAllSkipped;
-    mtest::exitCode() = result;
     return result;
 }
