@@ -37,7 +37,7 @@ function(mer_pch_target name)
     file(WRITE ${stub} "// Carries the shared precompiled header.\n")
   endif()
   add_library(${name} OBJECT ${stub})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE ${MER_WARNINGS} ${A_OPTIONS})
   target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -99,12 +99,6 @@ function(mer_setup target)
       target_precompile_headers(${target} REUSE_FROM mer_pch)
     endif()
   endif()
-  if(NOT MER_NO_PCH AND NOT A_NO_PCH)
-    # The file that gathers the moc output is mostly empty; loading the header
-    # would cost it seconds for nothing.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
   # For the header check, which runs once everything is read.
   set_property(GLOBAL APPEND PROPERTY MER_TARGETS ${target})
 endfunction()
@@ -160,7 +154,7 @@ function(mer_check_headers target)
   endif()
   set(name ${target}_headers)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${checks})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # Read, not compiled (tools/syntax-only.sh): the language's errors and
   # warnings are all there without code generation; ccache keeps the result.
   set_target_properties(${name} PROPERTIES

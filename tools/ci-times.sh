@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the phases of CI one after the other and prints the wall time of each
 # as it ends (.ci/run runs this):
-#   header check   configuring, the libraries, and every header compiled on
-#                  its own (the target header_check, which needs the libraries)
-#   build          the rest of the normal build (unity, Release, -Werror)
+#   header check   configuring, the precompiled headers it uses and every
+#                  header of ours compiled on its own (the target header_check)
+#   build          the rest of the normal build: the libraries, the program,
+#                  the tests and the benchmarks (unity, Release, -Werror)
 #   suite          bash tools/test.sh: every test but the fuzz runs
 #   san build      the sanitized build (build-san)
 #   san suite      every test again under the sanitizers
