@@ -106,7 +106,8 @@ endfunction()
 
 # The header check: a unity build and the precompiled header hide a header
 # that does not include what it uses, so every header of a library of ours is
-# compiled on its own, in a file that includes nothing else, with the include
+# compiled on its own, in a file that includes nothing else (or the chain of
+# first includes below, which reads the same), with the include
 # paths, definitions and precompiled header of the library that owns it (plus
 # the libraries named in its MER_HEADER_CHECK_LIBS, for headers that serve only
 # programs linking more). The files are (empty) objects of one object
@@ -126,6 +127,30 @@ function(mer_header_checks)
   endforeach()
 endfunction()
 
+# The header of ours, among `headers` (paths from the top folder), that
+# `header` (one of them) includes on its very first line of code (no comment,
+# `#pragma once` aside, and nothing else comes before): empty when there is
+# none. `header` compiled on its own then reads all of that one first, just as
+# when that one is compiled on its own.
+function(mer_first_include out header headers)
+  set(${out} "" PARENT_SCOPE)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${header} lines REGEX "^[ \t]*([^/ \t]|/[^/])" LIMIT_COUNT 2)
+  list(POP_FRONT lines line)
+  if(line MATCHES "^[ \t]*#[ \t]*pragma[ \t]+once[ \t]*$")
+    list(POP_FRONT lines line)
+  endif()
+  if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"[ \t]*(//.*)?$")
+    return()
+  endif()
+  set(inc ${CMAKE_MATCH_1})
+  cmake_path(GET header PARENT_PATH dir)
+  # A quoted include looks beside the header first.
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${inc} OR NOT inc IN_LIST headers)
+    return()
+  endif()
+  set(${out} ${inc} PARENT_SCOPE)
+endfunction()
+
 function(mer_check_headers target)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(SHARED|STATIC|OBJECT)_LIBRARY$")
@@ -133,7 +158,7 @@ function(mer_check_headers target)
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(src_dir ${target} SOURCE_DIR)
-  set(checks)
+  set(headers)
   foreach(src ${sources})
     if(NOT src MATCHES "\\.h$")
       continue()
@@ -144,10 +169,47 @@ function(mer_check_headers target)
       continue()
     endif()
     cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
-    set(check ${CMAKE_BINARY_DIR}/header_check/${rel}.cpp)
-    # Rewritten only when its text changes, so Ninja does not redo it.
-    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${rel}\"\n" @ONLY)
-    list(APPEND checks ${check})
+    list(APPEND headers ${rel})
+  endforeach()
+  # A header that another header of the same library includes first is
+  # checked in that one's file: the file includes the chain of first includes
+  # from the bottom up (a.h, then b.h whose first line includes a.h, then c.h
+  # whose first line includes b.h), which the compiler reads exactly as c.h
+  # alone, and each header's part exactly as that header alone, so a header
+  # that leans on an include it does not make still fails. Every other header
+  # has a file of its own.
+  set(covered)
+  foreach(h ${headers})
+    mer_first_include(first_${h} ${h} "${headers}")
+    if(first_${h})
+      list(APPEND covered ${first_${h}})
+    endif()
+  endforeach()
+  set(checks)
+  set(checked)
+  foreach(pass tops rest)
+    foreach(h ${headers})
+      if(h IN_LIST checked OR (pass STREQUAL "tops" AND h IN_LIST covered))
+        continue()
+      endif()
+      set(chain ${h})
+      set(at ${h})
+      # The second pass is left only the headers of a circle of first
+      # includes: each alone.
+      while(pass STREQUAL "tops" AND first_${at} AND NOT first_${at} IN_LIST chain)
+        set(at ${first_${at}})
+        list(PREPEND chain ${at})
+      endwhile()
+      list(APPEND checked ${chain})
+      set(content)
+      foreach(c ${chain})
+        string(APPEND content "#include \"${c}\"\n")
+      endforeach()
+      set(check ${CMAKE_BINARY_DIR}/header_check/${h}.cpp)
+      # Rewritten only when its text changes, so Ninja does not redo it.
+      file(CONFIGURE OUTPUT ${check} CONTENT "${content}" @ONLY)
+      list(APPEND checks ${check})
+    endforeach()
   endforeach()
   if(NOT checks)
     return()
@@ -157,8 +219,8 @@ function(mer_check_headers target)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # Read, not compiled (tools/syntax-only.sh): the language's errors and
   # warnings are all there without code generation; ccache keeps the result.
-  set_target_properties(${name} PROPERTIES
-    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/syntax-only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  set(launcher ${CMAKE_SOURCE_DIR}/tools/syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
   # The owning library's own settings, and through it what it uses.
   get_target_property(extra ${target} MER_HEADER_CHECK_LIBS)
   if(NOT extra)
