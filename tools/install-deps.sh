@@ -3,6 +3,8 @@
 # Idempotent: when everything is installed it touches nothing; apt-get (and its
 # index update) runs only for what is missing.
 set -euo pipefail
+# llvm-16 brings the symbolizer: the sanitized tests' leak suppressions name
+# functions, which a report without it does not show.
 PKGS=(
   build-essential g++ clang-16 libclang-rt-16-dev lld-16 llvm-16 cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-multimedia-dev qt6-pdf-dev libqt6sql6-sqlite qt6-qpa-plugins
