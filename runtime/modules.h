@@ -4,10 +4,13 @@
 // QR encoder) which the start and many runs never need, so the program does
 // not load and link them at start.
 //
-// A module exports one entry, `mer_<name>_module`, that returns its table of
-// functions: a struct of function pointers declared in the module's header
-// with `static constexpr const char* kModule = "<name>"`. Callers take the
-// table through rt::module<Table>() and never name a function's symbol.
+// A module exports one entry, `const void* mer_<name>_module()`, that returns
+// its table of functions: a struct of function pointers declared in the
+// module's header with `static constexpr const char* kModule = "<name>"`.
+// Callers take the table through rt::module<Table>() and never name a
+// function's symbol. (The entry is typed as it is called, with an untyped
+// result, so the call through the resolved address has the function's own
+// type.)
 
 namespace rt {
 

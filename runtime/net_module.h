@@ -15,4 +15,4 @@ struct NetModule {
 };
 }  // namespace rt
 
-extern "C" const rt::NetModule* mer_net_module();
+extern "C" const void* mer_net_module();

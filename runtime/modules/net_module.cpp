@@ -793,7 +793,7 @@ private:
 
 }  // namespace rt
 
-extern "C" const rt::NetModule* mer_net_module() {
+extern "C" const void* mer_net_module() {
     static const rt::NetModule table{
         .httpClient = [](rt::Clock& clock) -> rt::HttpClient* { return new rt::http_client_impl::QtHttpClient(clock); },
         .tcpConnection = []() -> rt::TcpConnection* { return new rt::net_module_impl::QtTcpConnection(); },

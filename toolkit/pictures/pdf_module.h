@@ -23,4 +23,4 @@ struct PdfModule {
 };
 }  // namespace tk
 
-extern "C" const tk::PdfModule* mer_pdf_module();
+extern "C" const void* mer_pdf_module();

@@ -15,4 +15,4 @@ struct QrModule {
 };
 }  // namespace tk
 
-extern "C" const tk::QrModule* mer_qr_module();
+extern "C" const void* mer_qr_module();

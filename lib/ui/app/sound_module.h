@@ -16,4 +16,4 @@ struct SoundModule {
 };
 }  // namespace mer
 
-extern "C" const mer::SoundModule* mer_sound_module();
+extern "C" const void* mer_sound_module();

@@ -17,7 +17,7 @@ void encode(const QByteArray& data, std::vector<std::vector<bool>>* out) {
 
 }  // namespace
 
-extern "C" const tk::QrModule* mer_qr_module() {
+extern "C" const void* mer_qr_module() {
     static const tk::QrModule table{.encode = &encode};
     return &table;
 }

@@ -63,7 +63,7 @@ bool print(const QByteArray& pdf, const QString& jobName, QWidget* parent) {
 
 }  // namespace
 
-extern "C" const tk::PdfModule* mer_pdf_module() {
+extern "C" const void* mer_pdf_module() {
     static const tk::PdfModule table{.renderPages = &renderPages, .print = &print};
     return &table;
 }

@@ -27,7 +27,7 @@ void close(void* player) { delete static_cast<Player*>(player); }
 
 }  // namespace sound_module_impl
 
-extern "C" const mer::SoundModule* mer_sound_module() {
+extern "C" const void* mer_sound_module() {
     using namespace sound_module_impl;
     static const mer::SoundModule table{.open = &open, .play = &play, .stop = &stop, .close = &close};
     return &table;
