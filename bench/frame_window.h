@@ -107,6 +107,19 @@ struct FrameWindow {
         }
     }
 
+    // One frame as settle(1) draws it; whether it had anything to build (a
+    // timer or an answer that changed the page, or a build a frame before
+    // left to it).
+    bool settleFrame() {
+        clock.advance(rt::milliseconds(16));
+        QApplication::processEvents();
+        const bool work = host->binding().owner().hasDirty();
+        host->drawFrame();
+        if (host->layout()) host->layout()->activate();
+        deleteLeftViews();
+        return work;
+    }
+
     // Whether an element keyed `key` is in the tree now (a lazy list's row
     // only while it is made).
     bool shows(const QString& key) const {

@@ -9,7 +9,11 @@
 // baseline of the same run is a click in the same window that opens a plain
 // page of as many texts as the guest home shows. The size of the user's data
 // does not change these pages (the guest home shows a sample car), so they are
-// measured at one size.
+// measured at one size. The window is offscreen: its frames are timed in the
+// harness and no X server is shown one. The click that opens the guest home
+// in the real program on Xvfb, to the server's paints, is bench_real_window's
+// BM_GuestHome: where the two differ by more than 1.5 times, that is the
+// figure to quote.
 #include "lib/ui/app/mervane_app.h"
 #include "lib/ui/app/app_scope.h"
 #include "tests/support/app_harness.h"
@@ -258,7 +262,8 @@ void summary() {
     std::vector<double> bf, bl;
     for (const Timing& t : base->second) bf.push_back(t.first), bl.push_back(t.longest);
     const double baseFirst = median(bf), baseLongest = median(bl);
-    std::printf("\nclick to first frame and longest frame after it (medians; goals: first <= 16 ms, longest < 50 ms)\n");
+    std::printf("\nclick to first frame and longest frame after it, offscreen (medians; goals: first <= 16 ms, longest < 50 ms;\n"
+                "the real window's figures, bench_real_window, are the ones to quote where they differ by more than 1.5x)\n");
     std::printf("%-16s first %6.1f ms  longest %6.1f ms  (baseline)\n", "plain page", baseFirst, baseLongest);
     for (const auto& [name, v] : all) {
         if (name == "plain page" || v.empty()) continue;

@@ -127,6 +127,28 @@ inline rt::Json peopleJson(int count) {
     return {{"data", data}};
 }
 
+// The name of stock item `i`: one in seven a filter, the rest belts.
+inline std::string stockName(int i) { return "Part " + n(i) + (i % 7 == 0 ? " filter" : " belt"); }
+
+// The workshop's stock as GET /shop/items gives it: `count` items, one in
+// ten of them low (only those with `lowOnly`), all on one page.
+inline rt::Json stockJson(int count, bool lowOnly) {
+    rt::Json data = rt::Json::array();
+    for (int i = 0; i < count; ++i) {
+        const bool low = i % 10 == 0;
+        if (lowOnly && !low) continue;
+        data.push_back({{"id", i + 1},
+                        {"name", stockName(i)},
+                        {"brand", "Denso"},
+                        {"barcode", std::to_string(4006000000000LL + i)},
+                        {"qty", i % 13 - 2},
+                        {"cost", 1000 + i},
+                        {"price", 1500 + i},
+                        {"low", low}});
+    }
+    return {{"page", 1}, {"low", count / 10}, {"more", false}, {"data", data}};
+}
+
 // ---- the owner
 
 // The log of car "v1" as the device keeps it.

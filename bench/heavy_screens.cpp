@@ -15,9 +15,16 @@
 // Counters: `ms` and `plain_ms` (the page's and the baseline's mean), `ratio`,
 // `worst_ms`, `peak_MiB` and `plain_peak_MiB`; opening also `first_frame_ms`,
 // `worst_frame_ms`, `worst_frame_cpu_ms`, `frames` and (for a page that fills in
-// over frames) `fill_frames`.
+// over frames) `fill_frames` and `ready_ms`.
+// These windows are offscreen and the service answers in the harness, on
+// the window's thread (a short answer comes in the first frame): no X server
+// is shown a frame. The year's report after its span tap and the home tab
+// filled, in the real program on Xvfb, are bench_real_window's BM_YearReport
+// and BM_HomeTabFilled (and the picker's first key its BM_PickerFirstKey):
+// where the two differ by more than 1.5 times, those are the figures to quote.
 #include "bench/frame_window.h"
 #include "bench/heavy_data.h"
+#include "bench/plain_pages.h"
 #include "bench/thread_cpu.h"
 #include "lib/controller/app_controller.h"
 #include "lib/core/carlog/owner/owner_features.h"
@@ -72,72 +79,9 @@ void signInOwner(FrameWindow& w) {
 
 // ---- the plain pages
 
-// `count` plain texts in a lazy list, under a button keyed "plain-more" and
-// a field; the first row is keyed "plain-ready".
-tk::WidgetPtr plainRows(int count, std::function<QString(int)> text, std::function<void()> more = {},
-                        std::shared_ptr<tk::TextEditingController> field = nullptr) {
-    std::vector<tk::WidgetPtr> top;
-    if (field) top.push_back(tk::TextField({.controller = field}));
-    if (more) top.push_back(tk::TextButton({.onPressed = std::move(more), .child = tk::Text("more"), .key = "plain-more"}));
-    top.push_back(tk::Expanded(tk::ListView::builder({.itemCount = count,
-                                                      .itemBuilder = [text = std::move(text)](tk::BuildContext&, int i) -> tk::WidgetPtr {
-                                                          return tk::Text(text(i), {.key = i == 0 ? tk::Key("plain-ready") : tk::Key()});
-                                                      },
-                                                      .measureRows = true})));
-    return tk::Scaffold({.body = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(top)})});
-}
-
-// The rows of an answer of the service: GET `path`, each element of the
-// list at `rows` (a JSON pointer) a row of its `name`; "plain-more" asks
-// `morePath` for the next page and adds the rows at `moreRows`.
-struct PlainAnswerArgs {
-    QString path;
-    std::string rows, name;
-    QString morePath;
-    std::string moreRows = "/data";
-};
-class PlainAnswer : public tk::StatefulWidget {
-public:
-    explicit PlainAnswer(PlainAnswerArgs a) : tk::StatefulWidget(tk::Key()), args(std::move(a)) {}
-    std::unique_ptr<tk::StateBase> createState() const override;
-    PlainAnswerArgs args;
-};
-
-class PlainAnswerState : public tk::State<PlainAnswer> {
-public:
-    void initState() override {
-        addPostFrameCallback([this] { run(fetch(widget().args.path, widget().args.rows)); });
-    }
-    tk::WidgetPtr build(tk::BuildContext&) override {
-        if (!loaded_) return tk::Scaffold({.body = tk::Center(tk::CircularProgressIndicator())});
-        std::function<void()> more;
-        if (!widget().args.morePath.isEmpty()) more = [this] { run(fetch(widget().args.morePath + QString::number(++page_), widget().args.moreRows)); };
-        return plainRows(int(names_.size()), [this](int i) { return names_[std::size_t(i)]; }, more);
-    }
-
-private:
-    rt::Task<void> fetch(QString path, std::string rows) {
-        auto alive = token();
-        // The plain page asks the service as the controller's own client does.
-        auto& app = static_cast<mer::AppController&>(mer::AppScope::read<mer::AppFacade>(context()));
-        auto call = app.api().call("GET", path);
-        const rt::Json answer = co_await std::move(call);
-        if (!alive) co_return;
-        const std::string name = widget().args.name;
-        const rt::Json::json_pointer at(rows);
-        setState([&] {
-            loaded_ = true;
-            if (answer.contains(at))
-                for (const rt::Json& row : answer.at(at))
-                    if (row.is_object() && row.contains(name)) names_.push_back(rt::toQString(row[name].dump()));
-        });
-    }
-    bool loaded_ = false;
-    int page_ = 0;
-    std::vector<QString> names_;
-};
-
-std::unique_ptr<tk::StateBase> PlainAnswer::createState() const { return std::make_unique<PlainAnswerState>(); }
+using mer::bench::plainRows;
+using mer::bench::PlainAnswer;
+using mer::bench::PlainAnswerArgs;
 
 // The titles of the current car's log, read from the controller on every
 // change it tells, in a lazy list, once the controller has read the log off
@@ -171,9 +115,11 @@ struct Probe {
     Page page;
     QString ready;  // keyed in the frame that shows the loaded rows
     Page plain;
-    // Keyed in the frame that shows the page filled in, when it fills in
-    // over frames after `ready`: those frames count in its longest frame.
-    QString filled;
+    // The page fills in over frames after `ready`: it is followed until
+    // three frames in a row have nothing left to build, and timed to the end
+    // of the last frame that built something (those frames count in its
+    // longest frame too).
+    bool fillsIn = false;
     QString plainReady = QStringLiteral("plain-ready");
 };
 
@@ -231,14 +177,14 @@ Probe homeTab() {
             .page = [] { return tk::Scaffold({.body = mer::HomeTab()}); },
             .ready = QStringLiteral("tile-last"),
             .plain = [] { return tk::WidgetPtr(std::make_shared<PlainExpenses>()); },
-            .filled = QStringLiteral("tools-3")};
+            .fillsIn = true};
 }
 
 // The home tab up to its first frame, which shows that the log is loading.
 Probe homeTabLoading() {
     Probe p = homeTab();
     p.ready = QStringLiteral("carlog-loading");
-    p.filled.clear();
+    p.fillsIn = false;
     return p;
 }
 
@@ -273,15 +219,16 @@ std::unique_ptr<FrameWindow> opened(const Probe& p, bool plain, int n) {
 using mer::bench::threadCpuMs;
 
 struct Opening {
-    double ms = 0, firstMs = 0, worstMs = 0, worstCpuMs = 0, peakMiB = 0;
+    double ms = 0, readyMs = 0, firstMs = 0, worstMs = 0, worstCpuMs = 0, peakMiB = 0;
     int frames = 0, fillFrames = 0;
     bool shown = false;
 };
 
-// Opens the page (or its plain page) over `n` in a new window; `ms` is from
-// showing it to the end of the frame that shows its rows. A page that fills
-// in over frames after its rows show (`Probe::filled`) is followed to its
-// end, those frames counted in `fillFrames` and in the worst frames.
+// Opens the page (or its plain page) over `n` in a new window; `readyMs` is
+// from showing it to the end of the frame that shows its rows, `ms` to the
+// end of its last frame of filling in where it fills in over frames
+// (`Probe::fillsIn`; those frames counted in `fillFrames` and in the worst
+// frames), else the same.
 Opening openOnce(const Probe& p, bool plain, int n) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -315,17 +262,25 @@ Opening openOnce(const Probe& p, bool plain, int n) {
         o.frames += 1;
         o.shown = w->shows(ready);
     }
-    o.ms = ms(Clock::now() - start);
-    if (o.shown && !plain && !p.filled.isEmpty())
-        for (int frame = 0; frame < 60 && !w->shows(p.filled); ++frame) {
+    o.readyMs = o.ms = ms(Clock::now() - start);
+    if (o.shown && !plain && p.fillsIn) {
+        int idle = 0;
+        for (int frame = 0; frame < 600 && idle < 3; ++frame) {
             const auto at = Clock::now();
             const double cpuAt = threadCpuMs();
-            w->settle(1);
+            if (!w->settleFrame()) {
+                ++idle;
+                continue;
+            }
+            idle = 0;
+            o.ms = ms(Clock::now() - start);
             o.worstMs = std::max(o.worstMs, ms(Clock::now() - at));
             o.worstCpuMs = std::max(o.worstCpuMs, threadCpuMs() - cpuAt);
             logFrame("fill", frame, threadCpuMs() - cpuAt, ms(Clock::now() - at));
             o.fillFrames += 1;
         }
+        if (idle < 3) o.shown = false;  // never filled in
+    }
     o.peakMiB = double(heavy::statusKiB("VmHWM") - before) / 1024;
     w.reset();
     FrameWindow::deleteLeftViews();
@@ -333,7 +288,9 @@ Opening openOnce(const Probe& p, bool plain, int n) {
 }
 
 // Each iteration's time is from showing the page to the end of the frame
-// that shows its rows. Counters besides `peak_MiB`: `first_frame_ms`, from
+// that shows its rows, or for a page that fills in over frames to the end of
+// its last frame of filling in (`ready_ms`: to its rows). Counters besides
+// `peak_MiB`: `first_frame_ms`, from
 // showing the page to the end of its first frame (the mean); `worst_frame_ms`,
 // the longest single frame while the page opened and filled in (of all
 // iterations; the window draws nothing else between two frames, so a long
@@ -348,15 +305,16 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
     const int n = int(state.range(0));
     static bool warmed = false;
     if (!std::exchange(warmed, true)) openOnce(p, plain, std::min(n, 200));
-    double peakMiB = 0, firstMs = 0, frames = 0, fillFrames = 0, worstMs = 0, worstCpu = 0;
+    double peakMiB = 0, firstMs = 0, readyMs = 0, frames = 0, fillFrames = 0, worstMs = 0, worstCpu = 0;
     int runs = 0;
     for (auto _ : state) {
         const Opening o = openOnce(p, plain, n);
         state.SetIterationTime(o.ms / 1000);
         ++runs;
-        if (!o.shown) state.SkipWithError("the page never showed its rows");
+        if (!o.shown) state.SkipWithError("the page never showed its rows, or never filled in");
         peakMiB = std::max(peakMiB, o.peakMiB);
         firstMs += o.firstMs;
+        readyMs += o.readyMs;
         worstMs = std::max(worstMs, o.worstMs);
         worstCpu = std::max(worstCpu, o.worstCpuMs);
         frames += o.frames;
@@ -367,7 +325,10 @@ void timeOpening(benchmark::State& state, const Probe& p, bool plain) {
     state.counters["worst_frame_ms"] = worstMs;
     state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["frames"] = runs ? frames / runs : 0;
-    if (!plain && !p.filled.isEmpty()) state.counters["fill_frames"] = runs ? fillFrames / runs : 0;
+    if (!plain && p.fillsIn) {
+        state.counters["fill_frames"] = runs ? fillFrames / runs : 0;
+        state.counters["ready_ms"] = runs ? readyMs / runs : 0;
+    }
 }
 
 // The page opened against a baseline page in the same run, in turns (the

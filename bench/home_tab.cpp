@@ -4,7 +4,8 @@
 // 20,000 expenses, 2,000 service records, 2,000 log entries and 400
 // documents, and the shorter logs are the same log cut in proportion. The
 // baseline of the same run is the same screen over an empty log. Every log
-// ends today, so the trees show the same cards.
+// ends today, so the trees show the same cards. Each page is timed once it
+// has filled in (its log read on a worker, its cards made over frames).
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/records/car_events.h"
@@ -119,7 +120,14 @@ void rebuild(benchmark::State& state, Page page) {
     t.pumpBare(h.wrap(mer::ShellScope({.data = services,
                                        .child = tk::App({.home = tk::Scaffold({.body = std::move(body)}),
                                                          .localizationsDelegates = {mer::appLocalizationsDelegate()}})})));
-    t.pump();
+    // The log is read on a worker and the tab fills in over frames: the
+    // rebuilds timed are of the filled page, not of its loading state.
+    t.pumpAndSettle();
+    if (t.exists(tk::testing::find::byKey(QStringLiteral("carlog-loading"))) ||
+        (page == Page::home && !t.exists(tk::testing::find::byKey(QStringLiteral("tile-last"))))) {
+        state.SkipWithError("the page never filled in");
+        return;
+    }
     for (auto _ : state) {
         h.app->touch();
         t.pump();

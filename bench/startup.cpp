@@ -6,14 +6,21 @@
 // launches made in turn (BM_InTurn) the median of the pairs' ratios. The bare
 // window with the program's other libraries, in turn with the bare window
 // (BM_LibrariesInTurn), shows what loading those libraries costs.
+// The first frame here is the program's own report of its first paint event
+// (offscreen unless QT_QPA_PLATFORM names another platform): the start-up the
+// user sees, to the X server's first paint of the window, is
+// bench_real_window's BM_StartUp, and where the two differ by more than 1.5
+// times that is the figure to quote.
+#include "bench/spawn.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,37 +38,36 @@ std::map<std::string, std::vector<Sample>>& samples() {
     return s;
 }
 
-// Starts `program` and waits for its first-frame line; none on failure.
+// Starts `program` and waits for its first-frame line; none on failure. The
+// clock runs from posix_spawn to the line read, nothing of ours between: the
+// home folder and the environment are made before it starts, and the line
+// is read as soon as it comes (a launcher object and its event loop between
+// them added some 25 ms to both sides).
 std::optional<Sample> launch(const QString& program, const QProcessEnvironment& extra = {}) {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
-    env.insert(QStringLiteral("MERVANE_FIRST_FRAME_REPORT"), QStringLiteral("1"));
-    env.insert(QStringLiteral("MERVANE_HOME"), home.path());
-    // Nothing listens there: the program starts offline.
-    env.insert(QStringLiteral("MERVANE_SERVER_URL"), QStringLiteral("http://127.0.0.1:9"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, {});
-    if (!p.waitForStarted(10000)) return std::nullopt;
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!p.waitForReadyRead(20000)) break;
-        out += p.readAllStandardOutput();
+    std::vector<std::string> changes{"MERVANE_FIRST_FRAME_REPORT=1", "MERVANE_HOME=" + home.path().toStdString(),
+                                     // Nothing listens there: the program starts offline.
+                                     "MERVANE_SERVER_URL=http://127.0.0.1:9"};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) changes.push_back("QT_QPA_PLATFORM=offscreen");
+    for (const QString& name : extra.keys()) changes.push_back((name + u'=' + extra.value(name)).toStdString());
+    const std::vector<std::string> env = mer::bench::environmentWith(changes);
+    const std::string exe = program.toStdString();
+    const auto start = std::chrono::steady_clock::now();
+    auto p = mer::bench::Spawned::start(exe, {}, env);
+    if (!p) return std::nullopt;
+    std::string line;
+    const auto until = start + std::chrono::seconds(20);
+    while (line.empty() && std::chrono::steady_clock::now() < until && p->running()) {
+        pollfd fd{p->output(), POLLIN, 0};
+        poll(&fd, 1, 100);
+        for (const std::string& l : p->lines())
+            if (line.empty()) line = l;
     }
-    const double seconds = t.nsecsElapsed() / 1e9;
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-    const qsizetype at = out.indexOf("first-frame rss_kb=");
-    if (at < 0) return std::nullopt;
-    const QByteArray kb = out.mid(at + 19).split('\n').value(0).trimmed();
-    return Sample{seconds, kb.toDouble()};
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    p->stop(std::chrono::milliseconds(10000));
+    const std::size_t at = line.find("first-frame rss_kb=");
+    if (at == std::string::npos) return std::nullopt;
+    return Sample{seconds, std::atof(line.c_str() + at + 19)};
 }
 
 void run(benchmark::State& state, const char* name, const char* program, const QProcessEnvironment& extra = {}) {
@@ -194,7 +200,8 @@ void summary() {
     std::vector<double> bt, bm, mt, mm;
     for (const Sample& s : b->second) bt.push_back(s.seconds), bm.push_back(s.rssKiB / 1024.0);
     for (const Sample& s : m->second) mt.push_back(s.seconds), mm.push_back(s.rssKiB / 1024.0);
-    std::printf("\nstart-up to first frame: bare %.1f ms, Mervane %.1f ms, ratio %.2fx (goal %s)\n",
+    std::printf("\nstart-up to first frame (the programs' own report; on a display, bench_real_window's figure to the X server's\n"
+                "first paint is the one to quote where they differ by more than 1.5x): bare %.1f ms, Mervane %.1f ms, ratio %.2fx (goal %s)\n",
                 median(bt) * 1000, median(mt) * 1000, median(mt) / median(bt), goal());
     std::printf("fastest of each: bare %.1f ms, Mervane %.1f ms, ratio %.2fx\n", *std::min_element(bt.begin(), bt.end()) * 1000,
                 *std::min_element(mt.begin(), mt.end()) * 1000,
@@ -218,6 +225,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QCoreApplication app(argc, argv);
+    mer::bench::endChildrenOnSignals();
     startup_bench::registerEarlier();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,12 +1,24 @@
-// The desk's stock list in a real Qt window, with the heavy user's 20,000
-// items and more: scrolling one frame, typing one key into its search field,
-// and one filter chip answered by the service (from the tap to the frame
-// that shows the answer, with the longest single frame on the way: a long
-// answer is read on a worker thread while the window goes on drawing),
+// The desk's stock list in a Qt window offscreen, with the heavy user's
+// 20,000 items and more: scrolling one frame, typing one key into its search
+// field, and one filter chip answered by the service (from the tap to the
+// frame that shows the answer, with the longest single frame on the way: a
+// long answer is read on a worker thread while the window goes on drawing),
 // against a plain list of the same texts (a lazy list of plain texts under a
-// plain text field, filtered in memory) in the same run.
+// plain text field, filtered in memory) in the same run. The chip goes from
+// all the items to the low ones and back, the two answers' times apart
+// (`to_all_ms`, `to_low_ms`): their mean is neither.
+// Opening the list (BM_OpenStockList): as a user opens it, a tap on the
+// tile that pushes the page, to the frame that shows its rows, against the
+// same tap pushing a plain page that asks the same answer through the same
+// client and shows a text per row. The service answers in the harness, on
+// the window's thread, and nothing reaches an X server: the list opened in
+// the real program on Xvfb is bench_real_window's BM_StockListOpen, and
+// where the two differ by more than 1.5 times that is the figure to quote.
 #include "bench/frame_window.h"
+#include "bench/heavy_data.h"
+#include "bench/plain_pages.h"
 #include "lib/ui/desk/stock/stock_screen.h"
+#include "lib/ui/settings/settings_pages.h"
 #include "tests/support/bench_main.h"
 #include "toolkit/platform/services.h"
 
@@ -15,24 +27,9 @@
 
 namespace stock_list_bench {
 
-QString nameOf(int i) { return QStringLiteral("Part %1 %2").arg(i).arg(i % 7 == 0 ? QStringLiteral("filter") : QStringLiteral("belt")); }
+namespace heavy = mer::bench::heavy;
 
-rt::Json itemsJson(int count, bool lowOnly) {
-    rt::Json data = rt::Json::array();
-    for (int i = 0; i < count; ++i) {
-        const bool low = i % 10 == 0;
-        if (lowOnly && !low) continue;
-        data.push_back({{"id", i + 1},
-                        {"name", rt::fromQString(nameOf(i))},
-                        {"brand", "Denso"},
-                        {"barcode", std::to_string(4006000000000LL + i)},
-                        {"qty", i % 13 - 2},
-                        {"cost", 1000 + i},
-                        {"price", 1500 + i},
-                        {"low", low}});
-    }
-    return {{"page", 1}, {"low", count / 10}, {"more", false}, {"data", data}};
-}
+QString nameOf(int i) { return QString::fromStdString(heavy::stockName(i)); }
 
 // The baseline: the same names in a lazy list of plain texts under a text field.
 class PlainList : public tk::StatefulWidget {
@@ -80,7 +77,8 @@ std::unique_ptr<tk::StateBase> PlainList::createState() const { return std::make
 void open(mer::bench::FrameWindow& w, bool stock, int count) {
     // The service's two answers are written once: a real service writes them
     // in its own process, not on the window's thread between two frames.
-    const mtest::FakeAnswer all = mtest::FakeAnswer::json(200, itemsJson(count, false)), low = mtest::FakeAnswer::json(200, itemsJson(count, true));
+    const mtest::FakeAnswer all = mtest::FakeAnswer::json(200, heavy::stockJson(count, false)),
+                            low = mtest::FakeAnswer::json(200, heavy::stockJson(count, true));
     w.h.service.routes[QStringLiteral("GET /shop/items")] = [all, low](const rt::HttpRequest& r) {
         return QUrlQuery(r.url).queryItemValue(QStringLiteral("show")) == u"low" ? low : all;
     };
@@ -114,11 +112,14 @@ void typing(benchmark::State& state, bool stock) {
 void filtering(benchmark::State& state, bool stock) {
     mer::bench::FrameWindow w;
     open(w, stock, int(state.range(0)));
-    std::chrono::steady_clock::duration longestFrame{};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longestFrame{}, toLow{}, toAll{};
+    int lows = 0, alls = 0;
     mer::bench::timeFrames(state, w, [&](int n) {
         const bool low = n % 2 == 1;
         // The tap is handled in the first frame: it counts in that frame's time.
-        auto start = std::chrono::steady_clock::now();
+        const auto tapped = Clock::now();
+        auto start = tapped;
         if (stock)
             w.tap(low ? QStringLiteral("ds-show-low") : QStringLiteral("ds-show-all"));
         else
@@ -131,8 +132,94 @@ void filtering(benchmark::State& state, bool stock) {
             longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - start);
             start = std::chrono::steady_clock::now();
         } while (stock && w.shows(QStringLiteral("ds-item-2")) == low && std::chrono::steady_clock::now() < until);
+        (low ? toLow : toAll) += Clock::now() - tapped;
+        ++(low ? lows : alls);
     });
-    state.counters["frame_worst_ms"] = std::chrono::duration<double, std::milli>(longestFrame).count();
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["frame_worst_ms"] = ms(longestFrame);
+    // Without the last frame of each, which timeFrames adds to the iteration.
+    state.counters["to_low_ms"] = lows ? ms(toLow) / lows : 0;
+    state.counters["to_all_ms"] = alls ? ms(toAll) / alls : 0;
+}
+
+// A page with the tile that opens the list (or the plain page), keyed "open".
+class Launcher : public tk::StatelessWidget {
+public:
+    explicit Launcher(bool stock) : stock(stock) {}
+    tk::WidgetPtr build(tk::BuildContext& ctx) const override {
+        const auto ref = ctx.ref();
+        const bool s = stock;
+        return tk::Scaffold({.body = tk::Center(tk::FilledButton({.onPressed =
+                                                                      [ref, s] {
+                                                                          if (!ref) return;
+                                                                          tk::WidgetPtr page = s ? tk::WidgetPtr(std::make_shared<mer::StockScreen>())
+                                                                                                 : tk::WidgetPtr(std::make_shared<mer::bench::PlainAnswer>(
+                                                                                                       mer::bench::PlainAnswerArgs{.path = QStringLiteral("/shop/items"),
+                                                                                                                                   .rows = "/data",
+                                                                                                                                   .name = "name"}));
+                                                                          rt::spawn(mer::pushPage(ref, std::move(page)));
+                                                                      },
+                                                                  .child = tk::Text("Stock"),
+                                                                  .key = "open"}))});
+    }
+    bool stock;
+};
+
+struct Opened {
+    double ms = 0, longest = 0;
+    bool shown = false;
+};
+
+// A fresh window at the launcher, its tile tapped: the time from the tap to
+// the end of the frame that shows the list's rows, and the longest frame.
+Opened openOnce(bool stock, int count) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    mer::bench::FrameWindow w;
+    const mtest::FakeAnswer all = mtest::FakeAnswer::json(200, heavy::stockJson(count, false));
+    w.h.service.routes[QStringLiteral("GET /shop/items")] = [all](const rt::HttpRequest&) { return all; };
+    w.h.start();
+    w.show(std::make_shared<Launcher>(stock), 30);
+    const QString ready = stock ? QStringLiteral("ds-item-2") : QStringLiteral("plain-ready");
+    Opened o;
+    const auto start = Clock::now();
+    if (!w.tap(QStringLiteral("open"))) return o;
+    const auto until = start + std::chrono::seconds(60);
+    while (!o.shown && Clock::now() < until) {
+        const auto at = Clock::now();
+        w.settle(1);
+        o.longest = std::max(o.longest, ms(Clock::now() - at));
+        o.shown = w.shows(ready);
+    }
+    o.ms = ms(Clock::now() - start);
+    return o;
+}
+
+// The list and the plain page opened in turn, after one untimed opening of
+// each (the first page of a process loads the faces the later ones find).
+// The time reported is the list's; counters: `plain_ms` and `ratio`, and the
+// longest frames `worst_ms` and `plain_worst_ms`.
+void BM_OpenStockList(benchmark::State& state) {
+    const int count = int(state.range(0));
+    openOnce(false, count);
+    openOnce(true, count);
+    double sum = 0, plainSum = 0, worst = 0, plainWorst = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const Opened plain = openOnce(false, count), stock = openOnce(true, count);
+        if (!plain.shown || !stock.shown) {
+            state.SkipWithError("a page never showed its rows");
+            return;
+        }
+        state.SetIterationTime(stock.ms / 1000);
+        sum += stock.ms, plainSum += plain.ms, ++runs;
+        worst = std::max(worst, stock.longest), plainWorst = std::max(plainWorst, plain.longest);
+    }
+    if (runs == 0) return;
+    state.counters["plain_ms"] = plainSum / runs;
+    state.counters["ratio"] = plainSum > 0 ? sum / plainSum : 0;
+    state.counters["worst_ms"] = worst;
+    state.counters["plain_worst_ms"] = plainWorst;
 }
 
 void BM_ScrollPlainList(benchmark::State& s) { scrolling(s, false); }
@@ -149,6 +236,7 @@ BENCHMARK(BM_KeyPlainList)->Apply(sizes);
 BENCHMARK(BM_KeyStockList)->Apply(sizes);
 BENCHMARK(BM_FilterPlainList)->Apply(sizes);
 BENCHMARK(BM_FilterStockList)->Apply(sizes);
+BENCHMARK(BM_OpenStockList)->Arg(20000)->Arg(200000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace stock_list_bench
 

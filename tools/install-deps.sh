@@ -13,6 +13,7 @@ PKGS=(
   libgl-dev
   tzdata fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth poppler-utils
+  libx11-dev libxdamage-dev libxfixes-dev libxtst-dev
 )
 installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${PKGS[@]}" 2>/dev/null || true) "
 missing=()

@@ -37,6 +37,7 @@ mer::AppLifeState lifeStateOf(Qt::ApplicationState s) {
 tk::qt::Host* show(QApplication& qapp, MainWindow& window, const tk::PlatformServices& services, tk::WidgetPtr root) {
     auto* host = new tk::qt::Host(tk::PlatformScope({.services = services, .child = std::move(root)}));
     reportFirstFrameFromEnvironment(qapp, *host);
+    reportKeysFromEnvironment(*host);
     window.setContent(host);
     // The first frame the window shows is the page's: the placeholder is
     // neither laid out nor drawn on a start that is quick.
