@@ -46,6 +46,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace heavy_screens_bench {
@@ -695,5 +696,8 @@ BENCHMARK(BM_PickerFirstKey)->Arg(5000)->Arg(20000)->Iterations(8)->Unit(benchma
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    return mer::bench::runWithQt<QApplication>(argc, argv);
+    const int rc = mer::bench::runWithQt<QApplication>(argc, argv);
+    std::printf("\nThese are offscreen figures, frames timed in the harness: the real window's (bench_real_window's BM_YearReport, BM_HomeTabFilled, BM_PickerFirstKey)\n"
+                "are the ones to quote where the two differ by more than 1.5x.\n");
+    return rc;
 }

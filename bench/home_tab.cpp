@@ -23,6 +23,7 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace home_tab_bench {
 
@@ -143,4 +144,9 @@ BENCHMARK(BM_TankScreenChange)->Arg(0)->Arg(4)->Arg(40)->Arg(400)->Unit(benchmar
 
 }  // namespace home_tab_bench
 
-int main(int argc, char** argv) { return mer::bench::runWithQt<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    const int rc = mer::bench::runWithQt<QGuiApplication>(argc, argv);
+    std::printf("\nThese are offscreen figures, frames timed in the harness: the filled home tab in the real window\n"
+                "(bench_real_window's BM_HomeTabFilled) is the one to quote where the two differ by more than 1.5x.\n");
+    return rc;
+}

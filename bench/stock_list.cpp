@@ -24,6 +24,7 @@
 
 #include <QKeyEvent>
 #include <QUrlQuery>
+#include <cstdio>
 
 namespace stock_list_bench {
 
@@ -243,5 +244,8 @@ BENCHMARK(BM_OpenStockList)->Arg(20000)->Arg(200000)->Iterations(9)->UseManualTi
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MERVANE_SERVER_URL", "http://127.0.0.1:9");
-    return mer::bench::runWithQt<QApplication>(argc, argv);
+    const int rc = mer::bench::runWithQt<QApplication>(argc, argv);
+    std::printf("\nThese are offscreen figures, frames timed in the harness: the real window's (bench_real_window's BM_StockListOpen)\n"
+                "are the ones to quote where the two differ by more than 1.5x.\n");
+    return rc;
 }

@@ -358,12 +358,14 @@ public:
     // settle time, at most two minutes.
     Change changeAfter(Clock::time_point from, const std::string& done) {
         const auto settle = std::chrono::milliseconds(settings().settleMs);
-        // When `done` was reported after `from`; `from` itself when none is waited for.
+        // When `done` was first reported after `from` (a control that then
+        // slides into place is reported again as it moves); `from` itself
+        // when none is waited for.
         const auto shownAt = [&]() -> std::optional<Clock::time_point> {
             if (done.empty()) return from;
-            const auto it = keys_.find(done);
-            if (it == keys_.end() || it->second.at < from) return std::nullopt;
-            return it->second.at;
+            for (const auto& [key, at] : reports_)
+                if (key == done && at >= from) return at;
+            return std::nullopt;
         };
         Change c;
         c.complete = waitFor(
@@ -410,7 +412,10 @@ private:
         if (settings().log) std::fprintf(stderr, "  program: %s\n", l.c_str());
         char name[256];
         Rect r;
-        if (std::sscanf(l.c_str(), "key %255s %d %d %d %d", name, &r.x, &r.y, &r.width, &r.height) == 5) keys_[name] = {r, Clock::now()};
+        if (std::sscanf(l.c_str(), "key %255s %d %d %d %d", name, &r.x, &r.y, &r.width, &r.height) == 5) {
+            keys_[name] = {r, Clock::now()};
+            reports_.emplace_back(name, Clock::now());
+        }
     }
 
     // The middle of the control keyed `key` (once reported) on the root window.
@@ -444,6 +449,7 @@ private:
         Clock::time_point at;
     };
     std::map<std::string, Seen> keys_;
+    std::vector<std::pair<std::string, Clock::time_point>> reports_;  // every report, in its order
 };
 
 // ---- the sides of a scenario, and its figures
@@ -589,6 +595,10 @@ std::map<std::string, std::vector<double>>& startUps() {
 
 void BM_StartUp(benchmark::State& state) {
     Busy busy;
+    // One untimed start of each: the first after a build reads the program
+    // and its libraries from the disk, which the later ones find in memory.
+    firstPaint(MER_BARE_WINDOW_EXE);
+    firstPaint(MER_MERVANE_EXE);
     bool bareFirst = true;
     for (auto _ : state) {
         std::optional<double> bare, mine;
@@ -629,8 +639,16 @@ std::vector<Step> signInSteps(const std::string& who) {
     return steps;
 }
 
+// The one-time offers that slide in over a page some time after it opens (the
+// tour's and the training films' offer, the notifications nudge) taken as
+// answered: a step's change is its page's own.
+void offersAnswered(const Home& home) { home.store({{"training.offered", "1"}, {"prefs.phoneReminders", "1"}}); }
+
 std::function<std::vector<std::string>(const Home&)> online(const std::string& url) {
-    return [url](const Home&) { return std::vector<std::string>{"MERVANE_SERVER_URL=" + url}; };
+    return [url](const Home& home) {
+        offersAnswered(home);
+        return std::vector<std::string>{"MERVANE_SERVER_URL=" + url};
+    };
 }
 
 void BM_GuestHome(benchmark::State& state) {
@@ -710,6 +728,7 @@ std::vector<std::string> seedOwner(const Home& home, int expenses, const std::st
                 {"state.serverUrl", unanswered()},
                 {"auth.user", rt::Json({{"id", "u1"}, {"isGuest", false}, {"email", "owner@example.com"}}).dump()},
                 {"training.offered", "1"},
+                {"prefs.phoneReminders", "1"},
                 {"push.prompt.answered", "1"},
                 {"garage.vehicles", cars.dump()},
                 {"garage.current", current},
@@ -781,7 +800,8 @@ void BM_PickerFirstKey(benchmark::State& state) {
                     .seed =
                         [&](const Home& h) {
                             const rt::Json active = {{"bundle", catalog.text}, {"manifest", catalog.manifest}, {"etag", "\"v42\""}};
-                            h.store({{mer::CatalogSync::kActiveKey, active.dump()}, {"training.offered", "1"}});
+                            offersAnswered(h);
+                            h.store({{mer::CatalogSync::kActiveKey, active.dump()}});
                             return std::vector<std::string>{"MERVANE_SERVER_URL=" + service.url()};
                         },
                     .setup = {{.click = "start-continue"}, {.click = "desktop-owner"}, {.click = "tour-skip"}, {.click = "tour-guest"},

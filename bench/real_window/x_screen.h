@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,7 +43,9 @@ class Xvfb {
 public:
     bool start(const std::string& display, const std::string& errorFile) {
         const std::string n = display.substr(1);
-        if (access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 || access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0) {
+        // A lock left by a server that has ended is Xvfb's to clear; one whose
+        // server runs is another's display.
+        if (const pid_t holder = lockHolder("/tmp/.X" + n + "-lock"); holder > 0 && (kill(holder, 0) == 0 || errno == EPERM)) {
             std::fprintf(stderr, "display %s is in use: name another with MER_XBENCH_DISPLAY\n", display.c_str());
             return false;
         }
@@ -49,13 +53,28 @@ public:
         server_ = Spawned::start(exe, {display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"}, environmentWith({}), errorFile);
         if (!server_) return false;
         for (int i = 0; i < 200 && server_->running(); ++i) {
-            if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0) return true;
+            // Ours once its lock names it and it takes a connection (a socket
+            // left by an ended server may still be there before).
+            if (lockHolder("/tmp/.X" + n + "-lock") == server_->pid())
+                if (Display* d = XOpenDisplay(display.c_str())) {
+                    XCloseDisplay(d);
+                    return true;
+                }
             usleep(25000);
         }
         return false;
     }
 
 private:
+    // The process id written in an X server's lock file, 0 when none.
+    static pid_t lockHolder(const std::string& file) {
+        std::FILE* f = std::fopen(file.c_str(), "r");
+        if (!f) return 0;
+        long pid = 0;
+        if (std::fscanf(f, "%ld", &pid) != 1) pid = 0;
+        std::fclose(f);
+        return pid_t(pid);
+    }
     std::unique_ptr<Spawned> server_;
 };
 
