@@ -131,6 +131,8 @@ private:
             clear();
             list_ = new QListView(this);
             list_->setUniformItemSizes(true);
+            // A click on the list leaves the keys to the field above it.
+            list_->setFocusPolicy(Qt::NoFocus);
             list_->setModel(new QStringListModel(list_));
             layout_->addWidget(list_);
         }

@@ -276,8 +276,9 @@ struct Change {
     std::vector<double> frames;
 };
 
-// The text cursor's blink: a sliver a few pixels wide, twice a second.
-bool blink(const x::Damage& d) { return d.width <= 3; }
+// The text cursor's blink: a sliver a few pixels wide (with its edges' blur
+// up to a dozen), twice a second.
+bool blink(const x::Damage& d) { return d.width <= 12 && d.height <= 48; }
 
 class Run {
 public:
@@ -335,6 +336,7 @@ public:
             int rx = 0, ry = 0;
             if (!pointAt(s.click, rx, ry)) return std::nullopt;
             screen().movePointer(rx, ry);
+            screen().focus(screen().mainWindow());
             // A control lit up under the pointer is drawn before the click.
             waitQuiet(timed ? 300 : 150);
             at = screen().click();
@@ -400,7 +402,8 @@ public:
 
     // Saves the program's window as a picture (a run that went wrong).
     void failed(const std::string& why) {
-        const std::string file = "/tmp/mer-xbench-failed-" + std::to_string(getpid()) + ".png";
+        static int failures = 0;
+        const std::string file = "/tmp/mer-xbench-failed-" + std::to_string(getpid()) + "-" + std::to_string(++failures) + ".png";
         std::fprintf(stderr, "real window: %s; the window is saved in %s\n", why.c_str(), file.c_str());
         screen().save(screen().mainWindow(), file);
     }
@@ -787,25 +790,29 @@ const Catalog& catalogOf(int models) {
 void BM_PickerFirstKey(benchmark::State& state) {
     const int models = int(state.range(0));
     const Catalog& catalog = catalogOf(models);
-    Service service([&](mtest::SampleService& s) {
-        const mtest::FakeAnswer manifest = mtest::FakeAnswer::json(200, catalog.manifest);
-        s.routes[QStringLiteral("GET /catalog/manifest")] = [manifest](const rt::HttpRequest&) { return manifest; };
-    });
     const std::string names = [&] {
         std::string out;
         for (const rt::Json& m : rt::parseJson(catalog.text)["models"]) out += m["names"]["en"].get<std::string>() + "\n";
         return out;
     }();
+    // An owner signed in with no car yet: the program opens the picker on
+    // its own (offline, over the catalog it keeps).
     const Side mine{.program = MER_MERVANE_EXE,
                     .seed =
                         [&](const Home& h) {
                             const rt::Json active = {{"bundle", catalog.text}, {"manifest", catalog.manifest}, {"etag", "\"v42\""}};
+                            h.secrets("tok-u", "b64d4712715d9d36c300dfcb74ff8e82");
                             offersAnswered(h);
-                            h.store({{mer::CatalogSync::kActiveKey, active.dump()}});
-                            return std::vector<std::string>{"MERVANE_SERVER_URL=" + service.url()};
+                            h.store({{mer::CatalogSync::kActiveKey, active.dump()},
+                                     {"device.id", "795acd6e-6fbe-472f-bfcc-903d8599dee5"},
+                                     {"prefs.onboarded", "1"},
+                                     {"state.serverUrl", unanswered()},
+                                     {"auth.user", rt::Json({{"id", "u1"}, {"isGuest", false}, {"email", "owner@example.com"}}).dump()},
+                                     {"push.prompt.answered", "1"}});
+                            return std::vector<std::string>{};
                         },
-                    .setup = {{.click = "start-continue"}, {.click = "desktop-owner"}, {.click = "tour-skip"}, {.click = "tour-guest"},
-                              {.click = "guest-cta"}, {.click = "picker-search"}},
+                    // The makes shown: the kept catalog is read.
+                    .setup = {{.done = "make-grid"}, {.click = "picker-search"}},
                     .timed = {{.label = "the first key", .text = "m"}}};
     const Side base{.program = MER_PLAIN_WINDOW_EXE,
                     .seed = [&](const Home& h) {

@@ -169,6 +169,14 @@ public:
         return XTranslateCoordinates(dpy_, window, DefaultRootWindow(dpy_), x, y, &rootX, &rootY, &child);
     }
 
+    // Gives `window` the keyboard, as a window manager does for the window
+    // the user goes to (the bench's server runs none).
+    void focus(Window window) {
+        if (!window) return;
+        XSetInputFocus(dpy_, window, RevertToPointerRoot, CurrentTime);
+        XFlush(dpy_);
+    }
+
     void movePointer(int rootX, int rootY) {
         XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), rootX, rootY, CurrentTime);
         XFlush(dpy_);
