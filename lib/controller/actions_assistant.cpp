@@ -6,6 +6,7 @@
 
 #include "lib/core/base/json_read.h"
 #include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
@@ -46,9 +47,7 @@ Vehicle AppController::needVehicle() const {
 // ---- the car summary and the review stamp ----
 
 rt::Json AppController::assistantPayload(const QString& vehicleId) {
-    std::optional<SavedScan> last;
-    for (const SavedScan& s : scans().scans(vehicleId))
-        if (!s.simulated) last = s;
+    const std::optional<SavedScan> last = lastRealScan(scans().scans(vehicleId));
     rt::Json out = rt::Json::object();
     if (last) {
         rt::Json codes = rt::Json::array();

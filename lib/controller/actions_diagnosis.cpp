@@ -13,6 +13,7 @@
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/diagnosis/outlook_repo.h"
+#include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
@@ -176,9 +177,7 @@ std::vector<WarrantyClaimOf<SavedScan>> AppController::claimsFor(const QString& 
 
 rt::Task<void> AppController::reportOutcomes(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
-    std::optional<SavedScan> last;
-    for (const SavedScan& s : scans().scans(vehicleId))
-        if (!s.simulated) last = s;
+    const std::optional<SavedScan> last = lastRealScan(scans().scans(vehicleId));
     if (!last) co_return;
     const QStringList codes = last->all();
     const std::vector<RepairMark> marks = scans().repairs(vehicleId);

@@ -86,14 +86,11 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerC
     // The monitor and parking first, to follow them.
     DriveMonitor::Hooks hooks{
         .knownCodes = [this](const QString& vehicleId) -> std::optional<std::set<QString>> {
-            const std::vector<SavedScan> kept = app_.scans().scans(vehicleId);
-            for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-                if (it->simulated) continue;
-                std::set<QString> codes;
-                for (const QString& code : it->all()) codes.insert(code);
-                return codes;
-            }
-            return std::nullopt;
+            const std::optional<SavedScan> last = lastRealScan(app_.scans().scans(vehicleId));
+            if (!last) return std::nullopt;
+            std::set<QString> codes;
+            for (const QString& code : last->all()) codes.insert(code);
+            return codes;
         },
         .onScan = [scans = &calls_.scans](obd::ObdScan scan, QString vehicleId) {
             return scans->keepScan(std::move(scan), std::move(vehicleId));

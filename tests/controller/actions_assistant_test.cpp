@@ -16,7 +16,7 @@ using ctest::FakeAnswer;
 
 struct ActionsAssistantTest : ActionsFixture {
     void addScan(rt::Instant at, QStringList stored, QStringList permanent, QStringList pending, bool simulated,
-                 std::optional<double> voltage = std::nullopt) {
+                 std::optional<double> voltage = std::nullopt, bool answered = true) {
         mer::SavedScan s;
         s.at = at;
         s.stored = std::move(stored);
@@ -24,6 +24,7 @@ struct ActionsAssistantTest : ActionsFixture {
         s.pending = std::move(pending);
         s.simulated = simulated;
         s.voltage = voltage;
+        s.answered = answered;
         run(app->scans().add(QStringLiteral("v 1"), s));
     }
     static QStringList codes(const char* prefix, int n) {
@@ -52,6 +53,23 @@ TEST_F(ActionsAssistantTest, TheSummaryIsCutToTwelveCodesInStatusOrder) {
     std::vector<std::string> keys;
     for (auto it = summary.begin(); it != summary.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"scan", "insights", "lastScanAt"}));
+}
+
+// A scan the car did not answer says nothing of its codes: the summary is
+// of the last scan the car answered.
+TEST_F(ActionsAssistantTest, TheSummaryPassesOverAScanTheCarDidNotAnswer) {
+    begin();
+    addScan(rt::utcTime(2026, 4, 1, 9, 30), {"P0420"}, {}, {}, false, 12.5);
+    addScan(rt::utcTime(2026, 4, 2), {}, {}, {}, false, 12.1, false);
+    const rt::Json summary = app->assistantPayload("v 1");
+    EXPECT_EQ(summary["scan"], (rt::Json{{"codes", {{{"code", "P0420"}, {"status", "stored"}}}}, {"voltage", 12.5}}));
+    EXPECT_EQ(summary["lastScanAt"], "2026-04-01T09:30:00.000Z");
+
+    run(app->scans().drop(QStringLiteral("v 1")));
+    addScan(rt::utcTime(2026, 4, 2), {}, {}, {}, false, 12.1, false);
+    const rt::Json silent = app->assistantPayload("v 1");
+    EXPECT_FALSE(silent.contains("scan"));
+    EXPECT_FALSE(silent.contains("lastScanAt"));
 }
 
 TEST_F(ActionsAssistantTest, OnlySimulatedScansGiveOnlyInsights) {

@@ -25,12 +25,13 @@ struct ActionsDiagnosisTest : ActionsFixture {
         store("garage.vehicles", rt::Json::array({v}));
     }
 
-    void addScan(rt::Instant at, QStringList stored, QStringList pending = {}, bool simulated = false) {
+    void addScan(rt::Instant at, QStringList stored, QStringList pending = {}, bool simulated = false, bool answered = true) {
         mer::SavedScan s;
         s.at = at;
         s.stored = std::move(stored);
         s.pending = std::move(pending);
         s.simulated = simulated;
+        s.answered = answered;
         run(app->scans().add(QStringLiteral("v 1"), s));
     }
 
@@ -163,6 +164,26 @@ TEST_F(ActionsDiagnosisTest, OutcomesAreReportedTwelveHoursOnAndOncePerChange) {
     replies[QStringLiteral("POST /vehicles/v%201/fixes/outcome")] = FakeAnswer::json(503, rt::Json::object());
     EXPECT_THROW(run(app->reportOutcomes("v 1")), mer::ApiException);
     EXPECT_EQ(stored("fix.outcome.v 1.P0301"), rt::isoUtcFull(marked) + QStringLiteral("|returned"));
+}
+
+// A scan the car did not answer lists no codes: it says nothing of whether a
+// repaired code came back, and the last scan the car answered decides.
+TEST_F(ActionsDiagnosisTest, AScanTheCarDidNotAnswerDecidesNoOutcome) {
+    begin();
+    replies[QStringLiteral("POST /vehicles/v%201/fixes/outcome")] = FakeAnswer::json(200, rt::Json::object());
+    const rt::Instant marked = rt::utcTime(2026, 5, 1, 8);
+    run(app->scans().markRepaired(QStringLiteral("v 1"), mer::RepairMark{QStringLiteral("P0301"), marked, 0}));
+    const auto outcomes = [this] { return sent(QStringLiteral("POST /vehicles/v%201/fixes/outcome")).size(); };
+
+    addScan(marked + std::chrono::hours(13), {}, {}, false, false);
+    run(app->reportOutcomes("v 1"));
+    EXPECT_EQ(outcomes(), 0u) << "no answer is no sign the repair held";
+
+    addScan(marked + std::chrono::hours(14), {"P0301"});
+    addScan(marked + std::chrono::hours(15), {}, {}, false, false);
+    run(app->reportOutcomes("v 1"));
+    ASSERT_EQ(outcomes(), 1u);
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("POST /vehicles/v%201/fixes/outcome")).back())["outcome"], "returned");
 }
 
 TEST_F(ActionsDiagnosisTest, OfflineExplanationsComeFromTheCatalog) {

@@ -14,6 +14,7 @@
 #include "lib/core/carlog/places/trip_tracker.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/diagnosis/diag_guide.h"
+#include "lib/core/diagnosis/scan_history.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/looks/own_themes.h"
 #include "lib/core/notices/notice_scheduler.h"
@@ -193,6 +194,32 @@ TEST_F(FeatureTest, WithAutomaticParkingOffADriveTouchesNoSpot) {
     runFor(std::chrono::seconds(1));
     EXPECT_TRUE(spots().empty());
     EXPECT_FALSE(f->leftByDrive());
+}
+
+// The codes the monitor knows are those of the last scan the car answered: a
+// scan it did not answer lists none, and makes no code of the car new.
+TEST_F(FeatureTest, TheMonitorKnowsTheCodesOfTheLastScanTheCarAnswered) {
+    store("garage.vehicles", rt::Json::array({vehicleJson("a")}));
+    startWired();
+    const auto scan = [](int hour, QStringList stored, bool answered) {
+        mer::SavedScan s;
+        s.at = rt::utcTime(2026, 5, 1, hour);
+        s.stored = std::move(stored);
+        s.answered = answered;
+        return s;
+    };
+    run(app->scans().add(QStringLiteral("a"), scan(8, {QStringLiteral("P0420")}, true)));
+    run(app->scans().add(QStringLiteral("a"), scan(9, {}, false)));
+    configureAdapter();
+    rpm(900);
+    speed(0);
+    engine().codes(0x03, {0x0420, 0x0133});
+    ASSERT_TRUE(run(f->startMonitor(QStringLiteral("a"))));
+    runFor(std::chrono::seconds(30));
+    QStringList alerted;
+    for (const mer::MonitorAlert& a : f->monitor().recent())
+        if (a.kind == mer::AlertKind::code && a.code) alerted << *a.code;
+    EXPECT_EQ(alerted, QStringList{QStringLiteral("P0133")});
 }
 
 // Without any one of their devices the features are refused, and so the

@@ -37,10 +37,15 @@ rt::Json writeRecordList(const std::vector<T>& list) {
 
 }  // namespace
 
-QStringList lastRealCodes(const std::vector<SavedScan>& scans, int max) {
+std::optional<SavedScan> lastRealScan(const std::vector<SavedScan>& scans) {
     for (auto it = scans.rbegin(); it != scans.rend(); ++it)
-        if (!it->simulated) return it->confirmed().mid(0, max);
-    return {};
+        if (!it->simulated && it->answered) return *it;
+    return std::nullopt;
+}
+
+QStringList lastRealCodes(const std::vector<SavedScan>& scans, int max) {
+    const std::optional<SavedScan> last = lastRealScan(scans);
+    return last ? last->confirmed().mid(0, max) : QStringList();
 }
 
 QStringList SavedScan::confirmed() const {

@@ -48,8 +48,13 @@ struct SavedScan {
     bool operator==(const SavedScan&) const = default;
 };
 
-// The confirmed codes of the newest scan that is not simulated, at most
-// `max` of them; none without such a scan. `scans` are oldest first.
+// The newest scan that is not simulated and that the car answered; none
+// without one. A scan whose car did not answer the stored-codes request says
+// nothing of its codes. `scans` are oldest first.
+std::optional<SavedScan> lastRealScan(const std::vector<SavedScan>& scans);
+
+// The confirmed codes of lastRealScan, at most `max` of them; none without
+// such a scan.
 QStringList lastRealCodes(const std::vector<SavedScan>& scans, int max = 6);
 
 // A code the owner marked repaired.

@@ -69,14 +69,15 @@ TEST(RepairQuote, TheDraftCarriesTheAgreedWork) {
 }
 
 // The codes the work is for come from the newest scan that was not
-// simulated, at most six of them.
+// simulated and that the car answered, at most six of them.
 TEST(RepairQuote, CodesOfTheLastRealScan) {
-    const auto scan = [](QStringList stored, QStringList permanent, bool simulated) {
+    const auto scan = [](QStringList stored, QStringList permanent, bool simulated, bool answered = true) {
         mer::SavedScan s;
         s.stored = std::move(stored);
         s.permanent = std::move(permanent);
         s.pending = {QStringLiteral("P0999")};
         s.simulated = simulated;
+        s.answered = answered;
         return s;
     };
     const QStringList seven{"P0101", "P0102", "P0103", "P0104", "P0105", "P0106"};
@@ -85,6 +86,10 @@ TEST(RepairQuote, CodesOfTheLastRealScan) {
     EXPECT_EQ(mer::lastRealCodes(scans), seven) << "the simulated newest is passed over; seven confirmed codes give the first six";
     EXPECT_TRUE(mer::lastRealCodes({scan({QStringLiteral("P0171")}, {}, true)}).isEmpty());
     EXPECT_TRUE(mer::lastRealCodes({}).isEmpty());
+    // A scan the car did not answer lists no codes: the one before it counts.
+    EXPECT_EQ(mer::lastRealCodes({scan({QStringLiteral("P0300")}, {}, false), scan({}, {}, false, false)}),
+              QStringList{QStringLiteral("P0300")});
+    EXPECT_TRUE(mer::lastRealCodes({scan({}, {}, false, false)}).isEmpty());
 }
 
 }  // namespace
