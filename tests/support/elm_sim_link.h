@@ -30,7 +30,6 @@ public:
     ~ElmSimLink() override;
 
     rt::Task<void> open() override;
-    rt::Task<void> writeBytes(QByteArray bytes) override;
     rt::Task<void> close() override;
 
     // Answers arrive in pieces of this many bytes (0: whole).
@@ -45,6 +44,9 @@ public:
     int opens() const { return opens_; }
     int closes() const { return closes_; }
     QByteArray written() const { return written_; }
+
+protected:
+    rt::Task<void> writeBytes(QByteArray bytes) override;
 
 private:
     // Runs the queued commands until one keeps the adapter busy.

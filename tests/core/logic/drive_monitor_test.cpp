@@ -247,7 +247,6 @@ public:
         throw obd::ObdException(QStringLiteral("link_lost"));
         co_return QString();
     }
-    rt::Task<void> writeBytes(QByteArray) override { co_return; }
     rt::Task<void> close() override { co_return; }
 
 private:

@@ -31,10 +31,6 @@ public:
         attach();
         co_return;
     }
-    rt::Task<void> writeBytes(QByteArray bytes) override {
-        written += bytes;
-        co_return;
-    }
     rt::Task<void> close() override {
         detach();
         co_return;
@@ -42,6 +38,12 @@ public:
     void bytes(const QByteArray& b) { receive(b); }
     void streamEnds() { fail(); }
     QByteArray written;
+
+protected:
+    rt::Task<void> writeBytes(QByteArray bytes) override {
+        written += bytes;
+        co_return;
+    }
 };
 
 struct Outcome {

@@ -56,7 +56,6 @@ public:
     // Writes `command` + CR and answers every character received before the
     // first ">" (carriage returns included).
     virtual rt::Task<QString> send(QString command, rt::Micros timeout) = 0;
-    virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Stops receiving, fails a pending request, releases the transport.
     virtual rt::Task<void> close() = 0;
     // How many times the adapter was seen to reset itself (its banner
@@ -122,6 +121,8 @@ public:
     static constexpr const char* kResyncCommand = "ATI";
 
 protected:
+    // Writes to the transport; only the request discipline above writes.
+    virtual rt::Task<void> writeBytes(QByteArray bytes) = 0;
     // Starts taking bytes and clears the closed flag; `cancel` stops the
     // subscription to the transport's bytes and is called by detach.
     void attach(std::function<void()> cancel = {});
@@ -185,10 +186,12 @@ public:
     int port() const { return port_; }
 
     rt::Task<void> open() override;
-    rt::Task<void> writeBytes(QByteArray bytes) override;
     rt::Task<void> close() override;
 
     static constexpr rt::Micros kConnectLimit = rt::seconds(6);
+
+protected:
+    rt::Task<void> writeBytes(QByteArray bytes) override;
 
 private:
     void dropSocket();
@@ -208,10 +211,10 @@ public:
     const rt::Json& connectArgs() const { return connectArgs_; }
 
     rt::Task<void> open() override;
-    rt::Task<void> writeBytes(QByteArray bytes) override;
     rt::Task<void> close() override;
 
 protected:
+    rt::Task<void> writeBytes(QByteArray bytes) override;
     // Subscribes to the byte events and attaches them.
     void listenBytes();
     rt::MethodChannel channel_;
