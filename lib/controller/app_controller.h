@@ -33,6 +33,7 @@
 #include "lib/core/directory/geo_point.h"
 #include "lib/core/directory/directory_records.h"
 #include "lib/core/looks/theme_recipe.h"
+#include "lib/core/obd/session/obd_sessions.h"
 #include "lib/core/records/app_control.h"
 #include "lib/core/records/car_events.h"
 #include "lib/core/records/garage.h"
@@ -408,6 +409,8 @@ public:
     // Keeps the scan; queues it for the service when the vehicle is there
     // (or shared). `vehicleId` none: the current vehicle.
     rt::Task<void> recordScan(obd::ObdScan scan, std::optional<QString> vehicleId = std::nullopt) override;
+    // Readings through the adapter that keep with these records (obd_readings.cpp).
+    obd::ReadingWatch readCodes(obd::ObdLinkFactory links, bool record, CodeEars ears, obd::ReadingEnds ends) override;
     // ScanKeeper: the drive monitor's scans are recorded as above.
     rt::Task<void> keepScan(obd::ObdScan scan, QString vehicleId) override;
     rt::Task<void> sendScan(QString vehicleId, rt::Json body);
@@ -572,6 +575,7 @@ public:
     const DiagGuide& guide() override;
     std::vector<Expense> carExpenses(const QString& vehicleId) override;
     std::vector<ServiceRecord> carRecords(const QString& vehicleId) override;
+    obd::ObdSessions& sessions() override;
     obd::AdapterChoice adapterChoice() override;
     obd::LiveFavourites liveFavourites() override;
     obd::RecBook recordings() override;
@@ -634,6 +638,8 @@ private:
     rt::Task<rt::Json> signedCall(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                                   std::optional<ApiQuery> query = std::nullopt);
     rt::Task<MyShops> keepShops(rt::Json answer, std::optional<QString> userId);
+    // The steps of readCodes on the reading's open link.
+    rt::Task<void> codeSteps(std::shared_ptr<obd::Reading<CodeEars>> reading, bool record);
 
 public:
 

@@ -99,6 +99,7 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerC
         .endLive = [this](QString vehicleId) { return endLive(std::move(vehicleId)); },
     };
     monitor_ = std::make_unique<DriveMonitor>(app_.kv(), app_.clock(), devices_.monitorHost, std::move(hooks));
+    sessions_ = std::make_unique<obd::ObdSessions>(*monitor_, app_.clock());
     monitorListener_ = monitor_->addListener([this] { followDrive(); });
 
     parking_ = std::make_unique<Parking>(app_.kv(), *devices_.parkingSource, *devices_.driveLink, app_.clock());

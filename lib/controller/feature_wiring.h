@@ -14,6 +14,7 @@
 #include "lib/controller/feature_steps.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/drive/drive_monitor.h"
+#include "lib/core/obd/session/obd_sessions.h"
 #include "lib/core/looks/theme_recipe.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/shifts/work_desk.h"
@@ -148,6 +149,8 @@ public:
     Parking& parking() { return *parking_; }
     TripTracker& tracker() { return *tracker_; }
     DriveMonitor& monitor() { return *monitor_; }
+    // The one owner of the OBD adapter, which borrows it from the monitor.
+    obd::ObdSessions& sessions() { return *sessions_; }
     // The controller's own themes.
     OwnThemes& ownThemes();
     GuideRepo& guideRepo();
@@ -275,6 +278,7 @@ private:
     std::unique_ptr<Parking> parking_;
     std::unique_ptr<TripTracker> tracker_;
     std::unique_ptr<DriveMonitor> monitor_;
+    std::unique_ptr<obd::ObdSessions> sessions_;
     std::unique_ptr<OwnerFeatures> owner_;
     std::unique_ptr<GuideRepo> guideRepo_;
     std::unique_ptr<WorkDesk> work_;

@@ -117,17 +117,7 @@ struct FeatureTest : ctest::AppFixture {
         o.trace = &trace;
     }
 
-    void runFor(rt::Micros d) {
-        const rt::Instant end = clock.now() + d;
-        for (int guard = 0; guard < 2000000; ++guard) {
-            QCoreApplication::processEvents();
-            const auto due = clock.nextDue();
-            if (!due || *due > end) break;
-            clock.advance(std::max(rt::Micros(0), *due - clock.now()));
-        }
-        if (clock.now() < end) clock.advance(end - clock.now());
-        QCoreApplication::processEvents();
-    }
+    void runFor(rt::Micros d) { mer::sim::runFakedFor(clock, d); }
 
     mer::sim::SimUnit& engine() { return adapter.car().unit(QStringLiteral("engine")); }
     void speed(int kmh) { engine().pid(0x0D, {mer::sim::Bytes::value_type(kmh)}); }

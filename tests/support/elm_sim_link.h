@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <map>
@@ -120,6 +121,20 @@ T runFaked(rt::FakeClock& clock, rt::Task<T> task, rt::Micros limit = rt::hours(
     }
     if (out->error) std::rethrow_exception(out->error);
     if constexpr (!std::is_void_v<T>) return std::move(*out->value);
+}
+
+// Lets the event loop and the fake clock run for `d` of fake time, moving the
+// clock from timer to timer.
+inline void runFakedFor(rt::FakeClock& clock, rt::Micros d) {
+    const rt::Instant end = clock.now() + d;
+    for (int guard = 0; guard < 2000000; ++guard) {
+        QCoreApplication::processEvents();
+        const auto due = clock.nextDue();
+        if (!due || *due > end) break;
+        clock.advance(std::max(rt::Micros(0), *due - clock.now()));
+    }
+    if (clock.now() < end) clock.advance(end - clock.now());
+    QCoreApplication::processEvents();
 }
 
 // Runs `task` to its end on the real event loop and passes on its failure

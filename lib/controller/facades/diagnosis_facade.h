@@ -9,14 +9,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-namespace mer {
-
-namespace obd {
+namespace mer::obd {
+class ReadingWatch;
+class StreamObdLink;
+enum class ObdStep;
 struct ObdScan;
-}
+struct ReadingEnds;
+}  // namespace mer::obd
+
+namespace mer {
 
 class CarScansRepo;
 class DirectoryRepo;
@@ -37,8 +43,25 @@ struct VinFacts;
 template <typename Scan>
 struct WarrantyClaimOf;
 
+// What a reading of the car's codes tells the screen that started it.
+struct CodeEars {
+    // The step the scan is at.
+    std::function<void(obd::ObdStep step)> onStep;
+    // The scan, one explanation asked for each of its codes, and the car's
+    // insights when the scan was recorded.
+    std::function<void(std::shared_ptr<const obd::ObdScan> scan, std::shared_ptr<const ExplainMap> explanations,
+                       std::vector<ScanInsight> insights)>
+        onDone;
+};
+
 class DiagnosisFacade : public virtual GarageFacade {
 public:
+    // Reads the car's codes through the adapter `links` reaches, to the end
+    // even when nobody listens any more: the scan, then one explanation asked
+    // for each code; with `record` and a current car, the scan joins the
+    // car's history and the car's insights come with it.
+    virtual obd::ReadingWatch readCodes(std::function<std::unique_ptr<obd::StreamObdLink>()> links, bool record, CodeEars ears,
+                                        obd::ReadingEnds ends) = 0;
     virtual rt::Task<ExplainResult> explain(QString code, std::optional<QString> ecu = std::nullopt,
                  std::optional<QString> kind = std::nullopt, bool simulated = false) = 0;
     virtual rt::Task<ExplainResult> explainFor(std::optional<QString> variantId, QString code,

@@ -1,11 +1,14 @@
 #pragma once
-// The OBD tools' own keeping: the adapter chosen last, the live values
-// starred, the recordings of live data and the book of pro scans.
+// The OBD tools: the one owner of the adapter (the hand-over with the drive
+// monitor and the run of every reading), and their own keeping: the adapter
+// chosen last, the live values starred, the recordings of live data and the
+// book of pro scans.
 #include "lib/controller/facades/garage_facade.h"
 
 namespace mer::obd {
 class AdapterChoice;
 class LiveFavourites;
+class ObdSessions;
 class ProScanBook;
 class RecBook;
 }  // namespace mer::obd
@@ -14,6 +17,7 @@ namespace mer {
 
 class ObdFacade : public virtual GarageFacade {
 public:
+    virtual obd::ObdSessions& sessions() = 0;
     virtual obd::AdapterChoice adapterChoice() = 0;
     virtual obd::LiveFavourites liveFavourites() = 0;
     virtual obd::RecBook recordings() = 0;

@@ -6,6 +6,7 @@
 #include "lib/core/obd/basic/obd_live.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/obd/link/obd_exception.h"
+#include "lib/core/obd/session/adapter_lender.h"
 #include "runtime/clock.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -104,7 +105,7 @@ private:
                std::optional<Num> value, rt::Instant now, std::vector<MonitorAlert>& out);
 };
 
-class DriveMonitor {
+class DriveMonitor final : public obd::AdapterLender {
 public:
     // A new unopened link to the configured adapter.
     using LinkMaker = std::function<std::unique_ptr<obd::ObdLink>()>;
@@ -158,10 +159,10 @@ public:
     rt::Task<void> start(QString vehicleId, LinkMaker makeLink, bool mafFuel = true);
     // Ends monitoring; the saved record, or none (too short, or already off).
     rt::Task<std::optional<DriveRecord>> stop(bool keepFailure = false);
-    // Lends the adapter to another screen: completes once it is free, or
-    // after at most 8 s.
-    rt::Task<void> hold();
-    void letGo();
+    // Lends the adapter to the program's readings: completes once it is
+    // free, or after at most 8 s.
+    rt::Task<void> hold() override;
+    void letGo() override;
 
     // --- stored settings and drives ---
     MonitorConfig config() const;

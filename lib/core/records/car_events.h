@@ -5,9 +5,11 @@
 #include "lib/core/base/num.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
+#include "runtime/task.h"
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 namespace mer {
@@ -93,6 +95,9 @@ struct ExplainResult {
 
     bool operator==(const ExplainResult&) const = default;
 };
+
+// One pending explanation per code text of a scan.
+using ExplainMap = std::map<QString, rt::SharedFuture<ExplainResult>>;
 
 // One event of a car's feed.
 struct CarEvent {

@@ -28,8 +28,6 @@ namespace mer {
 class DiagnosisFacade;
 class LogFacade;
 
-// One pending explanation per code text of a scan.
-using ExplainMap = std::map<QString, rt::SharedFuture<ExplainResult>>;
 // The matched explanations of a scan by code text.
 using KnownExplanations = std::map<QString, Explanation>;
 

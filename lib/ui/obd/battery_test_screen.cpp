@@ -1,12 +1,13 @@
 #include "lib/ui/obd/battery_test_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/core/obd/link/obd_exception.h"
-#include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/obd/session/basic_reads.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/nearest_for_service.h"
@@ -23,7 +24,6 @@
 #include "toolkit/widgets.h"
 
 #include <cmath>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -49,19 +49,10 @@ QString stageName(Stage s) {
 
 QString voltsText(std::optional<double> v) { return v ? rt::formatFixed(*v, 1) + QStringLiteral(" V") : noValueText(); }
 
-// What a running test shares with the page: the test outlives the page when
-// the page is left, only to close its link.
-struct TestRun {
-    std::shared_ptr<obd::StreamObdLink> link;
-    bool stopped = false;
-};
-
 class BatteryState : public tk::State<BatteryTestScreen> {
 public:
-    void dispose() override {
-        run_->stopped = true;
-        if (run_->link) run(closeObdLink(run_->link));
-    }
+    // Leaving stops the test: its link is closed at once and nothing is kept.
+    void dispose() override { reading_.reset(); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -186,148 +177,63 @@ private:
             noStart_ = false;
             kept_ = false;
         });
-        run_ = std::make_shared<TestRun>();
-        run(test(run_, token(), this, &context().clock(), widget().args.startWindow));
+        DiagnosisFacade* app = AppScope::maybeRead<DiagnosisFacade>(context());
+        ShopFacade* shop = AppScope::maybeRead<ShopFacade>(context());
+        obd::BatteryKeep keep = [app, shop](std::optional<double> lowest, double charging, double resting) {
+            return keepTest(app, shop, lowest, charging, resting);
+        };
+        reading_ = obd::testBattery(
+            AppScope::read<ObdFacade>(context()).sessions(), widget().args.links, widget().args.startWindow, std::move(keep),
+            {.onSimulated = [this](bool simulated) { setState([&] { simulated_ = simulated; }); },
+             .onVolts = [this](double volts) { setState([&] { current_ = volts; }); },
+             .onResting =
+                 [this](double resting) {
+                     setState([&] {
+                         resting_ = resting;
+                         stage_ = Stage::waitStart;
+                     });
+                 },
+             .onNoStart =
+                 [this] {
+                     setState([&] {
+                         noStart_ = true;
+                         stage_ = Stage::idle;
+                     });
+                 },
+             .onCharging =
+                 [this](std::optional<double> lowest) {
+                     setState([&] {
+                         stage_ = Stage::charging;
+                         lowest_ = lowest;
+                     });
+                 },
+             .onDone =
+                 [this](std::optional<double> charging, bool kept) {
+                     setState([&] {
+                         charging_ = charging;
+                         kept_ = kept;
+                         stage_ = Stage::done;
+                     });
+                 }},
+            {.onFailed =
+                 [this](const obd::ObdException& e) {
+                     setState([&] {
+                         error_ = e;
+                         stage_ = Stage::idle;
+                     });
+                 },
+             .onEnded = [] {}});
     }
 
-    // `_average`: the mean of `count` readings that answered, none when none did.
-    static rt::Task<std::optional<double>> average(obd::Elm327* elm, int count, std::shared_ptr<TestRun> run, rt::LiveToken alive,
-                                                   BatteryState* self, rt::Clock* clock) {
-        double sum = 0;
-        int samples = 0;
-        for (int i = 0; i < count && !run->stopped; ++i) {
-            auto reading = elm->voltage();
-            const std::optional<double> v = co_await std::move(reading);
-            if (v) {
-                sum += *v;
-                ++samples;
-            }
-            if (alive && v) self->setState([&] { self->current_ = v; });
-            auto pause = clock->delay(kBatteryAveragePause);
-            co_await std::move(pause);
-        }
-        if (samples == 0) co_return std::nullopt;
-        co_return sum / samples;
+    // A real test of the owner's own car is kept with its history, never at
+    // the workshop.
+    static rt::Task<bool> keepTest(DiagnosisFacade* app, ShopFacade* shop, std::optional<double> lowest, double charging,
+                                   double resting) {
+        if (!app || !shop || shop->atShop()) co_return false;
+        co_return co_await app->keepBatteryTest(lowest, charging, resting);
     }
 
-    // One whole test: the steps, then the link closed in every case. An
-    // adapter failure ends the test on the page; any other escapes.
-    static rt::Task<void> test(std::shared_ptr<TestRun> run, rt::LiveToken alive, BatteryState* self, rt::Clock* clock,
-                               rt::Micros window) {
-        std::optional<obd::ObdException> failure;
-        std::exception_ptr other;
-        try {
-            auto running = steps(run, alive, self, clock, window);
-            co_await std::move(running);
-        } catch (const obd::ObdException& e) {
-            failure = e;
-        } catch (...) {
-            other = std::current_exception();
-        }
-        if (failure && alive && !run->stopped)
-            self->setState([&] {
-                self->error_ = failure;
-                self->stage_ = Stage::idle;
-            });
-        if (run->link) {
-            auto closing = run->link->close();
-            co_await std::move(closing);
-        }
-        if (other) std::rethrow_exception(other);
-    }
-
-    // The steps of a test. Touches the page only while it is shown and not left.
-    static rt::Task<void> steps(std::shared_ptr<TestRun> run, rt::LiveToken alive, BatteryState* self, rt::Clock* clock,
-                                rt::Micros window) {
-        const auto shown = [&alive, &run] { return alive && !run->stopped; };
-        run->link = std::shared_ptr<obd::StreamObdLink>(self->widget().args.links());
-        auto opening = run->link->open();
-        co_await std::move(opening);
-        obd::Elm327 elm(*run->link);
-        auto waking = elm.start(false);
-        const obd::ObdSession session = co_await std::move(waking);
-        if (shown()) self->setState([&] { self->simulated_ = session.simulated; });
-        const bool simulated = session.simulated;
-
-        // Resting voltage.
-        auto rest = average(&elm, 3, run, alive, self, clock);
-        const std::optional<double> resting = co_await std::move(rest);
-        if (!shown()) co_return;
-        if (!resting) throw obd::ObdException(QStringLiteral("adapter_error"), QStringLiteral("ATRV"));
-        self->setState([&] {
-            self->resting_ = resting;
-            self->stage_ = Stage::waitStart;
-        });
-
-        // Waiting for the engine start.
-        const rt::Instant deadline = clock->now() + window;
-        double lowest = *resting;
-        bool started = false;
-        while (!run->stopped && clock->now() < deadline) {
-            auto reading = elm.voltage();
-            const std::optional<double> v = co_await std::move(reading);
-            if (!v) {
-                auto pause = clock->delay(kBatteryRetryPause);
-                co_await std::move(pause);
-                continue;
-            }
-            if (*v < lowest) lowest = *v;
-            if (alive) self->setState([&] { self->current_ = v; });
-            if (*v >= *resting + 0.8 - kVoltEpsilon || *v >= 13.2 - kVoltEpsilon) {
-                started = true;
-                break;
-            }
-            auto pause = clock->delay(kBatteryStartPause);
-            co_await std::move(pause);
-        }
-        if (!shown()) co_return;
-        if (!started) {
-            self->setState([&] {
-                self->noStart_ = true;
-                self->stage_ = Stage::idle;
-            });
-            co_return;
-        }
-
-        // Charging, with the dip only when the start pulled the voltage down by more than 0.3 V.
-        const std::optional<double> dip = lowest < *resting - 0.3 - kVoltEpsilon ? std::optional(lowest) : std::nullopt;
-        self->setState([&] {
-            self->stage_ = Stage::charging;
-            self->lowest_ = dip;
-        });
-        auto wait = clock->delay(kBatteryChargeWait);
-        co_await std::move(wait);
-        auto first = average(&elm, 4, run, alive, self, clock);
-        std::optional<double> charging = co_await std::move(first);
-        for (int i = 0; i < 5 && charging && *charging < 13.5 && shown(); ++i) {
-            auto settle = clock->delay(kBatterySettlePause);
-            co_await std::move(settle);
-            auto next = average(&elm, 4, run, alive, self, clock);
-            const std::optional<double> again = co_await std::move(next);
-            if (!again) break;
-            const double previous = *charging;
-            charging = again;
-            if (*again < previous + 0.05 - kVoltEpsilon) break;
-        }
-        if (!shown()) co_return;
-
-        // Done; kept with the car's history only when it is real data of the owner's own car.
-        DiagnosisFacade* app = AppScope::maybeRead<DiagnosisFacade>(self->context());
-        ShopFacade* shop = AppScope::maybeRead<ShopFacade>(self->context());
-        bool kept = false;
-        if (charging && !simulated && app && shop && !shop->atShop()) {
-            auto keeping = app->keepBatteryTest(dip, *charging, *resting);
-            kept = co_await std::move(keeping);
-        }
-        if (!shown()) co_return;
-        self->setState([&] {
-            self->charging_ = charging;
-            self->kept_ = kept;
-            self->stage_ = Stage::done;
-        });
-    }
-
-    std::shared_ptr<TestRun> run_ = std::make_shared<TestRun>();
+    obd::ReadingWatch reading_;
     Stage stage_ = Stage::idle;
     bool simulated_ = false;
     bool kept_ = false;

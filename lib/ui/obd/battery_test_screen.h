@@ -10,8 +10,9 @@
 
 namespace mer {
 
-// A guided 12 V test with nothing but the adapter's own voltage reading.
-// Each test is started by the page's button and makes a new link.
+// A guided 12 V test with nothing but the adapter's own voltage reading
+// (obd::testBattery). Each test is started by the page's button and runs on
+// a new link.
 class BatteryTestScreen : public tk::StatefulWidget {
 public:
     struct Args {
@@ -23,12 +24,5 @@ public:
     std::unique_ptr<tk::StateBase> createState() const override;
     Args args;
 };
-
-// The pauses of the test.
-inline constexpr rt::Micros kBatteryAveragePause = rt::milliseconds(250);
-inline constexpr rt::Micros kBatteryRetryPause = rt::milliseconds(200);
-inline constexpr rt::Micros kBatteryStartPause = rt::milliseconds(60);
-inline constexpr rt::Micros kBatteryChargeWait = rt::seconds(2);
-inline constexpr rt::Micros kBatterySettlePause = rt::seconds(1);
 
 }  // namespace mer

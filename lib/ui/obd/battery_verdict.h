@@ -1,6 +1,8 @@
 #pragma once
 // The judgement of a battery test from its three voltages: the charge at
 // rest, the strength under the starter's load and the alternator's charging.
+#include "lib/core/obd/basic/obd_live.h"
+
 #include <QString>
 #include <optional>
 
@@ -22,7 +24,6 @@ struct BatteryVerdict {
 // by less than a nanovolt count as on it (means of readings carry rounding).
 BatteryVerdict batteryVerdict(std::optional<double> lowest, double charging, double resting);
 
-// How close two voltages may be to count as equal.
-inline constexpr double kVoltEpsilon = 1e-9;
+using obd::kVoltEpsilon;
 
 }  // namespace mer

@@ -1,9 +1,10 @@
 #include "lib/ui/obd/catalyst_check_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/obd/link/obd_exception.h"
-#include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/obd/session/basic_reads.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/nearest_for_service.h"
@@ -13,7 +14,6 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
-#include "runtime/task.h"
 #include "toolkit/controls.h"
 #include "toolkit/navigator.h"
 #include "toolkit/scaffold.h"
@@ -21,9 +21,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <algorithm>
-#include <exception>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -33,31 +30,11 @@ namespace {
 
 constexpr tk::Color kSuspectColour{0xFFC2410C};
 constexpr tk::Color kClearColour{0xFF2E9E5B};
-constexpr rt::Micros kSamplePause = rt::milliseconds(40);
-// Samples after which a car that gave no rear voltage is taken not to give it.
-constexpr int kRearProbe = 5;
-
-// One test: its link, closed once by whoever comes first (the page going
-// away or the test's clean-up). `gone` is shared by every test of the page.
-struct CatalystTest {
-    std::shared_ptr<bool> gone;
-    std::shared_ptr<obd::StreamObdLink> link;
-    bool closed = false;
-};
-
-rt::Task<void> closeTestLink(std::shared_ptr<CatalystTest> t) {
-    if (!t->link || t->closed) co_return;
-    t->closed = true;
-    auto closing = t->link->close();
-    co_await std::move(closing);
-}
 
 class CatalystState : public tk::State<CatalystCheckScreen> {
 public:
-    void dispose() override {
-        *gone_ = true;
-        if (test_ && test_->link && !test_->closed) run(closeTestLink(test_));
-    }
+    // Leaving ends a test under way without a verdict; its link is closed at once.
+    void dispose() override { reading_.reset(); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -150,76 +127,23 @@ private:
             verdict_.reset();
             error_.reset();
         });
-        test_ = std::make_shared<CatalystTest>();
-        test_->gone = gone_;
-        run(test(test_, token(), this, &context().clock(), widget().args.longest));
+        reading_ = obd::sampleCatalyst(
+            AppScope::read<ObdFacade>(context()).sessions(), widget().args.links, widget().args.longest,
+            {.onSimulated = [this](bool simulated) { setState([&] { simulated_ = simulated; }); },
+             .onSamples =
+                 [this](int samples) {
+                     count_ = samples;
+                     setState();
+                 },
+             .onDone =
+                 [this](const obd::CatalystReadings& r) {
+                     setState([&] { verdict_ = judgeCatalyst(r.samples, r.codes, r.tested, r.elapsed); });
+                 }},
+            {.onFailed = [this](const obd::ObdException& e) { setState([&] { error_ = e; }); },
+             .onEnded = [this] { setState([this] { running_ = false; }); }});
     }
 
-    // One test, then its link closed in every case. An adapter failure ends
-    // it on the page; anything else escapes after the clean-up.
-    static rt::Task<void> test(std::shared_ptr<CatalystTest> t, rt::LiveToken alive, CatalystState* self, rt::Clock* clock,
-                               rt::Micros longest) {
-        std::optional<obd::ObdException> failure;
-        std::exception_ptr other;
-        try {
-            auto reading = readings(t, alive, self, clock, longest);
-            co_await std::move(reading);
-        } catch (const obd::ObdException& e) {
-            failure = e;
-        } catch (...) {
-            other = std::current_exception();
-        }
-        if (failure && alive && !*t->gone) self->setState([&] { self->error_ = failure; });
-        auto closing = closeTestLink(t);
-        co_await std::move(closing);
-        if (alive && !*t->gone) self->setState([self] { self->running_ = false; });
-        if (other) std::rethrow_exception(other);
-    }
-
-    static rt::Task<void> readings(std::shared_ptr<CatalystTest> t, rt::LiveToken alive, CatalystState* self, rt::Clock* clock,
-                                   rt::Micros longest) {
-        const auto shown = [&] { return alive && !*t->gone; };
-        t->link = std::shared_ptr<obd::StreamObdLink>(self->widget().args.links());
-        auto opening = t->link->open();
-        co_await std::move(opening);
-        if (!shown()) co_return;
-        obd::Elm327 elm(*t->link);
-        auto waking = elm.start();
-        const obd::ObdSession session = co_await std::move(waking);
-        if (!shown()) co_return;
-        self->setState([&] { self->simulated_ = session.simulated; });
-        auto monitor = elm.catalystTested(session);
-        const std::optional<bool> tested = co_await std::move(monitor);
-        if (!shown()) co_return;
-
-        const rt::Instant began = clock->now();
-        std::vector<obd::O2Sample> samples;
-        while (!*t->gone) {
-            if (clock->now() - began >= longest) break;
-            auto reading = elm.oxygen(session);
-            samples.push_back(co_await std::move(reading));
-            if (!shown()) co_return;
-            self->count_ = int(samples.size());
-            self->setState();
-            auto pause = clock->delay(kSamplePause);
-            co_await std::move(pause);
-            if (!shown()) co_return;
-            if (samples.size() == std::size_t(kRearProbe) &&
-                std::none_of(samples.begin(), samples.end(), [](const obd::O2Sample& s) { return s.rear.has_value(); }))
-                break;
-        }
-        if (!shown()) co_return;
-        const rt::Micros elapsed = clock->now() - began;
-        auto asking = elm.codesOnly(session);
-        const std::vector<obd::ObdCode> found = co_await std::move(asking);
-        if (!shown()) co_return;
-        std::set<QString> codes;
-        for (const obd::ObdCode& c : found) codes.insert(c.code);
-        self->setState([&] { self->verdict_ = judgeCatalyst(samples, codes, tested, elapsed); });
-    }
-
-    std::shared_ptr<bool> gone_ = std::make_shared<bool>(false);
-    std::shared_ptr<CatalystTest> test_;
+    obd::ReadingWatch reading_;
     bool running_ = false;
     bool simulated_ = false;
     int count_ = 0;

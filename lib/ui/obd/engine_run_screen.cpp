@@ -1,15 +1,16 @@
 #include "lib/ui/obd/engine_run_screen.h"
 
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/core/buyer/buyer_check.h"
 #include "lib/core/obd/link/obd_exception.h"
-#include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/obd/session/basic_reads.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
-#include "runtime/task.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/navigator.h"
@@ -19,7 +20,7 @@
 #include "toolkit/widgets.h"
 
 #include <algorithm>
-#include <exception>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -31,39 +32,41 @@ constexpr tk::Color kHotColour{0xFFB42318};
 constexpr int kHotC = 110;
 constexpr rt::Micros kRunPause = rt::milliseconds(400);
 
-// What the sampling loop shares with the page. The loop may outlive the page
-// (it ends at its next test of `gone`); the link is closed once, by whoever
-// comes first: the page when it goes away, or the loop's clean-up.
-struct Sampling {
-    std::shared_ptr<obd::StreamObdLink> link;
-    bool gone = false;
-    bool finished = false;
-    bool closed = false;
-};
-
-rt::Task<void> closeOnce(std::shared_ptr<Sampling> s) {
-    if (!s->link || s->closed) co_return;
-    s->closed = true;
-    auto closing = s->link->close();
-    co_await std::move(closing);
-}
-
 // Two digits, a leading zero when needed.
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 class EngineRunState : public tk::State<EngineRunScreen> {
 public:
+    // The samples are read until the time limit, the finish button or the
+    // page going (which closes their link at once); the countdown starts once
+    // the adapter has started.
     void initState() override {
         clockTimer_.emplace(context().clock(), rt::seconds(1), [this] {
-            if (mounted() && !sampling_->finished) setState();
+            if (mounted() && !finished_) setState();
         }, true);
-        run(sample(sampling_, token(), this, &context().clock(), widget().args.longest));
+        reading_ = obd::readLive(
+            AppScope::read<ObdFacade>(context()).sessions(), widget().args.links,
+            {.pause = kRunPause, .longest = widget().args.longest, .unheard = obd::Unheard::stopsClosed},
+            {.onSession =
+                 [this](const obd::ObdSession& session, rt::Instant at) {
+                     setState([&] {
+                         simulated_ = session.simulated;
+                         startedAt_ = at;
+                     });
+                 },
+             .onPass = [this](const obd::ObdLive& values, const std::set<int>&) { setState([&] { samples_.add(values); }); },
+             .onOver = [this] { setState([this] { finished_ = true; }); }},
+            {.onFailed = [this](const obd::ObdException& e) { setState([&] { error_ = e; }); },
+             .onEnded =
+                 [this] {
+                     stopWatch(context().clock());
+                     setState();
+                 }});
     }
 
     void dispose() override {
-        sampling_->gone = true;
+        reading_.reset();
         clockTimer_.reset();
-        if (sampling_->link && !sampling_->closed) run(closeOnce(sampling_));
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -144,64 +147,12 @@ private:
     }
 
     void finish() {
-        sampling_->finished = true;
+        finished_ = true;
         tk::Navigator::pop<EngineRun>(context(), samples_.run(elapsed().count() / 1000000, simulated_, acCold_));
     }
 
-    // The reading loop: runs on the event loop and stops through the flags,
-    // tested before each read (gone, finished) and after it (gone). An
-    // adapter failure ends it on the page; the link is closed in every case.
-    static rt::Task<void> sample(std::shared_ptr<Sampling> s, rt::LiveToken alive, EngineRunState* self, rt::Clock* clock,
-                                 rt::Micros longest) {
-        std::optional<obd::ObdException> failure;
-        std::exception_ptr other;
-        try {
-            auto reading = readings(s, alive, self, clock, longest);
-            co_await std::move(reading);
-        } catch (const obd::ObdException& e) {
-            failure = e;
-        } catch (...) {
-            other = std::current_exception();
-        }
-        if (alive && !s->gone) {
-            self->stopWatch(*clock);
-            self->setState([&] { self->error_ = failure; });
-        }
-        auto closing = closeOnce(s);
-        co_await std::move(closing);
-        if (other) std::rethrow_exception(other);
-    }
-
-    static rt::Task<void> readings(std::shared_ptr<Sampling> s, rt::LiveToken alive, EngineRunState* self, rt::Clock* clock,
-                                   rt::Micros longest) {
-        const auto shown = [&] { return alive && !s->gone; };
-        s->link = std::shared_ptr<obd::StreamObdLink>(self->widget().args.links());
-        auto opening = s->link->open();
-        co_await std::move(opening);
-        if (!shown()) co_return;
-        obd::Elm327 elm(*s->link);
-        auto waking = elm.start();
-        const obd::ObdSession session = co_await std::move(waking);
-        if (!shown()) co_return;
-        // The countdown starts only once the adapter has started.
-        self->setState([&] {
-            self->simulated_ = session.simulated;
-            self->startedAt_ = clock->now();
-        });
-        while (!s->gone && !s->finished) {
-            if (self->elapsed() >= longest) break;
-            auto reading = elm.live(session);
-            const obd::ObdLive live = co_await std::move(reading);
-            if (!shown()) co_return;
-            self->setState([&] { self->samples_.add(live); });
-            auto pause = clock->delay(kRunPause);
-            co_await std::move(pause);
-            if (!alive) co_return;
-        }
-        if (shown()) self->setState([&] { s->finished = true; });
-    }
-
-    std::shared_ptr<Sampling> sampling_ = std::make_shared<Sampling>();
+    obd::ReadingWatch reading_;
+    bool finished_ = false;
     std::optional<rt::Timer> clockTimer_;
     std::optional<rt::Instant> startedAt_;
     std::optional<rt::Micros> stoppedAt_;

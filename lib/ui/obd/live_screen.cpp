@@ -1,10 +1,11 @@
 #include "lib/ui/obd/live_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/obd/basic/obd_live.h"
 #include "lib/core/obd/link/obd_exception.h"
-#include "lib/core/obd/protocol/elm327.h"
+#include "lib/core/obd/session/basic_reads.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"
@@ -12,7 +13,6 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/obd/obd_failure_text.h"
 #include "runtime/numbers.h"
-#include "runtime/task.h"
 #include "toolkit/controls.h"
 #include "toolkit/controls/layout.h"
 #include "toolkit/scaffold.h"
@@ -21,7 +21,6 @@
 #include "toolkit/widgets.h"
 
 #include <cmath>
-#include <exception>
 #include <set>
 #include <utility>
 #include <vector>
@@ -31,13 +30,6 @@ namespace live_page {
 namespace {
 
 constexpr tk::Color kHotColour{0xFFB42318};
-
-// What the run shares with the page; the run outlives the page when the
-// page is left mid-pass, so it holds the link and the stop flag itself.
-struct LiveRun {
-    std::shared_ptr<obd::StreamObdLink> link;
-    bool stopped = false;
-};
 
 struct Tile {
     QString id;
@@ -106,12 +98,24 @@ tk::WidgetPtr reading(tk::BuildContext& ctx, const Tile& tile) {
 
 class LiveState : public tk::State<LiveScreen> {
 public:
-    void initState() override { tk::StateBase::run(run(run_, token(), this, &context().clock())); }
-
-    void dispose() override {
-        run_->stopped = true;
-        if (run_->link) tk::StateBase::run(closeObdLink(run_->link));
+    // The passes run until the page is left (which closes their link at
+    // once) or the link fails.
+    void initState() override {
+        reading_ = obd::readLive(
+            AppScope::read<ObdFacade>(context()).sessions(), widget().args.links, {.pause = kLivePause},
+            {.onSession = [this](const obd::ObdSession& session, rt::Instant) { setState([&] { session_ = session; }); },
+             .onPass =
+                 [this](const obd::ObdLive& values, const std::set<int>& silent) {
+                     setState([&] {
+                         live_ = values;
+                         silent_ = silent;
+                     });
+                 },
+             .onOver = [] {}},
+            {.onFailed = [this](const obd::ObdException& e) { setState([&] { error_ = e; }); }, .onEnded = [] {}});
     }
+
+    void dispose() override { reading_.reset(); }
 
     // Counted once per screen, not per build.
     void didChangeDependencies() override {
@@ -168,49 +172,7 @@ public:
     }
 
 private:
-    // The run: link, wake-up and vehicle, then passes until the page goes or
-    // the link fails. Runs to its end after the page is gone, only to close
-    // the link; it never touches the page then.
-    static rt::Task<void> run(std::shared_ptr<LiveRun> shared, rt::LiveToken alive, LiveState* self, rt::Clock* clock) {
-        std::optional<obd::ObdException> failure;
-        std::exception_ptr other;
-        try {
-            shared->link = std::shared_ptr<obd::StreamObdLink>(self->widget().args.links());
-            auto opening = shared->link->open();
-            co_await std::move(opening);
-            obd::Elm327 elm(*shared->link);
-            auto starting = elm.start();
-            obd::ObdSession session = co_await std::move(starting);
-            if (alive && !shared->stopped) {
-                self->setState([&] { self->session_ = session; });
-                while (!shared->stopped) {
-                    auto pass = elm.live(session);
-                    obd::ObdLive values = co_await std::move(pass);
-                    if (!alive || shared->stopped) break;
-                    const std::set<int> silent = elm.silentPids();
-                    self->setState([&] {
-                        self->live_ = values;
-                        self->silent_ = silent;
-                    });
-                    auto pause = clock->delay(kLivePause);
-                    co_await std::move(pause);
-                    if (!alive) break;
-                }
-            }
-        } catch (const obd::ObdException& e) {
-            failure = e;
-        } catch (...) {
-            other = std::current_exception();
-        }
-        if (failure && alive && !shared->stopped) self->setState([&] { self->error_ = failure; });
-        if (shared->link) {
-            auto closing = shared->link->close();
-            co_await std::move(closing);
-        }
-        if (other) std::rethrow_exception(other);
-    }
-
-    std::shared_ptr<LiveRun> run_ = std::make_shared<LiveRun>();
+    obd::ReadingWatch reading_;
     std::optional<obd::ObdSession> session_;
     std::optional<obd::ObdLive> live_;
     std::set<int> silent_;  // the PIDs the car did not give, not asked again

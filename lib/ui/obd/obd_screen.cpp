@@ -11,8 +11,8 @@
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/link/obd_link.h"
-#include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/records/obd_choices.h"
+#include "lib/core/obd/session/obd_sessions.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -40,7 +40,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,54 +112,6 @@ std::optional<int> portOf(const QString& typed) {
 // text that is no number at all is refused by the number field itself.
 bool portOutOfRange(const QString& typed) { return intOf(typed) && !portOf(typed); }
 
-// What a reading reports back to the screen that started it. Each hook is
-// called only while that screen is still shown.
-struct ReadHooks {
-    std::function<void(obd::ObdStep)> step;
-    std::function<void(std::shared_ptr<const obd::ObdScan>, std::shared_ptr<const ExplainMap>, std::vector<ScanInsight>)> done;
-    std::function<void(obd::ObdException)> failed;
-    std::function<void()> ended;
-};
-
-// One reading of the codes. It owns its link and runs to its end even when
-// the screen goes away (the scan is still recorded); it touches the screen
-// only through the hooks, which check that the screen is still shown.
-rt::Task<void> readCodes(DiagnosisFacade* app, std::shared_ptr<obd::StreamObdLink> link, ObdMode mode, ReadHooks hooks) {
-    std::exception_ptr other;
-    try {
-        auto open = link->open();
-        co_await std::move(open);
-        obd::Elm327 elm(*link);
-        auto scanning = elm.scan([step = hooks.step](obd::ObdStep s) { step(s); });
-        obd::ObdScan scan = co_await std::move(scanning);
-
-        auto explanations = std::make_shared<ExplainMap>();
-        for (const obd::ObdCode& code : scan.codes)
-            (*explanations)[code.code] =
-                rt::SharedFuture<ExplainResult>::start(app->explain(code.code, std::nullopt, std::nullopt, scan.simulated));
-
-        std::vector<ScanInsight> insights;
-        const std::optional<Vehicle> car = app->currentVehicle();
-        if (mode == ObdMode::scan && car) {
-            auto record = app->recordScan(scan, car->id);
-            co_await std::move(record);
-            insights = app->insightsFor(car->id);
-        }
-        hooks.done(std::make_shared<const obd::ObdScan>(std::move(scan)), std::move(explanations), std::move(insights));
-    } catch (const obd::ObdException& e) {
-        hooks.failed(e);
-    } catch (...) {
-        other = std::current_exception();
-    }
-    try {
-        auto close = link->close();
-        co_await std::move(close);
-    } catch (...) {
-    }
-    hooks.ended();
-    if (other) std::rethrow_exception(other);
-}
-
 class ObdScreenState : public tk::State<ObdScreen> {
 public:
     void initState() override {
@@ -170,8 +121,8 @@ public:
         // Borrow the adapter from the drive monitor first: every link
         // choice waits until it has let go of its own.
         if (widget().args.mode != ObdMode::watch) {
-            monitor_ = &drive_->monitor();
-            free_ = rt::SharedFuture<void>::start(monitor_->hold());
+            hold_ = obd_->sessions().hold();
+            free_ = hold_.free();
         }
         const obd::AdapterChoice chosen = obd_->adapterChoice();
         host_->setText(chosen.host());
@@ -179,10 +130,11 @@ public:
         last_ = chosen.device();
     }
 
+    // A reading runs on without the screen; the adapter goes back to the
+    // monitor once neither the screen's hold nor a reading holds it.
     void dispose() override {
         stopLooking();
-        // Hand the adapter back to the monitor.
-        if (monitor_) monitor_->letGo();
+        reading_.reset();
     }
 
     // Counted once per screen, not per build.
@@ -484,7 +436,12 @@ private:
         auto choosing = chosenLink();
         const std::optional<LinkFactory> links = co_await std::move(choosing);
         if (!alive || !links || !mounted() || busy_) co_return;
-        std::shared_ptr<obd::StreamObdLink> link = (*links)();
+        startReading(*links);
+    }
+
+    // The adapter's owner runs the reading to its end, also when the screen
+    // goes (mode scan still records the scan); the screen hears it while shown.
+    void startReading(LinkFactory links) {
         setState([this] {
             busy_ = true;
             step_ = obd::ObdStep::adapter;
@@ -492,27 +449,20 @@ private:
             error_.reset();
             insights_.clear();
         });
-        ReadHooks hooks;
-        hooks.step = [this, alive](obd::ObdStep s) {
-            if (alive && mounted()) setState([this, s] { step_ = s; });
-        };
-        hooks.done = [this, alive](std::shared_ptr<const obd::ObdScan> scan, std::shared_ptr<const ExplainMap> explanations,
-                                   std::vector<ScanInsight> insights) {
-            if (!alive || !mounted()) return;
-            setState([&] {
-                scan_ = std::move(scan);
-                explanations_ = std::move(explanations);
-                insights_ = std::move(insights);
-            });
-        };
-        hooks.failed = [this, alive](obd::ObdException e) {
-            if (alive && mounted()) setState([&] { error_ = std::move(e); });
-        };
-        hooks.ended = [this, alive] {
-            if (alive && mounted()) setState([this] { busy_ = false; });
-        };
-        // Owned by the runtime, not by this screen: it ends on its own.
-        run(readCodes(diagnosis_, std::move(link), widget().args.mode, std::move(hooks)));
+        reading_ = diagnosis_->readCodes(
+            std::move(links), widget().args.mode == ObdMode::scan,
+            {.onStep = [this](obd::ObdStep s) { setState([this, s] { step_ = s; }); },
+             .onDone =
+                 [this](std::shared_ptr<const obd::ObdScan> scan, std::shared_ptr<const ExplainMap> explanations,
+                        std::vector<ScanInsight> insights) {
+                     setState([&] {
+                         scan_ = std::move(scan);
+                         explanations_ = std::move(explanations);
+                         insights_ = std::move(insights);
+                     });
+                 }},
+            {.onFailed = [this](const obd::ObdException& e) { setState([&] { error_ = e; }); },
+             .onEnded = [this] { setState([this] { busy_ = false; }); }});
     }
 
     // Mode inspect: the scan goes back to the opener.
@@ -524,8 +474,9 @@ private:
     ObdFacade* obd_ = nullptr;
     DriveFacade* drive_ = nullptr;
     DiagnosisFacade* diagnosis_ = nullptr;
-    DriveMonitor* monitor_ = nullptr;
+    obd::AdapterHold hold_;
     rt::SharedFuture<void> free_;
+    obd::ReadingWatch reading_;
     std::shared_ptr<tk::TextEditingController> host_ = std::make_shared<tk::TextEditingController>();
     std::shared_ptr<tk::TextEditingController> port_ = std::make_shared<tk::TextEditingController>();
     std::optional<obd::ObdDevice> last_;

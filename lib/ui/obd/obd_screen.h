@@ -1,11 +1,12 @@
 #pragma once
 // The one entry screen of every feature that needs the car's adapter: asks
-// how to reach the adapter, then reads the codes itself (scan, inspect) or
-// hands a link factory to the screen of its mode.
+// how to reach the adapter, then starts a reading of the codes (scan,
+// inspect) or hands a link factory to the screen of its mode.
 //
-// While it is open (every mode but watch) the drive monitor lends it the
-// adapter: no link is made before the monitor has let go of its own, and the
-// adapter goes back to the monitor when the screen closes.
+// While it is open (every mode but watch) it holds the adapter from the drive
+// monitor through the adapter's owner (ObdSessions): no link is made before
+// the monitor has let go of its own, and the adapter goes back to the monitor
+// when the screen closes and no reading of it runs any more.
 //
 // Push it with the result type of its mode: obd::ObdScan for inspect and
 // odometer, CatalystVerdict for catalyst, EngineRun for run, bool for watch,

@@ -1,11 +1,11 @@
 #include "lib/ui/obd/odometer_read_screen.h"
 
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "lib/core/obd/link/obd_exception.h"
-#include "lib/core/obd/protocol/elm327.h"
-#include "lib/core/obd/tables/obd_assets.h"
-#include "lib/core/obd/tables/odometer_table.h"
+#include "lib/core/obd/session/basic_reads.h"
 #include "lib/l10n/app_localizations.h"
+#include "lib/ui/app/app_scope.h"
 #include "lib/ui/carcheck/mer_words.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/format.h"
@@ -18,7 +18,6 @@
 #include "toolkit/theme.h"
 #include "toolkit/widgets.h"
 
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -31,24 +30,14 @@ struct Progress {
     int count = 0;
 };
 
-// What a run shares with the page: the run outlives a page that was left,
-// only to close its link.
-struct ReadRun {
-    std::shared_ptr<obd::StreamObdLink> link;
-    bool left = false;
-};
-
 class OdometerReadState : public tk::State<OdometerReadScreen> {
 public:
     void initState() override {
         addPostFrameCallback([this] { start(); });
     }
 
-    void dispose() override {
-        if (!run_) return;
-        run_->left = true;
-        if (run_->link) run(closeObdLink(run_->link));
-    }
+    // Leaving closes the link of a run under way; no result is handed back.
+    void dispose() override { reading_.reset(); }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         const auto& l = L10nX::l(ctx);
@@ -86,6 +75,7 @@ public:
     }
 
 private:
+    // A run on a new link; its result closes the screen once the link is closed.
     void start() {
         if (busy_ || !mounted()) return;
         setState([&] {
@@ -93,71 +83,28 @@ private:
             error_.reset();
             progress_.reset();
         });
-        run_ = std::make_shared<ReadRun>();
-        run(read(run_, token(), this));
+        result_.reset();
+        const OdometerReadScreen::Args& args = widget().args;
+        reading_ = obd::readOdometers(
+            AppScope::read<ObdFacade>(context()).sessions(), args.links, args.make,
+            {.onModule =
+                 [this](const QString& module, int index, int count) {
+                     setState([&] { progress_ = Progress{module, index + 1, count}; });
+                 },
+             .onDone = [this](const obd::ObdScan& scan) { result_ = scan; }},
+            {.onFailed = [this](const obd::ObdException& e) { setState([&] { error_ = e; }); },
+             .onEnded =
+                 [this] {
+                     setState([&] { busy_ = false; });
+                     if (result_) tk::Navigator::pop(context(), *result_);
+                 }});
     }
 
-    // One run: the steps, then the link closed in every case. An adapter
-    // failure ends the run on the page; any other failure passes on.
-    static rt::Task<void> read(std::shared_ptr<ReadRun> run, rt::LiveToken alive, OdometerReadState* self) {
-        std::optional<obd::ObdException> failure;
-        std::exception_ptr other;
-        std::optional<obd::ObdScan> result;
-        try {
-            auto steps = readSteps(run, alive, self);
-            result = co_await std::move(steps);
-        } catch (const obd::ObdException& e) {
-            failure = e;
-        } catch (...) {
-            other = std::current_exception();
-        }
-        const auto shown = [&] { return alive && !run->left && self->mounted(); };
-        if (failure && shown()) self->setState([&] { self->error_ = failure; });
-        if (run->link) {
-            auto closing = run->link->close();
-            co_await std::move(closing);
-        }
-        if (shown()) self->setState([&] { self->busy_ = false; });
-        if (other) std::rethrow_exception(other);
-        if (result && shown()) tk::Navigator::pop(self->context(), *result);
-    }
-
-    static rt::Task<std::optional<obd::ObdScan>> readSteps(std::shared_ptr<ReadRun> run, rt::LiveToken alive,
-                                                           OdometerReadState* self) {
-        const auto shown = [&alive, &run] { return alive && !run->left; };
-        const OdometerReadScreen::Args args = self->widget().args;
-        run->link = std::shared_ptr<obd::StreamObdLink>(args.links());
-        obd::FolderAssetReader assets;
-        auto loading = obd::MerMap::load(assets);
-        obd::MerMap map = co_await std::move(loading);
-        auto opening = run->link->open();
-        co_await std::move(opening);
-        obd::Elm327 elm(*run->link);
-        auto waking = elm.start(true);
-        const obd::ObdSession session = co_await std::move(waking);
-        auto reading = elm.distances(session.can);
-        const obd::CarDistances distances = co_await std::move(reading);
-        const obd::OdometerStep step = [alive, run, self](const QString& module, int index, int count) {
-            if (!alive || run->left || !self->mounted()) return;
-            self->setState([&] { self->progress_ = Progress{module, index + 1, count}; });
-        };
-        auto asking = elm.odometers(session, std::move(map), args.make, step);
-        obd::MerModules modules = co_await std::move(asking);
-        if (!shown()) co_return std::nullopt;
-        obd::ObdScan scan;
-        scan.banner = session.banner;
-        scan.protocol = session.protocol;
-        scan.answered = false;
-        scan.simulated = session.simulated;
-        scan.distances = distances;
-        scan.modules = std::move(modules);
-        co_return scan;
-    }
-
+    obd::ReadingWatch reading_;
+    std::optional<obd::ObdScan> result_;
     bool busy_ = false;
     std::optional<obd::ObdException> error_;
     std::optional<Progress> progress_;
-    std::shared_ptr<ReadRun> run_;
 };
 
 }  // namespace odometer_read_page

@@ -324,17 +324,7 @@ struct MonitorRig {
     void coolant(int c) { engine().pid(0x05, {sim::Bytes::value_type(c + 40)}); }
 
     // Lets the monitor run for `d` of fake time.
-    void runFor(rt::Micros d) {
-        const rt::Instant end = clock.now() + d;
-        for (int guard = 0; guard < 2000000; ++guard) {
-            QCoreApplication::processEvents();
-            const auto due = clock.nextDue();
-            if (!due || *due > end) break;
-            clock.advance(std::max(rt::Micros(0), *due - clock.now()));
-        }
-        if (clock.now() < end) clock.advance(end - clock.now());
-        QCoreApplication::processEvents();
-    }
+    void runFor(rt::Micros d) { mer::sim::runFakedFor(clock, d); }
 };
 
 }  // namespace

@@ -34,6 +34,10 @@ struct O2Sample {
     bool operator==(const O2Sample&) const = default;
 };
 
+// How close two voltages may be to count as equal: means of readings carry
+// rounding.
+inline constexpr double kVoltEpsilon = 1e-9;
+
 // Distance counters of the engine unit, whole kilometres.
 struct CarDistances {
     std::optional<int> odometer;  // total distance
