@@ -2,7 +2,8 @@
 // The context of one run of a screen's load, handed explicitly down the calls
 // that the load makes (never kept in a global or a thread-local). It carries
 // the marker in which the workshop desk records the oldest time of an answer
-// it served from its offline cache or search, and the liveness of the caller.
+// it served from its offline cache or search, the one in which it records a
+// write it kept to send later, and the liveness of the caller.
 #include "runtime/instant.h"
 #include "runtime/task.h"
 
@@ -29,10 +30,23 @@ private:
     std::optional<rt::Instant> at_;
 };
 
-// One run of a load. Copy it freely: the copies share the marker.
+// The "kept to send later" marker of one run: a desk write of the run was
+// queued on this computer and answered here, not sent; it goes once the
+// connection is back.
+class DeskKept {
+public:
+    bool any() const { return any_; }
+    void saw() { any_ = true; }
+
+private:
+    bool any_ = false;
+};
+
+// One run of a load. Copy it freely: the copies share the markers.
 struct RunContext {
-    // The load's marker; none outside a load.
+    // The load's markers; none outside a load.
     std::shared_ptr<DeskStale> deskStale;
+    std::shared_ptr<DeskKept> deskKept;
     // The liveness of whoever waits for the result (a screen), when watched.
     rt::LiveToken caller;
     // The Idempotency-Key of a desk write that is sent at once rather than
@@ -41,12 +55,15 @@ struct RunContext {
     // Empty: a fresh key for every send.
     QString writeKey;
 
-    // A context with a fresh marker.
+    // A context with fresh markers.
     static RunContext forLoad() {
         RunContext c;
         c.deskStale = std::make_shared<DeskStale>();
+        c.deskKept = std::make_shared<DeskKept>();
         return c;
     }
+    // Whether a desk write of this run was kept to send later.
+    bool kept() const { return deskKept && deskKept->any(); }
     // A copy that sends `key` as the Idempotency-Key of an unqueued write.
     RunContext withWriteKey(QString key) const {
         RunContext c = *this;

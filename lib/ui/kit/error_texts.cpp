@@ -103,6 +103,7 @@ QString ownerErrorText(tk::BuildContext& context, std::exception_ptr error) {
 QString shopErrorText(const AppLocalizations& l, const std::exception& error) {
     if (const auto* failure = dynamic_cast<const rt::Error*>(&error)) {
         if (failure->domain() == u"network" && failure->code() == kDeskNeedsNetCode) return l.deskOffNeedsNet();
+        if (dynamic_cast<const DeskQueued*>(failure)) return l.deskQueuedDone();
         // The workshop's server side wrote this message for the user.
         if (failure->domain() == u"api" && failure->code() == u"shop_says")
             if (const auto* api = dynamic_cast<const ApiException*>(failure); api && !api->message().isEmpty()) return api->message();
@@ -113,6 +114,14 @@ QString shopErrorText(const AppLocalizations& l, const std::exception& error) {
 QString shopErrorText(const AppLocalizations& l, std::exception_ptr error) {
     return withException(std::move(error),
                          [&](const std::exception* e) { return e ? shopErrorText(l, *e) : l.errServer(); });
+}
+
+QString shopDoneText(const AppLocalizations& l, const RunContext& run, const QString& done) {
+    return run.kept() ? l.deskQueuedDone() : done;
+}
+
+QString ownerDoneText(const AppLocalizations& l, bool online, const QString& done) {
+    return online ? done : l.recSavedQueued();
 }
 
 QString syncErrorText(const AppLocalizations& l, SyncOutcome outcome) {

@@ -66,8 +66,8 @@ private:
 
 std::unique_ptr<tk::StateBase> NotesForm::createState() const { return std::make_unique<NotesFormState>(); }
 
-rt::Task<std::optional<DeskJob>> sendNotes(DeskJobsCalls calls, qint64 id, rt::Json body) {
-    auto t = calls.jobNotes(RunContext{}, id, std::move(body));
+rt::Task<std::optional<DeskJob>> sendNotes(DeskJobsCalls calls, qint64 id, rt::Json body, RunContext run) {
+    auto t = calls.jobNotes(std::move(run), id, std::move(body));
     DeskJob job = co_await std::move(t);
     co_return job;
 }
@@ -79,7 +79,7 @@ rt::Task<void> edit(tk::ContextRef ref, DeskJob job, JobPress press) {
     if (!body || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     const qint64 id = job.id;
-    press([calls, id, body = *body] { return sendNotes(calls, id, body); }, std::nullopt);
+    press([calls, id, body = *body](RunContext run) { return sendNotes(calls, id, body, std::move(run)); }, std::nullopt);
 }
 
 rt::Task<std::optional<DeskJob>> uploadPhoto(DeskJobsCalls calls, qint64 id, QByteArray bytes, QString stage) {
@@ -120,7 +120,7 @@ rt::Task<void> addPhoto(tk::ContextRef ref, DeskJob job, JobPress press, tk::Pic
     if (!stage || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     const qint64 id = job.id;
-    press([calls, id, bytes = *bytes, stage = *stage] { return uploadPhoto(calls, id, bytes, stage); }, std::nullopt);
+    press([calls, id, bytes = *bytes, stage = *stage](RunContext) { return uploadPhoto(calls, id, bytes, stage); }, std::nullopt);
 }
 
 }  // namespace job_notes_impl

@@ -18,9 +18,11 @@
 #include "lib/ui/desk/job/money_card.h"
 #include "lib/ui/desk/job/photos.h"
 #include "lib/ui/desk/job_tile.h"
+#include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/jobscan/job_scans_card.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/workshop/code_row.h"
@@ -92,8 +94,13 @@ public:
         const auto& l = L10nX::l(ctx);
         const std::optional<PlaceJob>& named = shown_ ? shown_ : widget().args.row;
         const QString title = named ? autoIsolate(named->car && !named->car->isEmpty() ? *named->car : named->no) : l.gwJobs();
+        // The desk's strip of the queue stands over the job as over the jobs list.
+        const tk::WidgetPtr page = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                               .children = {std::make_shared<DeskSyncBanner>(tk::Key("job-sync-banner")),
+                                                            tk::Expanded(body([this, &ctx] { return djPageColumn(ctx, cards(ctx)); },
+                                                                              shown_.has_value() || gone_))}});
         return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(title, {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis, .key = "job-title"})}),
-                             .body = body([this, &ctx] { return djPageColumn(ctx, cards(ctx)); }, shown_.has_value() || gone_)});
+                             .body = page});
     }
 
 private:
@@ -287,7 +294,7 @@ private:
 
     rt::Task<void> pressing(RunContext run, JobAction action, std::optional<QString> done) {
         auto alive = token();
-        auto act = action();
+        auto act = action(run);
         std::optional<DeskJob> job = co_await std::move(act);
         if (!alive || !mounted()) co_return;
         if (!job) {
@@ -296,13 +303,15 @@ private:
             job = co_await std::move(again);
             if (!alive || !mounted()) co_return;
         }
-        const std::optional<QString> said = job->warn ? job->warn : done;
+        // Without a connection the desk keeps the write and sends it later:
+        // the page says so, whether or not the action says it was done.
+        const QString said = job->warn ? *job->warn : shopDoneText(L10nX::l(context()), run, done.value_or(QString()));
         setState([&] {
             shown_ = job->asPlaceJob();
             desk_ = std::move(job);
             gone_ = false;
         });
-        if (said) showSnack(context(), *said);
+        if (!said.isEmpty()) showSnack(context(), said);
     }
 
     std::optional<PlaceJob> shown_;

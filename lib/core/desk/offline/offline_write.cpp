@@ -60,7 +60,11 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
         auto t = local(p, route->kind(), path, rawBody);
         auto answer = co_await std::move(t);
         if (!token) throw deskPlaceChanged();
-        if (answer) co_return std::move(*answer);
+        if (answer) {
+            // The queued write it changes still waits to be sent.
+            if (run.deskKept) run.deskKept->saw();
+            co_return std::move(*answer);
+        }
     }
 
     DeskOut w;
@@ -114,7 +118,8 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
             co_return std::get<rt::Json>(std::move(*outcome));
         }
     }
-    // Still queued: answered locally from now on.
+    // Still queued: answered locally from now on, and the caller's run says so.
+    if (run.deskKept) run.deskKept->saw();
     if (!core.current(p)) throw DeskQueued();
     DeskOut copy = w;
     if (const auto seq = p->queue().seqOf(id)) {

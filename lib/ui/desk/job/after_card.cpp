@@ -24,10 +24,10 @@ namespace after_card_impl {
 const QString kDot = QStringLiteral(" · ");
 
 // The page reads the job card again.
-rt::Task<std::optional<DeskJob>> readAgain() { co_return std::nullopt; }
+rt::Task<std::optional<DeskJob>> readAgain(RunContext) { co_return std::nullopt; }
 
-rt::Task<std::optional<DeskJob>> cancelled(DeskJobsCalls calls, qint64 id) {
-    auto t = calls.docCancel({}, id);
+rt::Task<std::optional<DeskJob>> cancelled(DeskJobsCalls calls, qint64 id, RunContext run) {
+    auto t = calls.docCancel(std::move(run), id);
     co_await std::move(t);
     co_return std::nullopt;
 }
@@ -39,7 +39,7 @@ rt::Task<void> giveBackFlow(tk::ContextRef ref, qint64 id, std::vector<DeskLine>
     auto ask = giveBack(ref, id, std::move(lines), std::move(accounts));
     std::optional<DeskDoc> made = co_await std::move(ask);
     if (!made || !ref) co_return;
-    press([] { return readAgain(); }, std::nullopt);
+    press([](RunContext run) { return readAgain(std::move(run)); }, std::nullopt);
     if (!ref) co_return;
     const qint64 bill = made->row.id;
     auto page = std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = bill, .doc = std::move(*made)});
@@ -55,7 +55,7 @@ rt::Task<void> cancelFlow(tk::ContextRef ref, qint64 id, JobPress press) {
     const bool yes = co_await std::move(ask);
     if (!yes || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
-    press([calls, id] { return cancelled(calls, id); }, std::nullopt);
+    press([calls, id](RunContext run) { return cancelled(calls, id, std::move(run)); }, std::nullopt);
 }
 
 tk::WidgetPtr column(std::vector<tk::WidgetPtr> children, double spacing = 4) {

@@ -176,7 +176,7 @@ rt::Task<void> editJobDetails(tk::ContextRef ref, DeskJob job, JobPress press) {
     std::optional<rt::Json> body = co_await std::move(page);
     if (!body || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
-    press([calls, id, body = std::move(*body)] { return answeredJob(calls.jobDetails({}, id, body)); }, std::nullopt);
+    press([calls, id, body = std::move(*body)](RunContext run) { return answeredJob(calls.jobDetails(std::move(run), id, body)); }, std::nullopt);
 }
 
 tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
@@ -213,7 +213,7 @@ tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
         if (!job.remindedAt) {
             out.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
                                      .child = tk::OutlinedButton(
-                                         {.onPressed = [press, calls, id] { press([calls, id] { return answeredJob(calls.markReminded({}, id)); }, std::nullopt); },
+                                         {.onPressed = [press, calls, id] { press([calls, id](RunContext run) { return answeredJob(calls.markReminded(std::move(run), id)); }, std::nullopt); },
                                           .icon = tk::Icon(merIcon(glyph::notifications)),
                                           .child = tk::Text(l.djMarkReminded()),
                                           .key = "dj-reminded"})}));
@@ -223,7 +223,7 @@ tk::WidgetPtr JobDetailsCard::build(tk::BuildContext& context) const {
                                     .crossAxisAlignment = tk::CrossAxisAlignment::center,
                                     .children = {tk::Text(l.djReminded(fmtDateTime(context, job.remindedAt)), {.style = text.bodyMedium, .key = "dj-reminded-at"}),
                                                  tk::TextButton({.onPressed = [press, calls, id] {
-                                                                     press([calls, id] { return answeredJob(calls.markReminded({}, id, true)); }, std::nullopt);
+                                                                     press([calls, id](RunContext run) { return answeredJob(calls.markReminded(std::move(run), id, true)); }, std::nullopt);
                                                                  },
                                                                  .child = tk::Text(l.trUndo()),
                                                                  .key = "dj-reminded-off"})}}));

@@ -19,7 +19,7 @@ namespace job_cards_impl {
 
 // The action that ties the job to a contact, or names a new customer.
 JobAction nameCustomer(DeskJobsCalls calls, qint64 jobId, rt::Json body) {
-    return [calls, jobId, body] { return answeredJob(calls.nameCustomer({}, jobId, body)); };
+    return [calls, jobId, body](RunContext run) { return answeredJob(calls.nameCustomer(std::move(run), jobId, body)); };
 }
 
 rt::Task<void> pickWho(tk::ContextRef ref, JobPress press, qint64 jobId) {
@@ -113,7 +113,7 @@ tk::WidgetPtr JobNextStep::build(tk::BuildContext& context) const {
         const qint64 id = job.id;
         const JobPress press = args.press;
         const QString done = l.djAsked();
-        onPressed = [press, calls, id, done] { press([calls, id] { return answeredJob(calls.askCustomer({}, id)); }, done); };
+        onPressed = [press, calls, id, done] { press([calls, id](RunContext run) { return answeredJob(calls.askCustomer(std::move(run), id)); }, done); };
     } else if (*next == u"delivered") {
         label = l.djGoDeliver();
         onPressed = [ref, job, move = args.move] { runWhileMounted(ref, [&] { return deliver(ref, job, move); }); };

@@ -4,6 +4,7 @@
 // runner (press), which shows the answered job, or reads it again when the
 // action answers none, and shows failures as a snack.
 #include "lib/core/desk/jobs.h"
+#include "lib/core/service/run_context.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"
 
@@ -14,8 +15,9 @@
 
 namespace mer {
 
-// One job action: the changed job, or none when the page must read it again.
-using JobAction = std::function<rt::Task<std::optional<DeskJob>>()>;
+// One job action, made within the page's run `run` (which its desk writes
+// take): the changed job, or none when the page must read it again.
+using JobAction = std::function<rt::Task<std::optional<DeskJob>>(RunContext run)>;
 // Runs one action with an optional done text; ignored while another runs.
 using JobPress = std::function<void(JobAction action, std::optional<QString> done)>;
 // Moves the job to a status.
@@ -26,14 +28,14 @@ rt::Task<std::optional<DeskJob>> answeredJob(rt::Task<DeskJob> call);
 
 // Wraps a call whose answer is not a job: it answers none once the call ended.
 template <typename T>
-rt::Task<std::optional<DeskJob>> djThenRun(std::function<rt::Task<T>()> call) {
-    auto t = call();
+rt::Task<std::optional<DeskJob>> djThenRun(std::function<rt::Task<T>(RunContext)> call, RunContext run) {
+    auto t = call(std::move(run));
     co_await std::move(t);
     co_return std::nullopt;
 }
 template <typename T>
-JobAction djThen(std::function<rt::Task<T>()> call) {
-    return [call] { return djThenRun<T>(call); };
+JobAction djThen(std::function<rt::Task<T>(RunContext)> call) {
+    return [call](RunContext run) { return djThenRun<T>(call, std::move(run)); };
 }
 
 }  // namespace mer

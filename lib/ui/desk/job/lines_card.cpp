@@ -242,7 +242,7 @@ rt::Task<void> addLine(tk::ContextRef ref, DeskJob job, JobPress press, QString 
     const std::optional<LineAnswer> answer = co_await std::move(form);
     if (!answer || !answer->body || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
-    press([calls, id = job.id, body = *answer->body] { return answeredJob(calls.addLine({}, id, body)); }, std::nullopt);
+    press([calls, id = job.id, body = *answer->body](RunContext run) { return answeredJob(calls.addLine(std::move(run), id, body)); }, std::nullopt);
 }
 
 rt::Task<void> editLine(tk::ContextRef ref, DeskJob job, JobPress press, DeskLine line) {
@@ -256,11 +256,13 @@ rt::Task<void> editLine(tk::ContextRef ref, DeskJob job, JobPress press, DeskLin
         auto ask = confirmDialog(*ref, l.delete_(), l.djDropLineSure(line.name));
         const bool yes = co_await std::move(ask);
         if (!yes || !ref) co_return;
-        press([calls, id = job.id, lineId = line.id] { return answeredJob(calls.dropLine({}, id, lineId)); }, std::nullopt);
+        press([calls, id = job.id, lineId = line.id](RunContext run) { return answeredJob(calls.dropLine(std::move(run), id, lineId)); }, std::nullopt);
         co_return;
     }
     if (answer->body)
-        press([calls, id = job.id, lineId = line.id, body = *answer->body] { return answeredJob(calls.reline({}, id, lineId, body)); }, std::nullopt);
+        press([calls, id = job.id, lineId = line.id, body = *answer->body](RunContext run) {
+            return answeredJob(calls.reline(std::move(run), id, lineId, body));
+        }, std::nullopt);
 }
 
 }  // namespace lines_card_impl

@@ -107,7 +107,9 @@ rt::Task<void> takeMoney(tk::ContextRef ref, DeskJob job, JobPress press) {
     const std::optional<PayAnswer> pay = co_await std::move(ask);
     if (!pay || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
-    std::function<rt::Task<DeskDoc>()> call = [calls, id = job.id, p = *pay] { return calls.docPay({}, id, p.amount, p.account, p.note); };
+    std::function<rt::Task<DeskDoc>(RunContext)> call = [calls, id = job.id, p = *pay](RunContext run) {
+        return calls.docPay(std::move(run), id, p.amount, p.account, p.note);
+    };
     press(djThen<DeskDoc>(std::move(call)), L10nX::l(*ref).doSaved());
 }
 
@@ -119,7 +121,7 @@ rt::Task<void> setDiscount(tk::ContextRef ref, DeskJob job, JobPress press) {
     if (!text || !ref) co_return;
     const QString discount = text->isEmpty() ? QStringLiteral("0") : *text;
     const DeskJobsCalls calls = deskCalls(*ref);
-    std::function<rt::Task<DeskDoc>()> call = [calls, id = job.id, discount] { return calls.docDiscount({}, id, discount); };
+    std::function<rt::Task<DeskDoc>(RunContext)> call = [calls, id = job.id, discount](RunContext run) { return calls.docDiscount(std::move(run), id, discount); };
     press(djThen<DeskDoc>(std::move(call)), std::nullopt);
 }
 
@@ -273,7 +275,7 @@ tk::WidgetPtr JobMoneyCard::build(tk::BuildContext& context) const {
         const DeskJobsCalls calls = deskCalls(context);
         const QString done = l.djAsked();
         buttons.push_back(tk::OutlinedButton({.onPressed = [press, calls, id = job.id, done] {
-                                                  press([calls, id] { return answeredJob(calls.askCustomer({}, id)); }, done);
+                                                  press([calls, id](RunContext run) { return answeredJob(calls.askCustomer(std::move(run), id)); }, done);
                                               },
                                               .child = tk::Text(m.askedAt ? l.djAskAgain() : l.djAsk()),
                                               .key = "dj-ask"}));

@@ -374,8 +374,9 @@ private:
         std::optional<DeskJob> job;
         std::optional<CarOpen> open;
         std::optional<QString> failure;
+        const RunContext run = RunContext::forLoad();
         try {
-            auto t = calls.takeCar({}, body);
+            auto t = calls.takeCar(run, body);
             job = co_await std::move(t);
         } catch (const CarOpen& e) {
             open = e;
@@ -404,6 +405,7 @@ private:
         }
         if (!alive || !mounted()) co_return;
         if (job->warn) showSnack(context(), *job->warn);
+        else if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
         sending_ = false;
         tk::Navigator::pop(context(), job->id);
     }

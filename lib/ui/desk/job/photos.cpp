@@ -96,7 +96,7 @@ rt::Task<void> dropPhoto(tk::ContextRef ref, qint64 photo, JobPress press) {
     const DeskJobsCalls calls = deskCalls(*ref);
     // The page closes first; the job page then shows the job without the photo.
     tk::Navigator::pop(*ref);
-    press([calls, photo] { return answeredJob(calls.dropJobPhoto({}, photo)); }, std::nullopt);
+    press([calls, photo](RunContext run) { return answeredJob(calls.dropJobPhoto(std::move(run), photo)); }, std::nullopt);
 }
 
 }  // namespace job_photos_impl

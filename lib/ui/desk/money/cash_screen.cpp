@@ -263,7 +263,6 @@ private:
             day_ = std::move(*saved);
             asked_.reset();
         });
-        showSnack(context(), L10nX::l(context()).doSaved());
     }
 
     void backToday() {

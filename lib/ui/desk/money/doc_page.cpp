@@ -13,6 +13,7 @@
 #include "lib/ui/desk/money/money_labels.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
@@ -217,6 +218,7 @@ private:
         DeskDoc doc = co_await std::move(t);
         if (!alive || !mounted()) co_return;
         setState([&] { doc_ = std::move(doc); });
+        if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
     }
 
     rt::Task<void> pay() {

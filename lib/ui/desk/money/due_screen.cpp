@@ -6,6 +6,7 @@
 #include "lib/ui/desk/money/desk_money_calls.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
@@ -128,6 +129,7 @@ private:
         std::optional<QString> on = co_await std::move(call);
         if (!alive || !mounted()) co_return;
         put(r.reminded(off ? std::nullopt : on));
+        if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
     }
 
     void put(const DueRow& changed) {

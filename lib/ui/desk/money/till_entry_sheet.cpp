@@ -135,8 +135,9 @@ private:
         std::optional<qint64> member = salary ? member_ : std::nullopt;
         std::exception_ptr failure;
         std::optional<TillDay> day;
+        const RunContext run = RunContext::forLoad();
         try {
-            auto call = office.write(RunContext{}, account_, amount, category, currency_, kind_, member, note_->text());
+            auto call = office.write(run, account_, amount, category, currency_, kind_, member, note_->text());
             day = co_await std::move(call);
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
@@ -145,6 +146,8 @@ private:
         if (!alive || !mounted()) co_return;
         setState([&] { saving_ = false; });
         if (day) {
+            // Said over the page the sheet goes back to.
+            showSnack(context(), shopDoneText(L10nX::l(context()), run, L10nX::l(context()).doSaved()));
             tk::Navigator::pop<TillDay>(context(), std::move(*day));
             co_return;
         }

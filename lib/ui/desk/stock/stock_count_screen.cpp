@@ -8,6 +8,7 @@
 #include "lib/ui/desk/stock/stock_item.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
@@ -165,11 +166,15 @@ private:
         dropKeyboardFocus(context());
         const rt::LiveToken alive = token();
         qint64 counted = 0;
-        auto done = tried([this, taken, &counted](RunContext r) { return send(r, taken, &counted); }, true);
+        RunContext sent;  // shares the run's markers
+        auto done = tried([this, taken, &counted, &sent](RunContext r) {
+            sent = r;
+            return send(r, taken, &counted);
+        }, true);
         const bool ok = co_await std::move(done);
         if (!ok || !alive || !mounted()) co_return;
         for (auto& [id, f] : counts_) f->clear();
-        showSnack(context(), L10nX::l(context()).dsCountedN(counted));
+        showSnack(context(), shopDoneText(L10nX::l(context()), sent, L10nX::l(context()).dsCountedN(counted)));
         auto again = tried(loadWork(), false);
         co_await std::move(again);
     }

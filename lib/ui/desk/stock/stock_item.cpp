@@ -222,12 +222,16 @@ private:
         dropKeyboardFocus(context());
         const rt::LiveToken alive = token();
         const QString note = why_->text().trimmed();
-        auto done = tried([this, now, note](RunContext r) { return sendCount(r, now, note); }, true);
+        RunContext sent;  // shares the run's markers
+        auto done = tried([this, now, note, &sent](RunContext r) {
+            sent = r;
+            return sendCount(r, now, note);
+        }, true);
         const bool ok = co_await std::move(done);
         if (!ok || !alive || !mounted()) co_return;
         now_->clear();
         why_->clear();
-        showSnack(context(), L10nX::l(context()).dsCounted());
+        showSnack(context(), shopDoneText(L10nX::l(context()), sent, L10nX::l(context()).dsCounted()));
     }
 
     rt::Task<void> sendCount(RunContext run, QString now, QString note) {
@@ -426,14 +430,16 @@ private:
             const Stock stock = stockOf(context());
             const auto& item = widget().args.item;
             const std::optional<qint64> id = item ? std::optional<qint64>(item->id) : std::nullopt;
-            auto call = stock.saveItem(RunContext{}, id, bodyOf(cost));
+            const RunContext run = RunContext::forLoad();
+            auto call = stock.saveItem(run, id, bodyOf(cost));
             ShopItem saved = co_await std::move(call);
             if (!alive || !mounted()) co_return;
             if (another) {
-                showSnack(context(), l.dsSaved(saved.name));
+                showSnack(context(), shopDoneText(l, run, l.dsSaved(saved.name)));
                 fill(std::nullopt);
             } else if (nav) {
                 setState([&] { saving_ = false; });
+                if (run.kept()) showSnack(context(), l.deskQueuedDone());
                 // A caller that waits for the item gets it; any other caller only sees the form close.
                 if (nav->top() && nav->top()->resultType() == typeid(ShopItem))
                     nav->pop(std::move(saved));

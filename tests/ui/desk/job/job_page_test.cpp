@@ -4,6 +4,7 @@
 // the cards share (number fields, the date field, the one-number sheet, the
 // rights test and the code texts).
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/job/job_cards.h"
 #include "lib/ui/desk/job/job_page.h"
@@ -103,6 +104,32 @@ TEST(JobNextStep, MovesAsksAndHandsOverAfterConfirming) {
         EXPECT_EQ(djtest::bodyOf(p.r.requests("POST /shop/jobs/5/status")[0]), js(R"({"to": "delivered"})"));
         EXPECT_FALSE(p.t().exists(find::byKey("dj-next")));
     }
+}
+
+// Offline, an action the desk keeps to send later says so, not that it was
+// done, and the job page shows the desk's strip as the jobs list does; once
+// the queue is sent the strip goes.
+TEST(JobPage, OfflineAnActionSaysItIsQueuedUnderTheDesksStrip) {
+    const auto& l = djtest::en();
+    Page p(job("inspecting", R"(, "lines": [{"id": 1}])"));
+    p.r.route("POST /shop/jobs/5/ask", mtest::FakeAnswer::json(200, job("inspecting", R"(, "lines": [{"id": 1}])")));
+    EXPECT_FALSE(p.t().exists(find::byKey("desk-sync-banner")));
+    p.r.h.service.offline = true;
+    p.t().tap(find::byKey("dj-next"));
+    p.t().pumpAndSettle();
+    EXPECT_EQ(p.t().snackText(), l.deskQueuedDone());
+    ASSERT_TRUE(p.t().exists(find::descendant(find::byKey("job-sync-banner"), find::byKey("desk-sync-text"))));
+    EXPECT_TRUE(p.t().text(find::byKey("desk-sync-text")).contains(l.deskOffBanner()));
+    EXPECT_TRUE(p.r.requests("POST /shop/jobs/5/ask").empty());
+
+    p.r.h.service.offline = false;
+    p.r.h.run([](mer::DeskSync* d) -> rt::Task<void> {
+        auto f = d->flush();
+        co_await f;
+    }(&p.r.h.app->desk()));
+    p.t().pumpAndSettle();
+    EXPECT_EQ(p.r.requests("POST /shop/jobs/5/ask").size(), 1u);
+    EXPECT_FALSE(p.t().exists(find::byKey("desk-sync-banner")));
 }
 
 TEST(JobPage, AFailedMoveIsSaidAndAGoneJobShown) {
