@@ -1,7 +1,5 @@
 #include "lib/core/desk/buy_form.h"
 
-#include "lib/core/base/typed_number.h"
-
 #include "lib/core/desk/stock_numbers.h"
 
 #include <algorithm>
@@ -57,8 +55,7 @@ std::optional<BuyItem> buyPick(const BuyFind& found) {
 }
 
 namespace {
-bool reads(const QString& text) { return readDecimal(stockLatinDigitsOf(text)).has_value(); }
-bool blankOrReads(const QString& text) { return text.trimmed().isEmpty() || reads(text); }
+bool blankOrReads(const QString& text) { return text.trimmed().isEmpty() || typedAmountReads(text); }
 }  // namespace
 
 BuyProblem buyProblem(const BuyRequest& r) {
@@ -66,22 +63,15 @@ BuyProblem buyProblem(const BuyRequest& r) {
     for (const BuyLine& l : r.lines) {
         if (!l.itemId && l.typedName.trimmed().isEmpty()) return BuyProblem::needName;
         if (!readNumber(stockLatinDigitsOf(l.price))) return BuyProblem::badPrice;
-        if (!reads(l.qty)) return BuyProblem::badQty;
+        if (!typedAmountReads(l.qty)) return BuyProblem::badQty;
     }
     if (!blankOrReads(r.discount)) return BuyProblem::badDiscount;
     if (!blankOrReads(r.paid)) return BuyProblem::badPaid;
     return BuyProblem::none;
 }
 
-namespace {
-// An amount as it is sent: in the plain form the one amount rule reads
-// ("1,500" goes as "1500"); a text it cannot read goes in Latin digits as
-// typed, for the service to refuse.
-QString amountSent(const QString& typed) { return typedAmountText(typed).value_or(stockLatinDigitsOf(typed)); }
-}  // namespace
-
 QString buyPaidText(const BuyRequest& r) {
-    if (!r.paid.trimmed().isEmpty()) return amountSent(r.paid);
+    if (!r.paid.trimmed().isEmpty()) return typedAmountSent(r.paid);
     Decimal total = buyTotal(r.lines, r.discount);
     if (total.negative()) total = Decimal{};
     return buyPlain(total, r.currency);
@@ -98,7 +88,7 @@ rt::Json buyBody(const BuyRequest& r) {
         if (!r.phone.trimmed().isEmpty()) body["phone"] = rt::fromQString(stockLatinDigitsOf(r.phone));
     }
     if (!r.supplierNo.trimmed().isEmpty()) body["supplier_no"] = rt::fromQString(r.supplierNo.trimmed());
-    if (!r.discount.trimmed().isEmpty()) body["discount"] = rt::fromQString(amountSent(r.discount));
+    if (!r.discount.trimmed().isEmpty()) body["discount"] = rt::fromQString(typedAmountSent(r.discount));
     body["paid"] = rt::fromQString(buyPaidText(r));
     body["account"] = rt::fromQString(r.account.isEmpty() ? QStringLiteral("cash") : r.account);
     if (!r.note.trimmed().isEmpty()) body["note"] = rt::fromQString(r.note.trimmed());
@@ -111,8 +101,8 @@ rt::Json buyBody(const BuyRequest& r) {
             line["name"] = rt::fromQString(l.typedName.trimmed());
             line["kind"] = "part";
         }
-        line["qty"] = rt::fromQString(amountSent(l.qty));
-        line["price"] = rt::fromQString(amountSent(l.price));
+        line["qty"] = rt::fromQString(typedAmountSent(l.qty));
+        line["price"] = rt::fromQString(typedAmountSent(l.price));
         lines.push_back(std::move(line));
     }
     body["lines"] = std::move(lines);

@@ -1,6 +1,6 @@
 #include "lib/core/desk/office_sale.h"
 
-#include "lib/core/base/typed_number.h"
+#include "lib/core/desk/stock_numbers.h"
 #include "lib/core/workshop/lenient.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ QString typedText(const QString& typed) { return latinDigits(typed.trimmed()); }
 
 }  // namespace office_sale_rules
 
-double saleAmount(const QString& typed) { return readTypedAmount(typed).value_or(0); }
+double saleAmount(const QString& typed) { return readNumber(stockLatinDigitsOf(typed)).value_or(0); }
 
 double roundToStep(double value, double step) {
     // A step below 1 scales up (0.01 -> 100) so that the result is the
@@ -46,10 +46,18 @@ double saleTotal(const std::vector<SaleLine>& lines, const QString& discount) {
 SaleGap saleGap(const std::vector<SaleLine>& lines) {
     if (lines.empty()) return SaleGap::noLines;
     for (const SaleLine& l : lines) {
-        if (l.item) continue;
-        if (l.name.trimmed().isEmpty()) return SaleGap::name;
-        if (l.price.trimmed().isEmpty()) return SaleGap::price;
+        if (!l.item && l.name.trimmed().isEmpty()) return SaleGap::name;
+        if (!l.item && l.price.trimmed().isEmpty()) return SaleGap::price;
+        if (!typedAmountReads(l.qty)) return SaleGap::qty;
+        if (!l.price.trimmed().isEmpty() && !typedAmountReads(l.price)) return SaleGap::price;
     }
+    return SaleGap::none;
+}
+
+SaleGap saleFormGap(const SaleForm& form) {
+    if (const SaleGap gap = saleGap(form.lines); gap != SaleGap::none) return gap;
+    for (const QString& amount : {form.discount, form.received})
+        if (!amount.trimmed().isEmpty() && !typedAmountReads(amount)) return SaleGap::amount;
     return SaleGap::none;
 }
 

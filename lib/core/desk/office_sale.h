@@ -11,8 +11,9 @@
 
 namespace mer {
 
-// A typed amount as a number, read by the program's one amount rule
-// (lib/core/base/typed_number.h); anything that does not read ("12,5") is 0.
+// A typed amount as a number, read as every desk form reads one
+// (typedAmountReads, lib/core/desk/stock_numbers.h); anything that does not
+// read ("12,5") is 0.
 double saleAmount(const QString& typed);
 
 // Half away from zero to a whole multiple of `step`.
@@ -36,8 +37,10 @@ struct SaleLine {
 // Quantity times price over the lines, less the discount; never below 0.
 double saleTotal(const std::vector<SaleLine>& lines, const QString& discount);
 
-// The first line without an item that lacks a name or a price.
-enum class SaleGap { none, noLines, name, price };
+// Why the lines cannot be sent yet, the first found, line by line: a line
+// without an item that lacks a name, then one that lacks a price; then a
+// quantity, or a price that is not blank, that does not read.
+enum class SaleGap { none, noLines, name, price, qty, amount };
 SaleGap saleGap(const std::vector<SaleLine>& lines);
 
 struct SaleForm {
@@ -49,6 +52,12 @@ struct SaleForm {
     QString account = QStringLiteral("cash");
     bool wholesale = false;
 };
+
+// Why the sale cannot be sent yet: the gap of its lines, then a discount or
+// a received amount that holds something that does not read (`amount`; blank,
+// they mean none). An amount that does not read is never sent, nor counted
+// as 0 in the total the received amount is taken from.
+SaleGap saleFormGap(const SaleForm& form);
 
 // The body of POST /shop/sell, keys in the order the server documents.
 rt::Json saleBody(const SaleForm& form);

@@ -38,6 +38,10 @@ std::optional<Decimal> readDecimal(const QString& text) {
 
 QString stockLatinDigitsOf(const QString& text) { return latinDigits(text.trimmed()); }
 
+bool typedAmountReads(const QString& text) { return readDecimal(stockLatinDigitsOf(text)).has_value(); }
+
+QString typedAmountSent(const QString& typed) { return typedAmountText(typed).value_or(stockLatinDigitsOf(typed)); }
+
 QString plainNumber(double value) {
     if (!std::isfinite(value)) return rt::formatReal(value);
     const double whole = std::round(value);

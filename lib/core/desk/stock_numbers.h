@@ -17,6 +17,14 @@ std::optional<double> readNumber(const QString& text);
 // The same number as an exact decimal (sums of typed amounts use it).
 std::optional<Decimal> readDecimal(const QString& text);
 
+// Whether a typed amount reads (readDecimal of its digits made Latin): what
+// a desk form refuses to save while it does not.
+bool typedAmountReads(const QString& text);
+// A typed amount as a desk form sends it: in the plain form the one amount
+// rule reads ("1,500" goes as "1500"); a text it cannot read goes in Latin
+// digits as typed, for the service to refuse.
+QString typedAmountSent(const QString& typed);
+
 // The stock screens' digit rule: trimmed, Arabic-Indic and Persian digits as
 // ASCII digits, nothing else changed (separators stay as typed).
 QString stockLatinDigitsOf(const QString& text);

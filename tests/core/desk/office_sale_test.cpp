@@ -94,6 +94,44 @@ TEST(OfficeSale, GapsAreFoundInLineOrder) {
     EXPECT_EQ(mer::saleGap({unnamed, line("1", "")}), SaleGap::name);
 }
 
+// An amount that does not read by the one rule ("1,5", a letter) holds the
+// sale back, as the purchase's does: it is never sent, nor counted as 0 in the
+// total the received amount is taken from. Blank discount and received mean none.
+TEST(OfficeSale, AmountsThatDoNotReadHoldTheSale) {
+    using mer::SaleGap;
+    SaleLine stock = line("1", "");
+    stock.item = item("IQD", 5000);
+    struct Case {
+        std::vector<SaleLine> lines;
+        const char* discount;
+        const char* received;
+        SaleGap want;
+    };
+    const Case cases[] = {
+        {{line("1", "1,500")}, "", "", SaleGap::none},
+        {{line("2", "10")}, " ", "20", SaleGap::none},
+        {{line("1", "10")}, "1,5", "", SaleGap::amount},
+        {{line("1", "10")}, "abc", "5", SaleGap::amount},
+        {{line("1", "10")}, "1", "12,5", SaleGap::amount},
+        {{line("1", "10")}, "١", "٥", SaleGap::none},
+        {{line("1,5", "10")}, "", "", SaleGap::qty},
+        {{line("", "10")}, "", "", SaleGap::qty},
+        {{line("1", "12,5")}, "", "", SaleGap::price},
+        {{stock}, "", "", SaleGap::none},
+        {{line("x", "10"), stock}, "", "", SaleGap::qty},
+    };
+    for (const Case& c : cases) {
+        mer::SaleForm f;
+        f.lines = c.lines;
+        f.discount = QString::fromUtf8(c.discount);
+        f.received = QString::fromUtf8(c.received);
+        EXPECT_EQ(mer::saleFormGap(f), c.want) << c.discount << " / " << c.received;
+    }
+    SaleLine priced = line("1", "1;5");
+    priced.item = item("IQD", 5000);
+    EXPECT_EQ(mer::saleGap({priced}), SaleGap::price);  // a stock line's typed price reads too
+}
+
 TEST(OfficeSale, BodyKeepsTypedTextsAndKeyOrder) {
     mer::SaleForm f;
     f.currency = QStringLiteral("USD");

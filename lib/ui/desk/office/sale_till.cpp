@@ -254,13 +254,6 @@ private:
     void save() {
         if (sending_) return;
         const auto& l = L10nX::l(context());
-        switch (saleGap(lines())) {
-            case SaleGap::noLines: showSnack(context(), l.djEmptyTill()); return;
-            case SaleGap::name: showSnack(context(), l.djWhatNeeded()); return;
-            case SaleGap::price: showSnack(context(), l.djPriceNeeded()); return;
-            case SaleGap::none: break;
-        }
-        setState([&] { sending_ = true; });
         SaleForm form{.currency = currency_,
                       .clientKey = clientKey_,
                       .lines = lines(),
@@ -272,6 +265,17 @@ private:
                       .note = note_->text(),
                       .account = account_,
                       .wholesale = wholesale_};
+        // An amount that does not read says why under its field; the snack
+        // says what to write.
+        switch (saleFormGap(form)) {
+            case SaleGap::noLines: showSnack(context(), l.djEmptyTill()); return;
+            case SaleGap::name: showSnack(context(), l.djWhatNeeded()); return;
+            case SaleGap::price: showSnack(context(), l.djPriceNeeded()); return;
+            case SaleGap::qty: showSnack(context(), l.djQtyNeeded()); return;
+            case SaleGap::amount: showSnack(context(), l.doNeedAmount()); return;
+            case SaleGap::none: break;
+        }
+        setState([&] { sending_ = true; });
         run(send(saleBody(form)));
     }
 
@@ -281,8 +285,9 @@ private:
         const DeskJobsCalls calls = app->deskJobs();
         std::optional<DeskDoc> doc;
         std::exception_ptr failed;
+        const RunContext run = RunContext::forLoad();
         try {
-            auto t = calls.sell(RunContext{}, std::move(body));
+            auto t = calls.sell(run, std::move(body));
             doc = co_await std::move(t);
         } catch (...) {
             failed = std::current_exception();
@@ -293,6 +298,7 @@ private:
             setState([&] { sending_ = false; });
             co_return;
         }
+        if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
         // The bill takes the till's place, so going back leads to where the
         // till was opened from.
         auto shown = replaceRoute(context().ref(), DeskDocPage{.id = doc->row.id});

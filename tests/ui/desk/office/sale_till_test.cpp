@@ -95,6 +95,46 @@ TEST(QuickSale, ChecksBeforeSendingInLineOrder) {
     EXPECT_TRUE(r.requests("POST /shop/sell").empty());
 }
 
+// As the purchase: while any amount does not read ("1,5" is no number), the
+// sale is not saved, and the snack says what to write; once it reads, the
+// received amount "All of it" gives is worked from it.
+TEST(QuickSale, AmountsThatDoNotReadAreNotSaved) {
+    Till r;
+    r.tapKey(QStringLiteral("dj-till-labor"));
+    r.type(QStringLiteral("dj-till-line-name-0"), "Fitting");
+    r.type(QStringLiteral("dj-till-line-price-0"), "10");
+    struct Case {
+        const char* key;
+        const char* typed;
+        QString said;
+    };
+    const Case cases[] = {
+        {"dj-till-discount", "1,5", en().doNeedAmount()},
+        {"dj-till-paid", "2,5", en().doNeedAmount()},
+        {"dj-till-line-qty-0", "1,5", en().djQtyNeeded()},
+        {"dj-till-line-price-0", "7,5", en().djPriceNeeded()},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        const QString before = r.t.text(byKey(key));
+        r.type(key, c.typed);
+        r.tapKey(QStringLiteral("dj-till-save"));
+        r.settle();
+        EXPECT_EQ(r.t.snackText(), c.said) << c.key;
+        EXPECT_TRUE(r.requests("POST /shop/sell").empty()) << c.key;
+        EXPECT_TRUE(r.t.exists(byKey(QStringLiteral("dj-till-save")))) << c.key;
+        r.type(key, before.toUtf8().constData());
+    }
+    r.type(QStringLiteral("dj-till-discount"), "1.5");
+    r.tapKey(QStringLiteral("dj-till-all"));
+    EXPECT_EQ(r.t.text(byKey(QStringLiteral("dj-till-paid"))), QStringLiteral("8.5"));
+    r.tapKey(QStringLiteral("dj-till-save"));
+    r.settle();
+    ASSERT_EQ(r.requests("POST /shop/sell").size(), 1u);
+    EXPECT_EQ(r.lastSale()["discount"], "1.5");
+    EXPECT_EQ(r.lastSale()["paid"], "8.5");
+}
+
 TEST(QuickSale, RefusedSaleKeepsTheFormAndItsKey) {
     Till r;
     r.sellAnswer = [](const rt::Json&) { return officetest::refusal(422, "shop_says", "Not enough on the shelf"); };
@@ -139,6 +179,7 @@ TEST(QuickSale, OfflineSaleIsQueuedAndShownWaiting) {
     r.settle();
     EXPECT_FALSE(r.t.exists(byKey(QStringLiteral("dj-till-save"))));  // answered at once with a provisional bill
     EXPECT_EQ(r.desk().waiting(), 1);
+    EXPECT_EQ(r.t.snackText(), en().deskQueuedDone()) << "kept here to send later, and said so";
     // The provisional bill is shown; going back leaves the banner in sight.
     EXPECT_EQ(r.t.routes().back(), QStringLiteral("DeskDocScreen"));
     r.t.back();
