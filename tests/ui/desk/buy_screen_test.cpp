@@ -248,4 +248,31 @@ TEST(BuyScreen, AnAmountThatDoesNotReadIsNeverSent) {
     EXPECT_EQ(moneytest::bodyOf(sent[0])["paid"], "9985");
 }
 
+// Leaving with a purchase typed asks first; once it is saved nothing typed is
+// left to lose, so going back closes the page without a question.
+TEST(BuyScreen, ASavedPurchaseClosesWithoutAskingToDropIt) {
+    Buy v;
+    auto& t = v.r.t;
+    v.r.route("POST /shop/purchases", [](const rt::HttpRequest&) { return mtest::FakeAnswer::json(200, moneytest::js(R"({"id":70,"no":"P-70"})")); });
+    t.tap(find::byKey("ds-buy-free"));
+    t.pumpAndSettle();
+    t.enterText(find::byKey("ds-buy-name-0"), "Gasket");
+    t.enterText(find::byKey("ds-buy-price-0"), "1500");
+    t.enterText(find::byKey("ds-buy-note"), "paid in cash");
+    t.pumpAndSettle();
+    t.back();
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("confirm-no"))) << "typed and not saved: it asks";
+    t.tap(find::byKey("confirm-no"));
+    t.pumpAndSettle();
+    t.tap(find::byKey("ds-buy-save"));
+    t.pumpAndSettle();
+    ASSERT_TRUE(t.exists(find::byKey("ds-bought")));
+    t.back();
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.exists(find::byKey("confirm-yes")));
+    EXPECT_FALSE(t.exists(find::byKey("ds-bought"))) << "saved: it closes";
+    EXPECT_TRUE(v.r.pushed->done());
+}
+
 }  // namespace buy_screen_cases

@@ -432,8 +432,9 @@ private:
         const Stock stock = stockOf(context());
         std::optional<BuyDone> done;
         std::exception_ptr failure;
+        const RunContext run = RunContext::forLoad();
         try {
-            auto call = stock.buy(RunContext{}, body);
+            auto call = stock.buy(run, body);
             done = co_await std::move(call);
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
@@ -442,22 +443,34 @@ private:
         if (!alive || !mounted()) co_return;
         setState([&] {
             saving_ = false;
-            if (done) saved_ = *done;
+            if (!done) return;
+            saved_ = *done;
+            // What was typed is saved: the page holds nothing to lose now.
+            clearForm();
         });
         if (!done) showSnack(context(), shopErrorText(L10nX::l(context()), failure));
+        else if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
     }
 
     void next() {
         setState([&] {
-            lines_.clear();
-            for (const Field& f : {find_, who_, phone_, supplierNo_, discount_, paid_, note_}) f->clear();
-            chosen_.reset();
-            suggestions_.clear();
-            found_.clear();
-            searched_ = false;
+            clearForm();
             saved_.reset();
             clientKey_ = newUuid();
         });
+    }
+
+    void clearForm() {
+        // The lines' fields leave the tree with the next frame; their
+        // controllers go with the last reference after it.
+        auto gone = std::make_shared<std::vector<UiLine>>(std::move(lines_));
+        lines_.clear();
+        addPostFrameCallback([gone] {});
+        for (const Field& f : {find_, who_, phone_, supplierNo_, discount_, paid_, note_}) f->clear();
+        chosen_.reset();
+        suggestions_.clear();
+        found_.clear();
+        searched_ = false;
     }
 
     Field find_ = field(), who_ = field(), phone_ = field(), supplierNo_ = field(), discount_ = field(), paid_ = field(), note_ = field();
