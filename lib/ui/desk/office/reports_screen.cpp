@@ -341,7 +341,7 @@ private:
             std::make_shared<FigureTile>(FigureTileArgs{
                 .label = l.doSales(),
                 .figure = sum(c.sales),
-                .below = l.doSalesN(count(double(c.count)), count(double(c.jobs))),
+                .below = l.doSalesN(c.count, count(double(c.count)), l.doSalesRepairs(c.jobs, count(double(c.jobs)))),
                 .note = c.beforeSales ? std::optional(l.doBeforeWas(sum(*c.beforeSales))) : std::nullopt,
                 .key = k + QStringLiteral("sales")}),
             std::make_shared<FigureTile>(FigureTileArgs{.label = l.doGross(),

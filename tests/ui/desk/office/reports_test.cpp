@@ -124,6 +124,38 @@ struct Reports : officetest::Rig {
     QStringList queries, pages, exports;
 };
 
+// The count of bills and of the repairs among them each take their plural
+// form, in every language.
+TEST(Reports, BillsAndRepairsTakeTheirPluralForms) {
+    struct Case {
+        const char* lang;
+        int bills, repairs;
+        const char16_t* says;
+    };
+    const Case cases[] = {
+        {"en", 1, 0, u"1 bill, no repairs"},
+        {"en", 1, 1, u"1 bill, including 1 repair"},
+        {"en", 3, 2, u"3 bills, including 2 repairs"},
+        {"en", 0, 0, u"No bills"},
+        {"ar", 1, 1, u"فاتورة وحدة، منها تصليح واحد"},
+        {"ar", 2, 0, u"فاتورتين، ولا وحدة منها تصليح"},
+        {"ar", 5, 3, u"5 فواتير، منها 3 تصليحات"},
+        {"ckb", 4, 2, u"4 پسوولە، 2یان چاککردنەوە"},
+        {"es", 1, 0, u"1 factura, ninguna reparación"},
+        {"es", 3, 1, u"3 facturas, incluida 1 reparación"},
+        {"fr", 1, 1, u"1 facture, dont 1 réparation"},
+        {"fr", 3, 2, u"3 factures, dont 2 réparations"},
+    };
+    for (const Case& c : cases) {
+        rt::Json answer = js(kReport);
+        answer["currencies"][0]["count"] = c.bills;
+        answer["currencies"][0]["jobs"] = c.repairs;
+        const std::string text = answer.dump();
+        Reports r(text.c_str(), true, c.lang);
+        EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-sales"), QString::fromUtf16(c.says))) << c.lang << ' ' << c.bills << ' ' << c.repairs;
+    }
+}
+
 TEST(Reports, EachCurrencysBlockFromTheFigures) {
     Reports r;
     ASSERT_EQ(r.queries, QStringList{QStringLiteral("span=month")});
@@ -135,7 +167,7 @@ TEST(Reports, EachCurrencysBlockFromTheFigures) {
 
     const QString iqd = QStringLiteral("IQD");
     auto sum = [&](double a) { return mer::fmtSum(a, iqd); };
-    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-sales"), en().doSalesN(QStringLiteral("12"), QStringLiteral("5"))));
+    EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-sales"), QStringLiteral("12 bills, including 5 repairs")));
     EXPECT_TRUE(r.in(QStringLiteral("rep-iqd-sales"), en().doBeforeWas(sum(1200000))));
     EXPECT_FALSE(r.in(QStringLiteral("rep-usd-sales"), QStringLiteral("The span before")));  // no "before" given
     EXPECT_EQ(r.t.widget<tk::Text>(descendant(byKey(QStringLiteral("rep-iqd-gross")), text(en().doBlindN(QStringLiteral("2"))))).args.style.color,
