@@ -309,11 +309,11 @@ rt::Task<ExplainResult> AppController::explainVia(QString code, std::optional<QS
     }
     if (!alive) co_return result.value_or(ExplainResult{});
     if (!result) {
-        online_ = false;
+        sawService(false);
         notifyListeners();
         co_return lookupCode(catalog_->bundle(), code, localeCode(), ecu, kind, context);
     }
-    online_ = true;
+    sawService(true);
     notifyListeners();
     if (result->ai && result->ai->state == u"can_ask") {
         auto note = codeNote(*result, variantId, vehicleId);

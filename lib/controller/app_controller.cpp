@@ -51,7 +51,7 @@ public:
     rt::Task<void> stopPush() override { return app_.stopPush(); }
     rt::Task<void> dropUserData() override { return app_.dropUserData(); }
     void notify() override { app_.notifyListeners(); }
-    void setOnline(bool online) override { app_.online_ = online; }
+    void setOnline(bool online) override { app_.sawService(online); }
 
 private:
     AppController& app_;

@@ -211,7 +211,7 @@ public:
     NotifiedSet& codesLookingUp() override { return codesLookingUp_; }
     // For the features beside the core: the online flag and the
     // phone-reminders switch (the owner features store the setting).
-    void markOnline(bool on) { online_ = on; }
+    void markOnline(bool on) { sawService(on); }
     void keepPhoneReminders(bool on) { phoneReminders_ = on; }
 
     // ---- state ----
@@ -300,11 +300,23 @@ public:
     // ---- sync cycle, event feeds, polling ----
     rt::Task<void> syncAll() override;
     rt::Task<void> syncIfStale();
+    // Every 15 seconds: online, the current car's new events; offline, a
+    // look whether the service answers again.
     void startPolling();
+    // The service answered a call (`reached`) or could not be reached.
+    // Answered after being offline, it starts the program's sync, which sends
+    // what waits here; a sync under way goes on by itself.
+    void sawService(bool reached);
+    // The owner's changes kept here that wait to be sent: the queued changes
+    // of the car log's stores of every car whose log is read, and the cars
+    // not uploaded yet.
+    qsizetype waitingToSend() override;
     VehicleFeed& feed(const QString& vehicleId) override;
     const VehicleFeed* currentFeed();
     LinkState linkState() override;
     rt::Task<void> refreshEventsQuietly(bool full = false);
+    // Asks the service's health while offline (sawService with the outcome).
+    rt::Task<void> probeService();
     rt::Task<void> syncLogQuietly(QString vehicleId);
     // Reads one car-log store of the vehicle off the window's thread, then notifies.
     rt::Task<void> readStore(CarLogPart which, QString vehicleId);

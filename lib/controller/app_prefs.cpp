@@ -336,10 +336,10 @@ rt::Task<void> AppController::triggerSimulation(QString scenario) {
         auto e = pullEvents(id, false);
         co_await std::move(e);
         if (!alive) co_return;
-        online_ = true;
+        sawService(true);
     } catch (const NetworkException&) {
         failure = std::current_exception();
-        if (alive) online_ = false;
+        if (alive) sawService(false);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -96,11 +96,50 @@ void AppController::startPolling() {
         [this] {
             rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
                 if (!alive || self->disposed_) co_return;
+                if (!self->online_) {
+                    auto p = self->probeService();
+                    co_await std::move(p);
+                    co_return;
+                }
                 auto r = self->refreshEventsQuietly(false);
                 co_await std::move(r);
             }(this, live_.token()));
         },
         true);
+}
+
+void AppController::sawService(bool reached) {
+    const bool back = reached && !online_;
+    online_ = reached;
+    if (!back || syncing_ || disposed_) return;
+    // What was kept here while offline goes at once, through the one sync.
+    rt::spawn(syncAll());
+}
+
+rt::Task<void> AppController::probeService() {
+    if (syncing_ || online_) co_return;
+    const rt::LiveToken alive = live_.token();
+    bool reached = true;
+    try {
+        auto h = AccountApi(*api_).health();
+        co_await std::move(h);
+    } catch (const NetworkException&) {
+        reached = false;
+    } catch (const ApiException&) {
+        // An answer all the same: the service is there.
+    }
+    if (!alive || !reached) co_return;
+    sawService(true);
+    notifyListeners();
+}
+
+qsizetype AppController::waitingToSend() {
+    qsizetype n = 0;
+    for (const Vehicle& v : vehicles_) {
+        if (v.dirty) ++n;
+        n += carlog_->waiting(v.id);
+    }
+    return n;
 }
 
 rt::Task<void> AppController::syncOnce() {
@@ -377,11 +416,13 @@ rt::Task<void> AppController::refreshEventsQuietly(bool full) {
         auto p = pullEvents(v->id, full);
         co_await std::move(p);
         if (!alive) co_return;
-        online_ = true;
+        sawService(true);
     } catch (const NetworkException&) {
         if (!alive) co_return;
-        online_ = false;
+        sawService(false);
     } catch (const ApiException&) {
+        if (!alive) co_return;
+        sawService(true);
     }
     if (!alive) co_return;
     notifyListeners();
@@ -398,10 +439,10 @@ rt::Task<void> AppController::syncLogQuietly(QString vehicleId) {
         auto s = carlog_->push(authedRun(), *api_, CarLogStores::Which::log, vehicleId);
         co_await std::move(s);
         if (!alive) co_return;
-        online_ = true;
+        sawService(true);
     } catch (const NetworkException&) {
         if (!alive) co_return;
-        online_ = false;
+        sawService(false);
     } catch (const ApiException&) {
     }
     if (!alive) co_return;

@@ -220,6 +220,32 @@ TEST_F(ActionsLogTest, AddedNotesGoToTheServiceInTheBackground) {
     EXPECT_EQ(sentCount(("PUT /vehicles/v%201/log/" + note->id.toStdString()).c_str()), 1);
 }
 
+// A change kept here while offline goes as soon as the service answers
+// again: the poll finds it back and starts the one sync, which sends it, with
+// no press of the sync button; until then it counts as waiting.
+TEST_F(ActionsLogTest, WhatWaitedOfflineGoesOnceThePollFindsTheServiceBack) {
+    begin();
+    service.offline = true;
+    const auto note = run(app->addLogEntry(QStringLiteral("oil looks dark"), rt::utcTime(2026, 2, 3), "Oil"));
+    ASSERT_TRUE(note);
+    settle();
+    EXPECT_FALSE(app->online());
+    EXPECT_GT(app->waitingToSend(), 0);
+    const std::string put = "PUT /vehicles/v%201/log/" + note->id.toStdString();
+    app->startPolling();
+    run(clock.delay(std::chrono::seconds(40)));
+    EXPECT_GT(app->waitingToSend(), 0) << "still offline: it keeps waiting";
+    service.offline = false;
+    const qsizetype before = http.requests().size();
+    run(clock.delay(std::chrono::seconds(20)));
+    EXPECT_TRUE(app->online());
+    EXPECT_EQ(app->waitingToSend(), 0);
+    int sentAfter = 0;
+    for (qsizetype i = before; i < http.requests().size(); ++i)
+        if (lineOf(http.requests()[i]) == QString::fromStdString(put)) ++sentAfter;
+    EXPECT_EQ(sentAfter, 1) << "sent once the service answers";
+}
+
 mer::ServiceRecord record(const char* category, const char* day, std::optional<qint64> km) {
     mer::ServiceRecord r;
     r.id = QString::fromLatin1(category) + QString::fromLatin1(day);

@@ -47,6 +47,9 @@ public:
     virtual bool syncing() const = 0;
     virtual const std::optional<QString>& syncError() const = 0;
     virtual bool online() const = 0;
+    // The owner's changes kept on this device that wait to be sent (the car
+    // log's queued changes, cars not uploaded yet).
+    virtual qsizetype waitingToSend() = 0;
     // The current car's powertrain (which expense categories apply) and what
     // screens read of the car book (tank profile and the other book entries;
     // LogFacade writes them).

@@ -28,6 +28,16 @@ bool CarLogStores::loaded(Which which, const QString& vehicleId) {
     return book.loaded(vehicleId);
 }
 
+qsizetype CarLogStores::waiting(const QString& vehicleId) {
+    qsizetype n = 0;
+    if (records.loaded(vehicleId)) n += records.pendingCount(vehicleId);
+    if (expenses.loaded(vehicleId)) n += expenses.pendingCount(vehicleId);
+    if (documents.loaded(vehicleId)) n += documents.pendingCount(vehicleId);
+    if (log.loaded(vehicleId)) n += log.pendingCount(vehicleId);
+    if (book.loaded(vehicleId)) n += book.pendingCount(vehicleId);
+    return n;
+}
+
 rt::Task<void> CarLogStores::whenLoaded(Which which, QString vehicleId) {
     switch (which) {
     case Which::records: return records.whenLoaded(std::move(vehicleId));

@@ -42,6 +42,10 @@ public:
     rt::Task<void> whenLoaded(Which which, QString vehicleId);
     // The same for all five stores.
     rt::Task<void> whenAllLoaded(QString vehicleId);
+    // The vehicle's changes kept here that wait to be sent (queued uploads
+    // and deletes) over the stores whose state is read; one not read yet
+    // counts none.
+    qsizetype waiting(const QString& vehicleId);
     static constexpr Which kAll[] = {Which::records, Which::expenses, Which::documents, Which::log, Which::book};
 
     RecordRepo records;

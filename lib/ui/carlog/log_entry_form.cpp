@@ -105,7 +105,7 @@ private:
             showSnack(*ref, errorText(L10nX::l(*ref), failure));
             co_return;
         }
-        showSnack(*ref, L10nX::l(*ref).savedSnack());
+        showSnack(*ref, ownerDoneText(L10nX::l(*ref), app.online(), L10nX::l(*ref).savedSnack()));
         tk::Navigator::pop(*ref);
     }
 

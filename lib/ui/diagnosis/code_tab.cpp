@@ -297,7 +297,7 @@ private:
         const auto& l = L10nX::l(context());
         // Only a written entry is told as saved; a failed write says why.
         if (failure) showSnack(context(), errorText(l, failure));
-        else if (entry) showSnack(context(), l.savedSnack());
+        else if (entry) showSnack(context(), ownerDoneText(l, app->online(), l.savedSnack()));
     }
 
     std::shared_ptr<tk::TextEditingController> code_, ecu_;

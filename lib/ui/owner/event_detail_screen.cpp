@@ -10,6 +10,7 @@
 #include "lib/ui/diagnosis/outlook_cards.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/labels.h"
@@ -55,7 +56,7 @@ rt::Task<void> saveAndTell(tk::ContextRef ref, HomeFacade* app, CarEvent event) 
     auto save = app->saveEventToLog(std::move(event));
     const std::optional<LogEntry> kept = co_await std::move(save);
     if (!ref || !kept) co_return;
-    showSnack(*ref, L10nX::l(*ref).savedSnack());
+    showSnack(*ref, ownerDoneText(L10nX::l(*ref), app->online(), L10nX::l(*ref).savedSnack()));
 }
 
 tk::WidgetPtr notFound(const QString& title, const QString& text) {

@@ -17,6 +17,7 @@
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
+#include "lib/ui/kit/error_texts.h"
 #include "lib/ui/kit/form_bits.h"
 #include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
@@ -227,7 +228,7 @@ private:
         const QString saved = L10nX::l(context()).tyreSaved();
         auto store = app.saveEntry(vehicle_->id, QStringLiteral("tyres"), set.toData(), givenEntryId(set.id));
         co_await std::move(store);
-        if (alive && mounted()) showSnack(context(), saved);
+        if (alive && mounted()) showSnack(context(), ownerDoneText(L10nX::l(context()), app.online(), saved));
     }
 
     rt::Task<void> pickFitted() {

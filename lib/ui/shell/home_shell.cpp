@@ -108,7 +108,11 @@ public:
         }
 
         std::vector<tk::WidgetPtr> body;
-        if (!app.online()) body.push_back(offlineStrip(ctx));
+        // Offline, and once back while what was kept here is being sent (or
+        // could not be sent), the strip stays.
+        const qsizetype waiting = app.waitingToSend();
+        if (!app.online() || (waiting > 0 && (app.syncing() || app.syncError())))
+            body.push_back(offlineStrip(ctx, app.online(), waiting));
         std::vector<tk::WidgetPtr> tabs;
         for (std::size_t i = 0; i < tabs_.size(); ++i) tabs.push_back(made_[i] || int(i) == tab_ ? tabs_[i] : notYet());
         body.push_back(tk::Expanded(tk::IndexedStack({.index = tab_, .children = std::move(tabs)})));
@@ -177,14 +181,19 @@ private:
                 item("settings", l.navSettings(), glyph::settings)};
     }
 
-    tk::WidgetPtr offlineStrip(tk::BuildContext& ctx) const {
+    tk::WidgetPtr offlineStrip(tk::BuildContext& ctx, bool online, qsizetype waiting) const {
         const MerLook look = MerLook::of(ctx);
+        const auto& l = L10nX::l(ctx);
+        QStringList parts;
+        if (!online) parts << l.offlineBanner();
+        if (waiting > 0) parts << l.logPending(qint64(waiting));
         return tk::Container({.padding = tk::EdgeInsets::symmetric(16, 8),
                               .color = look.loud().withAlpha(28),
-                              .child = tk::Row({.children = {tk::Icon(merIcon(glyph::cloud_off), {.size = 18, .color = look.loud()}),
+                              .child = tk::Row({.children = {tk::Icon(merIcon(online ? glyph::sync : glyph::cloud_off), {.size = 18, .color = look.loud()}),
                                                              tk::SizedBox({.width = 10}),
-                                                             tk::Expanded(tk::Text(L10nX::l(ctx).offlineBanner(),
-                                                                                   {.style = {.fontSize = 13, .color = look.title()}}))}}),
+                                                             tk::Expanded(tk::Text(parts.join(QStringLiteral(" · ")),
+                                                                                   {.style = {.fontSize = 13, .color = look.title()},
+                                                                                    .key = "offline-strip-text"}))}}),
                               .key = "offline-strip"});
     }
 

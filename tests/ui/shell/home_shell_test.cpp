@@ -1,8 +1,10 @@
 // The home shell: its start sequence, the tour offer, the nudge after an
 // absence, the tabs, the app bar and the steering from other screens.
 #include "lib/core/notices/usage_meter.h"
+#include "lib/l10n/app_localizations.h"
 #include "lib/ui/kit/placeholder_page.h"
 #include "lib/ui/shell/home_shell.h"
+#include "runtime/time.h"
 #include "tests/ui/shell/shell_fixture.h"
 
 using namespace tk::testing;
@@ -302,6 +304,38 @@ TEST_F(HomeShellTest, SyncButtonGivesWayToARingWhileSyncingAndOfflineShowsTheStr
     EXPECT_TRUE(t.exists(find::byKey("sync-now")));
     EXPECT_FALSE(h.app->online());
     EXPECT_TRUE(t.exists(find::byKey("offline-strip")));
+}
+
+// Offline, a change kept here is counted on the strip; once the service
+// answers again it is sent with no press of the sync button, and the strip
+// goes once nothing waits.
+TEST_F(HomeShellTest, TheStripCountsWhatWaitsAndGoesOnceTheServiceTakesIt) {
+    offerMade();
+    scheduler->allow = true;
+    remindersOn();
+    signIn();
+    storeCars(rt::Json::array({car("v1", "Toyota", "Camry", "Blue Bird")}));
+    start();
+    mount(mer::HomeShell());
+    t.pumpAndSettle();
+    h.service.offline = true;
+    t.tap(find::byKey("sync-now"));
+    t.pumpAndSettle(rt::seconds(1));
+    ASSERT_FALSE(h.app->online());
+    const auto note = h.run(h.app->addLogEntry(QStringLiteral("oil looks dark"), rt::utcTime(2026, 2, 3), "Oil"));
+    ASSERT_TRUE(note);
+    t.pumpAndSettle(rt::seconds(1));
+    const auto words = mer::lookupAppLocalizations(QStringView(u"en"));
+    const auto& l = *words;
+    EXPECT_EQ(t.text(find::byKey("offline-strip-text")), l.offlineBanner() + QStringLiteral(" · ") + l.logPending(1));
+
+    h.app->startPolling();
+    h.service.offline = false;
+    t.pump(rt::seconds(16));
+    t.pumpAndSettle(rt::seconds(1));
+    EXPECT_TRUE(h.app->online());
+    EXPECT_EQ(h.app->waitingToSend(), 0);
+    EXPECT_FALSE(t.exists(find::byKey("offline-strip")));
 }
 
 TEST_F(HomeShellTest, GoToClosesThePagesAboveAndSwitchesTheLiveShell) {
