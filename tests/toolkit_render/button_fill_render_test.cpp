@@ -82,4 +82,41 @@ TEST(ButtonFill, AButtonFillsTheBoxItIsGivenWithItsFaceInTheMiddle) {
     }
 }
 
+// A segment of a segmented button sets its label in its middle, in either
+// direction, however short the label is.
+TEST(ButtonFill, ASegmentSetsItsLabelInItsMiddle) {
+    tk::qt::installFonts();
+    for (const char* lang : {"en", "ar"}) {
+        SCOPED_TRACE(lang);
+        rt::FakeClock clock;
+        tk::qt::Host host(tk::App({.home = tk::Scaffold({.body = tk::Padding(
+                                                             {.padding = tk::EdgeInsets::all(20),
+                                                              .child = tk::SegmentedButton<int>({.segments = {{.value = 0, .label = "7"},
+                                                                                                              {.value = 1, .label = "Km"},
+                                                                                                              {.value = 2, .label = "Fuel"}},
+                                                                                                 .onSelectionChanged = [](const std::set<int>&) {},
+                                                                                                 .keyPrefix = "seg"})})}),
+                                   .theme = tk::ThemeData::light(),
+                                   .locale = {QString::fromLatin1(lang)}}),
+                          clock);
+        render_settle::showOffscreen(host, QSize(640, 200));
+        render_settle::settle(host, 5, &clock);
+        QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        host.render(&img);
+        for (int i = 0; i < 3; ++i) {
+            const QString k = QStringLiteral("seg-%1").arg(i);
+            SCOPED_TRACE(k.toStdString());
+            const auto found = tk::testing::find::byKey(k).evaluate(host.binding().rootElement());
+            ASSERT_EQ(found.size(), 1u);
+            const std::optional<QRectF> at = host.binding().rectOf(*found.front());
+            ASSERT_TRUE(at);
+            ASSERT_GT(at->width(), 150) << "the segments share the row";
+            const std::optional<QPointF> middle = inkMiddle(img, at->toRect());
+            ASSERT_TRUE(middle) << "the label is drawn";
+            EXPECT_NEAR(middle->x(), at->center().x(), 3.0) << "across";
+        }
+    }
+}
+
 }  // namespace button_fill_render_test

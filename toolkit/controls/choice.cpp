@@ -90,8 +90,10 @@ WidgetPtr RawSegmentedButton::build(BuildContext& context) const {
         else if (seg.icon) row.push_back(IconTheme({.data = {.color = fg, .size = 18}, .child = seg.icon}));
         if (!row.empty() && !seg.label.isEmpty()) row.push_back(SizedBox({.width = 8}));
         if (!seg.label.isEmpty())
-            row.push_back(Flexible({.child = Text(seg.label, {.style = th.labelStyle.merge({.color = fg}), .maxLines = 1,
-                                                              .overflow = TextOverflow::ellipsis})}));
+            // Centred in the room it is given: a short label is no wider
+            // than itself, a long one takes the segment's width.
+            row.push_back(Flexible({.child = Text(seg.label, {.style = th.labelStyle.merge({.color = fg}), .textAlign = TextAlign::center,
+                                                              .maxLines = 1, .overflow = TextOverflow::ellipsis})}));
         VoidCallback tap;
         if (enabled) {
             tap = [cb = args.onChanged, sel, i, a = args] {
