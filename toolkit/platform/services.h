@@ -42,6 +42,9 @@ public:
     // Offers `bytes` as a file called `name`; true when it was saved or sent.
     virtual rt::Task<bool> shareFile(QString name, QByteArray bytes, QString mimeType) = 0;
     virtual rt::Task<bool> shareText(QString text) = 0;
+    // Whether shareText puts the text on the clipboard (where there is no
+    // share sheet, as on the desktop) rather than handing it to another app.
+    virtual bool sharedTextIsCopied() const { return false; }
     // Offers the local file at `path` (large files stay on disk); the
     // desktop saves a copy where the user chooses. True when it was saved or
     // sent; the default reads the file and shares its bytes, and is false

@@ -68,6 +68,8 @@ public:
         if (!f.open(QIODevice::WriteOnly)) co_return false;
         co_return f.write(bytes) == bytes.size() && f.flush();
     }
+    // No share sheet here: the text goes to the clipboard, for the user to
+    // paste where it should go.
     rt::Task<bool> shareText(QString text) override {
         if (auto* c = QGuiApplication::clipboard()) {
             c->setText(text);
@@ -75,6 +77,7 @@ public:
         }
         co_return false;
     }
+    bool sharedTextIsCopied() const override { return true; }
     // "Save as…": a copy where the user chooses, written beside it first and
     // put in place only once whole, on a worker thread (clips are large).
     rt::Task<bool> shareLocalFile(QString path, QString name, QString) override {

@@ -28,8 +28,11 @@ public:
     std::vector<File> files;
     QStringList texts;
     bool succeed = true;
+    // Texts go to the clipboard, as on the desktop.
+    bool copiesText = false;
     rt::Task<bool> shareFile(QString name, QByteArray bytes, QString mimeType) override;
     rt::Task<bool> shareText(QString text) override;
+    bool sharedTextIsCopied() const override { return copiesText; }
     // Local files offered (path, name) and folders shown (the file's path).
     std::vector<std::pair<QString, QString>> localFiles;
     QStringList shownInFolder;

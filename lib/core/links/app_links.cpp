@@ -236,6 +236,14 @@ rt::Task<void> openNotice(RouteHost& host, QString payload) {
     host.open(t);
 }
 
+bool isRoutedLink(const QString& text) {
+    const QString link = text.trimmed();
+    if (quickActionOf(link) || visitCodeOf(link) || pairingCodeOf(link)) return true;
+    if (link.startsWith(u"mervane://shop/")) return shopInviteOf(link).has_value();
+    if (link.startsWith(u"mervane://bill/")) return billTokenOf(link).has_value();
+    return false;
+}
+
 rt::Task<void> routeLink(RouteHost& host, QString link) {
     if (const auto action = quickActionOf(link)) {
         if (!host.onboarded() || !host.currentVehicleId()) co_return;

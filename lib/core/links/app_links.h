@@ -154,6 +154,12 @@ public:
 
 // ------------------------------------------------------------- routers
 
+// Whether `text` (trimmed) is one of the program's own links that routeLink
+// opens a page for: a quick action, a scan visit, a workshop's invite, a
+// bill or a car-screen pairing. Any other text, another scheme or an unknown
+// "mervane://" link is not.
+bool isRoutedLink(const QString& text);
+
 // Routes the payload of a tapped notice; completes when routing is done.
 rt::Task<void> openNotice(RouteHost& host, QString payload);
 // Routes an app link; completes when routing is done (pages behind the

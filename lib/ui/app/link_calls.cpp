@@ -1,7 +1,12 @@
 #include "lib/ui/app/link_calls.h"
 
 #include "lib/controller/app_controller.h"
+#include "lib/core/links/app_links.h"
+#include "lib/ui/app/app_routes.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/mervane_app.h"
+
+#include <memory>
 
 namespace mer {
 namespace link_calls_impl {
@@ -9,6 +14,13 @@ namespace link_calls_impl {
 rt::Task<ShopInviteCard> inviteCard(rt::Task<AppController::ShopInvite> asked) {
     AppController::ShopInvite got = co_await std::move(asked);
     co_return ShopInviteCard{.card = std::move(got.card), .cars = std::move(got.cars), .shop = std::move(got.shop)};
+}
+
+// The routing keeps its host for as long as it runs (the account check
+// may wait for the user).
+rt::Task<void> follow(std::shared_ptr<AppRouteHost> host, QString link) {
+    auto routing = routeLink(*host, std::move(link));
+    co_await std::move(routing);
 }
 
 }  // namespace link_calls_impl
@@ -45,6 +57,12 @@ rt::Task<ShopInviteCard> loadShopInviteOf(tk::BuildContext& context, QString cod
 
 rt::Task<void> acceptShopInviteOf(tk::BuildContext& context, QString code, bool faults, bool records) {
     return AppScope::read(context).acceptShopInvite(std::move(code), faults, records);
+}
+
+std::function<void()> typedLinkOf(tk::BuildContext& context, const QString& text) {
+    if (!isRoutedLink(text)) return {};
+    auto host = std::make_shared<AppRouteHost>(AppScope::read(context), appNavigatorKey());
+    return [host, link = text.trimmed()] { rt::spawn(link_calls_impl::follow(host, link)); };
 }
 
 }  // namespace mer

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,5 +40,11 @@ struct ShopInviteCard {
 };
 rt::Task<ShopInviteCard> loadShopInviteOf(tk::BuildContext& context, QString code);
 rt::Task<void> acceptShopInviteOf(tk::BuildContext& context, QString code, bool faults, bool records);
+
+// For a link of the program's own (isRoutedLink) typed or pasted where a
+// code is asked for: what follows it as a tapped link is followed (a
+// workshop's invite opens the invite's page), to be called once the page it
+// was typed on is closed. Empty for any other text.
+std::function<void()> typedLinkOf(tk::BuildContext& context, const QString& text);
 
 }  // namespace mer

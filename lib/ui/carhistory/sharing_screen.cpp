@@ -5,6 +5,7 @@
 #include "lib/core/service/calls/vehicle_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/app/link_calls.h"
 #include "lib/ui/carhistory/page_padding.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/dialogs.h"
@@ -55,6 +56,8 @@ namespace sharing_page {
 
 constexpr int kCodeMin = 8;
 constexpr int kCodeMax = 12;
+// The field takes a pasted link of the program's own too.
+constexpr int kTypedMax = 256;
 
 class ShareCarState : public tk::State<ShareCarScreen> {
 public:
@@ -231,13 +234,11 @@ private:
     }
 
     void sendCode(const QString& code) {
-        const auto share = tk::PlatformScope::of(context()).share;
-        if (!share) return;
-        run(sendText(share, L10nX::l(context()).shareCarCodeMessage(code)));
+        run(sendText(context().ref(), L10nX::l(context()).shareCarCodeMessage(code)));
     }
 
-    static rt::Task<void> sendText(std::shared_ptr<tk::ShareService> share, QString text) {
-        auto sending = share->shareText(std::move(text));
+    static rt::Task<void> sendText(tk::ContextRef ref, QString text) {
+        auto sending = shareTextTelling(std::move(ref), std::move(text));
         co_await std::move(sending);
     }
 
@@ -304,7 +305,7 @@ public:
                                        .autocorrect = false,
                                        .enableSuggestions = false,
                                        .autofocus = true,
-                                       .maxLength = kCodeMax,
+                                       .maxLength = kTypedMax,
                                        .onChanged = [this](const QString&) { setState(); },
                                        .onSubmitted = [this](const QString&) { join(); },
                                        .key = "join-code"}),
@@ -317,8 +318,19 @@ public:
 private:
     void join() {
         if (busy_ || code_->text().trimmed().size() < kCodeMin) return;
-        SharingFacade* app = &AppScope::read<SharingFacade>(context());
+        // A link of the program's own pasted here (a workshop's invite) goes
+        // where the link leads, once the dialog is closed.
+        if (const std::function<void()> follow = typedLinkOf(context(), code_->text())) {
+            tk::Navigator::pop(context(), false);
+            follow();
+            return;
+        }
         const QString code = code_->text().trimmed();
+        if (code.size() > kCodeMax) {
+            setState([&] { error_ = L10nX::l(context()).shareCarJoinInvalid(); });
+            return;
+        }
+        SharingFacade* app = &AppScope::read<SharingFacade>(context());
         setState([&] { busy_ = true; });
         run(joining(app, code));
     }

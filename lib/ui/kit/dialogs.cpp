@@ -128,6 +128,23 @@ void showSnack(tk::BuildContext& context, const QString& message, std::weak_ptr<
     messenger->showSnackBar(tk::SnackBar({.content = tk::Text(message), .page = std::move(page)}));
 }
 
+rt::Task<bool> shareTextTelling(tk::ContextRef context, QString text) {
+    if (!context) co_return false;
+    const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(*context).share;
+    if (!share) co_return false;
+    const bool copies = share->sharedTextIsCopied();
+    const QString copied = L10nX::l(*context).shareCopied();
+    auto* messenger = tk::ScaffoldMessenger::maybeOf(*context);
+    const rt::LiveToken alive = messenger ? messenger->token() : rt::LiveToken();
+    auto sending = share->shareText(std::move(text));
+    const bool sent = co_await std::move(sending);
+    if (sent && copies && messenger && alive) {
+        messenger->hideCurrentSnackBar();
+        messenger->showSnackBar(tk::SnackBar({.content = tk::Text(copied)}));
+    }
+    co_return sent;
+}
+
 rt::Task<void> openLink(tk::BuildContext& context, QUrl uri) {
     auto* messenger = tk::ScaffoldMessenger::maybeOf(context);
     rt::LiveToken alive = messenger ? messenger->token() : rt::LiveToken();

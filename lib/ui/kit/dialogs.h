@@ -51,6 +51,11 @@ void showSnack(tk::BuildContext& context, const QString& message);
 // to be pushed, say): it goes once that page is gone.
 void showSnack(tk::BuildContext& context, const QString& message, std::weak_ptr<tk::Route> page);
 
+// Shares `text` through the platform's share service; where that copies it
+// to the clipboard (the desktop), the snack says it was copied and is to be
+// pasted. True when it was shared or copied.
+rt::Task<bool> shareTextTelling(tk::ContextRef context, QString text);
+
 // Hands `uri` to the application the system chooses for it (only the schemes
 // the toolkit lets out). A refused or failed launch shows "This phone could
 // not open it." without hiding the message shown now; never throws.

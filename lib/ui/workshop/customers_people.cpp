@@ -248,9 +248,7 @@ private:
             co_await std::move(open);
             co_return;
         }
-        const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
-        if (!share) co_return;
-        auto sent = share->shareText(answer->text);
+        auto sent = shareTextTelling(context().ref(), answer->text);
         co_await std::move(sent);
     }
 

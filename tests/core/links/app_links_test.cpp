@@ -78,6 +78,33 @@ TEST(LinkParsers, VisitAndPairingCodes) {
                                   });
 }
 
+// What a code field hands to the link routing: only the program's own links
+// that open a page; a web link, another scheme or a bare code stays a code.
+TEST(LinkParsers, RoutedLinks) {
+    const QString invite = QStringLiteral("mervane://shop/") + QString(40, u'a');
+    const QString bill = QStringLiteral("mervane://bill/") + QString(32, u'b');
+    struct Case {
+        QString text;
+        bool routed;
+    };
+    const Case cases[] = {
+        {invite, true},
+        {QStringLiteral("  ") + invite + QStringLiteral("\n"), true},
+        {bill, true},
+        {QStringLiteral("mervane://visit?code=AB12CD34"), true},
+        {QStringLiteral("mervane://pair?code=K7QP-2M9X"), true},
+        {QStringLiteral("mervane://do?what=fuel"), true},
+        {QStringLiteral("mervane://shop/short"), false},
+        {QStringLiteral("mervane://elsewhere/") + QString(40, u'a'), false},
+        {QStringLiteral("https://mervane.example/c/") + QString(40, u'a'), false},
+        {QString(32, u'b'), false},
+        {QStringLiteral("K7QP-2M9X"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mer::isRoutedLink(c.text), c.routed) << c.text.toStdString();
+}
+
 TEST(LinkParsers, FormatPairingCode) {
     const std::vector<std::pair<const char*, const char*>> cases{
         {"ab12cd34ef", "AB12-CD34"}, {"ab1", "AB1"},   {"ab12c", "AB12-C"}, {"ab12", "AB12"},

@@ -104,6 +104,13 @@ TEST(ShareCarScreen, OwnerSeesMembersInvitesAndRemoves) {
     r.t.pumpAndSettle();
     ASSERT_EQ(r.fakes->share->texts.size(), 1);
     EXPECT_EQ(r.fakes->share->texts[0], texts().shareCarCodeMessage(QStringLiteral("ABCD-2345")));
+    EXPECT_NE(r.t.snackText(), texts().shareCopied()) << "handed to another app: nothing to say";
+    // Where sharing puts the text on the clipboard (the desktop), it says so.
+    r.fakes->share->copiesText = true;
+    r.t.tap(find::byKey("invite-send"));
+    r.t.pumpAndSettle();
+    ASSERT_EQ(r.fakes->share->texts.size(), 2);
+    EXPECT_EQ(r.t.snackText(), texts().shareCopied());
 }
 
 TEST(ShareCarScreen, MemberOfASharedCarOnlyLeaves) {
@@ -192,6 +199,38 @@ TEST(JoinCarDialog, CodeLengthRefusalsAndJoining) {
     EXPECT_EQ(*answer, std::optional<bool>(true));
     EXPECT_EQ(sent.back(), (rt::Json{{"code", "abcd-234"}}));  // trimmed, not upper-cased
     EXPECT_EQ(r.h.app->currentVehicle()->id, QStringLiteral("v9"));
+}
+
+// The field takes a pasted link of the program's own: it is no code, so
+// nothing is redeemed, and the dialog closes for the link's page. A longer
+// text that is no such link is refused as a code.
+TEST(JoinCarDialog, APastedLinkIsFollowedNotRedeemed) {
+    HistoryRig r;
+    int redeemed = 0;
+    r.h.service.routes["POST /vehicle-invites/redeem"] = [&redeemed](const rt::HttpRequest&) {
+        ++redeemed;
+        return FakeAnswer::json(400, {{"error", {{"code", "invite_invalid"}}}});
+    };
+    auto answer = std::make_shared<std::optional<bool>>();
+    r.show(std::make_shared<JoinOpener>(answer));
+    r.t.pump();
+    r.t.tap(find::byKey("open-join"));
+    r.t.pumpAndSettle();
+    r.t.enterText(find::byKey("join-code"), QStringLiteral("https://elsewhere.example/c/") + QString(40, u'a'));
+    r.t.pump();
+    r.t.tap(find::byKey("join-go"));
+    r.t.pumpAndSettle();
+    EXPECT_EQ(r.t.errorText(find::byKey("join-code")), std::optional<QString>(texts().shareCarJoinInvalid()));
+    EXPECT_EQ(redeemed, 0);
+    const QString link = QStringLiteral(" mervane://shop/") + QString(40, u'a');
+    r.t.enterText(find::byKey("join-code"), link);
+    EXPECT_EQ(r.t.controller(find::byKey("join-code"))->text(), link) << "the whole link is taken";
+    r.t.pump();
+    r.t.tap(find::byKey("join-go"));
+    r.t.pumpAndSettle();
+    EXPECT_FALSE(r.t.exists(find::byKey("join-code")));
+    EXPECT_EQ(*answer, std::optional<bool>(false));
+    EXPECT_EQ(redeemed, 0);
 }
 
 }  // namespace

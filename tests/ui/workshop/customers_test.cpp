@@ -276,6 +276,7 @@ TEST(ShopCustomerPage, TheInviteOpensTheServicesChatOrSharesItsText) {
         bool chat;
         QString shared;
         QString snack;
+        bool copies = false;  // the text goes to the clipboard, as on the desktop
     };
     const QString chat = mer::whatsappChatBase() + QStringLiteral("9647701234567?text=Join");
     const std::vector<Case> cases{
@@ -283,10 +284,13 @@ TEST(ShopCustomerPage, TheInviteOpensTheServicesChatOrSharesItsText) {
         {"no chat link", mtest::FakeAnswer::json(200, js(R"({"text":"Join us: https://x.test/i/1","url":"https://x.test/i/1"})")), false, "Join us: https://x.test/i/1", {}},
         {"a link that is not a chat", mtest::FakeAnswer::json(200, js(R"({"text":"Join","whatsapp":"https://elsewhere.test/x"})")), false, "Join", {}},
         {"refused", refused(403, "shop_says", "Only the owner may invite."), false, {}, "Only the owner may invite."},
+        {"copied on the desktop", mtest::FakeAnswer::json(200, js(R"({"text":"Join us","url":"https://x.test/i/1"})")), false, "Join us",
+         placetest::en().shareCopied(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Person p(kAli);
+        p.r.fakes->share->copiesText = c.copies;
         p.r.route("POST /shop/people/3/invite", c.answer);
         p.t().tap(find::byKey("person-invite"));
         p.t().pumpAndSettle();

@@ -467,10 +467,18 @@ void walk(const QString& lang) {
         w.laterForNotices();
         ASSERT_TRUE(w.routes->onboarded());
         ASSERT_TRUE(w.routes->navigatorUp());
-        // The invite's web page hands the phone the app link with the same code.
-        mer::openLink(*w.routes, QStringLiteral("mervane://shop/") + inviteUrl.section(u'/', -1));
+        // The invite's app link, pasted on this desktop where a share code is
+        // typed (the garage's "join a car"), goes where the link leads.
+        ASSERT_TRUE(w.click("vehicle-switcher"));
+        ASSERT_TRUE(w.waitShown("garage-join"));
+        ASSERT_TRUE(w.click("garage-join"));
+        ASSERT_TRUE(w.waitShown("join-code"));
+        ASSERT_TRUE(w.type("join-code", QStringLiteral("mervane://shop/") + inviteUrl.section(u'/', -1)));
+        ASSERT_TRUE(w.click("join-go"));
         if (!w.waitShown("invite-yes")) shotOf(w, "00-no-invite");
         ASSERT_TRUE(w.shows("invite-yes")) << service.seen.join(u'\n').toStdString();
+        EXPECT_FALSE(w.shows("join-code"));
+        EXPECT_FALSE(service.seen.join(u'\n').contains(u"vehicle-invites")) << "the link is no share code";
         shotOf(w, "04-invite");
         ASSERT_TRUE(w.click("invite-yes"));
         ASSERT_TRUE(w.waitShown("shop-4"));

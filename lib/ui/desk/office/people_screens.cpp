@@ -141,8 +141,9 @@ private:
         const DeskJobsCalls calls = deskCalls(context());
         std::optional<DeskPerson> saved;
         std::exception_ptr failed;
+        const RunContext run = RunContext::forLoad();
         try {
-            auto t = calls.savePerson({}, widget().p.id, std::move(body));
+            auto t = calls.savePerson(run, widget().p.id, std::move(body));
             saved = co_await std::move(t);
         } catch (...) {
             failed = std::current_exception();
@@ -153,6 +154,7 @@ private:
             showSnack(context(), shopErrorText(L10nX::l(context()), failed));
             co_return;
         }
+        if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
         tk::Navigator::pop<DeskPerson>(context(), std::move(*saved));
     }
 
@@ -417,11 +419,13 @@ private:
     }
     rt::Task<void> pressing(RunContext run, PersonCall call, std::optional<QString> done) {
         auto token = this->token();
-        auto t = call(std::move(run));
+        auto t = call(run);
         DeskPerson p = co_await std::move(t);
         if (!token || !mounted()) co_return;
         setState([&] { p_ = std::move(p); });
-        if (done) showSnack(context(), *done);
+        // A change kept to send later says so.
+        const QString said = shopDoneText(L10nX::l(context()), run, done.value_or(QString()));
+        if (!said.isEmpty()) showSnack(context(), said);
     }
     PersonCall calling(std::function<rt::Task<DeskPerson>(const DeskJobsCalls&, RunContext, qint64)> f) {
         return [calls = deskCalls(context()), id = widget().args.id, f = std::move(f)](RunContext run) { return f(calls, std::move(run), id); };
@@ -451,8 +455,7 @@ private:
             co_await std::move(open);
             co_return;
         }
-        const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
-        auto sent = share->shareText(answer.text);
+        auto sent = shareTextTelling(context().ref(), answer.text);
         co_await std::move(sent);
     }
 
