@@ -91,7 +91,8 @@ TEST(ErrorTexts, FailuresOfEveryKind) {
         {"desk needs the net", std::make_exception_ptr(DeskNeedsNet()), offline, needsNet},
         // A redirect to plain http off this machine is refused: the connection is not the fault.
         {"insecure redirect", std::make_exception_ptr(NetworkException("insecure_redirect")), en().errServerInsecure(), en().errServerInsecure()},
-        {"desk queued", std::make_exception_ptr(DeskQueued()), offline, offline},
+        // Kept to send later: the desk says so.
+        {"desk queued", std::make_exception_ptr(DeskQueued()), offline, en().deskQueuedDone()},
         {"service code", std::make_exception_ptr(ApiException(404, "not_found", "no such job")), "We couldn't find that.",
          "We couldn't find that."},
         {"workshop's own words", std::make_exception_ptr(ApiException(409, "shop_says", "الفاتورة مقفلة")), server,
