@@ -1,6 +1,7 @@
 #include "tests/support/desk_shop_server.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace mtest {
 
@@ -79,6 +80,11 @@ std::optional<ScriptedReply> DeskShopServer::handle(const RecordedRequest& reque
     if (r < edge) {
         ++faults_;
         reply.headerDelay = f_.late;
+    }
+    reply.headerDelay = std::max(reply.headerDelay, f_.answerDelay);
+    if (!f_.holdTag.empty()) {
+        const auto body = rt::tryParseJson(request.body).value_or(rt::Json::object());
+        if (tagOf(body) == f_.holdTag) reply.headerDelay = std::max(reply.headerDelay, f_.hold);
     }
     return reply;
 }

@@ -26,6 +26,12 @@ public:
         double lateAfter = 0;    // applied, the answer comes after `late`
         std::chrono::milliseconds late{600};
         unsigned seed = 1;
+        // Every write's answer comes this long after the write was applied
+        // (a slow service), and the write tagged `holdTag` is answered only
+        // after `hold`: it waits inside the server, applied.
+        std::chrono::milliseconds answerDelay{0};
+        std::string holdTag;
+        std::chrono::milliseconds hold{0};
     };
 
     DeskShopServer();

@@ -6,8 +6,13 @@
 // "edit" then changes or drops each of them, offline, and says how many
 // changes were refused for want of the network.
 //
-//   desk_replay_child make   <server> <dir> <first> <count>
+//   desk_replay_child make   <server> <dir> <first> <count> [lines]   lines:
+//       a new job, then lines on it only
 //   desk_replay_child replay <server> <dir> <timeout ms>
+//   desk_replay_child probe  <server> <dir>   offline, drops every fourth
+//       queued job line and changes the others, and says which were refused
+//       for want of the network, which were dropped and which changed (by
+//       their tags)
 //   desk_replay_child lines  <server> <dir> <count> <lost>   lost 1: the first
 //       line's sends time out (it may be on the service), 0: none leaves
 //   desk_replay_child edit   <server> <dir> <count>
@@ -41,7 +46,11 @@ struct Child {
     int count = 0;
     int timeoutMs = 300;
     bool lost = false;
+    bool linesOnly = false;
 };
+
+// The tags of the writes, joined with commas.
+QString joined(const QStringList& tags) { return tags.join(u','); }
 
 // The queued line of number i: its temporary id, the first one being -1001.
 QString linePath(int i) { return QStringLiteral("/shop/jobs/12/lines/%1").arg(-1001 - i); }
@@ -153,13 +162,36 @@ rt::Task<int> runChild(Child c) {
         co_return 0;
     }
 
+    if (c.mode == u"probe") {
+        QStringList refused, dropped, changed;
+        int i = 0;
+        for (const auto& w : desk.items()) {
+            if (w.kind != u"job.line" || !w.temp) continue;
+            const QString tag = QString::fromStdString(w.body.value("tag", ""));
+            const bool drop = i++ % 4 == 0;
+            try {
+                auto t = desk.call(drop ? "DELETE" : "POST", w.path + u'/' + QString::number(*w.temp),
+                                   drop ? rt::Json::object() : rt::Json{{"qty", 2}}, std::nullopt);
+                co_await std::move(t);
+            } catch (const mer::DeskNeedsNet&) {
+                refused << tag;
+                continue;
+            } catch (const mer::DeskQueued&) {
+            }
+            (drop ? dropped : changed) << tag;
+        }
+        std::printf("refused=%s dropped=%s changed=%s\n", joined(refused).toUtf8().constData(),
+                    joined(dropped).toUtf8().constData(), joined(changed).toUtf8().constData());
+        co_return 0;
+    }
+
     if (c.mode == u"make") {
         qint64 jobTemp = 0;
         for (int i = c.first; i < c.first + c.count; ++i) {
             const std::string tag = "t" + std::to_string(i);
             QString path;
             rt::Json body{{"tag", tag}};
-            switch ((i - c.first) % 5) {
+            switch (c.linesOnly ? std::min(i - c.first, 1) : (i - c.first) % 5) {
             case 0: path = QStringLiteral("/shop/jobs"); body["car"] = "Kia"; break;
             case 1: path = QStringLiteral("/shop/jobs/%1/lines").arg(jobTemp); body["name"] = "oil"; body["price"] = 5; break;
             case 2: path = QStringLiteral("/shop/docs/%1/pay").arg(jobTemp); body["amount"] = 5; break;
@@ -171,7 +203,7 @@ rt::Task<int> runChild(Child c) {
                 co_await std::move(t);
             } catch (const mer::NetworkException&) {
             }
-            if ((i - c.first) % 5 == 0) jobTemp = *desk.items().back().temp;
+            if (i == c.first || (!c.linesOnly && (i - c.first) % 5 == 0)) jobTemp = *desk.items().back().temp;
             clock.advance(std::chrono::milliseconds(1));
         }
         auto settling = desk.settle();
@@ -204,7 +236,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: desk_replay_child make|replay|lines|edit|droplines <server> <dir> ...\n");
+        std::fprintf(stderr,
+                     "usage: desk_replay_child make|replay|lines|edit|droplines|probe <server> <dir> ...\n");
         return 2;
     }
     Child c;
@@ -215,6 +248,9 @@ int main(int argc, char** argv) {
         if (args.size() < 6) return 2;
         c.first = args[4].toInt();
         c.count = args[5].toInt();
+        c.linesOnly = args.size() > 6 && args[6] == u"lines";
+    } else if (c.mode == u"probe") {
+        // nothing more to read
     } else if (c.mode == u"lines") {
         if (args.size() < 6) return 2;
         c.count = args[4].toInt();

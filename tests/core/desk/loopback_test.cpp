@@ -12,7 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstring>
+#include <functional>
 #include <random>
+#include <set>
 
 using namespace desktest;
 
@@ -244,22 +247,31 @@ struct ChildRun {
     QByteArray out;
 };
 
-ChildRun runChild(const QStringList& args, std::optional<std::chrono::milliseconds> killAfter) {
+// Runs the desk program to its end, or kills it with SIGKILL after
+// `killAfter`, or once `killWhen` holds (it is asked between events).
+ChildRun runChild(const QStringList& args, std::optional<std::chrono::milliseconds> killAfter,
+                  const std::function<bool()>& killWhen = {}) {
     QProcess p;
     p.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/desk_replay_child"));
     p.setArguments(args);
     p.start();
     ChildRun out;
     if (!p.waitForStarted(10000)) return out;
+    const auto kill = [&] {
+        if (p.state() == QProcess::Running) {
+            out.killed = true;
+            p.kill();  // SIGKILL
+        }
+    };
     rt::Timer killer;
-    if (killAfter)
-        killer = rt::Timer(rt::Clock::system(), *killAfter, [&] {
-            if (p.state() == QProcess::Running) {
-                out.killed = true;
-                p.kill();  // SIGKILL
-            }
-        });
-    while (p.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (killAfter) killer = rt::Timer(rt::Clock::system(), *killAfter, kill);
+    while (p.state() != QProcess::NotRunning) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (killWhen && !out.killed && killWhen()) {
+            kill();
+            p.waitForFinished(10000);
+        }
+    }
     out.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     out.out = p.readAllStandardOutput() + p.readAllStandardError();
     return out;
@@ -357,5 +369,108 @@ TEST(DeskQueuedEdits, ALineThatNeverLeftCanBeChangedAfterTheDeskWasKilled) {
                                     .arg(lines / 2)
                                     .toUtf8();
         EXPECT_TRUE(edit.out.startsWith(want)) << "lost " << c.lost << ": " << edit.out.toStdString();
+    }
+}
+
+// ---- claims after a kill mid-replay ---------------------------------------------------------
+
+namespace {
+
+std::set<std::string> tagsIn(const QByteArray& out, const char* field) {
+    std::set<std::string> tags;
+    for (const QByteArray& part : out.trimmed().split(' '))
+        if (part.startsWith(field))
+            for (const QByteArray& tag : part.mid(qsizetype(std::strlen(field))).split(','))
+                if (!tag.isEmpty()) tags.insert(tag.toStdString());
+    return tags;
+}
+
+}  // namespace
+
+TEST(DeskClaimsAfterAKill, OnlyLinesThatMayHaveLeftAreRefusedAfterTheDeskIsKilledMidReplay) {
+    // A job and its lines, queued offline, are replayed against the shop
+    // server; the desk program is killed with SIGKILL at random points of the
+    // replay. After each kill a new desk program on the same stores, offline,
+    // drops every fourth line still queued and changes the others. A line
+    // that reached the server can no longer be changed here (it is refused
+    // for want of the network); of the lines that never reached it, only the
+    // few claimed for the sends about to go out may be refused. In the end
+    // every line is on the server once, but for those dropped here, which
+    // never reach it.
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds every;  // each answer takes this long
+        bool held;                        // one line is held 2.5 s in the server, and the kill comes meanwhile
+    };
+    const int writes = 200;  // the job, then its lines
+    const int kills = 3;
+    const int mostRefused = 8;
+    std::mt19937 rng(109);
+    for (const Case& c : {Case{"fast answers", 0ms, false}, Case{"answers in 20 ms", 20ms, false},
+                          Case{"a line held 2.5 s", 0ms, true}}) {
+        SCOPED_TRACE(c.name);
+        mtest::DeskShopServer server;
+        server.setRecording(false);
+        mtest::DeskShopServer::Faults f;
+        f.answerDelay = c.every;
+        const std::string heldTag = "t37";
+        if (c.held) {
+            f.holdTag = heldTag;
+            f.hold = 2500ms;
+        }
+        server.setFaults(f);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto made = runChild({"make", server.baseUrl(), dir.path(), "0", QString::number(writes), "lines"},
+                                   std::nullopt);
+        ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
+        std::set<std::string> dropped;
+        for (int k = 0; k < kills; ++k) {
+            const int arrived = int(server.applied().size());
+            const int left = writes - arrived - int(dropped.size());
+            ASSERT_GT(left, 20);
+            // Killed once a random number of the writes left have arrived
+            // (or a while after the held line arrived), a little later still.
+            const int target = arrived + std::uniform_int_distribution<int>(1, left / 3)(rng);
+            const auto after = c.held && k == 0 ? std::chrono::milliseconds(std::uniform_int_distribution<int>(200, 2200)(rng))
+                                                : std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 4)(rng));
+            std::optional<std::chrono::steady_clock::time_point> due;
+            const auto killWhen = [&] {
+                const bool reached = c.held && k == 0 ? server.applied().count(heldTag) > 0
+                                                      : int(server.applied().size()) >= target;
+                if (reached && !due) due = std::chrono::steady_clock::now() + after;
+                return due && std::chrono::steady_clock::now() >= *due;
+            };
+            const auto replay = runChild({"replay", server.baseUrl(), dir.path(), "5000"}, std::nullopt, killWhen);
+            ASSERT_TRUE(replay.killed) << "the replay ended before its kill: " << replay.out.toStdString();
+
+            // The probe sends nothing: what the server has once it ended is
+            // what arrived before the kill.
+            const auto probe = runChild({"probe", server.baseUrl(), dir.path()}, std::nullopt);
+            ASSERT_EQ(probe.exitCode, 0) << probe.out.toStdString();
+            std::set<std::string> onServer;
+            for (const auto& [tag, n] : server.applied()) onServer.insert(tag);
+            const auto refused = tagsIn(probe.out, "refused=");
+            const auto droppedNow = tagsIn(probe.out, "dropped=");
+            const auto changed = tagsIn(probe.out, "changed=");
+            // A line on the server is never changed or dropped here.
+            for (const auto* set : {&droppedNow, &changed})
+                for (const auto& tag : *set) EXPECT_FALSE(onServer.count(tag)) << tag << " reached the server, yet it was changed here";
+            int neverLeft = 0;
+            for (const auto& tag : refused) neverLeft += onServer.count(tag) ? 0 : 1;
+            EXPECT_LE(neverLeft, mostRefused) << "kill " << k << ": " << refused.size() << " refused";
+            dropped.insert(droppedNow.begin(), droppedNow.end());
+        }
+        const auto last = runChild({"replay", server.baseUrl(), dir.path(), "5000"}, std::nullopt);
+        ASSERT_EQ(last.exitCode, 0) << last.out.toStdString();
+        EXPECT_TRUE(last.out.contains("left=0")) << last.out.toStdString();
+        for (int i = 0; i < writes; ++i) {
+            const std::string tag = "t" + std::to_string(i);
+            const auto it = server.applied().find(tag);
+            const int times = it == server.applied().end() ? 0 : it->second;
+            EXPECT_EQ(times, dropped.count(tag) ? 0 : 1) << tag;
+            if (i > 0 && times > 0) EXPECT_EQ(server.parentOf().at(tag), "t0") << tag;
+        }
     }
 }

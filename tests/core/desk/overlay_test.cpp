@@ -2,7 +2,10 @@
 // of queued writes.
 #include "desk_fixture.h"
 
+#include "lib/core/desk/offline/offline_routes.h"
 #include "runtime/time.h"
+
+#include <algorithm>
 
 using namespace desktest;
 using mer::DeskOut;
@@ -449,4 +452,40 @@ TEST_F(DeskFixture, AReadIsChangedOnlyByTheWritesThatCanChangeItsPage) {
                 changed += every != answer ? 1 : 0;
             }
     EXPECT_GT(changed, 40);  // the queue does change most pages
+}
+
+// The queued writes a later write may change here are job lines and the
+// writes a till page shows as its entries (they may be voided): every write
+// with a temporary id that adds a row to the till page is one of them, and
+// no other.
+TEST_F(DeskOverlay, TheWritesATillPageShowsAreThoseChangedHere) {
+    struct Case {
+        const char* kind;
+        const char* method;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"job.take", "POST", "/shop/jobs"},           {"job.line", "POST", "/shop/jobs/41/lines"},
+        {"doc.pay", "POST", "/shop/docs/41/pay"},     {"sale", "POST", "/shop/sell"},
+        {"contact.new", "POST", "/shop/contacts"},    {"contact.pay", "POST", "/shop/contacts/41/pay"},
+        {"till.write", "POST", "/shop/cash"},         {"item.new", "POST", "/shop/items"},
+        {"item.count", "POST", "/shop/items/41/count"}, {"purchase", "POST", "/shop/purchases"},
+    };
+    // Every route whose writes take a temporary id is in the table.
+    for (const mer::DeskRoute& r : mer::deskRoutes()) {
+        if (!r.creates() && !r.keyed() && r.kind() != u"job.line") continue;
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return r.kind() == QLatin1String(c.kind); }))
+            << r.kind().toStdString();
+    }
+    const char* body =
+        R"({"amount":5,"paid":5,"lines":[{"qty":1,"price":5}],"name":"x","kind":"put","qty":1,"price":5,"car":"Kia"})";
+    for (const Case& c : cases) {
+        const auto w = out(c.kind, c.method, c.path, body, -1007);
+        ASSERT_EQ(mer::deskRoute(w.method, w.path)->kind(), w.kind) << c.kind;
+        const auto till = apply(w, "/shop/cash", J(R"({"isToday":true,"currency":"IQD","rows":[],"accounts":[]})"));
+        ASSERT_TRUE(till) << c.kind;
+        const bool row = std::any_of(till->at("rows").begin(), till->at("rows").end(),
+                                     [](const rt::Json& r) { return r.value("id", 0) == -1007; });
+        EXPECT_EQ(mer::deskChangedHere(w.kind), row || w.kind == u"job.line") << c.kind;
+    }
 }

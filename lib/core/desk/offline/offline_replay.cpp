@@ -19,11 +19,35 @@ constexpr auto kReplayTimeout = 6000ms;
 constexpr auto kProbeTimeout = 5000ms;
 constexpr auto kBackoffFirst = 5s;
 constexpr auto kBackoffMost = 300s;
-// Writes claimed ahead of the next one to send, at most: a commit of claims
-// that takes longer than sending this many writes makes the pass wait.
-constexpr int kClaimsMost = 256;
-// While commits of claims take longer than a turn, at least this many.
-constexpr int kClaimsLeast = 32;
+// Writes a later one may change here (deskChangedHere) claimed ahead of the
+// next one to send, at most. After a kill, these and the one then on its way
+// are what may read as claimed without having reached the server: the
+// refusals a user can meet, 8 at most. A commit of claims that takes longer
+// than sending half of them makes the pass wait.
+constexpr int kClaimsMost = 7;
+// Claims on writes not sent yet, in all, per such claim ahead. The other
+// writes with a temporary id (a new job, contact or item) are changed here
+// only by voiding a till entry of theirs, which no till page shows: their
+// claims cost the user nothing after a kill, and claimed along with the
+// others they keep the commits few. The replay bench's rate at 1,000 queued
+// writes of its mix (two in five a later one may change) needs them.
+constexpr int kClaimsPerChange = 4;
+
+// Claims on writes not sent yet: all of them, and those on writes a later
+// one may change here.
+struct Unsent {
+    int all = 0;
+    int changeable = 0;
+};
+Unsent unsentClaims(const DeskQueue& q, const QSet<QString>& sent) {
+    Unsent n;
+    for (const QString& id : q.claims()) {
+        if (sent.contains(id)) continue;
+        ++n.all;
+        if (const DeskOut* w = q.find(id); w && deskChangedHere(w->kind)) ++n.changeable;
+    }
+    return n;
+}
 
 // A transport failure after which the request cannot have reached the server.
 bool neverLeft(const NetworkException& e) {
@@ -66,22 +90,23 @@ DeskOut withoutBody(const DeskOut& w) {
 // did the write.
 bool appliedUnread(const ApiException& e) { return e.status() >= 200 && e.status() <= 299; }
 
-// The claims commits of one pass. `ahead` is how many writes beyond the next
-// one to send hold a stored claim. A commit of claims is started once the one
+// The claims commits of one pass. `ahead` is how many writes a later one may
+// change here, beyond the next one to send, hold a stored claim, kClaimsMost
+// at most; the other writes with a temporary id among them are claimed with
+// them (all() in all at most). A commit of claims is started once the one
 // before it has ended and half of those claims are used, for the writes that
 // refill them to `ahead`; the pass sends meanwhile only writes whose claims
 // are stored, so it never waits while the half left covers the time of a
-// commit. `ahead` keeps three times the writes sent during the last commit
-// (with room for a slower one), at least kClaimsLeast while commits take
-// longer than a turn (their time varies with the disk's load), lets a surplus
-// go slowly and grows fourfold when the pass had to wait. Commits that end before the turn that
-// asks for them (a store in memory) need none: after a kill, only the writes
-// then on their way read as claimed.
+// commit. `ahead` keeps three times such writes sent during the last commit
+// (with room for a slower one), lets a surplus go one at a time and doubles
+// when the pass had to wait. Commits that end before the turn that asks for
+// them (a store in memory) need none: after a kill, only the writes then on
+// their way read as claimed.
 struct ClaimRun {
     rt::SharedFuture<void> save;  // the last commit of claims
     QSet<QString> unstored;       // the claims it stores
     int ahead = 0;
-    int answered = 0;  // answers taken in by the pass
+    int answered = 0;  // answers to writes a later one may change here, taken in by the pass
     // Of the last commit, until its end is taken into account: answers
     // before it started, whether it went on beyond the turn that asked for
     // it, and whether the pass waited for it.
@@ -103,17 +128,19 @@ struct ClaimRun {
     // The claims left ahead at which the next commit starts: half of them,
     // so that a commit holds several claims, not one per write sent.
     int refillAt() const { return ahead / 2; }
+    // Claims on writes not sent yet, in all, at most.
+    int all() const { return kClaimsPerChange * ahead + 1; }
     // Once the commit has ended: its claims are stored, and `ahead` follows
     // what was sent meanwhile.
     void settle() {
         if (!open || !save.isDone()) return;
         open = false;
         unstored.clear();
-        const int need = std::max(3 * (answered - answeredBefore + 1), kClaimsLeast);
+        const int need = 3 * (answered - answeredBefore + 1);
         if (waited)
-            ahead = std::max(4 * ahead, need);
+            ahead = std::max(2 * ahead, need);
         else if (async)
-            ahead = std::max(need, ahead - ahead / 8);
+            ahead = std::max(need, ahead - 1);
         else
             ahead /= 2;
         ahead = std::min(ahead, kClaimsMost);
@@ -186,20 +213,25 @@ bool DeskReplay::releaseFresh(DeskPlace& p) {
     return any;
 }
 
-std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, int count, DeskQueue::Seq& reach) {
-    // From `from` on, in queue order: up to `count` waiting writes with a
-    // temporary id and no claim yet are claimed; `reach` is the last write
-    // looked at, where the next claims start.
+std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, int changeable, int all,
+                                            DeskQueue::Seq& reach) {
+    // From `from` on, in queue order: waiting writes with a temporary id and
+    // no claim yet are claimed until no room is left; `reach` is the last
+    // write looked at, where the next claims start.
     const DeskQueue& q = p.queue();
     std::vector<QString> claimed;
     int looked = 0;
     for (auto it = q.waitingSeqs().lower_bound(from);
-         it != q.waitingSeqs().end() && int(claimed.size()) < count && looked < 4 * count; ++it, ++looked) {
-        reach = *it;
+         it != q.waitingSeqs().end() && looked < 4 * kClaimsPerChange * (kClaimsMost + 1); ++it, ++looked) {
         const DeskOut& w = q.at(*it);
-        if (!w.temp || q.claimed(w.id)) continue;
-        claimFresh(p, w.id);
-        claimed.push_back(w.id);
+        if (w.temp && !q.claimed(w.id)) {
+            const bool changes = deskChangedHere(w.kind);
+            if (int(claimed.size()) >= all || (changes && changeable <= 0)) break;
+            claimFresh(p, w.id);
+            claimed.push_back(w.id);
+            if (changes) --changeable;
+        }
+        reach = *it;
     }
     return claimed;
 }
@@ -227,6 +259,11 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     // reads as claimed.
     ClaimRun claims;
     DeskQueue::Seq reach = 0;  // the last write the claims looked at
+    // The claimed writes the pass has not sent: those it claimed ahead, and
+    // those a run before it left claimed (they go first). They are what
+    // reads as claimed after a kill without having left, so they count
+    // against `ahead`.
+    const auto unsent = [&p, &sentThisPass] { return unsentClaims(p->queue(), sentThisPass); };
     // What the last answer left to do (its page cached, a save started, the
     // listeners told), done as soon as the next write is on its way: it then
     // takes place while that request travels. Done before anything else is
@@ -281,9 +318,11 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 continue;  // look again: the queue may have changed meanwhile
             }
             if (!p->queue().claimed(id)) {
+                const Unsent u = unsent();
                 claimFresh(*p, id);
                 reach = *seq;
-                std::vector<QString> ids = claimAhead(*p, *seq + 1, claims.ahead, reach);
+                std::vector<QString> ids =
+                    claimAhead(*p, *seq + 1, claims.ahead - u.changeable, claims.all() - 1 - u.all, reach);
                 ids.push_back(id);
                 claims.begin(*p, std::move(ids));
             }
@@ -349,15 +388,16 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             core.link.ok();
             marks(*p).backoff.erase(id);
             changed = true;
+            if (deskChangedHere(w.kind)) ++claims.answered;
             behind = through(*p, *seq, std::move(w), std::move(*answer));
             // The next claims are stored while the writes already claimed are
             // sent: enough of them that the next write to send and `ahead`
-            // more behind it hold a claim.
-            ++claims.answered;
+            // more behind it that a later one may change here hold a claim.
             claims.settle();
-            if (!claims.open && int(marks(*p).fresh.size()) <= claims.refillAt()) {
+            if (const Unsent u = unsent();
+                !claims.open && u.changeable <= claims.refillAt() && u.all <= claims.all() / 2) {
                 const DeskQueue::Seq from = std::max(*seq, reach) + 1;
-                claims.begin(*p, claimAhead(*p, from, claims.ahead + 1 - int(marks(*p).fresh.size()), reach));
+                claims.begin(*p, claimAhead(*p, from, claims.ahead + 1 - u.changeable, claims.all() - u.all, reach));
             }
             continue;
         }

@@ -7,11 +7,14 @@
 // A write that a later write may change here (it has a temporary id) holds a
 // stored claim from just before it is sent until it has left the queue; a
 // claim whose send could not have left the machine is let go again, on the
-// disk too. So after a crash or a kill only a write that may be on the
-// service reads as claimed, and every other queued write can still be
-// changed here. While the service was out of reach when last tried, a pass
-// asks it for "/shop" before it claims a write: a write queued offline is
-// saved once, with no claim stored only to be let go again.
+// disk too. The claims are stored a few writes ahead of the sends, so after a
+// crash or a kill a write reads as claimed when it may be on the service, or
+// when it is among the few claimed ahead of the one then on its way (of the
+// writes a user can change here, a job line or a till entry, 8 at most);
+// every other queued write can still be changed here. While the service was
+// out of reach when last tried, a pass asks it for "/shop" before it claims a
+// write: a write queued offline is saved once, with no claim stored only to
+// be let go again.
 #include "lib/core/desk/offline/offline_live.h"
 #include "lib/core/desk/offline/offline_place.h"
 #include "lib/core/service/api_errors.h"
@@ -97,9 +100,12 @@ private:
     // error answer counts): true when it did.
     rt::Task<bool> reachable();
     std::optional<rt::Instant> backoffUntil(const DeskPlace& p, const QString& writeId) const;
-    // Claims up to `count` waiting writes with a temporary id from `from` on;
-    // `reach` becomes the last write looked at. The ids it claimed.
-    std::vector<QString> claimAhead(DeskPlace& p, DeskQueue::Seq from, int count, DeskQueue::Seq& reach);
+    // Claims the waiting writes with a temporary id from `from` on, until
+    // `changeable` of them a later write may change here (deskChangedHere),
+    // or `all` in all, are claimed; `reach` becomes the last write looked at.
+    // The ids it claimed.
+    std::vector<QString> claimAhead(DeskPlace& p, DeskQueue::Seq from, int changeable, int all,
+                                    DeskQueue::Seq& reach);
 
     DeskCore& core_;
     DeskLive& live_;

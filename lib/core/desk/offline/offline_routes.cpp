@@ -63,4 +63,9 @@ const DeskRoute* deskRoute(QStringView method, const QString& path) {
     return nullptr;
 }
 
+bool deskChangedHere(QStringView kind) {
+    return kind == u"job.line" || kind == u"doc.pay" || kind == u"sale" || kind == u"purchase" ||
+           kind == u"contact.pay" || kind == u"till.write";
+}
+
 }  // namespace mer

@@ -39,5 +39,9 @@ const std::vector<DeskRoute>& deskRoutes();
 // The first route whose method equals `method` exactly and whose pattern
 // matches `path` (no query); nullptr when none does.
 const DeskRoute* deskRoute(QStringView method, const QString& path);
+// A queued write of the kind may be changed here while it waits: a job line
+// (changed or dropped in place) or a write that shows as a till entry
+// (voided in place).
+bool deskChangedHere(QStringView kind);
 
 }  // namespace mer

@@ -153,6 +153,8 @@ public:
     // to) and no answer said it was not applied. A queued write is changed
     // here only while it holds no claim.
     bool claimed(const QString& id) const { return claims_.contains(id); }
+    // The ids of the claimed writes in the queue.
+    const QSet<QString>& claims() const { return claims_; }
     void claim(const QString& id);
     void release(const QString& id);
 
