@@ -202,10 +202,88 @@ TEST(DeskCache, AnAnswerKeptSoonGoesBeforeTheCachesNextStep) {
     mer::KvEntries entries;
     std::vector<std::pair<QString, QByteArray>> blobsOut;
     std::vector<std::pair<QString, QString>> removes;
-    cache.take(entries, blobsOut, removes);
+    std::vector<QString> cleared;
+    cache.take(entries, blobsOut, removes, cleared);
     EXPECT_EQ(entryOf(entries, card), J(R"({"at":"2026-01-01T10:00:02.000000Z","j":{"v":2}})"));
     EXPECT_EQ(entryOf(entries, doc), J(R"({"at":"2026-01-01T10:00:02.000000Z","j":{"v":3}})"));
     EXPECT_FALSE(cache.dirty());
+}
+
+namespace cache_search_test {
+
+// A save of the cache as the desk's saver makes it: the blobs, the entries in
+// one commit (unless a kill comes first), then the blobs the entries no
+// longer read cleared (those are returned).
+std::vector<QString> saveCache(mer::DeskCache& cache, mer::KvStore& kv, mer::BlobStore& blobs, bool killed = false) {
+    mer::KvEntries entries;
+    std::vector<std::pair<QString, QByteArray>> blobsOut;
+    std::vector<std::pair<QString, QString>> removes;
+    std::vector<QString> cleared;
+    cache.take(entries, blobsOut, removes, cleared);
+    for (auto& [name, bytes] : blobsOut) rt::waitFor(blobs.write(name, bytes));
+    if (killed) return {};
+    rt::waitFor(kv.setAll(std::move(entries)));
+    for (const QString& name : cleared) rt::waitFor(blobs.write(name, QByteArray()));
+    return cleared;
+}
+
+rt::Json longPage(int v) {
+    rt::Json page{{"v", v}};
+    page["t"] = std::string(50000, 'x');
+    return page;
+}
+
+}  // namespace cache_search_test
+
+// Each save of a long page writes the blob its stored entry does not read,
+// and the entry names it: a kill before the save commits leaves the entry
+// with the page it read. The blob it read is cleared once the save commits.
+// An entry of the earlier form (naming no blob) reads the first; one naming
+// a blob that is not its page's reads as no answer.
+TEST(DeskCache, ALongPageGoesToTheBlobItsStoredEntryDoesNotRead) {
+    using cache_search_test::longPage;
+    using cache_search_test::saveCache;
+    rt::FakeClock clock{rt::Instant::fromMicros(1767261600000000LL)};
+    mer::MemoryKvStore kv;
+    mer::MemoryBlobStore blobs;
+    const mer::DeskKeys keys(mer::DeskScope{7, QString()});
+    const QString page = QStringLiteral("/shop/jobs/12/card");
+    const QString hash = mer::DeskCache::hashOf(page);
+    const QString entry = keys(QStringLiteral("c.") + hash), first = keys.blob(hash), second = first + QStringLiteral("-1");
+    const auto shown = [&] {
+        mer::DeskCache fresh(kv, blobs, clock, keys);  // as after a restart
+        const auto c = rt::waitFor(fresh.cached(page));
+        return c ? jField(c->answer, "v") : rt::Json();
+    };
+    const auto read = [&](const QString& blob) { return rt::waitFor(blobs.read(blob)).value_or(QByteArray()); };
+
+    // Stored by an earlier program: the entry names no blob, the first holds the page.
+    rt::waitFor(kv.setString(entry, QStringLiteral(R"({"at":"2026-01-01T10:00:00.000000Z","blob":true})")));
+    rt::waitFor(blobs.write(first, QByteArray::fromStdString(rt::dumpJson(longPage(1)))));
+    EXPECT_EQ(shown(), 1);
+
+    mer::DeskCache cache(kv, blobs, clock, keys);
+    for (int v = 2; v <= 4; ++v) {
+        SCOPED_TRACE(v);
+        const QString before = v % 2 == 0 ? first : second, now = v % 2 == 0 ? second : first;
+        cache.stage(page, longPage(v));
+        saveCache(cache, kv, blobs, true);  // killed after the blob, before the commit
+        EXPECT_EQ(shown(), v - 1);
+        cache.stage(page, longPage(v));
+        EXPECT_EQ(saveCache(cache, kv, blobs), std::vector<QString>{before});
+        EXPECT_EQ(jText(jField(*kv.getJson(entry), "name")), now);
+        EXPECT_EQ(shown(), v);
+        EXPECT_TRUE(read(before).isEmpty());
+    }
+    // Smaller again: the page is in the entry, its blob cleared after the commit.
+    cache.stage(page, J(R"({"v":5})"));
+    EXPECT_EQ(saveCache(cache, kv, blobs), std::vector<QString>{second});
+    EXPECT_EQ(shown(), 5);
+    EXPECT_TRUE(read(first).isEmpty() && read(second).isEmpty());
+
+    rt::waitFor(blobs.write(QStringLiteral("desk-7-other"), QByteArray::fromStdString(rt::dumpJson(longPage(6)))));
+    rt::waitFor(kv.setString(entry, QStringLiteral(R"({"at":"2026-01-01T10:00:00.000000Z","blob":true,"name":"desk-7-other"})")));
+    EXPECT_EQ(shown(), rt::Json());
 }
 
 // A page let go from the index with its answer in the blob store, and kept
@@ -215,15 +293,7 @@ TEST(DeskCache, APageKeptAgainAfterItWasLetGoClearsItsBlob) {
     mer::MemoryKvStore kv;
     mer::MemoryBlobStore blobs;
     mer::DeskCache cache(kv, blobs, clock, mer::DeskKeys(mer::DeskScope{7, QString()}));
-    const auto save = [&] {
-        mer::KvEntries entries;
-        std::vector<std::pair<QString, QByteArray>> blobsOut;
-        std::vector<std::pair<QString, QString>> removes;
-        cache.take(entries, blobsOut, removes);
-        for (auto& [name, bytes] : blobsOut) rt::waitFor(blobs.write(name, bytes));
-        rt::waitFor(kv.setAll(std::move(entries)));
-        return blobsOut;
-    };
+    const auto save = [&] { return cache_search_test::saveCache(cache, kv, blobs); };
     rt::Json big = J(R"({"v":1})");
     big["t"] = std::string(50000, 'x');
     cache.stage(QStringLiteral("/shop/p0"), big);
@@ -236,9 +306,9 @@ TEST(DeskCache, APageKeptAgainAfterItWasLetGoClearsItsBlob) {
     }
     clock.advance(std::chrono::seconds(1));
     cache.stage(QStringLiteral("/shop/p0"), J(R"({"v":2})"));  // /shop/p0 was let go just now
-    const auto written = save();
-    EXPECT_TRUE(std::any_of(written.begin(), written.end(),
-                            [&](const auto& b) { return b.first == blob && b.second.isEmpty(); }));
+    const auto cleared = save();
+    EXPECT_TRUE(std::find(cleared.begin(), cleared.end(), blob) != cleared.end());
+    EXPECT_TRUE(rt::waitFor(blobs.read(blob)).value_or(QByteArray("x")).isEmpty());
 }
 
 TEST_F(DeskFixture, ReadPathRules) {

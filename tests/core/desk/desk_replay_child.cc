@@ -8,11 +8,18 @@
 //
 //   desk_replay_child make   <server> <dir> <first> <count> [lines]   lines:
 //       a new job, then lines on it only
-//   desk_replay_child replay <server> <dir> <timeout ms>
+//   desk_replay_child replay <server> <dir> <timeout ms> [blob n]   blob n: the
+//       program stops itself with SIGKILL once the n-th blob of a desk page
+//       it writes is on the disk (renamed into place), before the save that
+//       wrote it commits
 //   desk_replay_child probe  <server> <dir>   offline, drops every fourth
 //       queued job line and changes the others, and says which were refused
 //       for want of the network, which were dropped and which changed (by
 //       their tags)
+//   desk_replay_child cardlines <server> <dir> <job> <count>   reads the job's
+//       card online (the desk keeps it), then queues lines on it offline
+//   desk_replay_child card <server> <dir> <job>   offline, the job's card as the
+//       desk shows it: the names of its lines, its total and the lines' sum
 //   desk_replay_child lines  <server> <dir> <count> <lost>   lost 1: the first
 //       line's sends time out (it may be on the service), 0: none leaves
 //   desk_replay_child edit   <server> <dir> <count>
@@ -32,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -47,6 +55,29 @@ struct Child {
     int timeoutMs = 300;
     bool lost = false;
     bool linesOnly = false;
+    int killAtBlob = 0;  // 0: never
+    qint64 job = 0;
+};
+
+// The blob store of the program, which stops the program with SIGKILL once
+// the n-th blob of a desk page it writes is on the disk: after the blob's
+// rename, before anything else of the save that wrote it.
+class KillingBlobs final : public mer::BlobStore {
+public:
+    KillingBlobs(mer::BlobStore& inner, int at) : inner_(inner), at_(at) {}
+    rt::Task<std::optional<QByteArray>> read(const QString& key) override { return inner_.read(key); }
+    rt::Task<void> write(const QString& key, QByteArray bytes) override {
+        const bool page = at_ > 0 && !bytes.isEmpty() && key.startsWith(u"desk-");
+        auto t = inner_.write(key, std::move(bytes));
+        co_await std::move(t);
+        if (page && ++written_ == at_) std::raise(SIGKILL);
+    }
+    rt::Task<void> removePrefixed(QString prefix) override { return inner_.removePrefixed(std::move(prefix)); }
+
+private:
+    mer::BlobStore& inner_;
+    const int at_;
+    int written_ = 0;
 };
 
 // The tags of the writes, joined with commas.
@@ -61,7 +92,8 @@ rt::Task<int> runChild(Child c) {
     prefs->registerWith(rt::ChannelRegistry::instance());
     auto opening = mer::PrefsKvStore::open();
     std::unique_ptr<mer::PrefsKvStore> kv = co_await std::move(opening);
-    mer::FileBlobStore blobs(c.dir + QStringLiteral("/blobs"));
+    mer::FileBlobStore files(c.dir + QStringLiteral("/blobs"));
+    KillingBlobs blobs(files, c.killAtBlob);
     auto http = rt::makeQtHttpClient(rt::Clock::system());
     mer::ApiClient::Config config;
     config.client = http.get();
@@ -73,12 +105,12 @@ rt::Task<int> runChild(Child c) {
     mer::ApiClient api(std::move(config));
     // Simulated time for the desk: a back-off period passes between rounds.
     rt::FakeClock clock(rt::Instant::fromMicros(1767261600000000LL));
-    const bool offline = c.mode != u"replay";
+    bool offline = c.mode != u"replay" && c.mode != u"cardlines";
     const auto limit = std::chrono::milliseconds(c.timeoutMs);
     const bool lost = c.lost;
     mer::DeskSync desk(
         blobs, *kv,
-        [&api, &clock, offline, limit, lost](QByteArray method, QString path, std::optional<rt::Json> body,
+        [&api, &clock, &offline, limit, lost](QByteArray method, QString path, std::optional<rt::Json> body,
                                              mer::ApiHeaders headers, std::optional<mer::ApiQuery> query,
                                              std::optional<std::chrono::milliseconds> timeout) -> rt::Task<rt::Json> {
             if (offline) {
@@ -185,6 +217,42 @@ rt::Task<int> runChild(Child c) {
         co_return 0;
     }
 
+    const QString card = QStringLiteral("/shop/jobs/%1/card").arg(c.job);
+    if (c.mode == u"cardlines") {
+        // Online, the card is read and kept; then the lines wait offline.
+        auto reading = desk.call("GET", card, std::nullopt, std::nullopt);
+        co_await std::move(reading);
+        offline = true;
+        for (int i = 0; i < c.count; ++i) {
+            try {
+                auto t = desk.call("POST", QStringLiteral("/shop/jobs/%1/lines").arg(c.job),
+                                   rt::Json{{"name", "n" + std::to_string(i)}, {"qty", 1}, {"price", 5}}, std::nullopt);
+                co_await std::move(t);
+            } catch (const mer::NetworkException&) {
+            }
+        }
+        auto settling = desk.settle();
+        co_await std::move(settling);
+        std::printf("queued=%d\n", desk.waiting());
+        co_return 0;
+    }
+    if (c.mode == u"card") {
+        auto reading = desk.call("GET", card, std::nullopt, std::nullopt);
+        const rt::Json shown = co_await std::move(reading);
+        QStringList names;
+        qint64 sum = 0;
+        for (const auto& l : shown.value("lines", rt::Json::array())) {
+            // A queued line's name carries the provisional word after a space.
+            const QString name = QString::fromStdString(l.value("name", ""));
+            names << name.section(u' ', 0, 0);
+            sum += l.value("total", qint64(0));
+        }
+        const qint64 total = shown.value("money", rt::Json::object()).value("total", qint64(-1));
+        std::printf("total=%lld sum=%lld names=%s\n", static_cast<long long>(total), static_cast<long long>(sum),
+                    joined(names).toUtf8().constData());
+        co_return 0;
+    }
+
     if (c.mode == u"make") {
         qint64 jobTemp = 0;
         for (int i = c.first; i < c.first + c.count; ++i) {
@@ -237,7 +305,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() < 4) {
         std::fprintf(stderr,
-                     "usage: desk_replay_child make|replay|lines|edit|droplines|probe <server> <dir> ...\n");
+                     "usage: desk_replay_child make|replay|lines|edit|droplines|probe|cardlines|card <server> <dir> ...\n");
         return 2;
     }
     Child c;
@@ -249,6 +317,13 @@ int main(int argc, char** argv) {
         c.first = args[4].toInt();
         c.count = args[5].toInt();
         c.linesOnly = args.size() > 6 && args[6] == u"lines";
+    } else if (c.mode == u"cardlines") {
+        if (args.size() < 6) return 2;
+        c.job = args[4].toLongLong();
+        c.count = args[5].toInt();
+    } else if (c.mode == u"card") {
+        if (args.size() < 5) return 2;
+        c.job = args[4].toLongLong();
     } else if (c.mode == u"probe") {
         // nothing more to read
     } else if (c.mode == u"lines") {
@@ -263,6 +338,7 @@ int main(int argc, char** argv) {
     } else {
         if (args.size() < 5) return 2;
         c.timeoutMs = args[4].toInt();
+        if (args.size() > 6 && args[5] == u"blob") c.killAtBlob = args[6].toInt();
     }
     try {
         return rt::waitFor(runChild(c));

@@ -76,8 +76,11 @@ TEST_F(DeskFixture, ALongAnswerIsGivenAndStoredAsItCame) {
     EXPECT_EQ(rt::dumpJson(got), text) << "the same rows in the same order";
     // The stored form: the entry marks the blob, which holds the answer's text.
     const QString name = *desk->keyOf(entryName(QStringLiteral("/shop/jobs")));
-    EXPECT_EQ(kv.getString(name), QStringLiteral(R"({"at":"2026-01-01T10:00:00.000000Z","blob":true})"));
     ASSERT_EQ(blobs.blobs().size(), 1u);
+    const QString blob = blobs.blobs().begin()->first;
+    EXPECT_TRUE(blob.startsWith(u"desk-7-") && blob.endsWith(DeskSync::hashOf(QStringLiteral("/shop/jobs")))) << blob.toStdString();
+    EXPECT_EQ(kv.getString(name),
+              QStringLiteral(R"({"at":"2026-01-01T10:00:00.000000Z","blob":true,"name":"%1"})").arg(blob));
     EXPECT_EQ(blobs.blobs().begin()->second, QByteArray::fromStdString(text));
     // Offline: from memory, then after a restart from the blob.
     server.down = true;

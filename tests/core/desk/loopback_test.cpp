@@ -474,3 +474,58 @@ TEST(DeskClaimsAfterAKill, OnlyLinesThatMayHaveLeftAreRefusedAfterTheDeskIsKille
         }
     }
 }
+
+// ---- a page kept as a blob, and a kill before its save commits ------------------------------
+
+TEST(DeskBlobPageAfterAKill, ALongCardShowsEachLineOnceAfterAKillBetweenItsBlobAndItsCommit) {
+    // A job card too long for the key-value store (its page lies in the blob
+    // store), and lines queued on it offline. The replay sends them; the
+    // desk program stops itself with SIGKILL once the n-th blob of the card
+    // it writes is renamed into place, before the save that wrote it
+    // commits. Started again offline, the card shows each line once, with
+    // the total of its lines: the page it read before with the lines still
+    // queued, or the new page with the lines left queued.
+    const int seeded = 900, queued = 40;
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        mtest::LoopbackHttpServer server;
+        Shop shop;
+        rt::Json card{{"id", 12}, {"no", "W-12"}, {"status", "waiting"}, {"lines", rt::Json::array()},
+                      {"money", {{"discount", 0}, {"total", 0}, {"paid", 0}, {"left", 0}, {"payments", rt::Json::array()}}}};
+        for (int i = 0; i < seeded; ++i)
+            card["lines"].push_back(rt::Json{{"id", 5000 + i}, {"name", "s" + std::to_string(i) + "-oil-filter-and-labour"},
+                                             {"total", 5}});
+        card["money"]["total"] = 5 * seeded;
+        card["money"]["left"] = 5 * seeded;
+        ASSERT_GT(rt::dumpJsonText(card).size(), 48000);
+        shop.cards[12] = card;
+        server.setHandler([&shop](const mtest::RecordedRequest& r) { return shop.handle(r); });
+        const QString url = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+
+        const auto made = runChild({"cardlines", url, dir.path(), "12", QString::number(queued)}, std::nullopt);
+        ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
+        ASSERT_TRUE(made.out.startsWith("queued=" + QByteArray::number(queued))) << made.out.toStdString();
+        const auto replay = runChild({"replay", url, dir.path(), "5000", "blob", QString::number(n)}, std::nullopt);
+        ASSERT_EQ(replay.exitCode, -1) << "the program did not stop itself: " << replay.out.toStdString();
+        ASSERT_LE(shop.applied, queued);
+
+        const auto shown = [&] {
+            const auto read = runChild({"card", url, dir.path(), "12"}, std::nullopt);
+            EXPECT_EQ(read.exitCode, 0) << read.out.toStdString();
+            std::map<std::string, int> times;
+            for (const QByteArray& name : read.out.trimmed().split('=').last().split(',')) ++times[name.toStdString()];
+            for (int i = 0; i < seeded; ++i) EXPECT_EQ(times["s" + std::to_string(i) + "-oil-filter-and-labour"], 1);
+            for (int i = 0; i < queued; ++i) EXPECT_EQ(times["n" + std::to_string(i)], 1) << "n" << i;
+            const QByteArray total = QByteArray::number(5 * (seeded + queued));
+            EXPECT_TRUE(read.out.startsWith("total=" + total + " sum=" + total + " ")) << read.out.left(60).toStdString();
+        };
+        shown();
+        // Replayed to the end, the card is the server's, each line once.
+        const auto rest = runChild({"replay", url, dir.path(), "5000"}, std::nullopt);
+        ASSERT_EQ(rest.exitCode, 0) << rest.out.toStdString();
+        EXPECT_EQ(shop.applied, queued);
+        shown();
+    }
+}

@@ -176,25 +176,32 @@ bool DeskCache::kept(const QString& path) {
     return !path.contains(QStringLiteral("/live")) && !path.startsWith(QStringLiteral("/shop/find"));
 }
 
-bool DeskCache::hasBlob(const QString& hash) const {
-    // Only a marker ({"at":...,"blob":true}) says "blob": an entry holding an
-    // answer ({"at":"...","j":...}, as this cache writes it) is not read
+QString DeskCache::blobName(const QString& hash, bool second) const {
+    return second ? keys_.blob(hash) + QStringLiteral("-1") : keys_.blob(hash);
+}
+
+std::optional<QString> DeskCache::blobIn(const QString& hash, const rt::Json& entry) const {
+    if (!jFlag(jField(entry, "blob"))) return std::nullopt;
+    const std::optional<QString> name = jText(jField(entry, "name"));
+    if (!name) return blobName(hash, false);  // the form before entries named their blob
+    if (*name == blobName(hash, false) || *name == blobName(hash, true)) return name;
+    return std::nullopt;
+}
+
+std::optional<QString> DeskCache::storedBlob(const QString& hash) const {
+    const std::optional<QString> text = kv_.getString(entryOf(hash));
+    if (!text) return std::nullopt;
+    // Only a marker ({"at":...,"blob":true,...}) says "blob": an entry holding
+    // an answer ({"at":"...","j":...}, as this cache writes it) is not read
     // again to learn that it is none.
-    auto marker = [](const QString& text) -> std::optional<rt::Json> {
-        static const QString head = QStringLiteral("{\"at\":\"");
-        if (text.startsWith(head)) {
-            const qsizetype close = text.indexOf(u'"', head.size());
-            if (close > 0 && QStringView(text).mid(close + 1).startsWith(u",\"j\":")) return rt::Json::object();
-        }
-        if (!text.contains(QStringLiteral("\"blob\""))) return rt::Json::object();
-        return rt::tryParseJson(text);
-    };
-    // An answer still to be written has no blob yet: what is stored counts.
-    std::optional<rt::Json> value;
-    if (const auto it = entries_.constFind(hash); it != entries_.constEnd()) value = marker(*it);
-    if (!value)
-        if (const auto stored = kv_.getString(entryOf(hash))) value = marker(*stored);
-    return value && jFlag(jField(*value, "blob"));
+    static const QString head = QStringLiteral("{\"at\":\"");
+    if (text->startsWith(head)) {
+        const qsizetype close = text->indexOf(u'"', head.size());
+        if (close > 0 && QStringView(*text).mid(close + 1).startsWith(u",\"j\":")) return std::nullopt;
+    }
+    if (!text->contains(QStringLiteral("\"blob\""))) return std::nullopt;
+    const std::optional<rt::Json> entry = rt::tryParseJson(*text);
+    return entry ? blobIn(hash, *entry) : std::nullopt;
 }
 
 DeskCache::Stored DeskCache::storedOf(const rt::Json& answer) {
@@ -249,22 +256,32 @@ bool DeskCache::stage(const QString& key, quint64 turn, Stored stored, std::opti
     return true;
 }
 
-QString DeskCache::entryValue(const QString& hash, const QString& when, Stored stored, bool known) {
+QString DeskCache::entryValue(const QString& hash, const QString& when, Stored stored, bool known,
+                              std::vector<std::pair<QString, QByteArray>>& blobs,
+                              std::vector<QString>& cleared) const {
+    // The blob the stored entry reads stays as it is until this entry is
+    // committed, and is cleared then: an answer that fits the key-value store
+    // now lets go of the one an earlier, larger answer of the page left. A
+    // long answer always looks, whatever the index says, so as never to
+    // write over the blob a stored entry reads.
+    const std::optional<QString> before = known || !stored.inline_ ? storedBlob(hash) : std::nullopt;
     // Made in one piece: an answer's text is copied once, into its entry.
     QString value;
-    value.reserve(8 + when.size() + (stored.inline_ ? stored.tail.size() : 14));
+    value.reserve(8 + when.size() + (stored.inline_ ? stored.tail.size() : 96));
     value += QStringLiteral("{\"at\":\"");
     value += when;
     value += u'"';
     if (stored.inline_) {
-        // An answer that fits the key-value store now clears the blob an
-        // earlier, larger answer of the same page left behind.
-        if (known && hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
         value += stored.tail;
     } else {
-        blobsOut_.emplace_back(keys_.blob(hash), std::move(stored.blob));
-        value += QStringLiteral(",\"blob\":true}");
+        const QString name = blobName(hash, before == blobName(hash, false));
+        blobs.emplace_back(name, std::move(stored.blob));
+        // The name is the scope's digits and letters, the hash and a dash.
+        value += QStringLiteral(",\"blob\":true,\"name\":\"");
+        value += name;
+        value += QStringLiteral("\"}");
     }
+    if (before) cleared.push_back(*before);
     return value;
 }
 
@@ -287,17 +304,13 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
     const std::string name = rt::toUtf8(hash);
     const bool removing = !removes_.isEmpty() && removes_.remove(hash);
     const bool known = removing || cidx_->contains(name);
+    // Written out by the save that takes it; until then this answer is the
+    // entry, whatever was made of an earlier one.
     if (stored) {
         unwritten_.remove(hash);
-        entries_.insert(hash, entryValue(hash, when, std::move(*stored), known));
+        entries_.insert(hash, Made{when, now, std::move(*stored), known});
     } else {
-        // Written out by the save that takes it; until then this answer is
-        // the entry, whatever was made of an earlier one (a blob made for
-        // that one is cleared: this answer writes its own if it needs one).
-        if (const auto it = entries_.find(hash); it != entries_.end()) {
-            if (hasBlob(hash)) blobsOut_.emplace_back(keys_.blob(hash), QByteArray());
-            entries_.erase(it);
-        }
+        entries_.remove(hash);
         unwritten_.insert(hash, Unwritten{when, now, kept.answer, known});
     }
 
@@ -321,8 +334,9 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
     if (cidx_->size() > kIndexMax) {
         for (const std::string& gone : cidx_->cut(kIndexKeep)) {
             const QString h = rt::toQString(gone);
-            // Only an entry whose answer lies in the blob store has a blob to clear.
-            const QString blob = hasBlob(h) ? keys_.blob(h) : QString();
+            // Only an entry whose answer lies in the blob store has a blob to
+            // clear: the one it reads (one made since is not written now).
+            const QString blob = storedBlob(h).value_or(QString());
             entries_.remove(h);
             unwritten_.remove(h);
             removes_.insert(h, blob);
@@ -369,22 +383,30 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
         rt::OnWorker<rt::Json> copy{nullptr, [answer] { return rt::Json(*answer); }, {}, {}};
         co_return DeskCached{at, co_await copy};
     }
-    std::optional<rt::Json> entry;
-    if (const auto it = entries_.constFind(hash); it != entries_.constEnd()) entry = rt::tryParseJson(*it);
-    if (!entry) entry = kv_.getJson(entryOf(hash));
+    if (const auto it = entries_.constFind(hash); it != entries_.constEnd()) {
+        // Made, not written yet.
+        const rt::Instant at = it->at;
+        std::optional<rt::Json> answer;
+        if (it->stored.inline_) {
+            if (const auto entry = rt::tryParseJson(QStringLiteral("{\"at\":0") + it->stored.tail))
+                answer = jField(*entry, "j");
+        } else {
+            auto read = readText(it->stored.blob);
+            answer = co_await std::move(read);
+        }
+        if (!answer || !answer->is_object()) co_return std::nullopt;
+        co_return DeskCached{at, std::move(*answer)};
+    }
+    const std::optional<rt::Json> entry = kv_.getJson(entryOf(hash));
     if (!entry || !entry->is_object()) co_return std::nullopt;
     const auto t = jTime(jField(*entry, "at"));
     if (!t) co_return std::nullopt;
     rt::Json answer;
     if (jFlag(jField(*entry, "blob"))) {
-        std::optional<QByteArray> bytes;
-        const QString blob = keys_.blob(hash);
-        for (const auto& [n, b] : blobsOut_)
-            if (n == blob) bytes = b;
-        if (!bytes) {
-            auto r = blobs_.read(blob);
-            bytes = co_await std::move(r);
-        }
+        const std::optional<QString> blob = blobIn(hash, *entry);
+        if (!blob) co_return std::nullopt;
+        auto r = blobs_.read(*blob);
+        const std::optional<QByteArray> bytes = co_await std::move(r);
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto read = readText(*bytes);
         std::optional<rt::Json> parsed = co_await std::move(read);
@@ -398,35 +420,32 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
 }
 
 bool DeskCache::dirty() const {
-    return !soon_.empty() || !entries_.empty() || !unwritten_.empty() || !blobsOut_.empty() || !removes_.empty() ||
-           cidxDirty_;
+    return !soon_.empty() || !entries_.empty() || !unwritten_.empty() || !removes_.empty() || cidxDirty_;
 }
 
 void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
-                     std::vector<std::pair<QString, QString>>& removes) {
+                     std::vector<std::pair<QString, QString>>& removes, std::vector<QString>& cleared) {
     keepSoon();
     // The answers kept since the last save are written out now, each once.
     for (auto it = unwritten_.cbegin(); it != unwritten_.cend(); ++it)
-        entries_.insert(it.key(), entryValue(it.key(), it->when, storedOf(*it->answer), it->known));
+        entries.emplace_back(entryOf(it.key()),
+                             entryValue(it.key(), it->when, storedOf(*it->answer), it->known, blobs, cleared));
     unwritten_.clear();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        entries.emplace_back(entryOf(it.key()), std::move(*it));
+        entries.emplace_back(entryOf(it.key()),
+                             entryValue(it.key(), it->when, std::move(it->stored), it->known, blobs, cleared));
     entries_.clear();
     if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
     cidxDirty_ = false;
-    for (auto& b : blobsOut_) blobs.push_back(std::move(b));
-    blobsOut_.clear();
     for (auto it = removes_.begin(); it != removes_.end(); ++it)
         removes.emplace_back(entryOf(it.key()), std::move(*it));
     removes_.clear();
 }
 
-bool DeskCache::pending(const QString& key, const QString& blob) {
+bool DeskCache::pending(const QString& key) {
     keepSoon();
     const std::optional<QString> hash = hashOfEntry(key);
-    return (hash && (entries_.contains(*hash) || unwritten_.contains(*hash))) ||
-           (!blob.isEmpty() &&
-            std::any_of(blobsOut_.begin(), blobsOut_.end(), [&](const auto& b) { return b.first == blob; }));
+    return hash && (entries_.contains(*hash) || unwritten_.contains(*hash));
 }
 
 }  // namespace mer

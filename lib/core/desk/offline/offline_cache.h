@@ -1,7 +1,11 @@
 #pragma once
 // The answer cache of one workshop's desk: answers of desk reads kept per
-// scope, in the key-value store ("desk.{place}.c.{hash}", answers over 48,000
-// characters in the blob "desk-{place}-{hash}"), with the cache index
+// scope, in the key-value store ("desk.{place}.c.{hash}"; an answer over
+// 48,000 characters in a blob the entry names, "desk-{place}-{hash}" or
+// "desk-{place}-{hash}-1": each save of it writes the one the stored entry
+// does not read, so a kill before that save commits leaves the entry with
+// its own answer; the other is cleared once the save has committed; an entry
+// of the earlier form, naming none, reads the first), with the cache index
 // ("desk.{place}.cidx", at most 400 entries, cut to 380) and a memory cache
 // of the 60 answers stored last. What is stored waits here until the desk's
 // next save writes it with the queue, in one transaction: an answer is kept
@@ -122,28 +126,38 @@ public:
 
     // ---- for the save ----
     bool dirty() const;
-    // Takes what waits to be written: entries (the cache index last),
-    // blobs, and the entries the index let go (key, blob).
+    // Takes what waits to be written: entries (the cache index last), the
+    // blobs to write before them, the entries the index let go (key, blob),
+    // and the blobs to clear once the entries are committed (those the
+    // entries stored before read, which the new ones no longer read).
     void take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
-              std::vector<std::pair<QString, QString>>& removes);
+              std::vector<std::pair<QString, QString>>& removes, std::vector<QString>& cleared);
     // A save failed: the cache index is written again with the next one.
     void indexDirty() { cidxDirty_ = true; }
-    // An entry or blob is about to be written again.
-    bool pending(const QString& key, const QString& blob);
+    // An entry (and so its blobs) is about to be written again.
+    bool pending(const QString& key);
 
 private:
     // Keeps the answers staged soon, in their order.
     void keepSoon();
-    // Whether the entry of the hash marks an answer kept in the blob store.
-    bool hasBlob(const QString& hash) const;
+    // The blobs an entry's answer may lie in: the first (the one entries of
+    // the earlier form read) or the second.
+    QString blobName(const QString& hash, bool second) const;
+    // The blob a read entry says its answer lies in; none for an entry that
+    // holds its answer, or names a blob that is not one of its own.
+    std::optional<QString> blobIn(const QString& hash, const rt::Json& entry) const;
+    // The blob the stored entry of the hash reads.
+    std::optional<QString> storedBlob(const QString& hash) const;
     // Keeps an answer in memory and in the cache index; `stored` is its
     // stored form when made already, else it is made when the save takes it.
     void keep(const QString& key, std::optional<Stored> stored, std::optional<rt::Json> answer, rt::Instant at);
-    // The entry's stored value for an answer's stored form; a blob's bytes
-    // go to the blobs to write.
-    // `known`: the index names the entry already (else nothing is stored
-    // under it, and no blob of it is left to clear).
-    QString entryValue(const QString& hash, const QString& when, Stored stored, bool known);
+    // The entry's stored value for an answer's stored form, taken by a save:
+    // a blob's bytes go to the blobs to write, the blob the stored entry
+    // read to the blobs to clear after the commit. `known`: the index named
+    // the entry already (else nothing is stored under it, and no blob of it
+    // is left to clear: only a long answer then looks).
+    QString entryValue(const QString& hash, const QString& when, Stored stored, bool known,
+                       std::vector<std::pair<QString, QByteArray>>& blobs, std::vector<QString>& cleared) const;
     // Text of an answer read as JSON, on a worker when long.
     static rt::Task<std::optional<rt::Json>> readText(QByteArray text);
 
@@ -182,17 +196,23 @@ private:
     QString entryOf(const QString& hash) const { return entryPrefix_ + hash; }
     std::optional<QString> hashOfEntry(const QString& entry) const;
     QString entryPrefix_;
-    // What the next save writes, by the hash of the entry: values made
-    // already, and answers whose stored form the save makes.
+    // What the next save writes, by the hash of the entry: stored forms made
+    // already, and answers whose stored form the save makes. Which blob a
+    // long one goes to is chosen by the save that takes it.
+    struct Made {
+        QString when;
+        rt::Instant at;
+        Stored stored;
+        bool known = true;  // the index named the entry before this answer
+    };
     struct Unwritten {
         QString when;
         rt::Instant at;
         std::shared_ptr<const rt::Json> answer;
-        bool known = true;  // the index named the entry before this answer
+        bool known = true;
     };
-    QHash<QString, QString> entries_;
+    QHash<QString, Made> entries_;
     QHash<QString, Unwritten> unwritten_;
-    std::vector<std::pair<QString, QByteArray>> blobsOut_;
     QHash<QString, QString> removes_;  // hash -> the entry's blob, or empty
 };
 

@@ -3,6 +3,8 @@
 #include "lib/core/storage/blob_store.h"
 
 #include <QStringList>
+#include <QtGlobal>
+#include <exception>
 #include <set>
 #include <vector>
 
@@ -91,11 +93,12 @@ rt::Task<void> DeskSaver::rounds() {
         std::vector<std::pair<QString, QByteArray>> blobsNow;
         std::vector<std::pair<QString, QString>> removes;
         std::vector<QString> emptied;
+        std::vector<QString> cleared;
         if (all) {
             later_.cancel();
             lastAll_ = clock_.now();
             entries = queue_.takeAll(emptied);
-            cache_.take(entries, blobsNow, removes);
+            cache_.take(entries, blobsNow, removes, cleared);
         } else {
             entries = queue_.takeClaims();
         }
@@ -103,8 +106,9 @@ rt::Task<void> DeskSaver::rounds() {
         // transaction (an empty entry reads as absent) and removed afterwards,
         // apart from the save: one transaction per save, not per entry.
         for (const auto& [key, blob] : removes) entries.emplace_back(key, QString());
-        // Large answers first, then the state with the cache entries in one
-        // transaction.
+        // Large answers first (each where its stored entry does not read),
+        // then the state with the cache entries in one transaction: a kill
+        // in between leaves each page as it was, with the queue as it was.
         try {
             for (auto& [name, bytes] : blobsNow) {
                 auto b = blobs->write(name, std::move(bytes));
@@ -125,6 +129,18 @@ rt::Task<void> DeskSaver::rounds() {
             throw;
         }
         if (!alive) co_return;
+        // The blobs the entries committed no longer read are cleared. One
+        // that stays full is read by no entry, and the next save of its page
+        // writes it again.
+        for (const QString& name : cleared) {
+            auto b = blobs->write(name, QByteArray());
+            try {
+                co_await std::move(b);
+            } catch (const std::exception& e) {
+                qWarning("desk: a page's old blob was not cleared: %s", e.what());
+            }
+            if (!alive) co_return;
+        }
         for (auto& key : emptied) letGo_.emplace_back(std::move(key), QString());
         for (auto& r : removes) letGo_.push_back(std::move(r));
         if (!letGo_.empty() && !removing_ && holds_ == 0) startRemoval();
@@ -172,9 +188,7 @@ rt::Task<void> DeskSaver::removeLetGo() {
             continue;
         }
         // Stored again meanwhile, or about to be: left alone.
-        auto gone = [this](const QString& key, const QString& blob) {
-            return !cache_.pending(key, blob) && queue_.unused(key);
-        };
+        auto gone = [this](const QString& key) { return !cache_.pending(key) && queue_.unused(key); };
         QStringList keys;
         std::vector<std::pair<QString, QString>> batch;
         std::set<QString> seen;
@@ -182,7 +196,7 @@ rt::Task<void> DeskSaver::removeLetGo() {
             auto [key, blob] = std::move(letGo_.front());
             letGo_.pop_front();
             const auto now = kv->getString(key);
-            if (!now || !now->isEmpty() || !gone(key, blob) || !seen.insert(key).second) continue;
+            if (!now || !now->isEmpty() || !gone(key) || !seen.insert(key).second) continue;
             keys.append(key);
             batch.emplace_back(std::move(key), std::move(blob));
         }
@@ -191,7 +205,7 @@ rt::Task<void> DeskSaver::removeLetGo() {
         co_await std::move(r);
         if (!alive) co_return;
         for (const auto& [key, blob] : batch) {
-            if (blob.isEmpty() || kv->getString(key) || !gone(key, blob)) continue;
+            if (blob.isEmpty() || kv->getString(key) || !gone(key)) continue;
             auto b = blobs->write(blob, QByteArray());
             co_await std::move(b);
             if (!alive) co_return;
