@@ -20,7 +20,8 @@
 //
 // Between them, queued lines after a kill: how many lines the desk refuses to
 // drop offline after it was killed mid-replay, and how many of those never
-// reached the server.
+// reached the server, in all and after the kill that left the most (the
+// claims the replay stores ahead of its sends allow 8).
 //
 // MER_DESK_REPLAY_WRITES overrides the number of writes of the full run,
 // MER_DESK_REPLAY_KILLS the number of kills of the lines run.
@@ -173,7 +174,7 @@ bool linesAfterKills(int kills) {
     mtest::DeskShopServer server;
     server.setRecording(false);
     std::mt19937 rng(5);
-    int killed = 0, drops = 0, refused = 0, neverLeft = 0, tries = 0;
+    int killed = 0, drops = 0, refused = 0, neverLeft = 0, mostNeverLeft = 0, tries = 0;
     // A pass that ends before its kill counts for nothing, and a fast replay
     // ends many: kills come early enough to land in most passes, and there are
     // tries enough for the rest.
@@ -205,12 +206,15 @@ bool linesAfterKills(int kills) {
         const int n = field("refused=").toInt();
         drops += field("dropped=").toInt() + n;
         refused += n;
+        int neverLeftNow = 0;
         for (const QByteArray& tag : field("tags=").split(','))
-            if (!tag.isEmpty() && !server.applied().count(tag.toStdString())) ++neverLeft;
+            if (!tag.isEmpty() && !server.applied().count(tag.toStdString())) ++neverLeftNow;
+        neverLeft += neverLeftNow;
+        mostNeverLeft = std::max(mostNeverLeft, neverLeftNow);
     }
     std::printf("queued lines after %d kills mid-replay: %d drops, %d needed the network, %d of them of lines that "
-                "never reached the server\n",
-                killed, drops, refused, neverLeft);
+                "never reached the server (at most %d after one kill)\n",
+                killed, drops, refused, neverLeft, mostNeverLeft);
     return killed == kills;
 }
 
