@@ -1,6 +1,7 @@
 #include "lib/core/wiring/book_text.h"
 
 #include "lib/core/base/json_read.h"
+#include "runtime/json_sax.h"
 #include "runtime/numbers.h"
 
 #include <mutex>
@@ -12,7 +13,96 @@ std::shared_ptr<const rt::AssetSource>& installed() {
     static std::shared_ptr<const rt::AssetSource> source;
     return source;
 }
+
+// Passes the events of a book on to the tree it is read into, except for the
+// tables of "words" other than two languages' (their keys and values alike).
+class KeepTwoLanguages {
+public:
+    KeepTwoLanguages(rt::Json& root, std::string lang) : tree_(root), lang_(std::move(lang)) {}
+
+    bool null() { return skipped() || tree_.null(); }
+    bool boolean(bool v) { return skipped() || tree_.boolean(v); }
+    bool number_integer(rt::Json::number_integer_t v) { return skipped() || tree_.number_integer(v); }
+    bool number_unsigned(rt::Json::number_unsigned_t v) { return skipped() || tree_.number_unsigned(v); }
+    bool number_float(rt::Json::number_float_t v, const rt::Json::string_t& s) { return skipped() || tree_.number_float(v, s); }
+    bool string(rt::Json::string_t& v) { return skipped() || tree_.string(v); }
+    bool binary(rt::Json::binary_t& v) { return skipped() || tree_.binary(v); }
+    bool key(rt::Json::string_t& k) {
+        if (skipDepth_ > 0) return true;
+        if (depth_ == 1) inWords_ = k == "words";
+        if (depth_ == 2 && inWords_ && k != lang_ && k != "en") {
+            skipNext_ = true;
+            return true;
+        }
+        return tree_.key(k);
+    }
+    bool start_object(std::size_t n) { return open() || tree_.start_object(n); }
+    bool end_object() { return close() || tree_.end_object(); }
+    bool start_array(std::size_t n) { return open() || tree_.start_array(n); }
+    bool end_array() { return close() || tree_.end_array(); }
+    bool parse_error(std::size_t p, const std::string& s, const nlohmann::detail::exception& e) { return tree_.parse_error(p, s, e); }
+
+private:
+    // True when the value is one to leave out (a whole skipped scalar, or a
+    // scalar inside a skipped container).
+    bool skipped() {
+        if (skipDepth_ > 0) return true;
+        return std::exchange(skipNext_, false);
+    }
+    bool open() {
+        if (skipDepth_ > 0 || std::exchange(skipNext_, false)) {
+            ++skipDepth_;
+            return true;
+        }
+        ++depth_;
+        return false;
+    }
+    bool close() {
+        if (skipDepth_ > 0) {
+            --skipDepth_;
+            return true;
+        }
+        --depth_;
+        return false;
+    }
+
+    rt::JsonTreeSax tree_;
+    std::string lang_;
+    int depth_ = 0;      // containers open in the tree
+    int skipDepth_ = 0;  // containers open in a left-out value
+    bool skipNext_ = false;
+    bool inWords_ = false;
+};
+
 }  // namespace book_text_detail
+
+rt::Json parseBookFor(const QByteArray& text, const QString& lang) {
+    rt::Json root;
+    book_text_detail::KeepTwoLanguages keep(root, lang.toStdString());
+    rt::saxParseBounded(std::string_view(text.constData(), std::size_t(text.size())), keep);
+    return root;
+}
+
+BookWords takeWords(rt::Json& book, const QString& lang) {
+    need(book, "words");
+    rt::Json& words = book["words"];
+    if (!words.is_object()) throw std::runtime_error("type error: words");
+    const std::string l = lang.toStdString();
+    BookWords out;
+    if (l != "en" && words.contains(l)) {
+        out.own = std::move(words[l]);
+        out.english = words.contains("en") ? std::move(words["en"]) : rt::Json::object();
+        out.language = lang;
+    } else {
+        need(words, "en");
+        out.own = std::move(words["en"]);
+        out.english = rt::Json::object();
+        out.language = QStringLiteral("en");
+    }
+    book.erase("words");
+    if (!out.own.is_object()) throw std::runtime_error("type error: words table");
+    return out;
+}
 
 QString plainFold(QStringView text) {
     const QString lower = text.toString().toLower();

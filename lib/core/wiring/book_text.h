@@ -39,6 +39,25 @@ QString needText(const rt::Json& v);
 // raises a format error naming the text when the digits cannot be read.
 quint32 colourOf(const rt::Json& v);
 
+// A book's words: the table of its language, and the English table a word
+// it lacks is taken from (empty when the book's language is English).
+struct BookWords {
+    rt::Json own;
+    rt::Json english;
+    QString language;
+};
+
+// Reads a book, as rt::parseJson does and with the same faults raised, but
+// keeps of the tables of its "words" member only those of `lang` and English:
+// a book is read for one language, and its other languages would take most
+// of its memory.
+rt::Json parseBookFor(const QByteArray& text, const QString& lang);
+
+// Moves the words of `lang` (else English) and of English out of the book's
+// "words" member and drops that member. Raises a type error when "words" is
+// missing or no object, or when neither table is there or it is no object.
+BookWords takeWords(rt::Json& book, const QString& lang);
+
 // Where the books are read from: the program's assets unless a test installed
 // another source (an empty pointer restores the program's assets).
 std::shared_ptr<const rt::AssetSource> bookAssets();

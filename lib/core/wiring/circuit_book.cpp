@@ -40,21 +40,13 @@ rt::Json num(double v) { return rt::Json(v); }
 using namespace circuit_book_detail;
 
 CircuitBook::Ptr CircuitBook::parse(const QByteArray& text, const QString& lang) {
-    const rt::Json root = rt::parseJson(text);
+    rt::Json root = parseBookFor(text, lang);
     if (!root.is_object()) throw std::runtime_error("type error: the circuit book is not an object");
     auto book = std::make_shared<CircuitBook>();
-    const rt::Json& words = need(root, "words");
-    if (!words.is_object()) throw std::runtime_error("type error: words");
-    const std::string l = lang.toStdString();
-    book->english_ = words.contains("en") ? words.at("en") : rt::Json::object();
-    if (words.contains(l)) {
-        book->words_ = words.at(l);
-        book->language_ = lang;
-    } else {
-        book->words_ = need(words, "en");
-        book->language_ = QStringLiteral("en");
-    }
-    if (!book->words_.is_object()) throw std::runtime_error("type error: words table");
+    BookWords words = takeWords(root, lang);
+    book->words_ = std::move(words.own);
+    book->english_ = std::move(words.english);
+    book->language_ = std::move(words.language);
 
     const rt::Json& roles = need(root, "roles");
     for (auto it = roles.begin(); it != roles.end(); ++it) {

@@ -265,20 +265,12 @@ bool WiringFix::fits(const WiringCar& car) const {
 
 WiringBook::Ptr WiringBook::parse(const QByteArray& text, const QString& lang) {
     auto book = std::make_shared<WiringBook>();
-    book->data_ = rt::parseJson(text);
+    book->data_ = parseBookFor(text, lang);
     if (!book->data_.is_object()) throw std::runtime_error("type error: the wiring book is not an object");
-    const rt::Json& words = need(book->data_, "words");
-    if (!words.is_object()) throw std::runtime_error("type error: words");
-    const std::string l = lang.toStdString();
-    book->english_ = words.contains("en") ? words.at("en") : rt::Json::object();
-    if (words.contains(l)) {
-        book->words_ = words.at(l);
-        book->language_ = lang;
-    } else {
-        book->words_ = need(words, "en");
-        book->language_ = QStringLiteral("en");
-    }
-    if (!book->words_.is_object()) throw std::runtime_error("type error: words table");
+    BookWords words = takeWords(book->data_, lang);
+    book->words_ = std::move(words.own);
+    book->english_ = std::move(words.english);
+    book->language_ = std::move(words.language);
     return book;
 }
 

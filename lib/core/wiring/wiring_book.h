@@ -233,7 +233,6 @@ public:
     static Ptr kept(const QString& lang);
     static void dropKeptForTests();
 
-    const rt::Json& data() const { return data_; }
     const QString& language() const { return language_; }
 
     QString ui(const QString& key, const std::map<QString, QString>& fills = {}) const;
@@ -269,9 +268,9 @@ public:
 private:
     std::shared_ptr<const WiringMap> build(const WiringCar& car) const;
 
-    rt::Json data_;
-    rt::Json words_;
-    rt::Json english_;
+    rt::Json data_;      // the book without its words
+    rt::Json words_;     // the words of its language
+    rt::Json english_;   // English words a word of words_ falls back on (empty for English)
     QString language_;
     mutable std::map<QString, std::shared_ptr<const WiringMap>> maps_;
 };

@@ -169,6 +169,36 @@ TEST_F(WiringMapRules, BookWordsAndPins) {
     EXPECT_ANY_THROW(WiringBook::parse(R"({"words": {"fr": {}}})", QStringLiteral("ar")));
 }
 
+// A book is read for one language: the words of the others are left out as
+// it is read, yet a fault in them is still a fault of the book, and only the
+// tables under "words" are left out.
+TEST_F(WiringMapRules, OtherLanguagesAreLeftOutYetChecked) {
+    Json book = baseBook();
+    book["words"]["fr"] = Json::parse(R"j({"ui": {"two": "{a} et {b}"}, "parts": {"lamp": ["Lampe", "Avant"]}})j");
+    book["words"]["ar"] = Json::parse(R"j({"ui": {"two": [1, {"x": [null, true, 2.5]}]}, "n": 7})j");
+    book["words"]["es"] = "no table";
+    book["bodies"]["fr"] = "van";
+    const auto fr = bookOf(book, "fr");
+    EXPECT_EQ(fr->language(), QStringLiteral("fr"));
+    EXPECT_EQ(fr->ui(QStringLiteral("two"), {{QStringLiteral("a"), QStringLiteral("X")}}), QStringLiteral("X et {b}"));
+    EXPECT_EQ(fr->word("parts", QStringLiteral("battery")), bookOf(book)->word("parts", QStringLiteral("battery")));
+    WiringCar frBody = car();
+    frBody.body = QStringLiteral("fr");
+    EXPECT_EQ(fr->forCar(frBody)->draw, Json::parse(R"([["line","trim",0,0,100,0]])"));
+    const auto en = bookOf(book, "en");
+    EXPECT_EQ(en->ui(QStringLiteral("two"), {{QStringLiteral("a"), QStringLiteral("X")}}), QStringLiteral("X and {b}"));
+    ASSERT_TRUE(en->forCar(car())->part(QStringLiteral("lamp")));
+    EXPECT_EQ(en->forCar(car())->part(QStringLiteral("lamp"))->name, QStringLiteral("Lamp"));
+    EXPECT_EQ(fr->forCar(car())->part(QStringLiteral("lamp"))->name, QStringLiteral("Lampe"));
+    // Malformed text in a language left out.
+    std::string text = book.dump();
+    const std::size_t at = text.find("Lampe");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 1] = char(0xFF);
+    for (const char* lang : {"en", "fr", "ar"}) EXPECT_THROW(WiringBook::parse(QByteArray::fromStdString(text), QString::fromLatin1(lang)), rt::JsonError) << lang;
+    EXPECT_THROW(WiringBook::parse(QByteArray::fromStdString(book.dump()).replace("\"n\":7", "\"n\":7,"), QStringLiteral("en")), rt::JsonError);
+}
+
 TEST_F(WiringMapRules, PlacementByRulesReferencesAndFilters) {
     const auto b = bookOf(baseBook());
     const auto m = b->forCar(car());
