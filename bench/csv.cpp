@@ -5,17 +5,29 @@
 // each with the peak memory it added (counter "peak_x_file": the growth of
 // the resident set over the file's size). Bytes processed are reported, so
 // the figures read as MB/s.
+// BM_ImportAgainstPythonCsv/4 and /50: the import of the 4 MiB fuel-log
+// export (text and preview) and the 50 MB table's preview, against Python's
+// csv module reading the same file in a process of its own (its decoding and
+// its rows, timed inside that process, so its start-up is not counted), in
+// turns, nine times each. Counters: `ms` and `python_ms` (medians),
+// `spread_ms` and `python_spread_ms` (highest less lowest), `ratio` (of the
+// medians).
 #include "lib/core/transfer/csv_export.h"
 #include "lib/core/transfer/csv_import.h"
 #include "runtime/time.h"
+#include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <vector>
 
 namespace {
 
@@ -146,6 +158,79 @@ void BM_Import50MbBaselineSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_Import50MbBaselineSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- against Python's csv module
+
+// Decodes the file (a UTF-8 mark dropped) and reads every row, as the import
+// does; prints the milliseconds that took.
+constexpr const char* kPythonCsv = R"(
+import csv, io, sys, time
+data = open(sys.argv[1], 'rb').read()
+start = time.perf_counter()
+text = data.decode('utf-8-sig', errors='replace')
+cells = 0
+for row in csv.reader(io.StringIO(text, newline='')):
+    cells += len(row)
+print((time.perf_counter() - start) * 1000)
+)";
+
+double pythonCsvMs(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kPythonCsv), path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return -1;
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+struct Spread {
+    double median = 0, spread = 0;
+};
+Spread spreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back() - v.front()};
+}
+
+// The program's import of the 4 MiB export or the 50 MB table's preview.
+void programImport(const QByteArray& bytes, bool big) {
+    if (!big) {
+        const auto text = mer::importText(bytes);
+        auto preview = mer::readImport(*text, rt::utcTime(2024, 1, 1));
+        benchmark::DoNotOptimize(preview);
+        return;
+    }
+    const std::vector<mer::KnownExpense> known{{QStringLiteral("2023-01-05"), QStringLiteral("fuel"), 20004, 34.5}};
+    const QString text = QString::fromUtf8(bytes);
+    const auto preview = mer::readImport(text, rt::utcTime(2024, 6, 1));
+    const auto fresh = mer::newRows(mer::dinarAmounts(preview ? preview->rows : std::vector<mer::ImportRow>{}), known);
+    benchmark::DoNotOptimize(fresh.size());
+}
+
+void BM_ImportAgainstPythonCsv(benchmark::State& state) {
+    const bool big = state.range(0) == 50;
+    const QByteArray bytes = big ? bigTable() : fuelLog();
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        state.SkipWithError("no file for Python");
+        return;
+    }
+    std::vector<double> mine, python;
+    for (auto _ : state) {
+        python.push_back(pythonCsvMs(file.fileName()));
+        if (python.back() < 0) state.SkipWithError("python3 failed");
+        QElapsedTimer t;
+        t.start();
+        programImport(bytes, big);
+        mine.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(mine.back() / 1000);
+    }
+    const Spread m = spreadOf(mine), py = spreadOf(python);
+    state.counters["ms"] = m.median;
+    state.counters["spread_ms"] = m.spread;
+    state.counters["python_ms"] = py.median;
+    state.counters["python_spread_ms"] = py.spread;
+    state.counters["ratio"] = py.median > 0 ? m.median / py.median : 0;
+}
+BENCHMARK(BM_ImportAgainstPythonCsv)->Arg(4)->Arg(50)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 mer::CarLogForCsv expenses() {
     mer::CarLogForCsv log;
     for (int i = 0; i < 10000; ++i) {
@@ -194,4 +279,4 @@ BENCHMARK(BM_ExportBaselineSplit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return mer::bench::runWithQt(argc, argv); }

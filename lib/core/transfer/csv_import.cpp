@@ -36,14 +36,18 @@ struct ImportCutoff {
     rt::LocalDate last;
 };
 
-QString importCell(const QStringList& row, int column) {
-    return column >= 0 && column < row.size() ? row[column] : QString();
+// A row's cells as views of the text (or of the row's own texts), valid
+// while the row is handled.
+using ImportCells = std::vector<QStringView>;
+
+QStringView importCell(const ImportCells& row, int column) {
+    return column >= 0 && std::size_t(column) < row.size() ? row[std::size_t(column)] : QStringView();
 }
 
-std::optional<QString> importNonEmpty(const QString& s) {
-    const QString t = s.trimmed();
+std::optional<QString> importNonEmpty(QStringView s) {
+    const QStringView t = s.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    return t;
+    return t.toString();
 }
 
 // --- plain tables ------------------------------------------------------------
@@ -80,14 +84,14 @@ qsizetype importScore(const QString& lowerCell, const ImportWords& words) {
 
 using ImportHeading = std::array<int, irCount>;  // column per role, -1 for none
 
-std::optional<ImportHeading> importHeadingOf(const QStringList& row) {
+std::optional<ImportHeading> importHeadingOf(const ImportCells& row) {
     // A row with a date in it is data, never a heading: most rows end here.
-    for (const QString& c : row) {
+    for (QStringView c : row) {
         if (importDate(c)) return std::nullopt;
     }
     QStringList lower;
-    lower.reserve(row.size());
-    for (const QString& c : row) lower.append(c.toLower());
+    lower.reserve(qsizetype(row.size()));
+    for (QStringView c : row) lower.append(c.toString().toLower());
     ImportHeading h;
     h.fill(-1);
     std::vector<bool> taken(size_t(lower.size()), false);
@@ -153,7 +157,7 @@ const std::set<QString>& importFullWords() {
     return words;
 }
 
-std::optional<qint64> importOdometer(const QString& value, bool miles) {
+std::optional<qint64> importOdometer(QStringView value, bool miles) {
     const auto odo = importNumber(value);
     if (!odo || !(*odo > 0)) return std::nullopt;
     return rt::roundToInt(miles ? *odo * 1.609344 : *odo);
@@ -164,7 +168,7 @@ std::optional<qint64> importOdometer(const QString& value, bool miles) {
 class TableImport {
 public:
     TableImport(rt::Instant now, bool dayFirst) : cutoff(now), dayFirst(dayFirst) {}
-    void add(const QStringList& row);
+    void add(const ImportCells& row);
     std::optional<ImportPreview> finish() {
         if (out.rows.empty()) return std::nullopt;
         return std::move(out);
@@ -178,17 +182,17 @@ private:
     ImportPreview out;
 };
 
-void TableImport::add(const QStringList& row) {
+void TableImport::add(const ImportCells& row) {
     int filled = 0;
-    QString only;
-    for (const QString& c : row) {
+    QStringView only;
+    for (QStringView c : row) {
         if (!c.isEmpty()) {
             ++filled;
             only = c;
         }
     }
     if (row.size() == 1 || filled == 1) {
-        section = (row.size() == 1 ? row[0] : only).toLower();
+        section = (row.size() == 1 ? row[0] : only).toString().toLower();
         return;
     }
     if (auto h = importHeadingOf(row)) {
@@ -196,10 +200,10 @@ void TableImport::add(const QStringList& row) {
         const int odo = (*h)[irOdo];
         const int lit = (*h)[irLiters];
         if (odo >= 0) {
-            const QString t = row[odo].toLower();
+            const QString t = row[std::size_t(odo)].toString().toLower();
             if (t.contains(u"(mi") || t.contains(u"miles")) out.miles = true;
         }
-        if (lit >= 0 && row[lit].toLower().contains(u"gal")) out.gallons = true;
+        if (lit >= 0 && row[std::size_t(lit)].toString().toLower().contains(u"gal")) out.gallons = true;
         return;
     }
     if (!heading) return;
@@ -215,6 +219,8 @@ void TableImport::add(const QStringList& row) {
         ++out.skipped;
         return;
     }
+    // A row beyond what a preview holds is only counted.
+    if (int(out.rows.size()) >= kImportMaxRows) return;
     if (liters && *liters > 0) {
         liters = importRound1(out.gallons ? *liters * 3.785411784 : *liters);
     } else {
@@ -226,13 +232,13 @@ void TableImport::add(const QStringList& row) {
     r.liters = liters;
     const bool fuel = liters.has_value();
     r.category = fuel ? QStringLiteral("fuel")
-                      : importCategory(value(irCategory) + u' ' + section + u' ' + value(irNote));
+                      : importCategory(value(irCategory).toString() + u' ' + section + u' ' + value(irNote).toString());
     r.amount = importRound1(*total);
-    if (fuel && !value(irFull).isEmpty()) r.fullTank = importFullWords().count(value(irFull).toLower()) > 0;
+    if (fuel && !value(irFull).isEmpty()) r.fullTank = importFullWords().count(value(irFull).toString().toLower()) > 0;
     r.note = importNonEmpty(value(irNote));
     if (!r.note && !fuel) r.note = importNonEmpty(value(irCategory));
     if (fuel) r.station = importNonEmpty(value(irStation));
-    if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+    out.rows.push_back(std::move(r));
 }
 
 // --- the fuel-log application's export ---------------------------------------------
@@ -267,7 +273,7 @@ FuelLogColumns fuelLogColumns(const QStringList& heading) {
 class FuelLogImport {
 public:
     explicit FuelLogImport(rt::Instant now) : cutoff(now) { cols.fill(-1); }
-    void add(const QStringList& row);
+    void add(const ImportCells& row);
     std::optional<ImportPreview> finish() {
         if (!read && out.skipped == 0) return std::nullopt;
         return std::move(out);
@@ -285,16 +291,16 @@ private:
     ImportPreview out;
 };
 
-void FuelLogImport::add(const QStringList& row) {
-    if (!row.isEmpty() && row[0].startsWith(u"##")) {
-        QString name = row[0];
+void FuelLogImport::add(const ImportCells& row) {
+    if (!row.empty() && row[0].startsWith(u"##")) {
+        QString name = row[0].toString();
         name.remove(u'#');
         section = name.trimmed().toLower();
         heading.clear();
         return;
     }
     if (heading.isEmpty()) {
-        for (const QString& c : row) heading.append(c.toLower());
+        for (QStringView c : row) heading.append(c.toString().toLower());
         cols = fuelLogColumns(heading);
         if (section == u"log") {
             out.miles = out.gallons = imperial = false;
@@ -310,10 +316,10 @@ void FuelLogImport::add(const QStringList& row) {
     }
     auto value = [&](FuelLogColumn c) { return importCell(row, cols[size_t(c)]); };
     if (section == u"vehicle") {
-        const QString p = value(flFormat);
-        pattern = p.isEmpty() ? std::nullopt : std::optional<QString>(p);
+        const QStringView p = value(flFormat);
+        pattern = p.isEmpty() ? std::nullopt : std::optional<QString>(p.toString());
     } else if (section == u"costcategories") {
-        costNames[value(flCostTypeId)] = value(flName);
+        costNames[value(flCostTypeId).toString()] = value(flName).toString();
     } else if (section == u"log") {
         const auto date = importDate(value(flData), true, pattern);
         const auto fuel = importNumber(value(flFuel));
@@ -322,6 +328,9 @@ void FuelLogImport::add(const QStringList& row) {
             ++out.skipped;
             return;
         }
+        read = true;
+        // A row beyond what a preview holds is only counted.
+        if (int(out.rows.size()) >= kImportMaxRows) return;
         ImportRow r;
         r.day = rt::dayText(*date);
         r.category = QStringLiteral("fuel");
@@ -329,10 +338,9 @@ void FuelLogImport::add(const QStringList& row) {
         r.odometerKm = importOdometer(value(flOdo), out.miles);
         r.liters = importRound1(imperial ? *fuel * 4.54609 : out.gallons ? *fuel * 3.785411784 : *fuel);
         r.fullTank = value(flFull) == u"1" && value(flMissed) != u"1";
-        r.note = value(flNotes).isEmpty() ? std::nullopt : std::optional<QString>(value(flNotes));
-        r.station = value(flCity).isEmpty() ? std::nullopt : std::optional<QString>(value(flCity));
-        read = true;
-        if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+        r.note = value(flNotes).isEmpty() ? std::nullopt : std::optional<QString>(value(flNotes).toString());
+        r.station = value(flCity).isEmpty() ? std::nullopt : std::optional<QString>(value(flCity).toString());
+        out.rows.push_back(std::move(r));
     } else if (section == u"costs") {
         if (value(flTemplate) == u"1") return;
         const auto date = importDate(value(flDate), true, pattern);
@@ -342,27 +350,28 @@ void FuelLogImport::add(const QStringList& row) {
             ++out.skipped;
             return;
         }
+        read = true;
+        if (int(out.rows.size()) >= kImportMaxRows) return;
         ImportRow r;
         r.day = rt::dayText(*date);
-        const QString title = value(flCostTitle);
-        const auto known = costNames.find(value(flCostTypeId));
+        const QString title = value(flCostTitle).toString();
+        const auto known = costNames.find(value(flCostTypeId).toString());
         r.category = importCategory(title + u' ' + (known == costNames.end() ? QString() : known->second));
         r.amount = *cost;
         r.odometerKm = importOdometer(value(flOdo), out.miles);
         QStringList parts;
         if (!title.isEmpty()) parts.append(title);
-        if (!value(flNotes).isEmpty()) parts.append(value(flNotes));
+        if (!value(flNotes).isEmpty()) parts.append(value(flNotes).toString());
         r.note = importNonEmpty(parts.join(QStringLiteral(" — ")));
-        read = true;
-        if (int(out.rows.size()) < kImportMaxRows) out.rows.push_back(std::move(r));
+        out.rows.push_back(std::move(r));
     }
 }
 
 // --- reading the text ------------------------------------------------------------
 
 // Walks a CSV text one row at a time, handing over each cell trimmed, as a
-// view that is valid during the call only. The separator (comma, semicolon
-// or tab) is sniffed from the first line with content.
+// view that stays valid until the next row is asked for. The separator
+// (comma, semicolon or tab) is sniffed from the first line with content.
 class CsvScanner {
 public:
     explicit CsvScanner(QStringView input) : text_(input) {
@@ -392,8 +401,10 @@ public:
     template <typename OnCell>
     bool row(OnCell&& cell) {
         if (done_) return false;
+        joined_.clear();
         // A cell is gathered as slices of the text; most cells are one slice
-        // and are never copied here.
+        // and are never copied here; the others are joined in a text of the
+        // row's own.
         QStringView firstPart;
         int parts = 0;
         bool quoted = false;
@@ -402,14 +413,13 @@ public:
             if (parts == 0) {
                 firstPart = part;
             } else {
-                if (parts == 1) joined_ = firstPart.toString();
-                joined_.append(part);
+                if (parts == 1) joined_.push_back(firstPart.toString());
+                joined_.back().append(part);
             }
             ++parts;
         };
         auto endCell = [&] {
-            cell(parts == 0 ? QStringView() : parts == 1 ? firstPart.trimmed() : QStringView(joined_).trimmed());
-            joined_.clear();
+            cell(parts == 0 ? QStringView() : parts == 1 ? firstPart.trimmed() : QStringView(joined_.back()).trimmed());
             parts = 0;
         };
         const QStringView text = text_;
@@ -465,7 +475,7 @@ private:
     QChar sep_ = u',';
     qsizetype pos_ = 0;
     bool done_ = false;
-    QString joined_;
+    std::vector<QString> joined_;  // the row's cells of several slices (their texts stay put as the list grows)
 };
 
 // What must be known of the whole file before its rows are read: whether it
@@ -571,10 +581,20 @@ std::optional<ImportPreview> readImport(const QString& text, rt::Instant now) {
     // A first look at the whole file decides how it is read; then its rows
     // are read, checked and dropped a chunk at a time.
     const ImportShape shape = importShape(text);
+    // Each row is handed over as views of its cells, copying none of them.
     auto readAll = [&](auto& reader) {
-        readCsv(text, kImportChunkRows, [&](std::vector<QStringList>& rows) {
-            for (const QStringList& r : rows) reader.add(r);
-        });
+        CsvScanner scan(text);
+        ImportCells row;
+        bool any = false;
+        auto cell = [&](QStringView c) {
+            if (!c.isEmpty()) any = true;
+            row.push_back(c);
+        };
+        while (scan.row(cell)) {
+            if (any) reader.add(row);
+            row.clear();
+            any = false;
+        }
         return reader.finish();
     };
     if (shape.fuelLog) {

@@ -65,8 +65,9 @@ std::vector<QStringList> parseCsv(const QString& text);
 void readCsv(QStringView text, std::size_t chunkRows, const std::function<void(std::vector<QStringList>& rows)>& take);
 
 // The preview, or none when nothing could be understood. `now` refuses rows
-// dated more than a day ahead. The rows are read a chunk at a time: the
-// memory taken beyond the text stays small whatever the file's size.
+// dated more than a day ahead. The rows are read one at a time, their cells
+// seen in place: the memory taken beyond the text stays small whatever the
+// file's size.
 std::optional<ImportPreview> readImport(const QString& text, rt::Instant now);
 
 // Amounts above 0 and below 250 taken as thousands of dinars.
