@@ -32,50 +32,54 @@ QString importLatin(QStringView text) {
 }
 
 std::optional<double> importNumber(QStringView text) {
-    QString s;
-    s.reserve(text.size());
+    // Worked out on the stack: the cells of every row of a file come here.
+    QVarLengthArray<char16_t, 64> s;
     bool digit = false;
     for (QChar raw : text) {
-        const QChar c = importLatinChar(raw);
-        const char16_t u = c.unicode();
+        const char16_t u = importLatinChar(raw).unicode();
         if (u >= u'0' && u <= u'9') {
             digit = true;
-            s.append(c);
+            s.push_back(u);
         } else if (u == u'.' || u == u',' || u == u'-') {
-            s.append(c);
+            s.push_back(u);
         }
     }
     qsizetype from = 0;
     qsizetype to = s.size();
     while (from < to && (s[from] == u'.' || s[from] == u',')) ++from;
     while (to > from && (s[to - 1] == u'.' || s[to - 1] == u',')) --to;
-    s.truncate(to);
-    s.remove(0, from);
-    if (s.isEmpty() || !digit) return std::nullopt;
+    if (from == to || !digit) return std::nullopt;
+    const QStringView kept(s.data() + from, to - from);
 
-    const qsizetype lastDot = s.lastIndexOf(u'.');
-    const qsizetype lastComma = s.lastIndexOf(u',');
+    // What each separator becomes: itself, a point, or nothing (0).
+    char16_t dot = u'.';
+    char16_t comma = u',';
+    const qsizetype lastDot = kept.lastIndexOf(u'.');
+    const qsizetype lastComma = kept.lastIndexOf(u',');
     if (lastDot >= 0 && lastComma >= 0) {
         if (lastDot > lastComma) {
-            s.remove(u',');
+            comma = 0;
         } else {
-            s.remove(u'.');
-            s.replace(u',', u'.');
+            dot = 0;
+            comma = u'.';
         }
     } else if (lastComma >= 0) {
-        if (s.count(u',') == 1 && s.size() - lastComma - 1 <= 2) {
-            s.replace(u',', u'.');
-        } else {
-            s.remove(u',');
-        }
-    } else if (lastDot >= 0 && s.count(u'.') > 1) {
-        s.remove(u'.');
+        comma = kept.count(u',') == 1 && kept.size() - lastComma - 1 <= 2 ? u'.' : 0;
+    } else if (lastDot >= 0 && kept.count(u'.') > 1) {
+        dot = 0;
     }
+    QVarLengthArray<char16_t, 64> plain;
+    for (const QChar q : kept) {
+        const char16_t u = q.unicode();
+        const char16_t c = u == u'.' ? dot : u == u',' ? comma : u;
+        if (c) plain.push_back(c);
+    }
+    const QStringView number(plain.data(), plain.size());
     // Only digits, at most one point and minus signs are left; a minus sign
     // anywhere but in front makes the text unreadable.
-    if (s.lastIndexOf(u'-') > 0) return std::nullopt;
-    if (s == u"-" || s == u"-.") return std::nullopt;
-    return rt::parseReal(QStringView(s));
+    if (number.lastIndexOf(u'-') > 0) return std::nullopt;
+    if (number == u"-" || number == u"-.") return std::nullopt;
+    return rt::parseReal(number);
 }
 
 std::optional<rt::LocalDate> importDate(QStringView text, bool dayFirst,

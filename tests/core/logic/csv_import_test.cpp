@@ -230,6 +230,23 @@ TEST(ReadImport, LateRowsDecideHowTheWholeFileIsRead) {
     EXPECT_EQ(fuel.rows[0].day, "2024-03-05");
     EXPECT_EQ(fuel.rows[0].liters, 10.0);
     EXPECT_EQ(fuel.rows[0].amount, 20);
+
+    // Beyond the cap the log's rows are still counted as read or skipped.
+    QString longLog = "## Log\nData,Odo,Fuel,Price\n";
+    for (int i = 0; i < kImportMaxRows + 5; ++i) longLog += "05.03.2024,100,10,20\n";
+    longLog += "nope,100,10,20\n";
+    const ImportPreview capped = read(longLog);
+    EXPECT_EQ(int(capped.rows.size()), kImportMaxRows);
+    EXPECT_EQ(capped.skipped, 1);
+}
+
+// Cells of several pieces (a doubled quote) keep their own texts while the
+// rest of their row is read.
+TEST(ReadImport, QuotedCellsOfOneRowStayApart) {
+    const ImportPreview p = read("Date,Amount,Litres,Station,Note\n03/05/2023,20,30,\"Al \"\"North\"\"\",\"said \"\"full\"\"\"\n");
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0].station, QStringLiteral("Al \"North\""));
+    EXPECT_EQ(p.rows[0].note, QStringLiteral("said \"full\""));
 }
 
 TEST(ImportRows, DinarAmountsAndDuplicates) {
