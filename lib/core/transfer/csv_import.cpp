@@ -478,14 +478,6 @@ private:
     std::vector<QString> joined_;  // the row's cells of several slices (their texts stay put as the list grows)
 };
 
-// What must be known of the whole file before its rows are read: whether it
-// is the fuel-log application's export, and whether its dates are written
-// month first. Looks at the cells in place, keeping none of them.
-struct ImportShape {
-    bool fuelLog = false;
-    bool monthFirst = false;
-};
-
 // "##Log" in any case, spaces anywhere.
 bool importLogMark(QStringView cell) {
     static constexpr char16_t kMark[] = u"##log";
@@ -496,26 +488,6 @@ bool importLogMark(QStringView cell) {
         ++at;
     }
     return at == 5;
-}
-
-ImportShape importShape(QStringView text) {
-    CsvScanner scan(text);
-    ImportShape shape;
-    bool first = true;
-    bool mark = false;
-    auto cell = [&](QStringView c) {
-        if (first) mark = importLogMark(c);
-        first = false;
-        if (!shape.monthFirst && !c.isEmpty() && monthAbove12(c)) shape.monthFirst = true;
-    };
-    while (scan.row(cell)) {
-        if (mark) {
-            shape.fuelLog = true;
-            break;
-        }
-        first = true;
-    }
-    return shape;
 }
 
 // Rows handed over at a time: the rows of a file are never all held at once.
@@ -578,31 +550,47 @@ std::vector<QStringList> parseCsv(const QString& input) {
 }
 
 std::optional<ImportPreview> readImport(const QString& text, rt::Instant now) {
-    // A first look at the whole file decides how it is read; then its rows
-    // are read, checked and dropped a chunk at a time.
-    const ImportShape shape = importShape(text);
-    // Each row is handed over as views of its cells, copying none of them.
-    auto readAll = [&](auto& reader) {
+    // The rows are read one at a time, each handed over as views of its
+    // cells, as a table of day-first dates, while the cells are looked at
+    // for what changes how the whole file is read: a row that starts with
+    // the fuel-log application's "##Log" mark, or a date written month first
+    // anywhere. Either found, the file is read again as it is written; most
+    // files are read once.
+    bool fuelLog = false;
+    bool monthFirst = false;
+    auto readAll = [&](auto& reader, bool first) {
         CsvScanner scan(text);
         ImportCells row;
         bool any = false;
         auto cell = [&](QStringView c) {
-            if (!c.isEmpty()) any = true;
+            if (!c.isEmpty()) {
+                any = true;
+                if (first && !monthFirst && monthAbove12(c)) monthFirst = true;
+            }
             row.push_back(c);
         };
         while (scan.row(cell)) {
-            if (any) reader.add(row);
+            if (first && !row.empty() && importLogMark(row.front())) {
+                fuelLog = true;
+                return;
+            }
+            // A day-first reading known to be wrong takes no more rows.
+            if (any && !(first && monthFirst)) reader.add(row);
             row.clear();
             any = false;
         }
-        return reader.finish();
     };
-    if (shape.fuelLog) {
+    TableImport dayFirst(now, true);
+    readAll(dayFirst, true);
+    if (fuelLog) {
         FuelLogImport reader(now);
-        return readAll(reader);
+        readAll(reader, false);
+        return reader.finish();
     }
-    TableImport reader(now, !shape.monthFirst);
-    return readAll(reader);
+    if (!monthFirst) return dayFirst.finish();
+    TableImport reader(now, false);
+    readAll(reader, false);
+    return reader.finish();
 }
 
 std::vector<ImportRow> dinarAmounts(std::vector<ImportRow> rows) {

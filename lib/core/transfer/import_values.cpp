@@ -54,8 +54,16 @@ std::optional<double> importNumber(QStringView text) {
     // What each separator becomes: itself, a point, or nothing (0).
     char16_t dot = u'.';
     char16_t comma = u',';
-    const qsizetype lastDot = kept.lastIndexOf(u'.');
-    const qsizetype lastComma = kept.lastIndexOf(u',');
+    qsizetype lastDot = -1, lastComma = -1, dots = 0, commas = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i] == u'.') {
+            lastDot = i;
+            ++dots;
+        } else if (kept[i] == u',') {
+            lastComma = i;
+            ++commas;
+        }
+    }
     if (lastDot >= 0 && lastComma >= 0) {
         if (lastDot > lastComma) {
             comma = 0;
@@ -64,8 +72,8 @@ std::optional<double> importNumber(QStringView text) {
             comma = u'.';
         }
     } else if (lastComma >= 0) {
-        comma = kept.count(u',') == 1 && kept.size() - lastComma - 1 <= 2 ? u'.' : 0;
-    } else if (lastDot >= 0 && kept.count(u'.') > 1) {
+        comma = commas == 1 && kept.size() - lastComma - 1 <= 2 ? u'.' : 0;
+    } else if (dots > 1) {
         dot = 0;
     }
     QVarLengthArray<char16_t, 64> plain;
