@@ -12,6 +12,7 @@
 // turns, nine times each. Counters: `ms` and `python_ms` (medians),
 // `spread_ms` and `python_spread_ms` (highest less lowest), `ratio` (of the
 // medians).
+#include "bench/against.h"
 #include "lib/core/transfer/csv_export.h"
 #include "lib/core/transfer/csv_import.h"
 #include "runtime/time.h"
@@ -180,15 +181,6 @@ double pythonCsvMs(const QString& path) {
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
-struct Spread {
-    double median = 0, spread = 0;
-};
-Spread spreadOf(std::vector<double> v) {
-    if (v.empty()) return {};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.back() - v.front()};
-}
-
 // The program's import of the 4 MiB export or the 50 MB table's preview.
 void programImport(const QByteArray& bytes, bool big) {
     if (!big) {
@@ -222,12 +214,7 @@ void BM_ImportAgainstPythonCsv(benchmark::State& state) {
         mine.push_back(double(t.nsecsElapsed()) / 1e6);
         state.SetIterationTime(mine.back() / 1000);
     }
-    const Spread m = spreadOf(mine), py = spreadOf(python);
-    state.counters["ms"] = m.median;
-    state.counters["spread_ms"] = m.spread;
-    state.counters["python_ms"] = py.median;
-    state.counters["python_spread_ms"] = py.spread;
-    state.counters["ratio"] = py.median > 0 ? m.median / py.median : 0;
+    mer::bench::countAgainst(state, mine, python, "python", "_ms");
 }
 BENCHMARK(BM_ImportAgainstPythonCsv)->Arg(4)->Arg(50)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -10,11 +10,17 @@
 // and to the window's events (layout, paint), per copied clip ("ui_ms_clip"):
 // with the page shown less without is the page's cost, steadier than the
 // wall time on a loaded machine.
+// BM_RoundAgainstCurl: the round to disk against `curl -o` fetching the same
+// clips from the same camera into files (one curl process for the set, its
+// connection kept), in turns, nine times each; counters `ms` and `curl_ms`
+// (medians), `spread_ms` and `curl_spread_ms` (highest less lowest), `ratio`
+// (of the medians). curl's time runs from its start to its end.
 // MER_BENCH_MB sets the size of the clip set (default 256; 1024 for 1 GB).
 // MER_BENCH_DRAWN=1 draws the shown page before the rounds and again once the
 // round's camera settings are stored, so that neither its first drawing (the
 // cost of opening it, which bench_page_open measures) nor the redrawing of the
 // settings is counted in the copy.
+#include "bench/against.h"
 #include "bench/thread_cpu.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/look/look.h"
@@ -34,6 +40,9 @@
 #include "tests/support/bench_main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -110,25 +119,73 @@ void BM_PlainDownload(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * c.clips * kClip);
 }
 
-void BM_DashcamRoundToDisk(benchmark::State& state) {
-    Camera c;
-    auto http = rt::makeQtHttpClient();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        mer::MemoryKvStore kv;
-        mer::DashCam dc(kv, *http, rt::Clock::system(), mer::DcReach::noSocket(), mer::DashCam::noCarName());
+// A dashcam service set up to copy the camera's clips into a folder of its own.
+struct RoundToDisk {
+    QTemporaryDir dir;
+    mer::MemoryKvStore kv;
+    mer::DashCam dc;
+    RoundToDisk(const Camera& c, rt::HttpClient& http) : dc(kv, http, rt::Clock::system(), mer::DcReach::noSocket(), mer::DashCam::noCarName()) {
         dc.setFiles(mer::openClipFilesIn(dir.path()));
         mer::DashCfg cfg;
         cfg.driver = QStringLiteral("blackvue");
         cfg.address = c.cam.host();
         cfg.capMb = 8192;
         rt::waitFor(dc.setCfg(cfg));
+    }
+};
+
+void BM_DashcamRoundToDisk(benchmark::State& state) {
+    Camera c;
+    auto http = rt::makeQtHttpClient();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoundToDisk round(c, *http);
         state.ResumeTiming();
-        rt::waitFor(dc.sync());
-        if (dc.last()->pulled != c.clips) state.SkipWithError("not every clip was copied");
+        rt::waitFor(round.dc.sync());
+        if (round.dc.last()->pulled != c.clips) state.SkipWithError("not every clip was copied");
     }
     state.SetBytesProcessed(state.iterations() * c.clips * kClip);
+}
+
+// curl fetching every clip of the camera into a file of `dir`, the camera
+// answering meanwhile; the milliseconds it took, or -1.
+double curlMs(const Camera& c, const QString& dir) {
+    QStringList args{QStringLiteral("-s"), QStringLiteral("--fail")};
+    int i = 0;
+    for (const auto& [path, bytes] : c.cam.files) {
+        args << c.cam.server.url(QString::fromLatin1(path)).toString() << QStringLiteral("-o") << dir + QStringLiteral("/clip") + QString::number(i++);
+    }
+    QProcess p;
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("curl"), args);
+    loop.exec();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? ms : -1;
+}
+
+void BM_RoundAgainstCurl(benchmark::State& state) {
+    Camera c;
+    auto http = rt::makeQtHttpClient();
+    std::vector<double> mine, curl;
+    for (auto _ : state) {
+        {
+            QTemporaryDir dir;
+            curl.push_back(curlMs(c, dir.path()));
+            if (curl.back() < 0) state.SkipWithError("curl failed");
+        }
+        RoundToDisk round(c, *http);
+        QElapsedTimer t;
+        t.start();
+        rt::waitFor(round.dc.sync());
+        mine.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(mine.back() / 1000);
+        if (round.dc.last()->pulled != c.clips) state.SkipWithError("not every clip was copied");
+    }
+    mer::bench::countAgainst(state, mine, curl, "curl", "_ms");
 }
 
 // The round through the controller's dashcam service; with `shown` its page
@@ -285,6 +342,7 @@ BENCHMARK(BM_PlainUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashcamUploadToDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DashcamRoundToDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RoundAgainstCurl)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundInApp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char** argv) {

@@ -3,10 +3,11 @@
 // that reads the book in English and builds one car's map with its search
 // texts, against a process that reads the same file into a plain JSON
 // document and keeps it (the baseline of the same run). The two run in turns,
-// a new process each time. Counters (MiB, 1 MiB = 1,048,576 bytes): `book_MiB`
-// and `plain_MiB` (medians), `book_spread_MiB` and `plain_spread_MiB` (highest
-// less lowest), `ratio` (of the medians); `book_MB` is the median in
-// millions of bytes.
+// a new process each time. Counters (MiB, 1 MiB = 1,048,576 bytes): `MiB` and
+// `plain_MiB` (medians), `spread_MiB` and `plain_spread_MiB` (highest less
+// lowest), `ratio` (of the medians); `MB` is the book's median in millions of
+// bytes.
+#include "bench/against.h"
 #include "bench/heavy_data.h"
 #include "lib/core/wiring/wiring_book.h"
 
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <algorithm>
 
 namespace wiring_memory_bench {
 
@@ -52,15 +52,6 @@ double peakMiB(const QString& mode, const QString& folder) {
     return p.readAllStandardOutput().trimmed().toDouble() / 1024;
 }
 
-struct Figures {
-    double median = 0, spread = 0;
-};
-Figures figures(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return {};
-    return {v[v.size() / 2], v.back() - v.front()};
-}
-
 void BM_WiringBookTimes100Peak(benchmark::State& state) {
     const QString folder = heavy::wiringFolder(heavy::kWiringTimes);
     std::vector<double> book, plain;
@@ -69,13 +60,8 @@ void BM_WiringBookTimes100Peak(benchmark::State& state) {
         book.push_back(peakMiB(QStringLiteral("book"), folder));
         if (book.back() < 0 || plain.back() < 0) state.SkipWithError("a child process failed");
     }
-    const Figures b = figures(book), p = figures(plain);
-    state.counters["book_MiB"] = b.median;
-    state.counters["book_spread_MiB"] = b.spread;
-    state.counters["plain_MiB"] = p.median;
-    state.counters["plain_spread_MiB"] = p.spread;
-    state.counters["ratio"] = p.median > 0 ? b.median / p.median : 0;
-    state.counters["book_MB"] = b.median * 1048576 / 1e6;
+    mer::bench::countAgainst(state, book, plain, "plain", "_MiB");
+    state.counters["MB"] = mer::bench::medianSpread(book).median * 1048576 / 1e6;
 }
 BENCHMARK(BM_WiringBookTimes100Peak)->Iterations(9)->Unit(benchmark::kMillisecond);
 
