@@ -10,6 +10,7 @@
 #include "bench/against.h"
 #include "bench/heavy_data.h"
 #include "lib/core/wiring/wiring_book.h"
+#include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,10 +71,5 @@ BENCHMARK(BM_WiringBookTimes100Peak)->Iterations(9)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-of") == 0)
         return wiring_memory_bench::child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mer::bench::runWithQt(argc, argv);
 }
