@@ -1,7 +1,12 @@
 // The owner's offline stores: loading and sorting a large vehicle state from
 // the key-value store, and one sync pass with nothing to send, each beside
-// the time to read the same stored bytes from the key-value store.
+// the time to read the same stored bytes from the key-value store; and the
+// heavy owner's first read of the stores the home tab and the log tab wait
+// for, beside the plainest code that reads the same texts into the same
+// lists, the two taken in turn.
+#include "bench/heavy_data.h"
 #include "lib/core/carlog/car_book.h"
+#include "lib/core/carlog/carlog_stores.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/service/api_client.h"
@@ -10,13 +15,20 @@
 #include "runtime/channel.h"
 #include "runtime/http_client.h"
 #include "runtime/task.h"
+#include "runtime/worker.h"
 #include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -228,6 +240,156 @@ void BM_SyncNothingToSendBook(benchmark::State& state) {
     for (auto _ : state) rt::waitFor(book.sync(api, kCar));
 }
 BENCHMARK(BM_SyncNothingToSendBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- the heavy owner's first read: the home tab and the log tab --------------------
+// The home tab waits for the car's records, expenses, papers and book, read
+// side by side on workers; the log tab for its log. Timed from the stored
+// texts to the lists the tabs show (each store's sorted live list), once and
+// ten times the heavy owner (bench/heavy_data.h). The baseline does the same
+// work with the plainest code, in turn with the store in every iteration:
+// each text parsed whole, every entry read into its record, the list sorted
+// in the store's order, the texts side by side on workers as well. Counters:
+// `ms` and `plain_ms` (means of the iteration's times), `ratio` (ms over
+// plain_ms); run with --benchmark_repetitions=9 for the median and spread.
+namespace heavy = mer::bench::heavy;
+
+struct HeavyOwner {
+    mer::MemoryKvStore kv;
+    explicit HeavyOwner(int times) {
+        const auto store = [&](const QString& key, const rt::Json& state) {
+            rt::waitFor(kv.setString(key, rt::dumpJsonText(state)));
+        };
+        store(mer::ExpenseRepo::keyOf(u"v1"_s), heavy::expensesKept(heavy::kExpenses * times));
+        store(mer::RecordRepo::keyOf(u"v1"_s), heavy::recordsKept(heavy::kServiceRecords * times));
+        store(mer::DocumentRepo::keyOf(u"v1"_s), heavy::documentsKept(heavy::kDocuments * times));
+        store(mer::LogRepo::keyOf(u"v1"_s), heavy::logKept(heavy::kLogEntries * times));
+    }
+    static HeavyOwner& at(int times) {
+        static std::map<int, std::unique_ptr<HeavyOwner>> made;
+        auto& owner = made[times];
+        if (!owner) owner = std::make_unique<HeavyOwner>(times);
+        return *owner;
+    }
+};
+
+// The plainest read of a stored list: the whole text parsed, each entry read
+// into its record, the list sorted as the store orders it.
+template <class Entry, class Storage>
+std::vector<Entry> plainRead(const mer::KvStore& kv, const QString& key, Entry (*read)(const rt::Json&)) {
+    const rt::Json state =
+        rt::parseJson(*kv.getString(key), rt::JsonLimits{.maxBytes = std::numeric_limits<std::size_t>::max()});
+    std::vector<Entry> list;
+    for (const rt::Json& item : state["entries"]) list.push_back(read(item));
+    std::stable_sort(list.begin(), list.end(), Storage::before);
+    return list;
+}
+
+rt::Task<void> onWorker(std::function<void()> fn) {
+    rt::OnWorker<void> job{.fn = std::move(fn)};
+    co_await job;
+}
+
+// Runs the jobs side by side on workers and waits for all of them.
+void sideBySide(std::vector<std::function<void()>> jobs) {
+    std::vector<rt::Task<void>> running;
+    for (auto& job : jobs) running.push_back(onWorker(std::move(job)));
+    for (rt::Task<void>& t : running) rt::waitFor(std::move(t));
+}
+
+// The lists a tab shows, held until the iteration's times are taken.
+struct Shown {
+    std::vector<std::shared_ptr<const void>> lists;
+};
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point at) { return std::chrono::duration<double, std::milli>(Clock::now() - at).count(); }
+
+// Times `program` and `plain` in turn, each iteration; each returns what it
+// made, let go of after the times are taken.
+void inTurn(benchmark::State& state, const std::function<std::shared_ptr<const void>()>& program,
+            const std::function<std::shared_ptr<const void>()>& plain) {
+    double ms = 0, plainMs = 0;
+    for (auto _ : state) {
+        Clock::time_point at = Clock::now();
+        std::shared_ptr<const void> made = program();
+        const double one = msSince(at);
+        made.reset();
+        at = Clock::now();
+        std::shared_ptr<const void> plainMade = plain();
+        const double plainOne = msSince(at);
+        plainMade.reset();
+        ms += one;
+        plainMs += plainOne;
+        state.SetIterationTime((one + plainOne) / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["ms"] = ms / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = plainMs > 0 ? ms / plainMs : 0;
+}
+
+void BM_HomeTabStoresRead(benchmark::State& state) {
+    HeavyOwner& owner = HeavyOwner::at(int(state.range(0)));
+    const QString car = u"v1"_s;
+    inTurn(
+        state,
+        [&]() -> std::shared_ptr<const void> {
+            auto stores = std::make_shared<mer::CarLogStores>(owner.kv);
+            std::vector<rt::Task<void>> reads;
+            for (const mer::CarLogPart part : {mer::CarLogPart::records, mer::CarLogPart::expenses,
+                                               mer::CarLogPart::documents, mer::CarLogPart::book})
+                reads.push_back(stores->whenLoaded(part, car));
+            for (rt::Task<void>& r : reads) rt::waitFor(std::move(r));
+            benchmark::DoNotOptimize(stores->records.snapshot(car));
+            benchmark::DoNotOptimize(stores->expenses.snapshot(car));
+            benchmark::DoNotOptimize(stores->documents.snapshot(car));
+            benchmark::DoNotOptimize(stores->book.parts(car));
+            return stores;
+        },
+        [&]() -> std::shared_ptr<const void> {
+            auto records = std::make_shared<std::vector<mer::ServiceRecord>>();
+            auto expenses = std::make_shared<std::vector<mer::Expense>>();
+            auto documents = std::make_shared<std::vector<mer::CarDocument>>();
+            sideBySide({[&] {
+                            *records = plainRead<mer::ServiceRecord, mer::RecordStorage>(
+                                owner.kv, mer::RecordRepo::keyOf(car), mer::ServiceRecord::fromJson);
+                        },
+                        [&] {
+                            *expenses = plainRead<mer::Expense, mer::ExpenseStorage>(
+                                owner.kv, mer::ExpenseRepo::keyOf(car), mer::Expense::fromJson);
+                        },
+                        [&] {
+                            *documents = plainRead<mer::CarDocument, mer::DocumentStorage>(
+                                owner.kv, mer::DocumentRepo::keyOf(car), mer::CarDocument::fromJson);
+                        }});
+            return std::make_shared<Shown>(Shown{{records, expenses, documents}});
+        });
+    state.counters["expenses"] = double(heavy::kExpenses * state.range(0));
+}
+BENCHMARK(BM_HomeTabStoresRead)->ArgName("times")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LogTabStoreRead(benchmark::State& state) {
+    HeavyOwner& owner = HeavyOwner::at(int(state.range(0)));
+    const QString car = u"v1"_s;
+    inTurn(
+        state,
+        [&]() -> std::shared_ptr<const void> {
+            auto repo = std::make_shared<mer::LogRepo>(owner.kv);
+            rt::waitFor(repo->whenLoaded(car));
+            benchmark::DoNotOptimize(repo->snapshot(car));
+            return repo;
+        },
+        [&]() -> std::shared_ptr<const void> {
+            auto log = std::make_shared<std::vector<mer::LogEntry>>();
+            sideBySide({[&] {
+                *log = plainRead<mer::LogEntry, mer::LogStorage>(owner.kv, mer::LogRepo::keyOf(car),
+                                                                  mer::LogEntry::fromJson);
+            }});
+            return log;
+        });
+    state.counters["entries"] = double(heavy::kLogEntries * state.range(0));
+}
+BENCHMARK(BM_LogTabStoreRead)->ArgName("times")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
