@@ -14,6 +14,7 @@
 #include "plugins/preferences_plugin.h"
 #include "runtime/channel.h"
 #include "runtime/http_client.h"
+#include "runtime/json_members.h"
 #include "runtime/task.h"
 #include "runtime/worker.h"
 #include "tests/support/bench_main.h"
@@ -390,6 +391,44 @@ void BM_LogTabStoreRead(benchmark::State& state) {
     state.counters["entries"] = double(heavy::kLogEntries * state.range(0));
 }
 BENCHMARK(BM_LogTabStoreRead)->ArgName("times")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The stored expenses' text (UTF-8) read into its members and entries by the
+// fast member reader, each entry with its text, beside the SAX reader on the
+// same text (parseJson, then the entries taken out of the value one by one).
+void BM_ReadStoredMembers(benchmark::State& state) {
+    HeavyOwner& owner = HeavyOwner::at(int(state.range(0)));
+    const std::string utf8 = rt::toUtf8(*owner.kv.getString(mer::ExpenseRepo::keyOf(u"v1"_s)));
+    constexpr rt::JsonLimits kOwnText{.maxBytes = std::numeric_limits<std::size_t>::max()};
+    std::size_t entries = 0;
+    inTurn(
+        state,
+        [&]() -> std::shared_ptr<const void> {
+            entries = 0;
+            rt::readJsonMembers(utf8, kOwnText,
+                                {.list = "entries",
+                                 .member = [](std::string_view, rt::Json value) { benchmark::DoNotOptimize(value); },
+                                 .element = [&](rt::Json e, std::string_view text) {
+                                     benchmark::DoNotOptimize(e);
+                                     benchmark::DoNotOptimize(text);
+                                     ++entries;
+                                 }});
+            return nullptr;
+        },
+        [&]() -> std::shared_ptr<const void> {
+            rt::Json doc = rt::parseJson(utf8, kOwnText);
+            for (auto it = doc.begin(); it != doc.end(); ++it) {
+                if (it.key() != "entries") continue;
+                for (rt::Json& e : *it) {
+                    rt::Json taken = std::move(e);
+                    benchmark::DoNotOptimize(taken);
+                }
+            }
+            return nullptr;
+        });
+    state.counters["entries"] = double(entries);
+    state.counters["bytes"] = double(utf8.size());
+}
+BENCHMARK(BM_ReadStoredMembers)->ArgName("times")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
