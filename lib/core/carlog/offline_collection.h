@@ -46,6 +46,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -79,7 +80,9 @@ void refuseOnMainThread(const char* what);
 // The stored text of a state's entries in pieces of consecutive entries in
 // stored order (tombstones included), each the entries' JSON texts joined by
 // commas, in UTF-8: a write makes again only the pieces in which an entry
-// changed, came or went, and joins the rest as they are.
+// changed, came or went, and joins the rest as they are. A read keeps each
+// entry's text as the stored text holds it, written again only once the
+// entry changes: an entry reads the same from either.
 struct StoredPieces {
     struct Piece {
         quint64 from = 0;  // the lowest rank it holds: it holds every rank below the next piece's
@@ -241,7 +244,8 @@ protected:
     // Writes the vehicle's whole state.
     rt::Task<void> persist(QString vehicleId, std::shared_ptr<State> s);
     // The vehicle's whole stored state as a JSON value: what the text a
-    // write stores reads as, member for member.
+    // write stores reads as, member for member, once every entry kept as
+    // read was in the form this program writes.
     rt::Json storedForm(const State& s) const;
     // Awaits the vehicle's state, read on a worker when it is not in memory
     // (a writer, before it touches the state): false when the collection is
@@ -254,7 +258,8 @@ private:
         quint64 ticket = 0;
         rt::SharedFuture<void> done;
     };
-    // The state kept in `text` (none, or not JSON: an empty state).
+    // The state kept in `text` (none, or not JSON: an empty state), with the
+    // pieces of its stored text made from the entries' texts as read.
     static std::shared_ptr<State> decode(const std::optional<QString>& text);
     // Makes the list of live entries that snapshot() hands out.
     static void makeView(State& s);
@@ -289,10 +294,20 @@ private:
     // Raises rt::JsonError for an entry JSON cannot carry, the pieces kept
     // as they were.
     static void updatePieces(State& s);
-    // The entries from rank `from` up to `to` in pieces of kPieceEntries.
-    static void makePieces(const State& s, quint64 from, quint64 to, std::vector<StoredPieces::Piece>& out);
+    // The entries from rank `from` up to `to` in pieces of kPieceEntries,
+    // each entry the text `kept` holds at its rank (as read), or encoded
+    // where it holds none.
+    static void makePieces(const State& s, quint64 from, quint64 to, std::vector<StoredPieces::Piece>& out,
+                           const std::vector<std::string_view>& kept = {});
+    // The name of the member that holds the entries.
+    static constexpr std::string_view entriesName() {
+        for (const StoredMember& m : Policy::kStored)
+            if (m.role == Stored::entries) return m.name;
+        return {};
+    }
     // The text of the whole state, as rt::dumpJsonText(storedForm(s)) makes
-    // it, from pieces in step with the entries.
+    // it (each entry kept as read in its own form), from pieces in step with
+    // the entries.
     static QString storedText(const State& s);
     void put(State& s, Entry entry, bool clearsRefusal, bool patch);
     void hardRemove(State& s, const QString& id, bool patch);

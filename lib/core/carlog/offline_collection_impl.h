@@ -5,10 +5,12 @@
 #include "lib/core/carlog/offline_collection.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/kv_store.h"
+#include "runtime/json_members.h"
 #include "runtime/worker.h"
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <iterator>
@@ -30,32 +32,63 @@ auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text
     // (the bound for answers from outside would read a long log as empty,
     // and the next change would write the empty log over it).
     constexpr rt::JsonLimits kOwnText{.maxBytes = std::numeric_limits<std::size_t>::max()};
-    std::optional<rt::Json> v;
-    if (text) v = rt::tryParseJson(*text, kOwnText);
-    if (v && v->is_object()) {
-        for (const StoredMember& m : Policy::kStored) {
-            const rt::Json& value = jField(*v, m.name);
-            switch (m.role) {
-            case Stored::entries:
-                if (value.is_array())
-                    for (const rt::Json& item : value)
-                        if (std::optional<Entry> e = Policy::read(item)) {
-                            const QString id = e->id;
-                            s->entries.put(id, std::move(*e));
-                        }
-                break;
-            case Stored::cursor:
-                if (auto n = jExactInt(value)) s->cursor = *n;
-                break;
-            case Stored::puts: s->puts = IdQueue::fromJson(value); break;
-            case Stored::deletes: s->deletes = IdQueue::fromJson(value); break;
-            case Stored::refused: s->refused = IdQueue::fromJson(value); break;
-            case Stored::extra:
-                if constexpr (!kNoHook<decltype(Policy::readExtra)>)
-                    Policy::readExtra(m.name, value, s->extra);
-                break;
-            }
+    const std::string utf8 = text ? rt::toUtf8(*text) : std::string();
+    // Each entry's text as read, by rank (the ranks of a map just filled
+    // run from 0): the stored text is kept as it is, not written out again.
+    std::vector<std::string_view> texts;
+    // The other members as read, applied below in the store's order.
+    std::array<rt::Json, std::size(Policy::kStored)> values;
+    const auto member = [&](std::string_view name, rt::Json value) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (name == Policy::kStored[i].name) values[i] = std::move(value);
+    };
+    const auto entry = [&](const rt::Json& item, std::string_view itemText) {
+        std::optional<Entry> e = Policy::read(item);
+        if (!e) return;
+        const QString id = e->id;
+        const qsizetype before = s->entries.size();
+        s->entries.put(id, std::move(*e));
+        // An id given again keeps its place and takes the later text.
+        if (s->entries.size() > before)
+            texts.push_back(itemText);
+        else
+            texts[std::size_t(*s->entries.rank(id))] = itemText;
+    };
+    if (text) {
+        try {
+            rt::readJsonMembers(utf8, kOwnText, {.list = entriesName(), .member = member, .element = entry});
+        } catch (const rt::JsonError&) {
+            // Not JSON: an empty state (the reader raises before it hands
+            // anything out).
         }
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const StoredMember& m = Policy::kStored[i];
+        const rt::Json& value = values[i];  // null when missing
+        switch (m.role) {
+        case Stored::entries: break;  // read above; anything but a list holds none
+        case Stored::cursor:
+            if (auto n = jExactInt(value)) s->cursor = *n;
+            break;
+        case Stored::puts: s->puts = IdQueue::fromJson(value); break;
+        case Stored::deletes: s->deletes = IdQueue::fromJson(value); break;
+        case Stored::refused: s->refused = IdQueue::fromJson(value); break;
+        case Stored::extra:
+            if constexpr (!kNoHook<decltype(Policy::readExtra)>)
+                Policy::readExtra(m.name, value, s->extra);
+            break;
+        }
+    }
+    // The pieces of the stored text, so that the first write encodes only
+    // what it changed. An entry whose text the reader could not tell is
+    // encoded here; one JSON cannot carry leaves the pieces to the first
+    // write, which reports it.
+    try {
+        makePieces(*s, 0, std::numeric_limits<quint64>::max(), s->stored.pieces, texts);
+        s->stored.of = s->entries.version();
+        s->entries.markInStep();
+    } catch (const rt::JsonError&) {
+        s->stored = StoredPieces{};
     }
     return s;
 }
@@ -104,14 +137,6 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
         rt::OnWorker<std::shared_ptr<State>> job{.fn = [text = kv_.getString(keyOf(vehicleId))]() mutable {
             std::shared_ptr<State> s = decode(text);
             makeView(*s);
-            // The pieces of the stored text too, so that the first write
-            // encodes only what it changed. An entry JSON cannot carry
-            // leaves them to that write, which reports it.
-            try {
-                updatePieces(*s);
-            } catch (const rt::JsonError&) {
-                s->stored = StoredPieces{};
-            }
             // Let go of the text here: once the key was dropped or written
             // meanwhile this is its last holder, and taking apart a long
             // text would cost the window's thread a frame.
@@ -181,7 +206,8 @@ rt::Json OfflineCollection<Entry, Policy>::storedForm(const State& s) const {
 
 template <class Entry, class Policy>
 void OfflineCollection<Entry, Policy>::makePieces(const State& s, quint64 from, quint64 to,
-                                                  std::vector<StoredPieces::Piece>& out) {
+                                                  std::vector<StoredPieces::Piece>& out,
+                                                  const std::vector<std::string_view>& kept) {
     std::string text;
     std::size_t count = 0;
     quint64 first = from;
@@ -194,7 +220,10 @@ void OfflineCollection<Entry, Policy>::makePieces(const State& s, quint64 from, 
             first = rank;
         }
         if (count > 0) text += ',';
-        text += rt::dumpJson(Policy::write(e));
+        if (rank < kept.size() && !kept[std::size_t(rank)].empty())
+            text += kept[std::size_t(rank)];
+        else
+            text += rt::dumpJson(Policy::write(e));
         ++count;
     });
     // A range left empty keeps its piece, so the pieces still cover every rank.

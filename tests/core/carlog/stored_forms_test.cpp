@@ -5,6 +5,7 @@
 // from the pieces the store keeps between writes, is byte for byte the text
 // of its whole state made at once: after saves, edits, removes, tombstones,
 // syncs, long lists and a state read from disk, in stores of several pieces.
+#include "lib/core/base/json_read.h"
 #include "lib/core/carlog/car_book.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
@@ -130,6 +131,18 @@ struct Open : Repo {
         const auto s = this->stateOf(kCar);
         return s->stored.of == s->entries.version() && !s->stored.pieces.empty();
     }
+    // The entries' text the pieces hold, as a write joins them.
+    std::string piecesText() {
+        std::string out;
+        for (const auto& p : this->stateOf(kCar)->stored.pieces) {
+            if (p.text->empty()) continue;
+            if (!out.empty()) out += ',';
+            out += *p.text;
+        }
+        return out;
+    }
+    // The entries in stored order, tombstones included.
+    auto storedEntries() { return this->stateOf(kCar)->entries.values(); }
 };
 
 template <class Repo>
@@ -228,6 +241,104 @@ TEST(StoredText, ThinnedPiecesAreCutAnew) {
         expectWhole(repo, kv, "a batch removed");
     }
     EXPECT_EQ(repo.live(kCar).size(), 20u);
+}
+
+// The entries a stored text holds, read as every version of the store
+// reads them: the text parsed whole, each entry by the store's reader, an id
+// given again in the place it first had.
+template <class Storage, class Entry>
+std::vector<Entry> readAsEver(const QString& stored) {
+    mer::OrderedMap<Entry> map;
+    const rt::Json state = rt::parseJson(stored);
+    for (const rt::Json& item : mer::jListOf(state, "entries"))
+        if (std::optional<Entry> e = Storage::read(item)) {
+            const QString id = e->id;
+            map.put(id, std::move(*e));
+        }
+    return map.values();
+}
+
+QString expensesState(const std::vector<std::string>& entries) {
+    std::string list;
+    for (const std::string& e : entries) list += (list.empty() ? "" : ",") + e;
+    return QString::fromStdString(R"({"entries":[)" + list + R"(],"pendingPut":[],"pendingDelete":[],"refused":[]})");
+}
+
+// A read keeps each entry's text as stored, and a write keeps the text of
+// every piece it did not change: entries in a form this program does not
+// write (spaces, a member it does not know, "1.50", a category it reads as
+// another) stay byte for byte, beside entries in its own form, in a state of
+// several pieces; what is written reads as the entries the store holds.
+TEST(StoredText, ReadKeepsTheEntriesAsStored) {
+    std::vector<std::string> entries;
+    for (int n = 0; n < 300; ++n) entries.push_back(rt::dumpJson(expense(n).toLocalJson()));
+    entries[5] = R"({ "id" : "e0005", "vehicleId":"v1", "spentOn":"2025-03-04", "category":"snacks", "amount":1.50,)"
+                 R"( "currency":"IQD", "kept":{"by":"an older program"} })";
+    entries[290] = R"({"kept":[1,2],"id":"e0290","vehicleId":"v1","spentOn":"2025-12-01","category":"fuel","amount":2E3,)"
+                   R"("currency":"IQD","note":"\u00e4 \"quoted\""})";
+    const QString stored = expensesState(entries);
+    mer::MemoryKvStore kv;
+    rt::waitFor(kv.setString(mer::ExpenseRepo::keyOf(kCar), stored));
+    Open<mer::ExpenseRepo> repo(kv);
+    rt::waitFor(repo.whenLoaded(kCar));
+    EXPECT_EQ(repo.storedEntries(), (readAsEver<mer::ExpenseStorage, mer::Expense>(stored)));
+    EXPECT_EQ(repo.byId(kCar, idOf("e", 5))->category, u"other"_s);
+    // The pieces are the stored list's text itself, nothing written anew.
+    std::string list;
+    for (const std::string& e : entries) list += (list.empty() ? "" : ",") + e;
+    EXPECT_EQ(repo.piecesText(), list);
+    EXPECT_TRUE(repo.piecesInStep());
+    EXPECT_EQ(kv.getString(mer::ExpenseRepo::keyOf(kCar)), stored);
+
+    // An entry of the middle piece edited: that piece is written anew, the
+    // others as they were read.
+    mer::Expense edited = expense(150);
+    edited.amount = mer::Num(qint64(7));
+    rt::waitFor(repo.save(edited));
+    const QString written = kv.getString(mer::ExpenseRepo::keyOf(kCar)).value_or(QString());
+    for (const int kept : {5, 100, 290, 299}) EXPECT_TRUE(written.contains(QString::fromStdString(entries[std::size_t(kept)]))) << kept;
+    EXPECT_FALSE(written.contains(QString::fromStdString(entries[150])));
+    EXPECT_EQ((readAsEver<mer::ExpenseStorage, mer::Expense>(written)), repo.storedEntries());
+    Open<mer::ExpenseRepo> again(kv);
+    rt::waitFor(again.whenLoaded(kCar));
+    EXPECT_EQ(again.live(kCar), repo.live(kCar));
+}
+
+// An id given twice is one entry with the later text, at the first place;
+// what is not an entry is left out; neither comes back with a write.
+TEST(StoredText, ReadKeepsOneTextPerEntry) {
+    mer::Expense first = expense(1);
+    mer::Expense later = expense(1);
+    later.note = u"the later one"_s;
+    const std::string laterText = rt::dumpJson(later.toLocalJson());
+    const std::string otherText = rt::dumpJson(expense(2).toLocalJson());
+    const QString stored = expensesState({rt::dumpJson(first.toLocalJson()), R"("not an entry")", otherText, "7", laterText});
+    mer::MemoryKvStore kv;
+    rt::waitFor(kv.setString(mer::ExpenseRepo::keyOf(kCar), stored));
+    Open<mer::ExpenseRepo> repo(kv);
+    rt::waitFor(repo.whenLoaded(kCar));
+    EXPECT_EQ(repo.storedEntries(), (std::vector<mer::Expense>{later, expense(2)}));
+    EXPECT_EQ(repo.piecesText(), laterText + "," + otherText);
+    mer::Expense edited = expense(2);
+    edited.category = u"wash"_s;
+    rt::waitFor(repo.save(edited));
+    expectWhole(repo, kv, "an entry saved after a read of an id given twice");
+    EXPECT_EQ((readAsEver<mer::ExpenseStorage, mer::Expense>(*kv.getString(mer::ExpenseRepo::keyOf(kCar)))),
+              (std::vector<mer::Expense>{later, edited}));
+}
+
+// A state the fast reader leaves to the plain one (a byte-order mark in
+// front): read all the same, its pieces written from the entries.
+TEST(StoredText, StateReadByThePlainReaderIsWrittenWhole) {
+    mer::MemoryKvStore kv;
+    const QString stored = QChar(0xFEFF) + expensesState({rt::dumpJson(expense(1).toLocalJson()), rt::dumpJson(expense(2).toLocalJson())});
+    rt::waitFor(kv.setString(mer::ExpenseRepo::keyOf(kCar), stored));
+    Open<mer::ExpenseRepo> repo(kv);
+    rt::waitFor(repo.whenLoaded(kCar));
+    EXPECT_EQ(repo.storedEntries(), (std::vector<mer::Expense>{expense(1), expense(2)}));
+    EXPECT_TRUE(repo.piecesInStep());
+    rt::waitFor(repo.save(expense(3)));
+    expectWhole(repo, kv, "an entry saved after a read by the plain reader");
 }
 
 mer::LogEntry logEntry(int n) {
