@@ -38,8 +38,8 @@ struct JsonMembers {
 // elements' texts are then left empty.
 //
 // Against parseJson and walking the value it gives, on a car's 20,000
-// expenses (5.3 MB): about a third of the time (bench_owner_stores,
-// BM_ReadStoredMembers).
+// expenses (5.3 MB): about half the time (0.51x, 34 against 66 ms), and
+// 0.65x at ten times that (bench_owner_stores, BM_ReadStoredMembers).
 void readJsonMembers(std::string_view utf8, const JsonLimits& limits, const JsonMembers& to);
 
 }  // namespace rt

@@ -38,11 +38,14 @@ auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text
     std::vector<std::string_view> texts;
     // The other members as read, applied below in the store's order.
     std::array<rt::Json, std::size(Policy::kStored)> values;
+    bool handedOut = false;
     const auto member = [&](std::string_view name, rt::Json value) {
+        handedOut = true;
         for (std::size_t i = 0; i < values.size(); ++i)
             if (name == Policy::kStored[i].name) values[i] = std::move(value);
     };
     const auto entry = [&](const rt::Json& item, std::string_view itemText) {
+        handedOut = true;
         std::optional<Entry> e = Policy::read(item);
         if (!e) return;
         const QString id = e->id;
@@ -59,7 +62,9 @@ auto OfflineCollection<Entry, Policy>::decode(const std::optional<QString>& text
             rt::readJsonMembers(utf8, kOwnText, {.list = entriesName(), .member = member, .element = entry});
         } catch (const rt::JsonError&) {
             // Not JSON: an empty state (the reader raises before it hands
-            // anything out).
+            // anything out). A fault while an entry is taken in is no sign
+            // of that, and an empty state would be written over the log.
+            if (handedOut) throw;
         }
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
