@@ -14,11 +14,11 @@
 # read as well (OWN_PCH in mer_setup): with 14 to 19 unity batches each,
 # reading those once pays for building it.
 set(MER_PCH_HEADERS
-  <algorithm> <chrono> <coroutine> <functional> <map> <memory> <optional> <stdexcept>
-  <string> <unordered_map> <utility> <vector>
-  <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QString> <QtCore/QUrl>
-  <QtCore/QVariant>
-  <nlohmann/json.hpp> <qcoro/qcorotask.h> <cmake/pch/json_uses.h>)
+  <algorithm> <atomic> <chrono> <coroutine> <functional> <map> <memory> <optional> <stdexcept>
+  <string> <unordered_map> <utility> <variant> <vector>
+  <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDebug> <QtCore/QEventLoop> <QtCore/QList>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QUrl> <QtCore/QVariant>
+  <nlohmann/json.hpp> <cmake/pch/json_uses.h>)
 set(MER_TEST_PCH_HEADERS ${MER_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 set(MER_UI_PCH_HEADERS ${MER_PCH_HEADERS} <toolkit/tk.h>)
 set(MER_UI_TEST_PCH_HEADERS ${MER_TEST_PCH_HEADERS} <toolkit/tk.h>)
@@ -39,7 +39,7 @@ function(mer_pch_target name)
   add_library(${name} OBJECT ${stub})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE ${MER_WARNINGS} ${A_OPTIONS})
-  target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${A_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Core nlohmann_json::nlohmann_json ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()

@@ -4,6 +4,111 @@
 
 namespace rt {
 
+OwnerGone::OwnerGone() : std::logic_error("the work awaited ended with its owner") {}
+
+namespace task_detail {
+
+void dropChain(PromiseBase* from) noexcept {
+    for (PromiseBase* f = from; f; f = f->parent_) {
+        if (f->holder_) {
+            f->holder_->p_ = nullptr;
+            f->holder_ = nullptr;
+        }
+    }
+    for (PromiseBase* f = from; f;) {
+        PromiseBase* const up = f->parent_;
+        f->self_.destroy();
+        f = up;
+    }
+}
+
+void TaskBase::release() noexcept {
+    PromiseBase* const p = std::exchange(p_, nullptr);
+    if (!p) return;
+    if (p->self_.done())
+        p->self_.destroy();
+    else
+        p->holder_ = nullptr;  // it runs on and frees itself at its end
+}
+
+bool PromiseBase::finishEarly() noexcept {
+    if (!holder_) return true;  // nobody holds it: the frame ends here
+    if (parent_ && parent_->ownerGone()) {
+        // The frame that waits is not resumed: it goes, and with it the Task
+        // it holds of this one, which ends here.
+        holder_->p_ = nullptr;
+        holder_ = nullptr;
+        dropChain(parent_);
+        return true;
+    }
+    return false;
+}
+
+// The gate of a frame with an owner: a coroutine that an awaiter resumes in
+// the frame's place. Each time, it resumes the frame while its owner lives;
+// once the owner has ended it destroys the frame and the chain above it,
+// then ends itself.
+struct Gate {
+    struct promise_type {
+        PromiseBase* target = nullptr;
+        Gate get_return_object() noexcept { return Gate{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        std::suspend_never final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() const noexcept { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+struct GateAccess {
+    static std::coroutine_handle<> resumeOrDrop(std::coroutine_handle<Gate::promise_type> gate) noexcept {
+        PromiseBase* const t = gate.promise().target;
+        if (!t->ownerGone()) return t->self_;
+        // The frame goes; the gate is let go of first and ends on its own
+        // once resumed below.
+        t->gate_ = {};
+        gate.promise().target = nullptr;
+        dropChain(t);
+        return gate;
+    }
+};
+
+namespace {
+
+// Decides, while the gate is suspended, what runs next.
+struct Decide {
+    Gate::promise_type* gate = nullptr;
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<Gate::promise_type> h) noexcept {
+        gate = &h.promise();
+        return GateAccess::resumeOrDrop(h);
+    }
+    // False once the gate has let go of its frame.
+    bool await_resume() const noexcept { return gate->target != nullptr; }
+};
+
+Gate gateLoop() {
+    while (co_await Decide{}) {
+    }
+}
+
+}  // namespace
+
+std::coroutine_handle<> PromiseBase::gate() {
+    if (!gate_) {
+        const Gate made = gateLoop();
+        made.handle.promise().target = this;
+        gate_ = made.handle;
+    }
+    return gate_;
+}
+
+PromiseBase::~PromiseBase() {
+    if (gate_) gate_.destroy();
+}
+
+}  // namespace task_detail
+
 namespace task_impl {
 void printEscaped(const QString& what) {
     std::fprintf(stderr, "spawned work failed: %s\n", qPrintable(what));
@@ -26,8 +131,8 @@ Task<void> guard(Task<void> task) {
 }  // namespace task_impl
 
 void spawn(Task<void> task) {
-    // QCoro keeps a coroutine frame alive after its Task is dropped, so the
-    // guarded wrapper runs to its end on its own.
+    // A task's frame lives on after its Task is dropped, so the guarded
+    // wrapper runs to its end on its own.
     auto wrapped = task_impl::guard(std::move(task));
     (void)wrapped;
 }
@@ -46,11 +151,23 @@ void detail::SharedStateBase::finish() {
     for (auto h : ws) h.resume();
 }
 
+void detail::SharedStateBase::abandon() {
+    error = std::make_exception_ptr(OwnerGone());
+    finish();
+}
+
+detail::EndsWait::~EndsWait() {
+    if (!wait->finished && !wait->error) wait->error = std::make_exception_ptr(OwnerGone());
+    wait->ended = true;
+    wait->loop->quit();
+}
+
 SharedFuture<void> SharedFuture<void>::start(Task<void> work) {
     SharedFuture f;
     f.state_ = std::make_shared<State>();
     auto s = f.state_;
     spawn([](std::shared_ptr<State> st, Task<void> w) -> Task<void> {
+        const detail::AbandonUnlessDone abandon{st.get()};
         try {
             co_await std::move(w);
         } catch (...) {

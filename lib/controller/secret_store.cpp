@@ -4,8 +4,8 @@
 #include "runtime/app_paths.h"
 #include "runtime/bounded_file.h"
 #include "runtime/json.h"
+#include "runtime/waker.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <memory>
 #include <utility>
 
 #if defined(Q_OS_UNIX)
@@ -109,11 +110,27 @@ void raiseFor(const QKeychain::Job& job) {
     throw SecretStoreError(unavailable ? QStringLiteral("unavailable") : QStringLiteral("failed"), job.errorString());
 }
 
-template <typename J>
-rt::Task<void> runJob(J* job) {
-    auto finished = qCoro(job, &QKeychain::Job::finished);
+// Starts the job and waits for its finished signal; the coroutine goes on
+// from the event loop, after the signal has returned.
+rt::Task<void> runJob(QKeychain::Job* job) {
+    struct Finished {
+        rt::Waker& waker;
+        const bool& done;
+        bool await_ready() const noexcept { return done; }
+        void await_suspend(std::coroutine_handle<> h) { waker.arm(h); }
+        void await_resume() const noexcept {}
+    };
+    rt::Waker waker;
+    const auto done = std::make_shared<bool>(false);
+    const QMetaObject::Connection told =
+        QObject::connect(job, &QKeychain::Job::finished, job, [done, wake = waker.trigger()] {
+            *done = true;
+            wake();
+        });
     job->start();
-    co_await std::move(finished);
+    Finished finished{waker, *done};
+    co_await finished;
+    QObject::disconnect(told);
 }
 
 }  // namespace

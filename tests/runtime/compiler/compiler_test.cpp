@@ -2,7 +2,11 @@
 // temporary written inside a co_await expression twice once the coroutine
 // has suspended. The project is written in the plain forms below; this test
 // fails on a compiler that mishandles any of them, so a switch to such a
-// compiler is caught before the double destruction corrupts memory.
+// compiler is caught before the double destruction corrupts memory. The
+// task type also destroys a frame from inside its own await_suspend (an
+// owner's frame that is not resumed): the last probe checks that the
+// compiler touches nothing of the frame after that call (the sanitized build
+// runs it too).
 //
 // It needs nothing but the standard library: it is its own small program so
 // that a scratch build with another compiler can build and run it alone.
@@ -142,7 +146,68 @@ struct Form {
     int expected;
 };
 
+// A coroutine that runs to its first suspension and is never resumed.
+struct Started {
+    struct promise_type {
+        Started get_return_object() { return {}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+};
+
+// Destroys the coroutine that awaits it from inside await_suspend, in each
+// form of its result: the task type destroys an owner's frame so.
+struct DestroysVoid {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { h.destroy(); }
+    void await_resume() const noexcept {}
+};
+struct DestroysBool {
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> h) {
+        h.destroy();
+        return true;
+    }
+    void await_resume() const noexcept {}
+};
+struct DestroysHandle {
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> h) {
+        h.destroy();
+        return std::noop_coroutine();
+    }
+    void await_resume() const noexcept {}
+};
+
+template <typename Destroys>
+Started destroyedWhileSuspending(int* after) {
+    Probe local(1);
+    co_await Destroys{};
+    ++*after;
+}
+
 }  // namespace
+
+TEST(Compiler, DestroysAFrameInsideItsOwnAwaitSuspendOnce) {
+    struct {
+        const char* name;
+        Started (*run)(int*);
+    } forms[] = {{"void", destroyedWhileSuspending<DestroysVoid>},
+                 {"bool", destroyedWhileSuspending<DestroysBool>},
+                 {"handle", destroyedWhileSuspending<DestroysHandle>}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        Probe::doubleDestroyed = 0;
+        int after = 0;
+        form.run(&after);
+        EXPECT_EQ(after, 0);
+        EXPECT_EQ(Probe::doubleDestroyed, 0);
+        EXPECT_TRUE(Probe::live.empty()) << "the frame's local was not destroyed";
+        Probe::live.clear();
+    }
+}
 
 TEST(Compiler, DestroysEachTemporaryInsideCoAwaitOnce) {
     const Form forms[] = {
