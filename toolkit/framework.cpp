@@ -95,7 +95,7 @@ rt::Task<void> StateBase::runGuardedVoid(rt::LiveToken token, rt::Task<void> wor
 }
 
 void StateBase::run(rt::Task<void> work, std::function<void()> then, std::function<void(std::exception_ptr)> onError) {
-    rt::spawn(runGuardedVoid(live_.token(), std::move(work), std::move(then), std::move(onError)));
+    rt::spawn(runGuardedVoid(token(), std::move(work), std::move(then), std::move(onError)));
 }
 
 // ------------------------------------------------------------- state keys
@@ -113,9 +113,8 @@ Key::Key(const StateKeyBase& k) : v_(k.slot_->id), slot_(k.slot_) {}
 
 void StateBase::addPostFrameCallback(std::function<void()> fn) {
     if (!element_) return;
-    auto token = live_.token();
-    element_->binding().addPostFrameCallback([token, fn = std::move(fn)] {
-        if (token) fn();
+    element_->binding().addPostFrameCallback([alive = token(), fn = std::move(fn)] {
+        if (alive) fn();
     });
 }
 
@@ -456,7 +455,7 @@ WidgetPtr StatefulElement::build() {
 void StatefulElement::unmount() {
     bindKey(false);
     state_->dispose();
-    state_->live_.kill();
+    state_->endLife();
     state_->element_ = nullptr;
     Element::unmount();
 }

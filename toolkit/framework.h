@@ -202,13 +202,14 @@ public:
 };
 
 // The mutable part of a stateful widget, kept by its element across rebuilds.
-class StateBase {
+// Its token() flips to dead when the state is disposed; its member coroutines
+// carry it (rt::Owner), so none of them is resumed after that: the frame is
+// destroyed where it waits, and no co_await needs a check after it.
+class StateBase : public rt::Owner {
 public:
     virtual ~StateBase();
     bool mounted() const { return element_ != nullptr; }
     BuildContext& context() const;
-    // Flips to dead when the state is disposed; coroutines check it after each co_await.
-    rt::LiveToken token() const { return live_.token(); }
 
     // Runs `fn` and marks the state for a rebuild in the next frame. Several
     // calls before the frame give one rebuild. Ignored once disposed.
@@ -219,8 +220,8 @@ public:
     // Runs work that belongs to this state. `then` gets the result only while
     // the state is mounted (a load that ends after the screen closed touches
     // nothing); a failure goes to `onError` while mounted, else to the
-    // runtime's escape handler. The work itself checks token() after each
-    // co_await before it touches the state.
+    // runtime's escape handler. Work that is a member coroutine of the state
+    // ends with it; a service's work given here runs to its end.
     template <typename T>
     void run(rt::Task<T> work, std::function<void(T)> then = {},
              std::function<void(std::exception_ptr)> onError = {});
@@ -245,7 +246,6 @@ private:
                                          std::function<void(std::exception_ptr)> onError);
     StatefulElement* element_ = nullptr;
     WidgetPtr widget_;
-    rt::Liveness live_;
 };
 
 template <typename T>
@@ -270,7 +270,7 @@ rt::Task<void> StateBase::runGuarded(rt::LiveToken token, rt::Task<T> work, std:
 
 template <typename T>
 void StateBase::run(rt::Task<T> work, std::function<void(T)> then, std::function<void(std::exception_ptr)> onError) {
-    rt::spawn(runGuarded<T>(live_.token(), std::move(work), std::move(then), std::move(onError)));
+    rt::spawn(runGuarded<T>(token(), std::move(work), std::move(then), std::move(onError)));
 }
 
 template <typename W>

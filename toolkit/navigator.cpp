@@ -382,44 +382,45 @@ WidgetPtr NavigatorState::build(BuildContext&) {
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});
 }
 
-rt::Task<std::any> NavigatorState::pushRaw(RoutePtr route) {
-    install(route);
+rt::Task<std::any> NavigatorState::pushRaw(NavigatorState* self, RoutePtr route) {
+    self->install(route);
     auto completion = route->completion_;
-    routes_.push_back(std::move(route));
-    setState();
+    self->routes_.push_back(std::move(route));
+    self->setState();
     navigator_detail::ResultAwaiter awaiter{completion};
     std::any v = co_await awaiter;
     co_return v;
 }
 
-rt::Task<std::any> NavigatorState::pushReplacementRaw(RoutePtr route) {
-    install(route);
+rt::Task<std::any> NavigatorState::pushReplacementRaw(NavigatorState* self, RoutePtr route) {
+    self->install(route);
     auto completion = route->completion_;
-    if (routes_.empty()) {
-        routes_.push_back(std::move(route));
-        setState();
+    if (self->routes_.empty()) {
+        self->routes_.push_back(std::move(route));
+        self->setState();
     } else {
-        RoutePtr old = routes_.back();
-        routes_.back() = std::move(route);
-        setState();
-        finish(old, {}, false);
+        RoutePtr old = self->routes_.back();
+        self->routes_.back() = std::move(route);
+        self->setState();
+        self->finish(old, {}, false);
     }
     navigator_detail::ResultAwaiter awaiter{completion};
     std::any v = co_await awaiter;
     co_return v;
 }
 
-rt::Task<std::any> NavigatorState::pushAndRemoveUntilRaw(RoutePtr route, std::function<bool(const Route&)> keep) {
+rt::Task<std::any> NavigatorState::pushAndRemoveUntilRaw(NavigatorState* self, RoutePtr route,
+                                                         std::function<bool(const Route&)> keep) {
     std::vector<RoutePtr> removed;
-    while (!routes_.empty() && !keep(*routes_.back())) {
-        removed.push_back(routes_.back());
-        routes_.pop_back();
+    while (!self->routes_.empty() && !keep(*self->routes_.back())) {
+        removed.push_back(self->routes_.back());
+        self->routes_.pop_back();
     }
-    install(route);
+    self->install(route);
     auto completion = route->completion_;
-    routes_.push_back(std::move(route));
-    setState();
-    for (auto& r : removed) finish(r, {}, false);
+    self->routes_.push_back(std::move(route));
+    self->setState();
+    for (auto& r : removed) self->finish(r, {}, false);
     navigator_detail::ResultAwaiter awaiter{completion};
     std::any v = co_await awaiter;
     co_return v;

@@ -279,21 +279,21 @@ public:
     template <typename T = NoResult>
     rt::Task<std::optional<T>> push(RoutePtr route) {
         checkAwaited<T>(*route);
-        auto pushed = pushRaw(std::move(route));
+        auto pushed = pushRaw(this, std::move(route));
         return typed<T>(std::move(pushed));
     }
     // Puts `route` in place of the top route, which completes without a result.
     template <typename T = NoResult>
     rt::Task<std::optional<T>> pushReplacement(RoutePtr route) {
         checkAwaited<T>(*route);
-        auto pushed = pushReplacementRaw(std::move(route));
+        auto pushed = pushReplacementRaw(this, std::move(route));
         return typed<T>(std::move(pushed));
     }
     // Pushes `route` after popping every route for which `keep` is false (from the top).
     template <typename T = NoResult>
     rt::Task<std::optional<T>> pushAndRemoveUntil(RoutePtr route, const std::function<bool(const Route&)>& keep) {
         checkAwaited<T>(*route);
-        auto pushed = pushAndRemoveUntilRaw(std::move(route), keep);
+        auto pushed = pushAndRemoveUntilRaw(this, std::move(route), keep);
         return typed<T>(std::move(pushed));
     }
     // Replaces one route of the stack by another.
@@ -337,9 +337,12 @@ private:
         std::any v = co_await std::move(pushed);
         co_return navigator_detail::cast<T>(v);
     }
-    rt::Task<std::any> pushRaw(RoutePtr route);
-    rt::Task<std::any> pushReplacementRaw(RoutePtr route);
-    rt::Task<std::any> pushAndRemoveUntilRaw(RoutePtr route, std::function<bool(const Route&)> keep);
+    // No member coroutines: a push's task belongs to whoever awaits it, and
+    // a navigator that goes still gives its waiters their answer (none).
+    static rt::Task<std::any> pushRaw(NavigatorState* self, RoutePtr route);
+    static rt::Task<std::any> pushReplacementRaw(NavigatorState* self, RoutePtr route);
+    static rt::Task<std::any> pushAndRemoveUntilRaw(NavigatorState* self, RoutePtr route,
+                                                    std::function<bool(const Route&)> keep);
     void popAny(std::any result);
     bool escapeKey(QKeyCombination key);
     // A back action on `route`: true when the typed input guard took it over.

@@ -88,14 +88,27 @@ struct PendingState {
     std::optional<T> value;
     std::exception_ptr error;
 };
+// Marks a tracked task done when the coroutine that tracks it goes: also
+// when it goes with a task dropped because the task's owner ended (a page's
+// state disposed meanwhile), which then fails with rt::OwnerGone.
+struct EndsPending {
+    bool* done;
+    std::exception_ptr* error;
+    bool finished = false;
+    ~EndsPending() {
+        if (!finished && !*error) *error = std::make_exception_ptr(rt::OwnerGone());
+        *done = true;
+    }
+};
 template <typename T>
 rt::Task<void> runPending(std::shared_ptr<PendingState<T>> s, rt::Task<T> task) {
+    EndsPending ends{&s->done, &s->error};
     try {
         s->value.emplace(co_await std::move(task));
     } catch (...) {
         s->error = std::current_exception();
     }
-    s->done = true;
+    ends.finished = true;
 }
 }  // namespace tester_detail
 
@@ -138,12 +151,13 @@ private:
         std::exception_ptr error;
     };
     static rt::Task<void> run(std::shared_ptr<State> s, rt::Task<void> task) {
+        tester_detail::EndsPending ends{&s->done, &s->error};
         try {
             co_await std::move(task);
         } catch (...) {
             s->error = std::current_exception();
         }
-        s->done = true;
+        ends.finished = true;
     }
     std::shared_ptr<State> s_;
 };
