@@ -22,26 +22,14 @@ void dropChain(PromiseBase* from) noexcept {
     }
 }
 
-void TaskBase::release() noexcept {
-    PromiseBase* const p = std::exchange(p_, nullptr);
-    if (!p) return;
-    if (p->self_.done())
-        p->self_.destroy();
-    else
-        p->holder_ = nullptr;  // it runs on and frees itself at its end
-}
+void PromiseBase::rethrowError() const { std::rethrow_exception(error_); }
 
-bool PromiseBase::finishEarly() noexcept {
-    if (!holder_) return true;  // nobody holds it: the frame ends here
-    if (parent_ && parent_->ownerGone()) {
-        // The frame that waits is not resumed: it goes, and with it the Task
-        // it holds of this one, which ends here.
-        holder_->p_ = nullptr;
-        holder_ = nullptr;
-        dropChain(parent_);
-        return true;
-    }
-    return false;
+void PromiseBase::dropAwaiting() noexcept {
+    // The frame that waits is not resumed: it goes, and with it the Task it
+    // holds of this one, which ends here.
+    holder_->p_ = nullptr;
+    holder_ = nullptr;
+    dropChain(parent_);
 }
 
 // The gate of a frame with an owner: a coroutine that an awaiter resumes in
@@ -101,10 +89,6 @@ std::coroutine_handle<> PromiseBase::gate() {
         gate_ = made.handle;
     }
     return gate_;
-}
-
-PromiseBase::~PromiseBase() {
-    if (gate_) gate_.destroy();
 }
 
 }  // namespace task_detail

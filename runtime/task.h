@@ -105,7 +105,9 @@ class PromiseBase {
 public:
     PromiseBase() = default;
     explicit PromiseBase(LiveToken owner) : owner_(std::move(owner)) {}
-    ~PromiseBase();
+    ~PromiseBase() {
+        if (gate_) gate_.destroy();
+    }
     PromiseBase(const PromiseBase&) = delete;
     PromiseBase& operator=(const PromiseBase&) = delete;
 
@@ -136,8 +138,9 @@ public:
 
 protected:
     void rethrowIfFailed() const {
-        if (error_) std::rethrow_exception(error_);
+        if (error_) [[unlikely]] rethrowError();
     }
+    [[noreturn]] void rethrowError() const;
     std::coroutine_handle<> self_;
 
 private:
@@ -146,7 +149,16 @@ private:
     template <typename U>
     friend struct TaskAwaiter;
     friend struct GateAccess;
-    bool finishEarly() noexcept;
+    // Whether the frame ends at its final suspension rather than waiting
+    // there for its Task: when nobody holds it, or when the frame that awaits
+    // it is dropped (its owner has ended).
+    bool finishEarly() noexcept {
+        if (!holder_) return true;
+        if (!parent_ || !parent_->ownerGone()) return false;
+        dropAwaiting();
+        return true;
+    }
+    void dropAwaiting() noexcept;
 
     PromiseBase* parent_ = nullptr;      // the task frame that awaits this one
     TaskBase* holder_ = nullptr;         // the Task that holds this frame; none once let go
@@ -173,7 +185,16 @@ protected:
         return *this;
     }
     ~TaskBase() { release(); }
-    void release() noexcept;
+    // A frame that has ended is destroyed; one that runs goes on alone and
+    // frees itself at its end.
+    void release() noexcept {
+        PromiseBase* const p = std::exchange(p_, nullptr);
+        if (!p) return;
+        if (p->self_.done())
+            p->self_.destroy();
+        else
+            p->holder_ = nullptr;
+    }
 
     PromiseBase* p_ = nullptr;
 
@@ -182,17 +203,18 @@ private:
     friend void dropChain(PromiseBase* from) noexcept;
 };
 
-// Awaiting a task from a task.
+// Awaiting a task from a task. A frame whose owner has ended by then goes
+// at the await, as at every other.
 template <typename U>
 struct TaskAwaiter {
     PromiseBase* child;     // none for an empty Task
     PromiseBase* awaiting;  // the frame that awaits
 
-    bool await_ready() const noexcept { return !child || (child->self_.done() && !awaiting->ownerGone()); }
+    bool await_ready() const noexcept { return !awaiting->ownerGone() && (!child || child->self_.done()); }
     void await_suspend(std::coroutine_handle<>) const {
         PromiseBase* const waiting = awaiting;
-        if (child->self_.done()) {
-            dropChain(waiting);  // it has ended, but the owner of the frame that awaits it has too
+        if (waiting->ownerGone()) {
+            dropChain(waiting);
             return;
         }
         if (child->parent_) throw std::logic_error("a task is awaited twice");
@@ -203,41 +225,34 @@ struct TaskAwaiter {
 
 // Any other awaiter, seen from a task. A frame without an owner hands the
 // awaiter its own handle, as if nothing stood between them; a frame with an
-// owner hands it its gate.
+// owner hands it its gate, and goes at the await when its owner has ended.
 template <typename Inner>
 struct Guarded {
     Inner inner;
     PromiseBase* promise;
-    bool readyAtOnce = false;
 
-    bool await_ready() {
-        readyAtOnce = inner.await_ready();
-        return readyAtOnce && !promise->ownerGone();
-    }
+    bool await_ready() { return !promise->ownerGone() && inner.await_ready(); }
     template <typename Handle>
     auto await_suspend(Handle h) {
         PromiseBase* const p = promise;
         const std::coroutine_handle<> self = h;
         using Suspended = decltype(inner.await_suspend(self));
-        // When it is ready but the owner has ended meanwhile, the frame goes.
         if constexpr (std::is_void_v<Suspended>) {
-            if (readyAtOnce) {
+            if (p->ownerGone()) {
                 dropChain(p);
                 return;
             }
             inner.await_suspend(p->owned() ? p->gate() : self);
         } else if constexpr (std::is_same_v<Suspended, bool>) {
-            if (readyAtOnce) {
-                dropChain(p);
-                return true;
-            }
             if (!p->owned()) return inner.await_suspend(self);
-            if (inner.await_suspend(p->gate())) return true;
-            if (!p->ownerGone()) return false;
+            if (!p->ownerGone()) {
+                if (inner.await_suspend(p->gate())) return true;  // the gate decides when it is resumed
+                if (!p->ownerGone()) return false;                // not suspended: it goes on at once
+            }
             dropChain(p);
             return true;
         } else {
-            if (readyAtOnce) {
+            if (p->ownerGone()) {
                 dropChain(p);
                 return std::coroutine_handle<>(std::noop_coroutine());
             }

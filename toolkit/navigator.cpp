@@ -496,10 +496,7 @@ bool NavigatorState::guardTyped(const RoutePtr& route) {
 }
 
 rt::Task<void> NavigatorState::askThenDrop(std::weak_ptr<Route> route) {
-    const rt::LiveToken alive = token();
-    auto asked = Navigator::typedInputGuard()(context());
-    const bool drop = co_await std::move(asked);
-    if (!alive) co_return;
+    const bool drop = co_await Navigator::typedInputGuard()(context());
     askingTyped_ = false;
     const RoutePtr r = route.lock();
     if (!drop || !r || r->navigator() != this) co_return;

@@ -385,11 +385,12 @@ TEST(OwnedTask, EveryFormOfAwaiterResumesThroughTheGateOrDropsTheFrame) {
     }
 }
 
-// An owner that ends during its frame's own step: the next await does not go
-// on, also when what it awaits is ready at once.
+// An owner that ends during its frame's own step: the frame goes at its next
+// await, whether what it awaits is ready at once or not (then it is not
+// started: no timer is set).
 class Closer : public Owner {
 public:
-    explicit Closer(Trace& trace) : trace_(trace) {}
+    Closer(Clock& clock, Trace& trace) : clock_(clock), trace_(trace) {}
     Task<void> closeThenAwait(int what, SharedFuture<int> ready) {
         const Local local{&trace_};
         endLife();
@@ -397,27 +398,33 @@ public:
             co_await ready;
         } else if (what == 1) {
             co_await []() -> Task<int> { co_return 1; }();
-        } else {
+        } else if (what == 2) {
             co_await std::suspend_never{};
+        } else {
+            Sleep sleep{clock_, seconds(1)};
+            co_await sleep;
         }
         trace_.steps.push_back(QStringLiteral("after"));
     }
 
 private:
+    Clock& clock_;
     Trace& trace_;
 };
 
-TEST(OwnedTask, AnOwnerThatEndedDuringTheStepStopsItAtTheNextAwaitEvenWhenReady) {
+TEST(OwnedTask, AnOwnerThatEndedDuringTheStepStopsItAtTheNextAwait) {
     const auto ready = SharedFuture<int>::start([]() -> Task<int> { co_return 3; }());
     ASSERT_TRUE(ready.isDone());
-    const char* what[] = {"a done shared future", "a done task", "a ready awaiter"};
-    for (int i = 0; i < 3; ++i) {
+    const char* what[] = {"a done shared future", "a done task", "a ready awaiter", "a timer"};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(what[i]);
+        FakeClock clock;
         Trace trace;
-        Closer closer(trace);
+        Closer closer(clock, trace);
         spawn(closer.closeThenAwait(i, ready));
         EXPECT_TRUE(trace.steps.empty());
         EXPECT_EQ(trace.ends, 1);
+        EXPECT_EQ(clock.pendingTimers(), 0u);
     }
 }
 

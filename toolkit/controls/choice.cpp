@@ -166,6 +166,7 @@ public:
 };
 
 rt::Task<void> openMenu(BuildContext& context, QStringList labels, int selected, std::function<void(int)> onChanged, rt::LiveToken token) {
+    co_await rt::ownedBy(std::move(token));
     // The menu opens under its field (where the window shows it), as wide as the field.
     Element& field = detail::elementOf(context);
     std::optional<QRectF> anchor;
@@ -174,7 +175,7 @@ rt::Task<void> openMenu(BuildContext& context, QStringList labels, int selected,
     auto menu = showDialog<int>(context, [labels, selected, width](BuildContext&) -> WidgetPtr { return DropdownMenu(labels, selected, width); },
                                 {.barrierColor = colors::transparent, .name = QStringLiteral("DropdownMenu"), .anchor = anchor});
     const std::optional<int> chosen = co_await std::move(menu);
-    if (!token || !chosen || !onChanged) co_return;
+    if (!chosen || !onChanged) co_return;
     if (*chosen >= 0 && *chosen < labels.size()) onChanged(*chosen);
 }
 

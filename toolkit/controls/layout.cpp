@@ -162,13 +162,12 @@ bool RefreshIndicatorState::refresh() {
 }
 
 rt::Task<void> RefreshIndicatorState::run(RefreshIndicatorState* self, rt::LiveToken token, std::function<rt::Task<void>()> fn) {
+    co_await rt::ownedBy(std::move(token));
     try {
-        auto work = fn();
-        co_await std::move(work);
+        co_await fn();
     } catch (...) {
         // The screen reports its own failures; the spinner just stops.
     }
-    if (!token) co_return;
     self->setState([self] { self->running_ = false; });
 }
 
