@@ -105,44 +105,35 @@ void BM_ReadyChild_OurOwned(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAwaits);
 }
 
-template <template <typename> class TaskT>
-void BM_DelayChild(benchmark::State& state) {
+// Runs `flow(clock)` to its end on the fake clock each iteration.
+template <typename Flow>
+void runTimed(benchmark::State& state, Flow flow) {
     rt::FakeClock clock;
     for (auto _ : state) {
-        auto task = Flows<TaskT>::delays(clock);
+        auto task = flow(clock);
         fireAll(clock, task);
     }
     state.SetItemsProcessed(state.iterations() * kAwaits);
 }
 
+template <template <typename> class TaskT>
+void BM_DelayChild(benchmark::State& state) {
+    runTimed(state, [](rt::Clock& clock) { return Flows<TaskT>::delays(clock); });
+}
+
 void BM_DelayChild_OurOwned(benchmark::State& state) {
-    rt::FakeClock clock;
     Owned owner;
-    for (auto _ : state) {
-        auto task = owner.delays(clock);
-        fireAll(clock, task);
-    }
-    state.SetItemsProcessed(state.iterations() * kAwaits);
+    runTimed(state, [&owner](rt::Clock& clock) { return owner.delays(clock); });
 }
 
 template <template <typename> class TaskT>
 void BM_BareTimer(benchmark::State& state) {
-    rt::FakeClock clock;
-    for (auto _ : state) {
-        auto task = Flows<TaskT>::sleeps(clock);
-        fireAll(clock, task);
-    }
-    state.SetItemsProcessed(state.iterations() * kAwaits);
+    runTimed(state, [](rt::Clock& clock) { return Flows<TaskT>::sleeps(clock); });
 }
 
 void BM_BareTimer_OurOwned(benchmark::State& state) {
-    rt::FakeClock clock;
     Owned owner;
-    for (auto _ : state) {
-        auto task = owner.sleeps(clock);
-        fireAll(clock, task);
-    }
-    state.SetItemsProcessed(state.iterations() * kAwaits);
+    runTimed(state, [&owner](rt::Clock& clock) { return owner.sleeps(clock); });
 }
 
 BENCHMARK_TEMPLATE(BM_ReadyChild, QCoroTask)->Name("ReadyChild/QCoro");
