@@ -184,7 +184,6 @@ private:
     rt::Task<void> askTask(std::optional<QString> given, bool exact) {
         const QString question = given.value_or(field_->text()).trimmed();
         if (question.size() < 2 || busy_) co_return;
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         DiagnosisFacade* diagnosis = &AppScope::read<DiagnosisFacade>(context());
         setState([this] {
@@ -193,33 +192,29 @@ private:
         });
         std::exception_ptr other;
         try {
-            auto a = app->askAi(question, exact, widget().args.scan);
-            AiAnswer answer = co_await std::move(a);
-            if (alive && mounted())
-                setState([&] {
-                    // Only an answer that gave both counts says anything about the allowance.
-                    if (answer.counted) quota_ = AiQuota{true, answer.limit, answer.used};
-                    asked_.push_back({std::move(answer), question});
-                    field_->setText(QString());
-                });
+            AiAnswer answer = co_await app->askAi(question, exact, widget().args.scan);
+            setState([&] {
+                // Only an answer that gave both counts says anything about the allowance.
+                if (answer.counted) quota_ = AiQuota{true, answer.limit, answer.used};
+                asked_.push_back({std::move(answer), question});
+                field_->setText(QString());
+            });
         } catch (const NetworkException&) {
-            if (alive && mounted()) {
-                std::optional<AiAnswer> kept = offlineAnswer(*diagnosis, question);
-                setState([&] {
-                    if (kept) {
-                        asked_.push_back({std::move(*kept), question});
-                        field_->setText(QString());
-                    } else {
-                        problem_ = QStringLiteral("offline");
-                    }
-                });
-            }
+            std::optional<AiAnswer> kept = offlineAnswer(*diagnosis, question);
+            setState([&] {
+                if (kept) {
+                    asked_.push_back({std::move(*kept), question});
+                    field_->setText(QString());
+                } else {
+                    problem_ = QStringLiteral("offline");
+                }
+            });
         } catch (const ApiException& e) {
-            if (alive && mounted()) setState([&] { problem_ = e.code(); });
+            setState([&] { problem_ = e.code(); });
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && mounted()) setState([this] { busy_ = false; });
+        setState([this] { busy_ = false; });
         if (other) std::rethrow_exception(other);
     }
 
@@ -244,27 +239,23 @@ private:
     }
 
     rt::Task<void> loadQuota() {
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         try {
-            auto q = app->aiQuota();
-            const AiQuota quota = co_await std::move(q);
-            if (alive && mounted()) setState([&] { quota_ = quota; });
+            const AiQuota quota = co_await app->aiQuota();
+            setState([&] { quota_ = quota; });
         } catch (const ApiException& e) {
-            if (alive && mounted()) setState([&] { problem_ = e.code(); });
+            setState([&] { problem_ = e.code(); });
         } catch (const NetworkException&) {
-            if (alive && mounted()) setState([&] { problem_ = QStringLiteral("offline"); });
+            setState([&] { problem_ = QStringLiteral("offline"); });
         }
     }
 
     rt::Task<void> listen() {
-        const rt::LiveToken alive = token();
         const std::shared_ptr<tk::SpeechInput> speech = tk::PlatformScope::of(context()).speech;
         if (!speech || listening_) co_return;
         setState([this] { listening_ = true; });
         auto heard = speech->listen(L10nX::lang(context()));
         const std::optional<QString> text = co_await std::move(heard);
-        if (!alive || !mounted()) co_return;
         setState([this] { listening_ = false; });
         if (text && !text->isEmpty())
             field_->setText(text->left(kQuestionLimit));

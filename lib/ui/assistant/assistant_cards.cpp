@@ -83,15 +83,13 @@ public:
 
 private:
     rt::Task<void> vote(bool helpful) {
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const auto& l = L10nX::l(context());
         setState([this] { busy_ = true; });
         std::optional<QString> note;
         std::exception_ptr other;
         try {
-            auto v = app->voteAi(widget().caseId, helpful);
-            co_await std::move(v);
+            co_await app->voteAi(widget().caseId, helpful);
             note = l.aiHelpfulThanks();
         } catch (const NetworkException&) {
             note = l.shareCarNeedsOnline();
@@ -100,10 +98,8 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && mounted()) {
-            if (note) showSnack(context(), *note);
-            setState([this] { busy_ = false; });
-        }
+        if (note) showSnack(context(), *note);
+        setState([this] { busy_ = false; });
         if (other) std::rethrow_exception(other);
     }
 
@@ -149,17 +145,14 @@ public:
 
 private:
     rt::Task<void> agree() {
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         setState([this] { busy_ = true; });
         std::exception_ptr failed;
         try {
-            auto a = app->agreeToAi();
-            co_await std::move(a);
+            co_await app->agreeToAi();
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([this] { busy_ = false; });
         if (failed) std::rethrow_exception(failed);
         if (widget().onDone) widget().onDone();

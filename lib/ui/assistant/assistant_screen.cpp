@@ -142,7 +142,6 @@ private:
         const std::optional<Vehicle> car = app->currentVehicle();
         OwnerLogOps* owner = &app->ownerLog();
         if (question.isEmpty() || !car || busy_) co_return;
-        const rt::LiveToken alive = token();
         const std::size_t at = turns_.size();
         setState([&] {
             turns_.push_back({question, std::nullopt, std::nullopt});
@@ -151,18 +150,14 @@ private:
         });
         const QString offline = L10nX::l(context()).asOffline();
         try {
-            auto asking = owner->ask(car->id, question);
-            AssistantAnswer answer = co_await std::move(asking);
-            if (alive && mounted()) setState([&] { turns_[at].answer = std::move(answer); });
+            AssistantAnswer answer = co_await owner->ask(car->id, question);
+            setState([&] { turns_[at].answer = std::move(answer); });
         } catch (const NetworkException&) {
-            if (alive && mounted()) setState([&] { turns_[at].error = offline; });
+            setState([&] { turns_[at].error = offline; });
         } catch (const std::exception& e) {
-            if (alive && mounted()) {
-                const QString message = ownerErrorText(context(), e);
-                setState([&] { turns_[at].error = message; });
-            }
+            const QString message = ownerErrorText(context(), e);
+            setState([&] { turns_[at].error = message; });
         }
-        if (!alive || !mounted()) co_return;
         setState([this] { busy_ = false; });
         addPostFrameCallback([this] {
             if (mounted()) scrollToEnd();

@@ -113,7 +113,6 @@ private:
     void look(bool force, bool deep = false) { run(lookTask(force, deep)); }
 
     rt::Task<void> lookTask(bool force, bool deep) {
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         setState([this] {
             busy_ = true;
@@ -121,12 +120,10 @@ private:
         });
         std::exception_ptr failed;
         try {
-            auto r = app->reviewCar(deep, force);
-            co_await std::move(r);
+            co_await app->reviewCar(deep, force);
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             busy_ = false;
             error_ = failed;

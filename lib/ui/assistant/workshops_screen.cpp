@@ -270,24 +270,21 @@ private:
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
-        const rt::LiveToken alive = token();
         setState([this] { busy_ = true; });
         try {
-            auto up = app->ensureUploaded(car->id);
-            co_await std::move(up);
+            co_await app->ensureUploaded(car->id);
             auto get = app->authed<std::vector<rt::Json>>([market = app->market()] { return market.serviceRequests(); });
             std::vector<rt::Json> all = co_await std::move(get);
             std::vector<rt::Json> mine = requestsForVehicle(all, car->id);
-            if (alive && mounted())
-                setState([&] {
-                    requests_ = std::move(mine);
-                    error_ = nullptr;
-                });
+            setState([&] {
+                requests_ = std::move(mine);
+                error_ = nullptr;
+            });
         } catch (...) {
             const std::exception_ptr failed = std::current_exception();
-            if (alive && mounted()) setState([&] { error_ = failed; });
+            setState([&] { error_ = failed; });
         }
-        if (alive && mounted()) setState([this] { busy_ = false; });
+        setState([this] { busy_ = false; });
     }
 
     void send() {
@@ -311,7 +308,6 @@ private:
     void act(std::function<rt::Task<rt::Json>(MarketApi)> action, std::function<void()> done = {}) { run(actTask(std::move(action), std::move(done))); }
 
     rt::Task<void> actTask(std::function<rt::Task<rt::Json>(MarketApi)> action, std::function<void()> done) {
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const auto& l = L10nX::l(context());
         setState([this] { busy_ = true; });
@@ -319,17 +315,13 @@ private:
         try {
             auto call = app->authed<void>([market = app->market(), action] { return answerDropped(action(market)); });
             co_await std::move(call);
-            if (alive && mounted() && done) setState([&] { done(); });
-            if (alive && mounted()) {
-                auto again = load();
-                co_await std::move(again);
-            }
+            if (done) setState([&] { done(); });
+            co_await load();
         } catch (const ApiException& e) {
-            if (alive && mounted()) note = e.code() == u"quote_conflict" ? l.wsConflict() : ownerErrorText(context(), e);
+            note = e.code() == u"quote_conflict" ? l.wsConflict() : ownerErrorText(context(), e);
         } catch (const std::exception& e) {
-            if (alive && mounted()) note = ownerErrorText(context(), e);
+            note = ownerErrorText(context(), e);
         }
-        if (!alive || !mounted()) co_return;
         if (note) showSnack(context(), *note);
         setState([this] { busy_ = false; });
     }

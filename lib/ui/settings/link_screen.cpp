@@ -131,22 +131,17 @@ private:
     }
 
     rt::Task<void> runAction(Action action, AssistantFacade* app, QString vehicleId) {
-        const rt::LiveToken alive = token();
         std::optional<QString> failure;
         try {
-            auto run = action(app, vehicleId);
-            co_await std::move(run);
+            co_await action(app, vehicleId);
         } catch (const NetworkException&) {
-            if (!alive) co_return;
             failure = L10nX::l(context()).onlineOnly();
         } catch (const ApiException& e) {
-            if (!alive) co_return;
             const auto& l = L10nX::l(context());
             if (e.code() == u"provider_not_configured") failure = l.lkNotConfigured();
             else if (e.code() == u"validation_failed") failure = l.lkVinInvalid();
             else failure = ownerErrorText(context(), e);
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             busy_ = false;
             if (failure) message_ = failure;

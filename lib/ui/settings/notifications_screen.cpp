@@ -104,14 +104,12 @@ public:
 private:
     UsageSlot usage_;
     rt::Task<void> load() {
-        const rt::LiveToken alive = token();
         if (!mounted()) co_return;
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         std::vector<rt::Json> got;
         std::exception_ptr failed;
         try {
-            auto call = app->serverNotices();
-            const rt::Json answer = co_await std::move(call);
+            const rt::Json answer = co_await app->serverNotices();
             const rt::Json& data = jField(answer, "data");
             if (data.is_array())
                 for (const rt::Json& n : data)
@@ -119,7 +117,6 @@ private:
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             if (failed) {
                 error_ = failed;

@@ -102,10 +102,8 @@ public:
 
 private:
     rt::Task<void> pick(tk::PictureSource source) {
-        const rt::LiveToken alive = token();
-        auto picking = pickPhoto(context(), source);
-        std::optional<QByteArray> bytes = co_await std::move(picking);
-        if (!alive || !mounted() || !bytes) co_return;
+        std::optional<QByteArray> bytes = co_await pickPhoto(context(), source);
+        if (!bytes) co_return;
         setState([&] { image_ = std::move(bytes); });
     }
 

@@ -317,19 +317,17 @@ private:
     }
 
     rt::Task<void> cancel(ShopOrder order) {
-        const rt::LiveToken alive = token();
         const AppLocalizations& l = L10nX::l(context());
         auto ask = confirmDialog(context(), l.stCancel(), l.stCancelAsk());
         const bool yes = co_await std::move(ask);
-        if (!alive || !yes) co_return;
+        if (!yes) co_return;
         std::exception_ptr failed;
         try {
-            auto call = AppScope::read<HomeFacade>(context()).cancelOrder(order);
-            co_await std::move(call);
+            co_await AppScope::read<HomeFacade>(context()).cancelOrder(order);
         } catch (...) {
             failed = std::current_exception();
         }
-        if (failed && alive && mounted()) showSnack(context(), shopError(context(), failed));
+        if (failed) showSnack(context(), shopError(context(), failed));
     }
 
     rt::Timer timer_;

@@ -109,7 +109,6 @@ public:
 
 private:
     rt::Task<void> create() {
-        const rt::LiveToken alive = token();
         LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         OwnerLogOps* owner = &app.ownerLog();
@@ -124,12 +123,10 @@ private:
         std::optional<ShareLink> made;
         std::exception_ptr failed;
         try {
-            auto call = owner->createShare(car->id, 60, std::move(args));
-            made = co_await std::move(call);
+            made = co_await owner->createShare(car->id, 60, std::move(args));
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             if (made) link_ = std::move(made);
             error_ = failed;

@@ -225,11 +225,10 @@ private:
     }
 
     rt::Task<void> pickDay() {
-        const rt::LiveToken alive = token();
         const WorkDayRange range = workDayRange(day_, today(AppScope::read<LogFacade>(context())));
         auto ask = tk::showDatePicker(context(), tk::DatePickerArgs{.initialDate = range.initial, .firstDate = range.first, .lastDate = range.last});
         const std::optional<QDate> picked = co_await std::move(ask);
-        if (!alive || !mounted() || !picked) co_return;
+        if (!picked) co_return;
         setState([&] { day_ = *picked; });
     }
 

@@ -78,20 +78,17 @@ private:
         const CarSidePictureArgs& a = widget().args;
         const quint64 gen = ++generation_;
         if (!a.app) return;
-        run(load(token(), gen, a.variantId, a.app));
+        run(load(gen, a.variantId, a.app));
     }
 
-    rt::Task<void> load(rt::LiveToken alive, quint64 gen, std::optional<QString> variantId, GarageFacade* app) {
+    rt::Task<void> load(quint64 gen, std::optional<QString> variantId, GarageFacade* app) {
         // What is kept here shows at once, also offline.
         if (const std::optional<SidePicture> p = app->sidePicture(variantId)) {
-            auto read = app->sidePictureBytes(*p, false);
-            const std::optional<QByteArray> kept = co_await std::move(read);
-            if (!alive) co_return;
+            const std::optional<QByteArray> kept = co_await app->sidePictureBytes(*p, false);
             if (kept) show(gen, *kept, p->sha256);
         }
-        auto refresh = app->refreshSidePictures();
-        co_await std::move(refresh);
-        if (!alive || gen != generation_) co_return;
+        co_await app->refreshSidePictures();
+        if (gen != generation_) co_return;
         const std::optional<SidePicture> now = app->sidePicture(variantId);
         if (!now) {
             if (bytes_) setState([this] {
@@ -101,9 +98,7 @@ private:
             co_return;
         }
         if (bytes_ && sha_ == now->sha256) co_return;
-        auto fetch = app->sidePictureBytes(*now, true);
-        const std::optional<QByteArray> got = co_await std::move(fetch);
-        if (!alive) co_return;
+        const std::optional<QByteArray> got = co_await app->sidePictureBytes(*now, true);
         if (got) show(gen, *got, now->sha256);
     }
 
