@@ -385,6 +385,8 @@ struct DeskRig {
     Rig rig;
     QTemporaryDir dir;
     rt::ChannelRegistry channels;
+    // The store's plug-in, kept for the rig's life: the channel does not.
+    std::shared_ptr<plugins::PreferencesPlugin> plugin;
     std::unique_ptr<mer::KvStore> store;
     std::unique_ptr<CountingKv> kv;
     std::unique_ptr<mer::FileBlobStore> blobs;
@@ -392,7 +394,7 @@ struct DeskRig {
     std::unique_ptr<mer::DeskSync> desk;
 
     explicit DeskRig(bool onDisk, bool serverApart = false) : rig(serverApart) {
-        auto plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
+        plugin = std::make_shared<plugins::PreferencesPlugin>(dir.filePath(QStringLiteral("prefs.sqlite")));
         plugin->registerWith(channels);
         if (onDisk)
             store = rt::waitFor(mer::PrefsKvStore::open(
@@ -408,6 +410,7 @@ struct DeskRig {
         desk.reset();
         kv.reset();
         store.reset();
+        plugin.reset();
     }
     void make() {
         desk.reset();
