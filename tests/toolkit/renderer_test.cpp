@@ -563,6 +563,16 @@ TEST(Renderer, ModalRoutesCoverTheirPageAndOpaquePagesHideIt) {
     EXPECT_EQ(host.viewOf(byKey(host, "page")), page) << "the page kept its views while covered";
 }
 
+
+// A left click at the middle of a view, pressed and released.
+void clickMiddle(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &down);
+    QCoreApplication::sendEvent(w, &up);
+}
+
 }  // namespace renderer_test
 
 namespace renderer_test {
@@ -862,13 +872,6 @@ TEST(Renderer, AShapeWithoutATapLetsTheClickThrough) {
     rt::FakeClock clock;
     int outer = 0;
     int inner = 0;
-    const auto click = [](QWidget* w) {
-        const QPointF at = QRectF(w->rect()).center();
-        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &down);
-        QCoreApplication::sendEvent(w, &up);
-    };
     const auto face = [] { return tk::SizedBox({.width = 40, .height = 40, .child = tk::ColoredBox(0xFF2060C0)}); };
     tk::qt::Host host(tk::App({.home = tk::Align({.alignment = tk::Alignment::topLeft(),
                                                   .child = tk::GestureDetector(
@@ -889,10 +892,10 @@ TEST(Renderer, AShapeWithoutATapLetsTheClickThrough) {
     QWidget* plain = host.viewOf(renderer_test::byKey(host, "plain"));
     QWidget* own = host.viewOf(renderer_test::byKey(host, "own"));
     ASSERT_TRUE(plain && own);
-    click(plain);
+    renderer_test::clickMiddle(plain);
     EXPECT_EQ(outer, 1);
     EXPECT_EQ(inner, 0);
-    click(own);
+    renderer_test::clickMiddle(own);
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(outer, 1);
 }
@@ -923,14 +926,7 @@ TEST(Renderer, ADropDownsMenuIsAsWideAsItsField) {
         ASSERT_FALSE(taps.empty());
         QWidget* box = renderer_test::viewAt(host, taps.front());
         ASSERT_TRUE(box);
-        const auto click = [](QWidget* w) {
-            const QPointF at = QRectF(w->rect()).center();
-            QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &down);
-            QCoreApplication::sendEvent(w, &up);
-        };
-        click(box);
+        renderer_test::clickMiddle(box);
         renderer_test::settle(host);
         tk::Element* item = renderer_test::byKey(host, "dropdown-item-0");
         ASSERT_TRUE(item) << "the menu opened";
@@ -943,7 +939,7 @@ TEST(Renderer, ADropDownsMenuIsAsWideAsItsField) {
         EXPECT_NEAR(itemRect.width(), fieldRect.width(), 2);
         EXPECT_NEAR(itemRect.left(), fieldRect.left(), 2);
         // Choosing closes the menu, which ends its wait.
-        click(itemView);
+        renderer_test::clickMiddle(itemView);
         renderer_test::settle(host);
         EXPECT_FALSE(renderer_test::byKey(host, "dropdown-item-0"));
     }
