@@ -310,6 +310,9 @@ TEST(SampleCalls, TheAssistantCountsEachQuestionAgainstTheDaysAllowance) {
 // The wiring fixes are published to anyone, with a tag the next download
 // offers; a report is kept from a signed-in user only.
 TEST(SampleCalls, WiringFixesArePublishedAndReportsKept) {
+    // The download's pause is the process's: a test run before this one in
+    // the same process may have started it.
+    mer::wiring::WiringFixSync::resetForTests();
     OnLoopback s;
     s.who.clear();
     mer::MemoryKvStore kv;
