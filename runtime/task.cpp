@@ -76,7 +76,9 @@ struct Decide {
 };
 
 Gate gateLoop() {
-    while (co_await Decide{}) {
+    for (;;) {
+        Decide decide;
+        if (!co_await decide) break;
     }
 }
 

@@ -118,7 +118,7 @@ void AppController::sawService(bool reached) {
 
 rt::Task<void> AppController::probeService() {
     if (syncing_ || online_) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     bool reached = true;
     try {
         auto h = AccountApi(*api_).health();
@@ -128,7 +128,7 @@ rt::Task<void> AppController::probeService() {
     } catch (const ApiException&) {
         // An answer all the same: the service is there.
     }
-    if (!alive || !reached) co_return;
+    if (!reached) co_return;
     sawService(true);
     notifyListeners();
 }

@@ -20,7 +20,10 @@ obd::ReadingWatch AppController::readCodes(obd::ObdLinkFactory links, bool recor
 rt::Task<void> AppController::codeSteps(std::shared_ptr<obd::Reading<CodeEars>> r, bool record) {
     const rt::LiveToken alive = live_.token();
     obd::Elm327 elm(r->link());
-    obd::ObdScan scan = co_await elm.scan([r](obd::ObdStep step) { r->tell(&CodeEars::onStep, step); });
+    // The controller's own life is checked by hand after each await: a
+    // reading's run must end for its session to close the adapter's link.
+    auto scanning = elm.scan([r](obd::ObdStep step) { r->tell(&CodeEars::onStep, step); });
+    obd::ObdScan scan = co_await std::move(scanning);
     if (!alive) co_return;
     auto explanations = std::make_shared<ExplainMap>();
     for (const obd::ObdCode& code : scan.codes)

@@ -397,7 +397,8 @@ public:
         if (what == 0) {
             co_await ready;
         } else if (what == 1) {
-            co_await []() -> Task<int> { co_return 1; }();
+            auto child = []() -> Task<int> { co_return 1; }();
+            co_await std::move(child);
         } else if (what == 2) {
             co_await std::suspend_never{};
         } else {

@@ -335,8 +335,8 @@ protected:
     }
     static rt::Task<void> scanning(std::shared_ptr<mer::obd::Reading<ScanEars>> r, std::optional<mer::obd::ObdScan>* kept) {
         mer::obd::Elm327 elm(r->link());
-        const mer::obd::ObdScan scan = co_await elm.scan([r](mer::obd::ObdStep step) { r->tell(&ScanEars::onStep, step); });
-        *kept = scan;
+        auto scan = elm.scan([r](mer::obd::ObdStep step) { r->tell(&ScanEars::onStep, step); });
+        *kept = co_await std::move(scan);
     }
     qsizetype at(const char* what) const { return log.indexOf(QString::fromLatin1(what)); }
 
