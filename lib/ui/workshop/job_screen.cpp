@@ -7,6 +7,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
+#include "lib/ui/desk/desk_sent_watch.h"
 #include "lib/ui/desk/job/after_card.h"
 #include "lib/ui/desk/job/details_card.h"
 #include "lib/ui/desk/job/faults_card.h"
@@ -86,7 +87,14 @@ public:
     }
 
     void didChangeDependencies() override {
-        usageOpen(usage_, &AppScope::read<ShopFacade>(context()).usage(), QStringLiteral("desk.job"));
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        usageOpen(usage_, &app.usage(), QStringLiteral("desk.job"));
+        // Once what waited is sent, the job is read again: what the page showed
+        // from the desk's copy gives way to the service's own job.
+        sentWatch_.follow(app, [this] {
+            addPostFrameCallback([this] { run(quietly()); });
+            setState();
+        });
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -319,6 +327,7 @@ private:
     std::vector<FaultCode> guideCodes_;  // the codes of the repair guide the faults card shows
     bool gone_ = false;
     UsageSlot usage_;
+    DeskSentWatch sentWatch_;
 };
 
 }  // namespace workshop_job_impl

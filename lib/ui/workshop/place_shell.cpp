@@ -7,6 +7,7 @@
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
+#include "lib/ui/desk/desk_sent_watch.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/kit/controls.h"
 #include "lib/ui/kit/glyphs.h"
@@ -55,8 +56,15 @@ public:
     // follows a change of them: the desk takes the provisional word of the
     // language, and the tab shown is counted.
     void didChangeDependencies() override {
-        AppScope::read<ShopFacade>(context()).deskOps().setProvisionalWord(L10nX::l(context()).syncProvisional());
+        ShopFacade& app = AppScope::read<ShopFacade>(context());
+        app.deskOps().setProvisionalWord(L10nX::l(context()).syncProvisional());
         countShownTab();
+        // Once what waited is sent, the shown tab reads again: what it showed
+        // from the desk's copy gives way to the service's own answer.
+        sentWatch_.follow(app, [this] {
+            addPostFrameCallback([this] { again(); });
+            setState();
+        });
     }
 
     void showJobs(const QString& filter) {
@@ -225,6 +233,7 @@ private:
     tk::Listenable* visibility_ = nullptr;
     tk::ListenerId visibilityListener_ = 0;
     bool wasVisible_ = true;
+    DeskSentWatch sentWatch_;
 };
 
 }  // namespace place_shell_impl

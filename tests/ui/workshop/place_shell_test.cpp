@@ -4,6 +4,7 @@
 // a filter, the jobs chips and search, the home tab's parts by rights and
 // its claims, the cases tab's choice and the more tab's tiles.
 #include "lib/controller/facades/shop_facade.h"
+#include "lib/core/desk/job_calls.h"
 #include "lib/core/desk/offline/offline.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/ui/workshop/place_shell.h"
@@ -139,6 +140,40 @@ TEST(PlaceShell, EveryMinuteTheHomeTabReloadsOnlyWhileItIsShownAndOnTop) {
     s.t().pumpAndSettle();
     EXPECT_EQ(homes(), first + 1);
     EXPECT_EQ(s.r.requests("GET /shop/cases").size(), cases);
+}
+
+// Once the desk has sent what it kept offline, the shown tab reads again at
+// once instead of at the next minute's reload; a write sent online does not.
+TEST(PlaceShell, TheShownTabReadsAgainOnceWhatWasKeptOfflineIsSent) {
+    Shell s({"jobs", "money"});
+    s.r.route("GET /shop/jobs", mtest::FakeAnswer::json(200, js(kJobs)));
+    s.r.route("POST /shop/sell", mtest::FakeAnswer::json(200, js(R"({"id": 600, "no": "S-1", "kind": "sale"})")));
+    s.show();
+    s.open("place-jobs");
+    const auto reads = [&] { return s.r.requests("GET /shop/jobs").size(); };
+    const auto sell = [&] {
+        const mer::DeskJobsCalls calls(s.r.h.app->api(), s.r.h.app->authedRun());
+        rt::Json body = {{"currency", "IQD"}, {"client_key", mer::deskKey().toStdString()}, {"name", "Ali"},
+                         {"lines", rt::Json::array({{{"kind", "labor"}, {"name", "x"}, {"qty", "1"}, {"price", "10"}}})},
+                         {"paid", ""}, {"account", "cash"}};
+        s.r.h.run(calls.sell({}, std::move(body)));
+        s.t().pumpAndSettle();
+    };
+    std::size_t before = reads();
+    sell();
+    EXPECT_EQ(s.r.requests("POST /shop/sell").size(), 1u);
+    EXPECT_EQ(reads(), before);
+
+    s.r.h.service.offline = true;
+    sell();
+    ASSERT_EQ(s.r.h.app->desk().waiting(), 1);
+    s.r.h.service.offline = false;
+    before = reads();
+    s.t().pump(mer::PlaceShell::kSyncEvery);
+    s.t().pumpAndSettle();
+    EXPECT_EQ(s.r.requests("POST /shop/sell").size(), 2u);
+    EXPECT_EQ(s.r.h.app->desk().waiting(), 0);
+    EXPECT_EQ(reads(), before + 1);
 }
 
 TEST(PlaceShell, AFigureOfTheHomeTabOpensTheJobsTabFiltered) {

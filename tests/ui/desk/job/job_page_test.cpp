@@ -132,6 +132,31 @@ TEST(JobPage, OfflineAnActionSaysItIsQueuedUnderTheDesksStrip) {
     EXPECT_FALSE(p.t().exists(find::byKey("desk-sync-banner")));
 }
 
+// What the page showed from the desk's copy while offline gives way to the
+// service's own job once the queue has been sent: the page reads it again.
+TEST(JobPage, OnceTheQueueIsSentThePageReadsTheJobAgain) {
+    const auto& l = djtest::en();
+    Page p(job("inspecting", R"(, "lines": [{"id": 1}])"));
+    p.r.route("POST /shop/jobs/5/ask", mtest::FakeAnswer::json(200, job("approval", R"(, "lines": [{"id": 1}])")));
+    p.r.h.service.offline = true;
+    p.t().tap(find::byKey("dj-next"));
+    p.t().pumpAndSettle();
+    ASSERT_EQ(p.t().snackText(), l.deskQueuedDone());
+    const std::size_t reads = p.r.requests(kCard).size();
+
+    // Meanwhile the customer agreed: the service's job is under way.
+    p.r.route(kCard, mtest::FakeAnswer::json(200, job("working", R"(, "lines": [{"id": 1}])")));
+    p.r.h.service.offline = false;
+    p.r.h.run([](mer::DeskSync* d) -> rt::Task<void> {
+        auto f = d->flush();
+        co_await f;
+    }(&p.r.h.app->desk()));
+    p.t().pumpAndSettle();
+    ASSERT_EQ(p.r.requests("POST /shop/jobs/5/ask").size(), 1u);
+    EXPECT_EQ(p.r.requests(kCard).size(), reads + 1);
+    EXPECT_EQ(p.next(), l.djGoReady());
+}
+
 TEST(JobPage, AFailedMoveIsSaidAndAGoneJobShown) {
     Page p(job("waiting"));
     p.r.route("POST /shop/jobs/5/status", mtest::FakeAnswer::json(500, js(R"({"error": {"code": "server", "message": "boom"}})")));
