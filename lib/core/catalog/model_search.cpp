@@ -102,43 +102,53 @@ std::vector<const CarModel*> searchModels(const CatalogBundle& bundle, const QSt
     // without sorting every model that matched.
     constexpr int kScores = 6;
     std::array<std::vector<std::size_t>, kScores> byScore;
+    // The worst score a model can still be shown with: a model comes after
+    // every one kept so far of its score or better, so once those are
+    // `limit`, a model that cannot score better is passed over before its
+    // texts are searched.
+    int keepable = kScores - 1;
     const auto ahead = [&](int score) {
         std::size_t n = 0;
         for (int s = 0; s < score; ++s) n += byScore[std::size_t(s)].size();
         return n;
     };
-    for (std::size_t at = 0; at < index->size(); ++at) {
-        const model_search_impl::Entry& e = (*index)[at];
+    // How well a model's own names start the query: 0 for a name that is
+    // the query (or its last word), 2 for one that starts with it, else 4.
+    const auto baseOf = [&](const model_search_impl::Entry& e) {
+        for (const QString& o : e.own)
+            if (o == whole || o == last) return 0;
+        for (const QString& o : e.own)
+            if (o.startsWith(whole) || o.startsWith(last)) return 2;
+        return 4;
+    };
+    const auto matches = [&](const model_search_impl::Entry& e) {
         bool every = true;
         for (const QString& w : words)
             if (!e.all.contains(w)) {
                 every = false;
                 break;
             }
-        if (!every) {
-            bool together = false;
-            for (const QString& o : e.own)
-                if (o.contains(whole)) {
-                    together = true;
-                    break;
-                }
-            if (!together) continue;
-        }
-        int base = 4;
+        if (every) return true;
         for (const QString& o : e.own)
-            if (o == whole || o == last) {
-                base = 0;
-                break;
-            }
-        if (base == 4)
-            for (const QString& o : e.own)
-                if (o.startsWith(whole) || o.startsWith(last)) {
-                    base = 2;
-                    break;
-                }
+            if (o.contains(whole)) return true;
+        return false;
+    };
+    for (std::size_t at = 0; at < index->size() && keepable >= 0; ++at) {
+        const model_search_impl::Entry& e = (*index)[at];
+        if (e.near > keepable) continue;
+        int base = 4;
+        if (keepable - e.near < 4) {
+            // Only a name that starts with the query can still be kept.
+            base = baseOf(e);
+            if (base + e.near > keepable || !matches(e)) continue;
+        } else {
+            if (!matches(e)) continue;
+            base = baseOf(e);
+        }
         const int score = base + e.near;
         auto& list = byScore[std::size_t(score)];
         if (list.size() < std::size_t(limit) && ahead(score) < std::size_t(limit)) list.push_back(at);
+        while (keepable >= 0 && ahead(keepable + 1) >= std::size_t(limit)) --keepable;
     }
     std::vector<const CarModel*> out;
     for (const auto& list : byScore)

@@ -170,6 +170,37 @@ TEST(SearchModels, LimitKeepsScoreOrderAndCatalogOrderOnTies) {
     EXPECT_EQ(got, expected);
 }
 
+TEST(SearchModels, FullListsOfBetterScoresStillLetLaterBetterModelsIn) {
+    // Prefixes of a make that is not featured fill the limit first; a later
+    // exact name, a later featured prefix and a name that starts with the
+    // last word but lacks the first still rank as they would alone.
+    std::vector<CarModel> models;
+    auto add = [&models](const QString& id, const char* makeId, const QString& name) {
+        models.push_back(model("", makeId, LocalizedText({{QStringLiteral("en"), name}})));
+        models.back().id = id;
+    };
+    for (int i = 0; i < 30; ++i) add(QStringLiteral("o%1").arg(i), "o", QStringLiteral("Golf %1").arg(i));
+    add(QStringLiteral("f-pre"), "f", QStringLiteral("Golfer"));
+    add(QStringLiteral("o-miss"), "o", QStringLiteral("Polo"));
+    add(QStringLiteral("o-exact"), "o", QStringLiteral("Golf"));
+    add(QStringLiteral("f-exact"), "f", QStringLiteral("Golf"));
+    add(QStringLiteral("f-sub"), "f", QStringLiteral("Minigolf"));
+    const CatalogBundle b = bundleOf({make("o", names({{"en", "Other"}})), make("f", names({{"en", "Feat"}}), true)}, std::move(models));
+
+    EXPECT_EQ(ids(mer::searchModels(b, QStringLiteral("golf"), 4)), (QStringList{"f-exact", "o-exact", "f-pre", "o0"}));
+    EXPECT_EQ(ids(mer::searchModels(b, QStringLiteral("golf"), 2)), (QStringList{"f-exact", "o-exact"}));
+    EXPECT_EQ(ids(mer::searchModels(b, QStringLiteral("golf"), 1)), (QStringList{"f-exact"}));
+    // All of them: the substring of the featured make after every prefix.
+    const QStringList all = ids(mer::searchModels(b, QStringLiteral("golf"), 60));
+    ASSERT_EQ(all.size(), 34);
+    EXPECT_EQ(all.mid(0, 3), (QStringList{"f-exact", "o-exact", "f-pre"}));
+    EXPECT_EQ(all.last(), "f-sub");
+    // Two words: a featured name that starts with the last word but lacks
+    // the first stays out, also once the limit is full.
+    EXPECT_EQ(ids(mer::searchModels(b, QStringLiteral("other golf"), 2)), (QStringList{"o-exact", "o0"}));
+    EXPECT_EQ(ids(mer::searchModels(b, QStringLiteral("feat golf"), 2)), (QStringList{"f-exact", "f-pre"}));
+}
+
 TEST(SearchModels, IndexBelongsToTheBundle) {
     CatalogBundle a = sampleCatalog();
     EXPECT_EQ(ids(mer::searchModels(a, QStringLiteral("niva"), 60)), (QStringList{"niva"}));
