@@ -389,262 +389,342 @@ std::shared_ptr<const WiringMap> WiringBook::forCar(const WiringCar& car) const 
     return map;
 }
 
-std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
-    const rt::Json& bodies = need(data_, "bodies");
-    const rt::Json& schools = need(data_, "schools");
-    const rt::Json& shapes = need(data_, "shapes");
-    QString shapeName = QStringLiteral("sedan");
-    if (car.body && bodies.contains(car.body->toStdString())) shapeName = jTextOrJson(bodies.at(car.body->toStdString()));
-    std::optional<QString> school;
-    if (car.make && schools.contains(car.make->toStdString())) school = jTextOrJson(schools.at(car.make->toStdString()));
-    const rt::Json& shape = need(shapes, shapeName.toStdString().c_str());
+namespace wiring_book_detail {
 
-    // Candidate parts and their raw places.
-    std::vector<QString> candidates;
-    std::map<QString, std::vector<Raw>> raw;
-    std::map<QString, QString> mark;
-    const rt::Json& partList = need(data_, "parts");
-    for (const rt::Json& p : partList) {
-        if (ptSkips(p, car.powertrain)) continue;
-        const std::optional<QString> only = jText(p, "only");
-        if (only == u"diesel" && !car.diesel) continue;
-        if (only == u"petrol" && car.diesel) continue;
-        const auto from = p.find("from");
-        if (from != p.end() && jExactInt(*from) > car.yearTo) continue;  // an absent year is no later
-        const QString key = jTextOrJson(need(p, "key"));
-        candidates.push_back(key);
-        raw[key] = rawPlaces(need(p, "at"));
+// One car's map in the making, step by step: the parts that fit the car and
+// their places (from the book, its rules and the community's fixes), then
+// the systems, symptoms, zones, computers and lines drawn on those parts.
+class MapMaker {
+public:
+    MapMaker(const WiringBook& book, const rt::Json& data, const rt::Json& words, const rt::Json& english, const WiringCar& car)
+        : book_(book), data_(data), words_(words), english_(english), car_(car) {}
+
+    std::shared_ptr<const WiringMap> make() {
+        chooseShape();
+        takeCandidates();
+        applyRules();
+        applyFixes();
+        for (const QString& k : candidates_) resolve(k, 0);
+        readWatchAndSources();
+        map_ = std::make_shared<WiringMap>();
+        map_->book = &book_;
+        addParts();
+        if (car_.model) addHonest();
+        readDiesel();
+        addSystems();
+        addSymptoms();
+        addZones();
+        addModules();
+        addLines();
+        map_->width = needReal(need(data_, "width"));
+        map_->height = needReal(need(data_, "height"));
+        map_->draw = need(*shape_, "draw");
+        map_->netOld = car_.yearTo < 2006;
+        map_->rightHand = car_.rightHand;
+        map_->keepSearchTexts();
+        map_->keepSpots();
+        return map_;
     }
-    const auto isCandidate = [&](const QString& k) { return std::find(candidates.begin(), candidates.end(), k) != candidates.end(); };
 
-    const rt::Json& rules = need(data_, "rules");
-    std::vector<const rt::Json*> applying;
-    for (const rt::Json& r : rules)
-        if (r.is_object() && matches(r, car, shapeName, school)) applying.push_back(&r);
-    for (const rt::Json* r : applying) {
-        const rt::Json& set = need(*r, "set");
-        if (!set.is_object()) throw std::runtime_error("type error: set");
-        for (auto it = set.begin(); it != set.end(); ++it) {
-            const QString k = QString::fromStdString(it.key());
-            if (!isCandidate(k)) continue;
-            raw[k] = rawPlaces(*it);
-            if (r->contains("models"))
-                mark[k] = QStringLiteral("model");
-            else
-                mark.erase(k);
+private:
+    bool isCandidate(const QString& k) const { return std::find(candidates_.begin(), candidates_.end(), k) != candidates_.end(); }
+    QString placed(const QString& zone) const { return car_.rightHand ? mirror(zone) : zone; }
+
+    // The car's body shape and the make's school of wiring.
+    void chooseShape() {
+        const rt::Json& bodies = need(data_, "bodies");
+        const rt::Json& schools = need(data_, "schools");
+        if (car_.body && bodies.contains(car_.body->toStdString())) shapeName_ = jTextOrJson(bodies.at(car_.body->toStdString()));
+        if (car_.make && schools.contains(car_.make->toStdString())) school_ = jTextOrJson(schools.at(car_.make->toStdString()));
+        shape_ = &need(need(data_, "shapes"), shapeName_.toStdString().c_str());
+    }
+
+    // The parts the car may have, and their places as the book gives them.
+    void takeCandidates() {
+        for (const rt::Json& p : need(data_, "parts")) {
+            if (ptSkips(p, car_.powertrain)) continue;
+            const std::optional<QString> only = jText(p, "only");
+            if (only == u"diesel" && !car_.diesel) continue;
+            if (only == u"petrol" && car_.diesel) continue;
+            const auto from = p.find("from");
+            if (from != p.end() && jExactInt(*from) > car_.yearTo) continue;  // an absent year is no later
+            const QString key = jTextOrJson(need(p, "key"));
+            candidates_.push_back(key);
+            raw_[key] = rawPlaces(need(p, "at"));
         }
     }
 
-    QStringList absentSet;
-    for (const WiringFix& fix : fixes()) {
-        if (!isCandidate(fix.part) || !fix.fits(car)) continue;
-        const std::vector<Raw>& own = raw[fix.part];
-        if (!own.empty()) {
-            const QString former = own.front().zone;
-            const QString ref = u'@' + fix.part;
-            for (const QString& other : candidates) {
-                if (other == fix.part) continue;
-                for (Raw& place : raw[other])
-                    if (place.zone == ref) place.zone = former;
+    // The rules that fit the car move parts; a rule for models marks them.
+    void applyRules() {
+        for (const rt::Json& r : need(data_, "rules"))
+            if (r.is_object() && matches(r, car_, shapeName_, school_)) applying_.push_back(&r);
+        for (const rt::Json* r : applying_) {
+            const rt::Json& set = need(*r, "set");
+            if (!set.is_object()) throw std::runtime_error("type error: set");
+            for (auto it = set.begin(); it != set.end(); ++it) {
+                const QString k = QString::fromStdString(it.key());
+                if (!isCandidate(k)) continue;
+                raw_[k] = rawPlaces(*it);
+                if (r->contains("models"))
+                    mark_[k] = QStringLiteral("model");
+                else
+                    mark_.erase(k);
             }
         }
-        if (!fix.zone) {
-            raw[fix.part].clear();
-            mark.erase(fix.part);
-            absentSet << fix.part;
-            candidates.erase(std::find(candidates.begin(), candidates.end(), fix.part));
-        } else {
-            raw[fix.part] = {Raw{*fix.zone, QStringLiteral("known")}};
-            mark[fix.part] = QStringLiteral("fix");
+    }
+
+    // The community's fixes that fit the car: a part moved to its known zone
+    // (the parts placed at it keep its former place), or gone.
+    void applyFixes() {
+        for (const WiringFix& fix : WiringBook::fixes()) {
+            if (!isCandidate(fix.part) || !fix.fits(car_)) continue;
+            const std::vector<Raw>& own = raw_[fix.part];
+            if (!own.empty()) {
+                const QString former = own.front().zone;
+                const QString ref = u'@' + fix.part;
+                for (const QString& other : candidates_) {
+                    if (other == fix.part) continue;
+                    for (Raw& place : raw_[other])
+                        if (place.zone == ref) place.zone = former;
+                }
+            }
+            if (!fix.zone) {
+                raw_[fix.part].clear();
+                mark_.erase(fix.part);
+                absent_ << fix.part;
+                candidates_.erase(std::find(candidates_.begin(), candidates_.end(), fix.part));
+            } else {
+                raw_[fix.part] = {Raw{*fix.zone, QStringLiteral("known")}};
+                mark_[fix.part] = QStringLiteral("fix");
+            }
         }
     }
 
-    std::map<QString, std::vector<WiringPlace>> resolved;
-    std::function<std::vector<WiringPlace>(const QString&, int)> resolve = [&](const QString& key, int depth) {
-        const auto done = resolved.find(key);
-        if (done != resolved.end()) return done->second;
+    // The places of a part, a place "@other" being where the other part is
+    // (followed four deep at most), mirrored for a right-hand car.
+    std::vector<WiringPlace> resolve(const QString& key, int depth) {
+        const auto done = resolved_.find(key);
+        if (done != resolved_.end()) return done->second;
         std::vector<WiringPlace> out;
         const auto add = [&](const QString& zone, const QString& how) {
             if (std::none_of(out.begin(), out.end(), [&](const WiringPlace& p) { return p.zone == zone; })) out.push_back({zone, how});
         };
-        for (const Raw& place : raw[key]) {
+        for (const Raw& place : raw_[key]) {
             if (place.zone.startsWith(u'@')) {
                 const QString ref = place.zone.mid(1);
-                if (!isCandidate(ref) || raw[ref].empty() || depth >= 4) continue;
+                if (!isCandidate(ref) || raw_[ref].empty() || depth >= 4) continue;
                 const std::vector<WiringPlace> r = resolve(ref, depth + 1);
                 if (r.empty()) continue;
                 add(r.front().zone, place.how);
             } else {
-                add(car.rightHand ? mirror(place.zone) : place.zone, place.how);
+                add(placed(place.zone), place.how);
             }
         }
-        resolved[key] = out;
+        resolved_[key] = out;
         return out;
-    };
-    for (const QString& k : candidates) resolve(k, 0);
+    }
 
     // Watch list and sources of the applying rules.
-    std::set<QString> watchSet;
-    QStringList watchSources;
-    std::map<QString, QString> sources;
-    for (const rt::Json* r : applying) {
-        if (r->contains("watch"))
-            for (const QString& k : asTextList(r->at("watch"))) watchSet.insert(k);
-        if (r->contains("sources") && r->at("sources").is_object()) {
-            const rt::Json& s = r->at("sources");
-            for (auto it = s.begin(); it != s.end(); ++it) {
-                if (it.key() == "watch")
-                    watchSources << asTextList(*it);
-                else
-                    sources[QString::fromStdString(it.key())] = jTextOrJson(*it);
+    void readWatchAndSources() {
+        for (const rt::Json* r : applying_) {
+            if (r->contains("watch"))
+                for (const QString& k : asTextList(r->at("watch"))) watch_.insert(k);
+            if (r->contains("sources") && r->at("sources").is_object()) {
+                const rt::Json& s = r->at("sources");
+                for (auto it = s.begin(); it != s.end(); ++it) {
+                    if (it.key() == "watch")
+                        watchSources_ << asTextList(*it);
+                    else
+                        sources_[QString::fromStdString(it.key())] = jTextOrJson(*it);
+                }
             }
         }
     }
 
-    auto map = std::make_shared<WiringMap>();
-    map->book = this;
-    for (const rt::Json& p : partList) {
-        const QString key = jTextOrJson(need(p, "key"));
-        const auto r = resolved.find(key);
-        if (r == resolved.end() || r->second.empty() || !isCandidate(key)) continue;
-        WiringPart part;
-        part.id = key;
-        part.group = jTextOrJson(need(p, "group"));
-        std::tie(part.name, part.what) = nameWhat(words_, english_, "parts", key);
-        if (auto circuit = jText(p, "circuit")) part.circuit = std::move(*circuit);
-        part.places = r->second;
-        part.watch = watchSet.count(key) > 0;
-        if (part.watch) part.watchSources = watchSources;
-        if (sources.count(key)) part.source = sources[key];
-        part.fixed = mark.count(key) && mark[key] == u"fix";
-        map->parts.push_back(std::move(part));
-    }
-    if (car.model) {
-        WiringHonest h;
-        for (const WiringPart& p : map->parts)
-            if (mark.count(p.id)) h.known << p.id;
-        for (const rt::Json& p : partList) {
+    // The placed parts, in the book's order.
+    void addParts() {
+        for (const rt::Json& p : need(data_, "parts")) {
             const QString key = jTextOrJson(need(p, "key"));
-            if (absentSet.contains(key) && !h.absent.contains(key)) h.absent << key;
+            const auto r = resolved_.find(key);
+            if (r == resolved_.end() || r->second.empty() || !isCandidate(key)) continue;
+            WiringPart part;
+            part.id = key;
+            part.group = jTextOrJson(need(p, "group"));
+            std::tie(part.name, part.what) = nameWhat(words_, english_, "parts", key);
+            if (auto circuit = jText(p, "circuit")) part.circuit = std::move(*circuit);
+            part.places = r->second;
+            part.watch = watch_.count(key) > 0;
+            if (part.watch) part.watchSources = watchSources_;
+            if (sources_.count(key)) part.source = sources_[key];
+            part.fixed = mark_.count(key) && mark_[key] == u"fix";
+            map_->parts.push_back(std::move(part));
+        }
+    }
+
+    // For a known model: which parts are placed for it and which it lacks.
+    void addHonest() {
+        WiringHonest h;
+        for (const WiringPart& p : map_->parts)
+            if (mark_.count(p.id)) h.known << p.id;
+        for (const rt::Json& p : need(data_, "parts")) {
+            const QString key = jTextOrJson(need(p, "key"));
+            if (absent_.contains(key) && !h.absent.contains(key)) h.absent << key;
         }
         h.general = h.known.isEmpty() && h.absent.isEmpty();
-        h.shape = shapeName;
-        h.school = school;
-        map->honest = h;
+        h.shape = shapeName_;
+        h.school = school_;
+        map_->honest = h;
     }
 
-    const rt::Json none = rt::Json::object();
-    const rt::Json& diesel = car.diesel && data_.contains("diesel") ? data_.at("diesel") : none;
-    const auto substitute = [&](const char* table, const QString& key) {
-        const auto t = diesel.find(table);
-        if (t != diesel.end() && t->is_object() && t->contains(key.toStdString())) return jTextOrJson(t->at(key.toStdString()));
+    // A diesel's own words and the checks it skips.
+    void readDiesel() {
+        if (car_.diesel && data_.contains("diesel")) diesel_ = &data_.at("diesel");
+        if (diesel_->contains("skip")) skip_ = asTextList(diesel_->at("skip"));
+    }
+    QString substitute(const char* table, const QString& key) const {
+        const auto t = diesel_->find(table);
+        if (t != diesel_->end() && t->is_object() && t->contains(key.toStdString())) return jTextOrJson(t->at(key.toStdString()));
         return key;
-    };
-    const QStringList skip = diesel.contains("skip") ? asTextList(diesel.at("skip")) : QStringList();
-
-    for (const rt::Json& s : need(data_, "systems")) {
-        if (ptSkips(s, car.powertrain)) continue;
-        const QStringList needs = asTextList(need(s, "needs"));
-        if (std::any_of(needs.begin(), needs.end(), [&](const QString& k) { return !map->part(k); })) continue;
-        if (s.contains("lacks")) {
-            const QStringList lacks = asTextList(s.at("lacks"));
-            if (std::any_of(lacks.begin(), lacks.end(), [&](const QString& k) { return map->part(k) != nullptr; })) continue;
-        }
-        WiringSystem sys;
-        sys.id = jTextOrJson(need(s, "key"));
-        std::tie(sys.name, sys.what) = nameWhat(words_, english_, "systems", substitute("systems", sys.id));
-        if (auto circuit = jText(s, "circuit")) sys.circuit = std::move(*circuit);
-        sys.codes = asTextList(need(s, "codes"));
-        for (const rt::Json& st : need(s, "steps")) {
-            if (!st.is_array() || st.size() < 3) throw std::runtime_error("type error: step");
-            const WiringPart* part = map->part(jTextOrJson(st.at(0)));
-            const QString check = jTextOrJson(st.at(2));
-            if (!part || skip.contains(check)) continue;
-            WiringStep step{.part = *part, .role = jTextOrJson(st.at(1)), .check = word("checks", substitute("checks", check)), .label = {}};
-            if (st.size() > 3) step.label = word("labels", jTextOrJson(st.at(3)));
-            sys.steps.push_back(std::move(step));
-        }
-        map->systems.push_back(std::move(sys));
+    }
+    bool hasAll(const QStringList& parts) const {
+        return std::none_of(parts.begin(), parts.end(), [&](const QString& k) { return !map_->part(k); });
     }
 
-    for (const rt::Json& s : need(data_, "symptoms")) {
-        WiringSymptom sym;
-        sym.id = jTextOrJson(need(s, "key"));
-        const QStringList named = asTextList(need(s, "systems"));
-        for (const QString& id : named)
-            if (const WiringSystem* sys = map->system(id)) sym.systems.push_back(*sys);
-        if (!named.isEmpty() && sym.systems.empty()) continue;
-        if (s.contains("needs")) {
-            const QStringList needs = asTextList(s.at("needs"));
-            if (std::any_of(needs.begin(), needs.end(), [&](const QString& k) { return !map->part(k); })) continue;
-        }
-        std::tie(sym.name, sym.what) = nameWhat(words_, english_, "symptoms", substitute("symptoms", sym.id));
-        if (auto group = jText(s, "group")) sym.group = std::move(*group);
-        map->symptoms.push_back(std::move(sym));
-    }
-
-    const rt::Json& zones = need(shape, "zones");
-    for (auto it = zones.begin(); it != zones.end(); ++it) {
-        const rt::Json& r = *it;
-        if (!r.is_array() || r.size() < 4) throw std::runtime_error("type error: zone");
-        map->zones.emplace_back(QString::fromStdString(it.key()),
-                                WiringRect{needReal(r.at(0)), needReal(r.at(1)), needReal(r.at(2)), needReal(r.at(3))});
-    }
-
-    for (const rt::Json& m : need(data_, "modules")) {
-        if (ptSkips(m, car.powertrain)) continue;
-        if (m.contains("from") && jExactInt(m.at("from")) > car.yearTo) continue;
-        if (m.contains("shapes") && m.at("shapes").is_array() && !listHas(m.at("shapes"), shapeName)) continue;
-        WiringModule mod;
-        mod.id = jTextOrJson(need(m, "key"));
-        for (const Raw& place : rawPlaces(need(m, "at"))) {
-            if (place.zone.startsWith(u'@')) {
-                const WiringPart* part = map->part(place.zone.mid(1));
-                if (!part) continue;
-                mod.places.push_back({part->places.front().zone, place.how});
-            } else {
-                mod.places.push_back({car.rightHand ? mirror(place.zone) : place.zone, place.how});
+    // The systems whose parts the car has, with their test steps.
+    void addSystems() {
+        for (const rt::Json& s : need(data_, "systems")) {
+            if (ptSkips(s, car_.powertrain)) continue;
+            if (!hasAll(asTextList(need(s, "needs")))) continue;
+            if (s.contains("lacks")) {
+                const QStringList lacks = asTextList(s.at("lacks"));
+                if (std::any_of(lacks.begin(), lacks.end(), [&](const QString& k) { return map_->part(k) != nullptr; })) continue;
             }
-        }
-        if (mod.places.empty()) continue;
-        mod.bus = jTextOrJson(need(m, "bus"));
-        std::tie(mod.name, mod.what) = nameWhat(words_, english_, "modules", mod.id);
-        mod.codes = asTextList(need(m, "codes"));
-        map->modules.push_back(std::move(mod));
-    }
-
-    for (const rt::Json& line : need(data_, "lines")) {
-        const QStringList path = asTextList(need(line, "path"));
-        if (std::any_of(path.begin(), path.end(), [&](const QString& p) { return p.startsWith(u'@') && !map->part(p.mid(1)); }))
-            continue;
-        if (path.isEmpty()) continue;
-        const QString first = path.front().startsWith(u'@') ? map->part(path.front().mid(1))->places.front().zone : path.front();
-        WiringLine out{.kind = jTextOrJson(need(line, "kind")), .zones = {}};
-        for (const QString& p : path) {
-            QString zone;
-            if (p.startsWith(u'@')) {
-                zone = map->part(p.mid(1))->places.front().zone;
-            } else if (p.startsWith(u'?')) {
-                if (first.startsWith(QStringLiteral("bay"))) continue;
-                zone = p.mid(1);
-            } else {
-                zone = car.rightHand ? mirror(p) : p;
+            WiringSystem sys;
+            sys.id = jTextOrJson(need(s, "key"));
+            std::tie(sys.name, sys.what) = nameWhat(words_, english_, "systems", substitute("systems", sys.id));
+            if (auto circuit = jText(s, "circuit")) sys.circuit = std::move(*circuit);
+            sys.codes = asTextList(need(s, "codes"));
+            for (const rt::Json& st : need(s, "steps")) {
+                if (!st.is_array() || st.size() < 3) throw std::runtime_error("type error: step");
+                const WiringPart* part = map_->part(jTextOrJson(st.at(0)));
+                const QString check = jTextOrJson(st.at(2));
+                if (!part || skip_.contains(check)) continue;
+                WiringStep step{.part = *part, .role = jTextOrJson(st.at(1)), .check = book_.word("checks", substitute("checks", check)), .label = {}};
+                if (st.size() > 3) step.label = book_.word("labels", jTextOrJson(st.at(3)));
+                sys.steps.push_back(std::move(step));
             }
-            if (!map->zone(zone)) continue;
-            if (!out.zones.isEmpty() && out.zones.back() == zone) continue;
-            out.zones << zone;
+            map_->systems.push_back(std::move(sys));
         }
-        if (out.zones.size() >= 2) map->lines.push_back(std::move(out));
     }
 
-    map->width = needReal(need(data_, "width"));
-    map->height = needReal(need(data_, "height"));
-    map->draw = need(shape, "draw");
-    map->netOld = car.yearTo < 2006;
-    map->rightHand = car.rightHand;
-    map->keepSearchTexts();
-    map->keepSpots();
-    return map;
+    // The symptoms of the systems and parts the car has.
+    void addSymptoms() {
+        for (const rt::Json& s : need(data_, "symptoms")) {
+            WiringSymptom sym;
+            sym.id = jTextOrJson(need(s, "key"));
+            const QStringList named = asTextList(need(s, "systems"));
+            for (const QString& id : named)
+                if (const WiringSystem* sys = map_->system(id)) sym.systems.push_back(*sys);
+            if (!named.isEmpty() && sym.systems.empty()) continue;
+            if (s.contains("needs") && !hasAll(asTextList(s.at("needs")))) continue;
+            std::tie(sym.name, sym.what) = nameWhat(words_, english_, "symptoms", substitute("symptoms", sym.id));
+            if (auto group = jText(s, "group")) sym.group = std::move(*group);
+            map_->symptoms.push_back(std::move(sym));
+        }
+    }
+
+    // The zones of the car's shape.
+    void addZones() {
+        const rt::Json& zones = need(*shape_, "zones");
+        for (auto it = zones.begin(); it != zones.end(); ++it) {
+            const rt::Json& r = *it;
+            if (!r.is_array() || r.size() < 4) throw std::runtime_error("type error: zone");
+            map_->zones.emplace_back(QString::fromStdString(it.key()),
+                                     WiringRect{needReal(r.at(0)), needReal(r.at(1)), needReal(r.at(2)), needReal(r.at(3))});
+        }
+    }
+
+    // The computers the car has, placed on their zones or beside their parts.
+    void addModules() {
+        for (const rt::Json& m : need(data_, "modules")) {
+            if (ptSkips(m, car_.powertrain)) continue;
+            if (m.contains("from") && jExactInt(m.at("from")) > car_.yearTo) continue;
+            if (m.contains("shapes") && m.at("shapes").is_array() && !listHas(m.at("shapes"), shapeName_)) continue;
+            WiringModule mod;
+            mod.id = jTextOrJson(need(m, "key"));
+            for (const Raw& place : rawPlaces(need(m, "at"))) {
+                if (place.zone.startsWith(u'@')) {
+                    const WiringPart* part = map_->part(place.zone.mid(1));
+                    if (!part) continue;
+                    mod.places.push_back({part->places.front().zone, place.how});
+                } else {
+                    mod.places.push_back({placed(place.zone), place.how});
+                }
+            }
+            if (mod.places.empty()) continue;
+            mod.bus = jTextOrJson(need(m, "bus"));
+            std::tie(mod.name, mod.what) = nameWhat(words_, english_, "modules", mod.id);
+            mod.codes = asTextList(need(m, "codes"));
+            map_->modules.push_back(std::move(mod));
+        }
+    }
+
+    // The drawn lines through the zones of the car; a zone "?z" only when the
+    // line does not start in the engine bay.
+    void addLines() {
+        for (const rt::Json& line : need(data_, "lines")) {
+            const QStringList path = asTextList(need(line, "path"));
+            if (std::any_of(path.begin(), path.end(), [&](const QString& p) { return p.startsWith(u'@') && !map_->part(p.mid(1)); }))
+                continue;
+            if (path.isEmpty()) continue;
+            const QString first = path.front().startsWith(u'@') ? map_->part(path.front().mid(1))->places.front().zone : path.front();
+            WiringLine out{.kind = jTextOrJson(need(line, "kind")), .zones = {}};
+            for (const QString& p : path) {
+                QString zone;
+                if (p.startsWith(u'@')) {
+                    zone = map_->part(p.mid(1))->places.front().zone;
+                } else if (p.startsWith(u'?')) {
+                    if (first.startsWith(QStringLiteral("bay"))) continue;
+                    zone = p.mid(1);
+                } else {
+                    zone = placed(p);
+                }
+                if (!map_->zone(zone)) continue;
+                if (!out.zones.isEmpty() && out.zones.back() == zone) continue;
+                out.zones << zone;
+            }
+            if (out.zones.size() >= 2) map_->lines.push_back(std::move(out));
+        }
+    }
+
+    const WiringBook& book_;
+    const rt::Json& data_;
+    const rt::Json& words_;
+    const rt::Json& english_;
+    const WiringCar& car_;
+
+    QString shapeName_ = QStringLiteral("sedan");
+    std::optional<QString> school_;
+    const rt::Json* shape_ = nullptr;
+    std::vector<QString> candidates_;
+    std::map<QString, std::vector<Raw>> raw_;
+    std::map<QString, QString> mark_;  // "model" or "fix": placed for the car by a rule or a fix
+    QStringList absent_;               // parts a fix says the car lacks
+    std::vector<const rt::Json*> applying_;
+    std::map<QString, std::vector<WiringPlace>> resolved_;
+    std::set<QString> watch_;
+    QStringList watchSources_;
+    std::map<QString, QString> sources_;
+    const rt::Json none_ = rt::Json::object();
+    const rt::Json* diesel_ = &none_;
+    QStringList skip_;
+    std::shared_ptr<WiringMap> map_;
+};
+
+}  // namespace wiring_book_detail
+
+std::shared_ptr<const WiringMap> WiringBook::build(const WiringCar& car) const {
+    return MapMaker(*this, data_, words_, english_, car).make();
 }
 
 std::optional<QString> WiringBook::honestLine(const WiringMap& map, const QString& carText) {
