@@ -94,17 +94,18 @@ void WiringMapPainter::text(tk::Canvas& canvas, const QString& text, QPointF at,
     canvas.drawText(text, QPointF(at.x() - w / 2, at.y() - h / 2 + m.ascent()), style);
 }
 
+namespace wiring_car_map_detail {
+
+tk::Paint roundStroke(tk::Color c, double w) {
+    tk::Paint p = tk::Paint::stroke(c, w, tk::StrokeCap::round);
+    p.join = tk::StrokeJoin::round;
+    return p;
+}
+
+}  // namespace wiring_car_map_detail
+
 void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
     if (!map) return;
-    const WiringMap& m = *map;
-    const bool dark = look.dark();
-    const tk::Color ink = look.ink(), accent = look.accent();
-    const auto stroke = [](tk::Color c, double w) {
-        tk::Paint p = tk::Paint::stroke(c, w, tk::StrokeCap::round);
-        p.join = tk::StrokeJoin::round;
-        return p;
-    };
-
     canvas.save();
     canvas.clipRect(QRectF(0, 0, size.width, size.height));
     canvas.translate(panX, panY);
@@ -112,67 +113,85 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
     canvas.save();
     canvas.clipRect(QRectF(0, 0, size.width, size.height));
     canvas.translate(-origin.x * s, -origin.y * s);
+    paintBody(canvas);
+    if (lines && map->book) paintWires(canvas);
+    paintZones(canvas);
+    paintRoute(canvas);
+    paintDots(canvas);
+    const std::optional<QPointF> labelAt = paintMarkers(canvas);
+    if (labelAt && scene.named) paintName(canvas, size, *labelAt);
+    canvas.restore();
+    paintFront(canvas, size);
+    canvas.restore();
+}
 
-    // 1. The body outline.
+// 1. The body outline.
+void WiringMapPainter::paintBody(tk::Canvas& canvas) const {
+    const tk::Color ink = look.ink(), accent = look.accent();
     const tk::Paint outline = tk::Paint::stroke(ink.withOpacity(0.45), 1.2);
-    if (m.draw.is_array())
-        for (const rt::Json& item : m.draw) {
-            if (!item.is_array() || item.size() < 2) continue;
-            const QString kind = jTextOrJson(item.at(0));
-            const QString role = jTextOrJson(item.at(1));
-            if (kind == u"rect") {
-                const QRectF r(num(item, 2) * s, num(item, 3) * s, num(item, 4) * s, num(item, 5) * s);
-                const double radius = num(item, 6) * s;
-                tk::Color fill = look.raised();
-                if (role == u"wheel")
-                    fill = ink.withOpacity(0.75);
-                else if (role == u"glass")
-                    fill = mix(accent, ink, 0.55).withOpacity(0.28);
-                else if (role == u"roof")
-                    fill = ink.withOpacity(0.05);
-                else if (role == u"bed")
-                    fill = ink.withOpacity(0.08);
-                canvas.drawRRect(r, radius, tk::Paint::fill(fill));
-                if (role != u"wheel") canvas.drawRRect(r, radius, outline);
-            } else {
-                canvas.drawLine(num(item, 2) * s, num(item, 3) * s, num(item, 4) * s, num(item, 5) * s, outline);
-            }
-        }
-
-    // 2. The wires.
-    if (lines && m.book) {
-        for (const wiring::WiringLine& line : m.lines) {
-            tk::Path path;
-            bool first = true;
-            for (const QString& z : line.zones) {
-                const wiring::WiringRect* r = m.zone(z);
-                if (!r) continue;
-                const double x = (r->x + r->width / 2) * s, y = (r->y + r->height / 2) * s;
-                if (first)
-                    path.moveTo(x, y);
-                else
-                    path.lineTo(x, y);
-                first = false;
-            }
-            double width = 2.4;
-            if (line.kind == u"main" || line.kind == u"hv")
-                width = 4;
-            else if (line.kind == u"gnd")
-                width = 3;
-            else if (line.kind == u"can")
-                width = 2;
-            quint32 colour = ink.argb;
-            try {
-                const auto [light, night] = m.book->lineColour(line.kind);
-                colour = dark ? night : light;
-            } catch (const std::exception&) {
-            }
-            canvas.drawPath(path, stroke(tk::Color(colour).withOpacity(scene.any() ? 0.35 : 0.85), width));
+    if (!map->draw.is_array()) return;
+    for (const rt::Json& item : map->draw) {
+        if (!item.is_array() || item.size() < 2) continue;
+        const QString kind = jTextOrJson(item.at(0));
+        const QString role = jTextOrJson(item.at(1));
+        if (kind == u"rect") {
+            const QRectF r(num(item, 2) * s, num(item, 3) * s, num(item, 4) * s, num(item, 5) * s);
+            const double radius = num(item, 6) * s;
+            tk::Color fill = look.raised();
+            if (role == u"wheel")
+                fill = ink.withOpacity(0.75);
+            else if (role == u"glass")
+                fill = mix(accent, ink, 0.55).withOpacity(0.28);
+            else if (role == u"roof")
+                fill = ink.withOpacity(0.05);
+            else if (role == u"bed")
+                fill = ink.withOpacity(0.08);
+            canvas.drawRRect(r, radius, tk::Paint::fill(fill));
+            if (role != u"wheel") canvas.drawRRect(r, radius, outline);
+        } else {
+            canvas.drawLine(num(item, 2) * s, num(item, 3) * s, num(item, 4) * s, num(item, 5) * s, outline);
         }
     }
+}
 
+// 2. The wires.
+void WiringMapPainter::paintWires(tk::Canvas& canvas) const {
+    const WiringMap& m = *map;
+    for (const wiring::WiringLine& line : m.lines) {
+        tk::Path path;
+        bool first = true;
+        for (const QString& z : line.zones) {
+            const wiring::WiringRect* r = m.zone(z);
+            if (!r) continue;
+            const double x = (r->x + r->width / 2) * s, y = (r->y + r->height / 2) * s;
+            if (first)
+                path.moveTo(x, y);
+            else
+                path.lineTo(x, y);
+            first = false;
+        }
+        double width = 2.4;
+        if (line.kind == u"main" || line.kind == u"hv")
+            width = 4;
+        else if (line.kind == u"gnd")
+            width = 3;
+        else if (line.kind == u"can")
+            width = 2;
+        quint32 colour = look.ink().argb;
+        try {
+            const auto [light, night] = m.book->lineColour(line.kind);
+            colour = look.dark() ? night : light;
+        } catch (const std::exception&) {
+        }
+        canvas.drawPath(path, roundStroke(tk::Color(colour).withOpacity(scene.any() ? 0.35 : 0.85), width));
+    }
+}
+
+// 3. Zones lit directly, then the zones of marked parts.
+void WiringMapPainter::paintZones(tk::Canvas& canvas) const {
+    const tk::Color accent = look.accent();
     const auto area = [&](const QString& zone, const QString& how, double opacity) {
-        const wiring::WiringRect* r = m.zone(zone);
+        const wiring::WiringRect* r = map->zone(zone);
         if (!r) return;
         const QRectF rect = zoneRect(*r, s);
         canvas.drawRRect(rect, 6, tk::Paint::fill(accent.withOpacity(opacity)));
@@ -184,14 +203,14 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
             wiringDashed(canvas, tk::Path(outlinePath), tk::Paint::stroke(accent, 1.8));
         }
     };
-
-    // 3. Zones lit directly, then the zones of marked parts.
     for (const auto& [zone, how] : scene.zones) area(zone, how, 0.30);
-    for (const wiring::WiringPart& part : m.parts)
+    for (const wiring::WiringPart& part : map->parts)
         if (scene.marked(part.id))
             for (const wiring::WiringPlace& place : part.places) area(place.zone, place.how, 0.18);
+}
 
-    // 4. The route, from part to part in step order.
+// 4. The route, from part to part in step order.
+void WiringMapPainter::paintRoute(tk::Canvas& canvas) const {
     std::optional<QString> lastPart;
     std::optional<WiringPoint> lastPoint;
     for (const auto& [id, colour] : scene.route) {
@@ -199,33 +218,39 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
         const auto* points = spotsOf(*spots, id);
         if (!points || points->empty()) continue;
         const WiringPoint p = points->front();
-        if (lastPoint) canvas.drawLine(lastPoint->x * s, lastPoint->y * s, p.x * s, p.y * s, stroke(colour.withOpacity(0.5), 2));
+        if (lastPoint) canvas.drawLine(lastPoint->x * s, lastPoint->y * s, p.x * s, p.y * s, roundStroke(colour.withOpacity(0.5), 2));
         lastPart = id;
         lastPoint = p;
     }
+}
 
-    // 5. Dots of the parts not marked.
+// 5. Dots of the parts not marked.
+void WiringMapPainter::paintDots(tk::Canvas& canvas) const {
     const double r = std::clamp(6.5 * s - 1, 3.5, 6.0);
-    for (const wiring::WiringPart& part : m.parts) {
+    for (const wiring::WiringPart& part : map->parts) {
         if (scene.marked(part.id)) continue;
         const auto* points = spotsOf(*spots, part.id);
         std::size_t k = 0;
         for (const wiring::WiringPlace& place : part.places) {
-            if (!m.zone(place.zone)) continue;
+            if (!map->zone(place.zone)) continue;
             if (!points || k >= points->size()) break;
             const WiringPoint p = (*points)[k++];
             const double opacity = scene.any() ? 0.22 : (wiringSure(place.how) ? 0.62 : 0.34);
-            canvas.drawCircle(p.x * s, p.y * s, r, tk::Paint::fill(ink.withOpacity(opacity)));
+            canvas.drawCircle(p.x * s, p.y * s, r, tk::Paint::fill(look.ink().withOpacity(opacity)));
         }
     }
+}
 
-    // 6. Markers of the marked parts, the lowest step number on top.
+// 6. Markers of the marked parts, the lowest step number on top. Gives where
+// the named part's first marker is.
+std::optional<QPointF> WiringMapPainter::paintMarkers(tk::Canvas& canvas) const {
+    const tk::Color accent = look.accent();
     const double R = std::clamp(6.5 * s + 2.5, 7.0, 10.0);
     tk::TextStyle numberStyle = base;
     numberStyle.fontSize = base.fontSize.value_or(11) * std::max(0.8, R / 10);
     numberStyle.fontWeight = 700;
     std::vector<const wiring::WiringPart*> marked;
-    for (const wiring::WiringPart& part : m.parts)
+    for (const wiring::WiringPart& part : map->parts)
         if (scene.marked(part.id)) marked.push_back(&part);
     const auto numberOf = [&](const QString& id) {
         const auto it = scene.numbers.find(id);
@@ -238,7 +263,7 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
         std::size_t drawn = 0;
         const int number = numberOf(part->id);
         for (std::size_t i = 0; i < part->places.size(); ++i) {
-            if (!m.zone(part->places[i].zone)) continue;
+            if (!map->zone(part->places[i].zone)) continue;
             if (!points || drawn >= points->size()) break;
             const WiringPoint p = (*points)[drawn++];
             const double x = p.x * s, y = p.y * s;
@@ -260,50 +285,49 @@ void WiringMapPainter::paint(tk::Canvas& canvas, tk::Size size) const {
             if (scene.named && *scene.named == part->id && !labelAt) labelAt = QPointF(x, y);
         }
     }
+    return labelAt;
+}
 
-    // 7. The name label of the named part.
-    if (labelAt && scene.named) {
-        if (const wiring::WiringPart* part = m.part(*scene.named)) {
-            tk::TextStyle st = base;
-            st.color = ink;
-            st.fontWeight = 600;
-            const QFontMetricsF fm(fontOf(st));
-            const QString shown = fm.elidedText(part->name, Qt::ElideRight, std::max(0.7 * size.width, 40.0));
-            const double W = fm.horizontalAdvance(shown) + 14, H = fm.height() + 8;
-            const double L = origin.x * s, T = origin.y * s;
-            const double left = std::clamp(labelAt->x() - W / 2, L + 2, std::max(L + 2, L + size.width - W - 2));
-            double top = labelAt->y() - 20 - H;
-            if (top < T + 2) top = labelAt->y() + 20;
-            const QRectF pill(left, top, W, H);
-            canvas.drawRRect(pill, H / 2, tk::Paint::fill(look.ground().withOpacity(0.94)));
-            canvas.drawRRect(pill, H / 2, tk::Paint::stroke(accent, 1));
-            canvas.drawText(shown, QPointF(left + 7, top + 4 + fm.ascent()), st);
-        }
-    }
-    canvas.restore();
+// 7. The name label of the named part, above its marker (below it at the top).
+void WiringMapPainter::paintName(tk::Canvas& canvas, tk::Size size, QPointF labelAt) const {
+    const wiring::WiringPart* part = map->part(*scene.named);
+    if (!part) return;
+    tk::TextStyle st = base;
+    st.color = look.ink();
+    st.fontWeight = 600;
+    const QFontMetricsF fm(fontOf(st));
+    const QString shown = fm.elidedText(part->name, Qt::ElideRight, std::max(0.7 * size.width, 40.0));
+    const double W = fm.horizontalAdvance(shown) + 14, H = fm.height() + 8;
+    const double L = origin.x * s, T = origin.y * s;
+    const double left = std::clamp(labelAt.x() - W / 2, L + 2, std::max(L + 2, L + size.width - W - 2));
+    double top = labelAt.y() - 20 - H;
+    if (top < T + 2) top = labelAt.y() + 20;
+    const QRectF pill(left, top, W, H);
+    canvas.drawRRect(pill, H / 2, tk::Paint::fill(look.ground().withOpacity(0.94)));
+    canvas.drawRRect(pill, H / 2, tk::Paint::stroke(look.accent(), 1));
+    canvas.drawText(shown, QPointF(left + 7, top + 4 + fm.ascent()), st);
+}
 
-    // 8. The front of the car: an arrow pointing up before its word, drawn
-    // (no face of the program has an arrow glyph of its own).
+// 8. The front of the car: an arrow pointing up before its word, drawn
+// (no face of the program has an arrow glyph of its own).
+void WiringMapPainter::paintFront(tk::Canvas& canvas, tk::Size size) const {
     tk::TextStyle frontStyle = base;
     frontStyle.color = look.muted();
     const bool whole = origin.x == 0 && origin.y == 0;
-    {
-        const QFontMetricsF fm(fontOf(frontStyle));
-        const double y = whole ? 5 * s : 9;
-        const double arrow = std::round(fm.capHeight()), gap = fm.horizontalAdvance(u' '), word = fm.horizontalAdvance(front);
-        const double left = size.width / 2 - (arrow + gap + word) / 2;
-        const bool rtl = canvas.direction() == tk::TextDirection::rtl;
-        const double arrowLeft = rtl ? left + word + gap : left;
-        const double baseline = y - fm.height() / 2 + fm.ascent();
-        canvas.drawPath(tk::Path()
-                            .moveTo(arrowLeft + arrow / 2, baseline - arrow)
-                            .lineTo(arrowLeft + arrow, baseline)
-                            .lineTo(arrowLeft, baseline)
-                            .close(),
-                        tk::Paint::fill(look.muted()));
-        canvas.drawText(front, QPointF(rtl ? left : left + arrow + gap, baseline), frontStyle);
-    }
-    canvas.restore();
+    const QFontMetricsF fm(fontOf(frontStyle));
+    const double y = whole ? 5 * s : 9;
+    const double arrow = std::round(fm.capHeight()), gap = fm.horizontalAdvance(u' '), word = fm.horizontalAdvance(front);
+    const double left = size.width / 2 - (arrow + gap + word) / 2;
+    const bool rtl = canvas.direction() == tk::TextDirection::rtl;
+    const double arrowLeft = rtl ? left + word + gap : left;
+    const double baseline = y - fm.height() / 2 + fm.ascent();
+    canvas.drawPath(tk::Path()
+                        .moveTo(arrowLeft + arrow / 2, baseline - arrow)
+                        .lineTo(arrowLeft + arrow, baseline)
+                        .lineTo(arrowLeft, baseline)
+                        .close(),
+                    tk::Paint::fill(look.muted()));
+    canvas.drawText(front, QPointF(rtl ? left : left + arrow + gap, baseline), frontStyle);
 }
 
 bool WiringMapPainter::shouldRepaint(const tk::CustomPainter& old) const {

@@ -60,6 +60,17 @@ public:
 
     // One line of text centred on a point, laid out left to right.
     static void text(tk::Canvas& canvas, const QString& text, QPointF at, const tk::TextStyle& style);
+
+private:
+    // The layers, from the bottom up.
+    void paintBody(tk::Canvas& canvas) const;
+    void paintWires(tk::Canvas& canvas) const;
+    void paintZones(tk::Canvas& canvas) const;
+    void paintRoute(tk::Canvas& canvas) const;
+    void paintDots(tk::Canvas& canvas) const;
+    std::optional<QPointF> paintMarkers(tk::Canvas& canvas) const;
+    void paintName(tk::Canvas& canvas, tk::Size size, QPointF labelAt) const;
+    void paintFront(tk::Canvas& canvas, tk::Size size) const;
 };
 
 // Strokes a path as 5 px dashes with 4 px gaps.
