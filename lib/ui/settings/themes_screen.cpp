@@ -111,8 +111,7 @@ rt::Task<void> pickCarTheme(tk::ContextRef ref);
 
 // The controller outlives every screen.
 rt::Task<void> playPreview(SettingsFacade* app) {
-    auto play = app->playTapSound(true);
-    co_await std::move(play);
+    co_await app->playTapSound(true);
 }
 
 class CarThemeSheet : public tk::StatelessWidget {
@@ -158,6 +157,227 @@ rt::Task<void> pickCarTheme(tk::ContextRef ref) {
     auto sheet = tk::showModalBottomSheet(*ref, [](tk::BuildContext&) -> tk::WidgetPtr { return CarThemeSheet(); },
                                           tk::SheetOptions{.showDragHandle = true, .isScrollControlled = true});
     co_await std::move(sheet);
+}
+
+// The gallery's sections, top to bottom.
+
+// Brightness: as the system, light or dark.
+void addBrightness(tk::BuildContext& ctx, SettingsFacade& app, std::vector<tk::WidgetPtr>& list) {
+    const auto& l = L10nX::l(ctx);
+    const QString mode = app.themeMode() == u"light" || app.themeMode() == u"dark" ? app.themeMode() : QStringLiteral("system");
+    list.push_back(galleryHeading(ctx, l.themeMode()));
+    list.push_back(tk::SegmentedButton<QString>(
+        {.segments = {{.value = QStringLiteral("system"), .label = l.themeModeSystem()},
+                      {.value = QStringLiteral("light"), .label = l.themeModeLight(), .icon = tk::Icon(merIcon(glyph::light_mode))},
+                      {.value = QStringLiteral("dark"), .label = l.themeModeDark(), .icon = tk::Icon(merIcon(glyph::dark_mode))}},
+         .selected = {mode},
+         .onSelectionChanged =
+             [ref = ctx.ref()](const std::set<QString>& chosen) {
+                 if (!ref || chosen.empty()) return;
+                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemeMode(*chosen.begin()); });
+             },
+         .keyPrefix = QStringLiteral("theme-mode"),
+         .key = "theme-mode"}));
+}
+
+// The theme maker.
+tk::WidgetPtr makerCard(tk::BuildContext& ctx) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    return SectionCard({.child = tk::Row({.spacing = 12,
+                                          .children = {LeadingTile({.icon = merIcon(glyph::palette)}),
+                                                       tk::Expanded({.child = tk::Column(
+                                                                         {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                          .mainAxisSize = tk::MainAxisSize::min,
+                                                                          .children = {tk::Text(l.themeMakerOpen(), {.style = theme.textTheme.titleSmall}),
+                                                                                       tk::Text(l.themeMakerOpenSub(), {.style = theme.textTheme.bodySmall})}})}),
+                                                       tk::Icon(galleryChevron())}}),
+                        .onTap = [ref = ctx.ref()] {
+                            if (ref) openPage(*ref, ThemeMakerScreen());
+                        },
+                        .key = "theme-make"});
+}
+
+// Suggestions for the car.
+void addSuggestions(tk::BuildContext& ctx, SettingsFacade& app, std::vector<tk::WidgetPtr>& list) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const std::vector<NamedSuggestion> suggestions = suggestionsFor(ctx, app);
+    if (!suggestions.empty()) {
+        list.push_back(galleryHeading(ctx, l.themeSugList()));
+        std::vector<tk::WidgetPtr> strip;
+        for (const NamedSuggestion& s : suggestions) {
+            const ThemeRecipe recipe = s.recipe;
+            strip.push_back(tk::GestureDetector(
+                {.onTap = [ref = ctx.ref(), recipe] {
+                     if (ref) openPage(*ref, ThemeMakerScreen({.recipe = recipe}));
+                 },
+                 .child = tk::SizedBox({.width = 96,
+                                        .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
+                                                             .spacing = 6,
+                                                             .children = {ThemePreview(recipe.toTheme(QStringLiteral("suggested"))),
+                                                                          tk::Text(recipe.name, {.style = theme.textTheme.bodySmall,
+                                                                                                 .textAlign = tk::TextAlign::center,
+                                                                                                 .maxLines = 2,
+                                                                                                 .overflow = tk::TextOverflow::ellipsis})}})}),
+                 .key = "suggest-" + s.id}));
+        }
+        list.push_back(tk::Wrap({.spacing = 10, .runSpacing = 10, .children = std::move(strip)}));
+    }
+}
+
+// The user's own themes.
+void addOwnThemes(tk::BuildContext& ctx, SettingsFacade& app, std::vector<tk::WidgetPtr>& list) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString lang = L10nX::lang(ctx);
+    const QString activeId = app.activeTheme().id;
+    const std::vector<ThemeDef>& own = app.ownThemes().list();
+    if (!own.empty()) {
+        list.push_back(galleryHeading(ctx, l.themeMine()));
+        for (const ThemeDef& t : own) {
+            const QString id = t.id;
+            const QString name = themeNameIn(t, lang);
+            const ThemeDef copy = t;
+            list.push_back(SectionCard(
+                {.child = tk::Row({.spacing = 12,
+                                   .children = {ThemePreview(t),
+                                                tk::Expanded({.child = tk::Text(name, {.style = theme.textTheme.titleSmall})}),
+                                                tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
+                                                                .onPressed =
+                                                                    [ref = ctx.ref(), copy, name] {
+                                                                        if (!ref) return;
+                                                                        openPage(*ref, ThemeMakerScreen({.recipe = ThemeRecipe::read(copy, name),
+                                                                                                         .editId = copy.id.mid(3)}));
+                                                                    },
+                                                                .tooltip = l.themeEdit(),
+                                                                .key = "theme-edit-" + id}),
+                                                selectionMark(ctx, id == activeId)}}),
+                 .onTap = [ref = ctx.ref(), id] {
+                     runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setTheme(id); });
+                 },
+                 .key = "theme-" + id}));
+        }
+    }
+}
+
+// One theme per car.
+tk::WidgetPtr perCarSwitch(tk::BuildContext& ctx, SettingsFacade& app) {
+    const auto& l = L10nX::l(ctx);
+    return tk::SwitchListTile({.value = app.themePerCar(),
+                               .onChanged =
+                                   [ref = ctx.ref()](bool on) {
+                                       runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemePerCar(on); });
+                                   },
+                               .title = tk::Text(l.themePerCar()),
+                               .subtitle = tk::Text(l.themePerCarSub()),
+                               .key = "theme-per-car"});
+}
+
+// The car screen's theme.
+tk::WidgetPtr carScreenTile(tk::BuildContext& ctx, SettingsFacade& app) {
+    const auto& l = L10nX::l(ctx);
+    const QString lang = L10nX::lang(ctx);
+    return tk::ListTile({.leading = tk::Icon(merIcon(glyph::tv)),
+                         .title = tk::Text(l.themeCarScreen()),
+                         .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                 .mainAxisSize = tk::MainAxisSize::min,
+                                                 .children = {tk::Text(carScreenThemeName(app, lang, l.themeDefaultBadge()),
+                                                                       {.key = "theme-car-screen-name"}),
+                                                              tk::Text(l.themeCarScreenSub())}}),
+                         .trailing = tk::Icon(galleryChevron()),
+                         .onTap = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pickCarTheme(ref); }); },
+                         .key = "theme-car-screen"});
+}
+
+// The catalog's themes for the car.
+void addCatalogThemes(tk::BuildContext& ctx, SettingsFacade& app, std::vector<tk::WidgetPtr>& list) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    const QString lang = L10nX::lang(ctx);
+    const QString activeId = app.activeTheme().id;
+    const ThemeDef catalogDefault = app.catalog().bundle().defaultTheme();
+    list.push_back(galleryHeading(ctx, l.themeAvailable()));
+    for (const ThemeDef& t : app.availableThemes()) {
+        const QString id = t.id;
+        QString name = themeNameIn(t, lang);
+        if (name.isEmpty()) name = t.id;
+        std::vector<tk::WidgetPtr> marks{Tones(t, false), Tones(t, true)};
+        if (t.id == catalogDefault.id) marks.push_back(TagChip({.label = l.themeDefaultBadge()}));
+        if (t.highContrast) marks.push_back(TagChip({.label = l.themeHighContrast(), .icon = merIcon(glyph::contrast)}));
+        if (t.motion == u"calm") marks.push_back(TagChip({.label = l.themeMotionCalm()}));
+        if (t.motion == u"lively") marks.push_back(TagChip({.label = l.themeMotionLively()}));
+        list.push_back(SectionCard(
+            {.child = tk::Row({.spacing = 12,
+                               .children = {ThemePreview(t),
+                                            tk::Expanded({.child = tk::Column(
+                                                              {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                               .mainAxisSize = tk::MainAxisSize::min,
+                                                               .spacing = 6,
+                                                               .children = {tk::Text(name, {.style = theme.textTheme.titleSmall}),
+                                                                            tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(marks)})}})}),
+                                            selectionMark(ctx, id == activeId)}}),
+             .onTap = [ref = ctx.ref(), id] {
+                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setTheme(id); });
+             },
+             .key = "theme-" + id}));
+    }
+}
+
+// Back to the default.
+tk::WidgetPtr restoreButton(tk::BuildContext& ctx) {
+    const auto& l = L10nX::l(ctx);
+    return tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
+                        .child = tk::Align({.alignment = tk::Alignment::centerStart(),
+                                            .child = tk::OutlinedButton({.onPressed =
+                                                                             [ref = ctx.ref()] {
+                                                                                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).restoreDefaultTheme(); });
+                                                                             },
+                                                                         .icon = tk::Icon(merIcon(glyph::replay), {.size = 18}),
+                                                                         .child = tk::Text(l.themeRestoreDefault()),
+                                                                         .key = "theme-restore"})})});
+}
+
+// Interface sounds, with a sample when the theme has them.
+void addSounds(tk::BuildContext& ctx, SettingsFacade& app, std::vector<tk::WidgetPtr>& list) {
+    const auto& l = L10nX::l(ctx);
+    const bool hasSound = app.themeHasSound();
+    list.push_back(tk::SwitchListTile({.value = app.uiSounds(),
+                                       .onChanged =
+                                           [ref = ctx.ref()](bool on) {
+                                               runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setUiSounds(on); });
+                                           },
+                                       .title = tk::Text(l.soundsTitle()),
+                                       .subtitle = tk::Text(hasSound ? l.soundsHint() : l.soundsNone()),
+                                       .key = "theme-sounds"}));
+    if (hasSound)
+        list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
+                                  .child = tk::TextButton({.onPressed =
+                                                               [ref = ctx.ref()] {
+                                                                   if (!ref) return;
+                                                                   runWhileMounted(ref, [&] { return playPreview(&AppScope::read<SettingsFacade>(*ref)); });
+                                                               },
+                                                           .icon = tk::Icon(merIcon(glyph::volume_up), {.size = 18}),
+                                                           .child = tk::Text(l.soundsPreview()),
+                                                           .key = "theme-sound-preview"})}));
+}
+
+// Notes and the alert colours no theme changes.
+tk::WidgetPtr themeNotes(tk::BuildContext& ctx) {
+    const auto& l = L10nX::l(ctx);
+    const auto& theme = tk::Theme::of(ctx);
+    return tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 4, .top = 12, .end = 4},
+                        .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                             .mainAxisSize = tk::MainAxisSize::min,
+                                             .spacing = 8,
+                                             .children = {tk::Text(l.themeAppliesNote(), {.style = theme.textTheme.bodySmall}),
+                                                          tk::Text(l.themeMotionNote(), {.style = theme.textTheme.bodySmall}),
+                                                          tk::Wrap({.spacing = 6,
+                                                                    .runSpacing = 6,
+                                                                    .children = {UrgencyChip({.urgency = QStringLiteral("info")}),
+                                                                                 UrgencyChip({.urgency = QStringLiteral("check_soon")}),
+                                                                                 UrgencyChip({.urgency = QStringLiteral("urgent")}),
+                                                                                 UrgencyChip({.urgency = QStringLiteral("stop_safely")})}})}})});
 }
 
 }  // namespace
@@ -210,195 +430,20 @@ tk::WidgetPtr ThemePreview::build(tk::BuildContext& ctx) const {
 tk::WidgetPtr ThemesScreen::build(tk::BuildContext& ctx) const {
     SettingsFacade& app = AppScope::of<SettingsFacade>(ctx);
     const auto& l = L10nX::l(ctx);
-    const auto& theme = tk::Theme::of(ctx);
-    const QString lang = L10nX::lang(ctx);
-    const QString activeId = app.activeTheme().id;
-    const bool hasCar = app.currentVehicle().has_value();
-    const ThemeDef catalogDefault = app.catalog().bundle().defaultTheme();
     std::vector<tk::WidgetPtr> list;
-
-    // 1. Brightness.
-    const QString mode = app.themeMode() == u"light" || app.themeMode() == u"dark" ? app.themeMode() : QStringLiteral("system");
-    list.push_back(galleryHeading(ctx, l.themeMode()));
-    list.push_back(tk::SegmentedButton<QString>(
-        {.segments = {{.value = QStringLiteral("system"), .label = l.themeModeSystem()},
-                      {.value = QStringLiteral("light"), .label = l.themeModeLight(), .icon = tk::Icon(merIcon(glyph::light_mode))},
-                      {.value = QStringLiteral("dark"), .label = l.themeModeDark(), .icon = tk::Icon(merIcon(glyph::dark_mode))}},
-         .selected = {mode},
-         .onSelectionChanged =
-             [ref = ctx.ref()](const std::set<QString>& chosen) {
-                 if (!ref || chosen.empty()) return;
-                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemeMode(*chosen.begin()); });
-             },
-         .keyPrefix = QStringLiteral("theme-mode"),
-         .key = "theme-mode"}));
-
-    // 2. The theme maker.
-    list.push_back(SectionCard({.child = tk::Row({.spacing = 12,
-                                                  .children = {LeadingTile({.icon = merIcon(glyph::palette)}),
-                                                               tk::Expanded({.child = tk::Column(
-                                                                                 {.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                                                  .mainAxisSize = tk::MainAxisSize::min,
-                                                                                  .children = {tk::Text(l.themeMakerOpen(), {.style = theme.textTheme.titleSmall}),
-                                                                                               tk::Text(l.themeMakerOpenSub(), {.style = theme.textTheme.bodySmall})}})}),
-                                                               tk::Icon(galleryChevron())}}),
-                                .onTap = [ref = ctx.ref()] {
-                                    if (ref) openPage(*ref, ThemeMakerScreen());
-                                },
-                                .key = "theme-make"}));
-
-    // 3. Suggestions for the car.
-    if (hasCar) {
-        const std::vector<NamedSuggestion> suggestions = suggestionsFor(ctx, app);
-        if (!suggestions.empty()) {
-            list.push_back(galleryHeading(ctx, l.themeSugList()));
-            std::vector<tk::WidgetPtr> strip;
-            for (const NamedSuggestion& s : suggestions) {
-                const ThemeRecipe recipe = s.recipe;
-                strip.push_back(tk::GestureDetector(
-                    {.onTap = [ref = ctx.ref(), recipe] {
-                         if (ref) openPage(*ref, ThemeMakerScreen({.recipe = recipe}));
-                     },
-                     .child = tk::SizedBox({.width = 96,
-                                            .child = tk::Column({.mainAxisSize = tk::MainAxisSize::min,
-                                                                 .spacing = 6,
-                                                                 .children = {ThemePreview(recipe.toTheme(QStringLiteral("suggested"))),
-                                                                              tk::Text(recipe.name, {.style = theme.textTheme.bodySmall,
-                                                                                                     .textAlign = tk::TextAlign::center,
-                                                                                                     .maxLines = 2,
-                                                                                                     .overflow = tk::TextOverflow::ellipsis})}})}),
-                     .key = "suggest-" + s.id}));
-            }
-            list.push_back(tk::Wrap({.spacing = 10, .runSpacing = 10, .children = std::move(strip)}));
-        }
-    }
-
-    // 4. The user's own themes.
-    const std::vector<ThemeDef>& own = app.ownThemes().list();
-    if (!own.empty()) {
-        list.push_back(galleryHeading(ctx, l.themeMine()));
-        for (const ThemeDef& t : own) {
-            const QString id = t.id;
-            const QString name = themeNameIn(t, lang);
-            const ThemeDef copy = t;
-            list.push_back(SectionCard(
-                {.child = tk::Row({.spacing = 12,
-                                   .children = {ThemePreview(t),
-                                                tk::Expanded({.child = tk::Text(name, {.style = theme.textTheme.titleSmall})}),
-                                                tk::IconButton({.icon = tk::Icon(merIcon(glyph::edit)),
-                                                                .onPressed =
-                                                                    [ref = ctx.ref(), copy, name] {
-                                                                        if (!ref) return;
-                                                                        openPage(*ref, ThemeMakerScreen({.recipe = ThemeRecipe::read(copy, name),
-                                                                                                         .editId = copy.id.mid(3)}));
-                                                                    },
-                                                                .tooltip = l.themeEdit(),
-                                                                .key = "theme-edit-" + id}),
-                                                selectionMark(ctx, id == activeId)}}),
-                 .onTap = [ref = ctx.ref(), id] {
-                     runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setTheme(id); });
-                 },
-                 .key = "theme-" + id}));
-        }
-    }
-
-    // 5. One theme per car.
-    list.push_back(tk::SwitchListTile({.value = app.themePerCar(),
-                                       .onChanged =
-                                           [ref = ctx.ref()](bool on) {
-                                               runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemePerCar(on); });
-                                           },
-                                       .title = tk::Text(l.themePerCar()),
-                                       .subtitle = tk::Text(l.themePerCarSub()),
-                                       .key = "theme-per-car"}));
-
-    // 6. The car screen's theme.
-    list.push_back(tk::ListTile({.leading = tk::Icon(merIcon(glyph::tv)),
-                                 .title = tk::Text(l.themeCarScreen()),
-                                 .subtitle = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                         .mainAxisSize = tk::MainAxisSize::min,
-                                                         .children = {tk::Text(carScreenThemeName(app, lang, l.themeDefaultBadge()),
-                                                                               {.key = "theme-car-screen-name"}),
-                                                                      tk::Text(l.themeCarScreenSub())}}),
-                                 .trailing = tk::Icon(galleryChevron()),
-                                 .onTap = [ref = ctx.ref()] { runWhileMounted(ref, [&] { return pickCarTheme(ref); }); },
-                                 .key = "theme-car-screen"}));
-
-    // 7. The catalog's themes for the car.
-    list.push_back(galleryHeading(ctx, l.themeAvailable()));
-    for (const ThemeDef& t : app.availableThemes()) {
-        const QString id = t.id;
-        QString name = themeNameIn(t, lang);
-        if (name.isEmpty()) name = t.id;
-        std::vector<tk::WidgetPtr> marks{Tones(t, false), Tones(t, true)};
-        if (t.id == catalogDefault.id) marks.push_back(TagChip({.label = l.themeDefaultBadge()}));
-        if (t.highContrast) marks.push_back(TagChip({.label = l.themeHighContrast(), .icon = merIcon(glyph::contrast)}));
-        if (t.motion == u"calm") marks.push_back(TagChip({.label = l.themeMotionCalm()}));
-        if (t.motion == u"lively") marks.push_back(TagChip({.label = l.themeMotionLively()}));
-        list.push_back(SectionCard(
-            {.child = tk::Row({.spacing = 12,
-                               .children = {ThemePreview(t),
-                                            tk::Expanded({.child = tk::Column(
-                                                              {.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                               .mainAxisSize = tk::MainAxisSize::min,
-                                                               .spacing = 6,
-                                                               .children = {tk::Text(name, {.style = theme.textTheme.titleSmall}),
-                                                                            tk::Wrap({.spacing = 6, .runSpacing = 6, .children = std::move(marks)})}})}),
-                                            selectionMark(ctx, id == activeId)}}),
-             .onTap = [ref = ctx.ref(), id] {
-                 runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setTheme(id); });
-             },
-             .key = "theme-" + id}));
-    }
-
-    // 8. Back to the default.
-    list.push_back(tk::Padding({.padding = tk::EdgeInsets::symmetric(0, 8),
-                                .child = tk::Align({.alignment = tk::Alignment::centerStart(),
-                                                    .child = tk::OutlinedButton({.onPressed =
-                                                                                     [ref = ctx.ref()] {
-                                                                                         runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).restoreDefaultTheme(); });
-                                                                                     },
-                                                                                 .icon = tk::Icon(merIcon(glyph::replay), {.size = 18}),
-                                                                                 .child = tk::Text(l.themeRestoreDefault()),
-                                                                                 .key = "theme-restore"})})}));
-
-    // 9. Interface sounds.
-    const bool hasSound = app.themeHasSound();
-    list.push_back(tk::SwitchListTile({.value = app.uiSounds(),
-                                       .onChanged =
-                                           [ref = ctx.ref()](bool on) {
-                                               runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setUiSounds(on); });
-                                           },
-                                       .title = tk::Text(l.soundsTitle()),
-                                       .subtitle = tk::Text(hasSound ? l.soundsHint() : l.soundsNone()),
-                                       .key = "theme-sounds"}));
-    if (hasSound)
-        list.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),
-                                  .child = tk::TextButton({.onPressed =
-                                                               [ref = ctx.ref()] {
-                                                                   if (!ref) return;
-                                                                   runWhileMounted(ref, [&] { return playPreview(&AppScope::read<SettingsFacade>(*ref)); });
-                                                               },
-                                                           .icon = tk::Icon(merIcon(glyph::volume_up), {.size = 18}),
-                                                           .child = tk::Text(l.soundsPreview()),
-                                                           .key = "theme-sound-preview"})}));
-
-    // 10. Notes and the alert colours no theme changes.
-    list.push_back(tk::Padding({.padding = tk::EdgeInsetsDirectional{.start = 4, .top = 12, .end = 4},
-                                .child = tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                     .mainAxisSize = tk::MainAxisSize::min,
-                                                     .spacing = 8,
-                                                     .children = {tk::Text(l.themeAppliesNote(), {.style = theme.textTheme.bodySmall}),
-                                                                  tk::Text(l.themeMotionNote(), {.style = theme.textTheme.bodySmall}),
-                                                                  tk::Wrap({.spacing = 6,
-                                                                            .runSpacing = 6,
-                                                                            .children = {UrgencyChip({.urgency = QStringLiteral("info")}),
-                                                                                         UrgencyChip({.urgency = QStringLiteral("check_soon")}),
-                                                                                         UrgencyChip({.urgency = QStringLiteral("urgent")}),
-                                                                                         UrgencyChip({.urgency = QStringLiteral("stop_safely")})}})}})}));
-
+    addBrightness(ctx, app, list);
+    list.push_back(makerCard(ctx));
+    if (app.currentVehicle().has_value()) addSuggestions(ctx, app, list);
+    addOwnThemes(ctx, app, list);
+    list.push_back(perCarSwitch(ctx, app));
+    list.push_back(carScreenTile(ctx, app));
+    addCatalogThemes(ctx, app, list);
+    list.push_back(restoreButton(ctx));
+    addSounds(ctx, app, list);
+    list.push_back(themeNotes(ctx));
     return tk::Scaffold({.appBar = tk::AppBar({.title = tk::Text(l.themeTitle())}),
                          .body = tk::ListView({.padding = tk::EdgeInsets::symmetric(16, 12), .children = std::move(list)})});
 }
+
 
 }  // namespace mer
