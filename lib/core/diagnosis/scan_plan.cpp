@@ -26,166 +26,191 @@ std::vector<double> firstNumbers(const std::vector<double>& numbers, std::size_t
     return std::vector<double>(numbers.begin(), numbers.begin() + std::min(count, numbers.size()));
 }
 
-}  // namespace
+// The plan's rules, each adding at most one step, in the order of their
+// weight; the first three steps are the plan.
+class PlanMaker {
+public:
+    PlanMaker(const std::vector<PlanCode>& codes, const std::vector<CodeCombo>& combos, const QStringList& freezeKeys,
+              const std::optional<QString>& freezeCode, const std::vector<ScanInsight>& insights, const QString& lang,
+              const std::optional<RankedFault>& likely, bool likelyFromModel, const std::vector<WiringShared>& shared,
+              std::optional<double> voltage)
+        : codes_(codes), combos_(combos), freezeKeys_(freezeKeys), freezeCode_(freezeCode), insights_(insights), lang_(lang),
+          likely_(likely), likelyFromModel_(likelyFromModel), shared_(shared), voltage_(voltage) {
+        for (const PlanCode& c : codes)
+            if (!c.pending) ordered_.push_back(&c);
+        for (const PlanCode& c : codes)
+            if (c.pending) ordered_.push_back(&c);
+        for (const PlanCode& c : codes) codeSet_.append(c.code);
+        sharedPart_ = std::find_if(shared.begin(), shared.end(),
+                                   [](const WiringShared& w) { return w.kind == QLatin1String("part") && !w.parts.empty(); });
+    }
 
-std::vector<PlanStep> scanPlan(const std::vector<PlanCode>& codes, const std::vector<CodeCombo>& combos,
-                               const QStringList& freezeKeys, const std::optional<QString>& freezeCode,
-                               const std::vector<ScanInsight>& insights, const QString& lang,
-                               const std::optional<RankedFault>& likely, bool likelyFromModel,
-                               const std::vector<WiringShared>& shared, std::optional<double> voltage) {
-    std::vector<const PlanCode*> ordered;
-    for (const PlanCode& c : codes)
-        if (!c.pending) ordered.push_back(&c);
-    for (const PlanCode& c : codes)
-        if (c.pending) ordered.push_back(&c);
-    QStringList codeSet;
-    for (const PlanCode& c : codes) codeSet.append(c.code);
-    const auto counting = [&](const char* kind) -> const ScanInsight* {
-        for (const ScanInsight& i : insights)
+    std::vector<PlanStep> make() {
+        urgentOrPending();
+        returned();
+        charging();
+        battery();
+        sharedBus();
+        sharedPart();
+        freezeFrame();
+        combo();
+        history();
+        fixStat();
+        wiring();
+        chargeAgain();
+        likelyFault();
+        if (steps_.size() > 3) steps_.resize(3);
+        return std::move(steps_);
+    }
+
+private:
+    // An insight of a real (not simulated) scan.
+    const ScanInsight* counting(const char* kind) const {
+        for (const ScanInsight& i : insights_)
             if (i.kind == QLatin1String(kind) && !i.simulated) return &i;
         return nullptr;
-    };
-
-    std::vector<PlanStep> steps;
+    }
 
     // 1. An urgent code, or a scan of pending codes only.
-    const auto urgent = std::find_if(ordered.begin(), ordered.end(), [](const PlanCode* c) { return graveUrgency(c->urgency); });
-    if (urgent != ordered.end()) {
-        PlanStep s = planStep("urgent");
-        s.code = (*urgent)->code;
-        if ((*urgent)->pending) s.detail = QStringLiteral("pending");
-        steps.push_back(std::move(s));
-    } else if (!codes.empty() && std::all_of(codes.begin(), codes.end(), [](const PlanCode& c) { return c.pending; })) {
-        steps.push_back(planStep("pending"));
+    void urgentOrPending() {
+        const auto urgent = std::find_if(ordered_.begin(), ordered_.end(), [](const PlanCode* c) { return graveUrgency(c->urgency); });
+        if (urgent != ordered_.end()) {
+            PlanStep s = planStep("urgent");
+            s.code = (*urgent)->code;
+            if ((*urgent)->pending) s.detail = QStringLiteral("pending");
+            steps_.push_back(std::move(s));
+        } else if (!codes_.empty() && std::all_of(codes_.begin(), codes_.end(), [](const PlanCode& c) { return c.pending; })) {
+            steps_.push_back(planStep("pending"));
+        }
     }
 
     // 2. A code that came back after its repair (simulated scans too).
-    for (const ScanInsight& i : insights) {
-        if (i.kind != QLatin1String("returned") || !i.code || !codeSet.contains(*i.code)) continue;
-        PlanStep s = planStep("returned");
-        s.code = i.code;
-        steps.push_back(std::move(s));
-        break;
+    void returned() {
+        for (const ScanInsight& i : insights_) {
+            if (i.kind != QLatin1String("returned") || !i.code || !codeSet_.contains(*i.code)) continue;
+            PlanStep s = planStep("returned");
+            s.code = i.code;
+            steps_.push_back(std::move(s));
+            return;
+        }
     }
 
     // 3. Charging; a slightly low charge waits for rule 12.
-    const ScanInsight* softCharge = nullptr;
-    {
+    void charging() {
         const ScanInsight* charge = counting("charge_low");
         if (!charge) charge = counting("charge_high");
         const bool low = charge && charge->kind == QLatin1String("charge_low");
-        if (low && voltage && *voltage >= 13.5 && *voltage <= 14.8) charge = nullptr;
-        if (charge) {
-            if (low && !charge->numbers.empty() && charge->numbers.front() >= 13.2) {
-                softCharge = charge;
-            } else {
-                PlanStep s = planStep("charging");
-                s.detail = low ? QStringLiteral("low") : QStringLiteral("high");
-                s.numbers = firstNumbers(charge->numbers, 1);
-                steps.push_back(std::move(s));
-            }
+        if (low && voltage_ && *voltage_ >= 13.5 && *voltage_ <= 14.8) charge = nullptr;
+        if (!charge) return;
+        if (low && !charge->numbers.empty() && charge->numbers.front() >= 13.2) {
+            softCharge_ = charge;
+            return;
         }
+        PlanStep s = planStep("charging");
+        s.detail = low ? QStringLiteral("low") : QStringLiteral("high");
+        s.numbers = firstNumbers(charge->numbers, 1);
+        steps_.push_back(std::move(s));
     }
 
     // 4. Battery.
-    if (const ScanInsight* crank = counting("crank_weak")) {
-        PlanStep s = planStep("battery");
-        s.detail = QStringLiteral("crank");
-        s.numbers = firstNumbers(crank->numbers, 1);
-        steps.push_back(std::move(s));
-    } else if (voltage && *voltage > 6.0 && *voltage < 11.8) {
-        PlanStep s = planStep("battery");
-        s.detail = QStringLiteral("scan");
-        s.numbers = {*voltage};
-        steps.push_back(std::move(s));
-    } else if (const ScanInsight* falling = counting("voltage_falling"); falling && falling->numbers.size() >= 3) {
-        PlanStep s = planStep("battery");
-        s.detail = QStringLiteral("falling");
-        s.numbers = firstNumbers(falling->numbers, 3);
-        steps.push_back(std::move(s));
+    void battery() {
+        if (const ScanInsight* crank = counting("crank_weak")) {
+            PlanStep s = planStep("battery");
+            s.detail = QStringLiteral("crank");
+            s.numbers = firstNumbers(crank->numbers, 1);
+            steps_.push_back(std::move(s));
+        } else if (voltage_ && *voltage_ > 6.0 && *voltage_ < 11.8) {
+            PlanStep s = planStep("battery");
+            s.detail = QStringLiteral("scan");
+            s.numbers = {*voltage_};
+            steps_.push_back(std::move(s));
+        } else if (const ScanInsight* falling = counting("voltage_falling"); falling && falling->numbers.size() >= 3) {
+            PlanStep s = planStep("battery");
+            s.detail = QStringLiteral("falling");
+            s.numbers = firstNumbers(falling->numbers, 3);
+            steps_.push_back(std::move(s));
+        }
     }
 
     // 5. A shared bus.
-    {
-        auto entry = std::find_if(shared.begin(), shared.end(), [](const WiringShared& w) { return w.kind == QLatin1String("buses"); });
-        if (entry == shared.end())
-            entry = std::find_if(shared.begin(), shared.end(), [](const WiringShared& w) { return w.kind == QLatin1String("bus"); });
-        if (entry != shared.end()) {
-            PlanStep s = planStep("network");
-            s.detail = entry->kind;
-            s.shared = *entry;
-            steps.push_back(std::move(s));
-        }
+    void sharedBus() {
+        auto entry = std::find_if(shared_.begin(), shared_.end(), [](const WiringShared& w) { return w.kind == QLatin1String("buses"); });
+        if (entry == shared_.end())
+            entry = std::find_if(shared_.begin(), shared_.end(), [](const WiringShared& w) { return w.kind == QLatin1String("bus"); });
+        if (entry == shared_.end()) return;
+        PlanStep s = planStep("network");
+        s.detail = entry->kind;
+        s.shared = *entry;
+        steps_.push_back(std::move(s));
     }
 
     // 6. A shared fuse or ground.
-    const auto part = std::find_if(shared.begin(), shared.end(),
-                                   [](const WiringShared& w) { return w.kind == QLatin1String("part") && !w.parts.empty(); });
-    if (part != shared.end()) {
+    void sharedPart() {
+        if (sharedPart_ == shared_.end()) return;
         PlanStep s = planStep("shared_part");
-        s.shared = *part;
-        steps.push_back(std::move(s));
+        s.shared = *sharedPart_;
+        steps_.push_back(std::move(s));
     }
 
     // 7. The freeze frame.
-    if (!freezeKeys.isEmpty()) {
+    void freezeFrame() {
+        if (freezeKeys_.isEmpty()) return;
         PlanStep s = planStep("freeze");
-        s.code = freezeCode;
-        s.detail = freezeKeys.front();
-        steps.push_back(std::move(s));
+        s.code = freezeCode_;
+        s.detail = freezeKeys_.front();
+        steps_.push_back(std::move(s));
     }
 
     // 8. A known code combination.
-    for (const CodeCombo& c : combos) {
-        const QStringList lines = c.steps(lang);
-        if (lines.isEmpty()) continue;
-        PlanStep s = planStep("combo");
-        s.text = lines.front();
-        s.title = c.title(lang);
-        steps.push_back(std::move(s));
-        break;
+    void combo() {
+        for (const CodeCombo& c : combos_) {
+            const QStringList lines = c.steps(lang_);
+            if (lines.isEmpty()) continue;
+            PlanStep s = planStep("combo");
+            s.text = lines.front();
+            s.title = c.title(lang_);
+            steps_.push_back(std::move(s));
+            return;
+        }
     }
 
     // 9. The service history: overdue first, else never done.
-    for (const char* status : {"overdue", "never"}) {
-        bool found = false;
-        for (const PlanCode* c : ordered) {
-            for (const HistoryRemark& r : c->remarks) {
-                if (r.status != QLatin1String(status)) continue;
-                PlanStep s = planStep("history");
-                s.code = c->code;
-                s.detail = r.status;
-                s.text = r.text;
-                steps.push_back(std::move(s));
-                found = true;
-                break;
-            }
-            if (found) break;
-        }
-        if (found) break;
+    void history() {
+        for (const char* status : {"overdue", "never"})
+            for (const PlanCode* c : ordered_)
+                for (const HistoryRemark& r : c->remarks) {
+                    if (r.status != QLatin1String(status)) continue;
+                    PlanStep s = planStep("history");
+                    s.code = c->code;
+                    s.detail = r.status;
+                    s.text = r.text;
+                    steps_.push_back(std::move(s));
+                    return;
+                }
     }
 
     // 10. The cause most owners found.
-    for (const PlanCode* c : ordered) {
-        if (!c->fix || c->fix->percent < 40 || c->fix->cause.trimmed().isEmpty()) continue;
-        PlanStep s = planStep("fix_stat");
-        s.code = c->code;
-        s.detail = c->fix->fromModel ? QStringLiteral("model") : QStringLiteral("all");
-        s.text = c->fix->cause;
-        s.numbers = {double(c->fix->percent), double(c->fix->reports)};
-        steps.push_back(std::move(s));
-        break;
+    void fixStat() {
+        for (const PlanCode* c : ordered_) {
+            if (!c->fix || c->fix->percent < 40 || c->fix->cause.trimmed().isEmpty()) continue;
+            PlanStep s = planStep("fix_stat");
+            s.code = c->code;
+            s.detail = c->fix->fromModel ? QStringLiteral("model") : QStringLiteral("all");
+            s.text = c->fix->cause;
+            s.numbers = {double(c->fix->percent), double(c->fix->reports)};
+            steps_.push_back(std::move(s));
+            return;
+        }
     }
 
     // 11. The first check on the wiring map not already covered.
-    {
+    void wiring() {
         QStringList excluded;
-        if (std::any_of(steps.begin(), steps.end(), [](const PlanStep& s) { return s.kind == QLatin1String("battery"); }))
+        if (std::any_of(steps_.begin(), steps_.end(), [](const PlanStep& s) { return s.kind == QLatin1String("battery"); }))
             excluded.append(QStringLiteral("battery"));
-        if (part != shared.end())
-            for (const WiringPart& p : part->parts) excluded.append(p.id);
-        bool found = false;
-        for (const PlanCode* c : ordered) {
+        if (sharedPart_ != shared_.end())
+            for (const WiringPart& p : sharedPart_->parts) excluded.append(p.id);
+        for (const PlanCode* c : ordered_) {
             if (!c->system) continue;
             for (const WiringStep& w : c->system->steps) {
                 if (excluded.contains(w.part.id)) continue;
@@ -193,33 +218,57 @@ std::vector<PlanStep> scanPlan(const std::vector<PlanCode>& codes, const std::ve
                 s.code = c->code;
                 s.system = c->system;
                 s.wiringStep = w;
-                steps.push_back(std::move(s));
-                found = true;
-                break;
+                steps_.push_back(std::move(s));
+                return;
             }
-            if (found) break;
         }
     }
 
     // 12. A slightly low charge: measure again.
-    if (softCharge) {
+    void chargeAgain() {
+        if (!softCharge_) return;
         PlanStep s = planStep("charging");
         s.detail = QStringLiteral("repeat");
-        s.numbers = firstNumbers(softCharge->numbers, 1);
-        steps.push_back(std::move(s));
+        s.numbers = firstNumbers(softCharge_->numbers, 1);
+        steps_.push_back(std::move(s));
     }
 
     // 13. The most likely expected fault.
-    if (likely && likely->share >= 0.4) {
+    void likelyFault() {
+        if (!likely_ || likely_->share < 0.4) return;
         PlanStep s = planStep("likely");
-        s.detail = likelyFromModel ? QStringLiteral("model") : QStringLiteral("all");
-        s.text = likely->fault.name;
-        s.numbers = {rt::roundHalfAway(likely->share * 100.0)};
-        steps.push_back(std::move(s));
+        s.detail = likelyFromModel_ ? QStringLiteral("model") : QStringLiteral("all");
+        s.text = likely_->fault.name;
+        s.numbers = {rt::roundHalfAway(likely_->share * 100.0)};
+        steps_.push_back(std::move(s));
     }
 
-    if (steps.size() > 3) steps.resize(3);
-    return steps;
+    const std::vector<PlanCode>& codes_;
+    const std::vector<CodeCombo>& combos_;
+    const QStringList& freezeKeys_;
+    const std::optional<QString>& freezeCode_;
+    const std::vector<ScanInsight>& insights_;
+    const QString& lang_;
+    const std::optional<RankedFault>& likely_;
+    bool likelyFromModel_;
+    const std::vector<WiringShared>& shared_;
+    std::optional<double> voltage_;
+
+    std::vector<const PlanCode*> ordered_;  // the codes, the pending ones last
+    QStringList codeSet_;
+    std::vector<WiringShared>::const_iterator sharedPart_;  // the first shared fuse or ground with parts
+    const ScanInsight* softCharge_ = nullptr;               // a slightly low charge, for rule 12
+    std::vector<PlanStep> steps_;
+};
+
+}  // namespace
+
+std::vector<PlanStep> scanPlan(const std::vector<PlanCode>& codes, const std::vector<CodeCombo>& combos,
+                               const QStringList& freezeKeys, const std::optional<QString>& freezeCode,
+                               const std::vector<ScanInsight>& insights, const QString& lang,
+                               const std::optional<RankedFault>& likely, bool likelyFromModel,
+                               const std::vector<WiringShared>& shared, std::optional<double> voltage) {
+    return PlanMaker(codes, combos, freezeKeys, freezeCode, insights, lang, likely, likelyFromModel, shared, voltage).make();
 }
 
 }  // namespace mer
