@@ -63,8 +63,7 @@ DashCfg DashCam::cfg() const { return DashCfg::of(store_.getJson(kCfg)); }
 
 rt::Task<void> DashCam::setCfg(DashCfg c) {
     const rt::LiveToken alive = live_.token();
-    auto t = store_.setJson(kCfg, c.toJson());
-    co_await std::move(t);
+    co_await store_.setJson(kCfg, c.toJson());
     if (alive) notify();
 }
 
@@ -124,21 +123,18 @@ std::map<QString, QString>& DashCam::folders() {
 rt::Task<void> DashCam::saveQueue() {
     rt::Json list = rt::Json::array();
     for (const DcItem& i : q()) list.push_back(i.toJson());
-    auto t = store_.setJson(kQueue, list);
-    co_await std::move(t);
+    co_await store_.setJson(kQueue, list);
 }
 
 rt::Task<void> DashCam::saveSeen() {
     seen().trim();
-    auto t = store_.setJson(kSeen, seen().json());
-    co_await std::move(t);
+    co_await store_.setJson(kSeen, seen().json());
 }
 
 rt::Task<void> DashCam::saveDrive() {
     rt::Json list = rt::Json::array();
     for (const DriveFile& f : drive()) list.push_back(f.toJson());
-    auto t = store_.setJson(kDrive, list);
-    co_await std::move(t);
+    co_await store_.setJson(kDrive, list);
 }
 
 QList<DcItem> DashCam::waiting() {
@@ -246,8 +242,7 @@ rt::Task<void> DashCam::sync(bool automatic) {
     const rt::LiveToken alive = live_.token();
     std::exception_ptr error;
     try {
-        auto t = syncBody(automatic);
-        co_await std::move(t);
+        co_await syncBody(automatic);
     } catch (...) {
         error = std::current_exception();
     }
@@ -262,19 +257,16 @@ rt::Task<void> DashCam::syncBody(bool automatic) {
     DcRun run;
     run.at = clock_.now();
     try {
-        auto p = pull(&run, automatic);
-        co_await std::move(p);
+        co_await pull(&run, automatic);
         if (!alive) throw Gone{};
         if (!stopping_ && cfg().autoUpload) {
-            auto u = upload(&run);
-            co_await std::move(u);
+            co_await upload(&run);
             if (!alive) throw Gone{};
         }
     } catch (const Stopped&) {
     }
     if (automatic && run.cam == QLatin1String("none") && run.drive == QLatin1String("skip")) co_return;
-    auto w = store_.setJson(kLast, run.toJson());
-    co_await std::move(w);
+    co_await store_.setJson(kLast, run.toJson());
 }
 
 rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
@@ -296,8 +288,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     bool ok = false;
     bool answered = false;
     try {
-        auto pr = drv->probe(link);
-        const DcProbe probe = co_await std::move(pr);
+        const DcProbe probe = co_await drv->probe(link);
         ok = probe.ok;
         answered = true;
     } catch (...) {
@@ -313,138 +304,7 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
 
     std::exception_ptr passOn;
     try {
-        progress(DcPhase::listing);
-        auto lt = listClips(drv, link, c.mayPause);
-        QList<DashClip> clips = co_await std::move(lt);
-        if (!alive) throw Gone{};
-        if (clips.isEmpty() && link->needsPause) {
-            run->cam = QStringLiteral("pause");
-        } else {
-            run->cam = QStringLiteral("ok");
-            if (!link->paused) {
-                std::optional<qint64> newest;
-                for (const DashClip& cl : clips)
-                    if (cl.at && (!newest || cl.at->us > *newest)) newest = cl.at->us;
-                if (newest)
-                    clips.removeIf([&](const DashClip& cl) { return cl.at && std::llabs(*newest - cl.at->us) <= 2000000; });
-            }
-            if (c.lockedOnly) clips.removeIf([](const DashClip& cl) { return !cl.locked; });
-            std::stable_sort(clips.begin(), clips.end(), [](const DashClip& a, const DashClip& b) {
-                const qint64 ta = a.at ? a.at->us : 0, tb = b.at ? b.at->us : 0;
-                if (ta != tb) return ta < tb;
-                return a.name < b.name;
-            });
-            if (c.newestFirst) std::reverse(clips.begin(), clips.end());
-            if (!automatic) seen().removeMarked(QStringLiteral("x"));
-
-            QStringList keys;
-            for (const DashClip& cl : clips) keys << clipKey(drv->id(), cl.path, cl.at);
-            const QString prefix = drv->id() + QLatin1Char('|');
-            for (int i = q().size() - 1; i >= 0; --i) {
-                const DcItem& it = q()[i];
-                if (!it.ready && it.key.startsWith(prefix) && !keys.contains(it.key)) {
-                    files_->remove(it.id);
-                    q().removeAt(i);
-                }
-            }
-
-            const qint64 cap = c.capMb * kMiB;
-            for (int k = 0; k < clips.size(); ++k) {
-                if (stopping_) break;
-                const DashClip& clip = clips[k];
-                const QString& key = keys[k];
-                if (seen().has(key)) continue;
-                int idx = -1;
-                for (int i = 0; i < q().size(); ++i)
-                    if (q()[i].key == key) {
-                        idx = i;
-                        break;
-                    }
-                if (idx >= 0 && q()[idx].ready) continue;
-                const qint64 have = idx >= 0 ? q()[idx].have : 0;
-                const qint64 need = std::max<qint64>(0, clip.size.value_or(0) - have);
-                if (heldBytes() + need > cap) {
-                    run->cam = QStringLiteral("cap");
-                    break;
-                }
-                if (idx < 0) {
-                    DcItem item;
-                    item.id = newClipId(clip.name);
-                    item.key = key;
-                    item.name = clip.name;
-                    item.taken = clip.at;
-                    item.locked = clip.locked;
-                    item.car = carName_();
-                    q().append(item);
-                    idx = q().size() - 1;
-                    auto s = saveQueue();
-                    co_await std::move(s);
-                    if (!alive) throw Gone{};
-                }
-                const QString id = q()[idx].id;
-                const qint64 before = q()[idx].have;
-                enum class Outcome { ok, full, stopped, failed, noRoom } outcome = Outcome::ok;
-                std::optional<DcException> failure;
-                try {
-                    auto cp = copy(drv, link, clip, id, cap);
-                    co_await std::move(cp);
-                } catch (const Full&) {
-                    outcome = Outcome::full;
-                } catch (const Stopped&) {
-                    outcome = Outcome::stopped;
-                } catch (const NoRoom&) {
-                    outcome = Outcome::noRoom;
-                } catch (const DcException& e) {
-                    outcome = Outcome::failed;
-                    failure = e;
-                }
-                if (!alive) throw Gone{};
-                const int at = indexOf(id);
-                if (outcome == Outcome::ok) {
-                    if (at >= 0) q()[at].ready = true;
-                    seen().set(key, QStringLiteral("d"));
-                    run->pulled += 1;
-                    auto s1 = saveQueue();
-                    co_await std::move(s1);
-                    if (!alive) throw Gone{};
-                    auto s2 = saveSeen();
-                    co_await std::move(s2);
-                    if (!alive) throw Gone{};
-                    continue;
-                }
-                if (outcome == Outcome::full || outcome == Outcome::stopped || outcome == Outcome::noRoom) {
-                    // What arrived stays (a full disk is no fault of the
-                    // clip): the next round goes on from there.
-                    auto s = saveQueue();
-                    co_await std::move(s);
-                    if (!alive) throw Gone{};
-                    if (outcome == Outcome::full) run->cam = QStringLiteral("cap");
-                    if (outcome == Outcome::noRoom) run->cam = QStringLiteral("disk");
-                    break;
-                }
-                const bool grew = at >= 0 && q()[at].have > before;
-                const bool noAnswer = failure->code() == QLatin1String("no-answer");
-                if (at >= 0 && !(noAnswer && grew)) {
-                    q()[at].fails += 1;
-                    if (q()[at].fails >= 3) {
-                        files_->remove(id);
-                        q().removeAt(at);
-                        seen().set(key, QStringLiteral("x"));
-                        run->failed += 1;
-                        auto s = saveSeen();
-                        co_await std::move(s);
-                        if (!alive) throw Gone{};
-                    }
-                }
-                auto s = saveQueue();
-                co_await std::move(s);
-                if (!alive) throw Gone{};
-                if (noAnswer) {
-                    run->cam = QStringLiteral("left");
-                    break;
-                }
-            }
-        }
+        co_await pullClips(drv, link, c, run, automatic);
     } catch (const DcException&) {
         run->cam = run->pulled == 0 ? QStringLiteral("error") : QStringLiteral("left");
     } catch (...) {
@@ -453,12 +313,161 @@ rt::Task<void> DashCam::pull(DcRun* run, bool automatic) {
     // The camera is let go of (recording resumed) even when the service went
     // away meanwhile: the link holds nothing of the service.
     try {
-        auto d = drv->done(link);
-        co_await std::move(d);
+        co_await drv->done(link);
     } catch (...) {
     }
     if (link->recUnconfirmed) run->rec = true;
     if (passOn) std::rethrow_exception(passOn);
+}
+
+namespace dashcam_pull_detail {
+// The clips a round copies, in the order it copies them: the one being
+// recorded (within 2 s of the newest) left out unless the camera paused,
+// the locked ones only when so set, oldest first unless newest first.
+void orderForCopy(QList<DashClip>& clips, const DashCfg& c, bool paused) {
+    if (!paused) {
+        std::optional<qint64> newest;
+        for (const DashClip& cl : clips)
+            if (cl.at && (!newest || cl.at->us > *newest)) newest = cl.at->us;
+        if (newest) clips.removeIf([&](const DashClip& cl) { return cl.at && std::llabs(*newest - cl.at->us) <= 2000000; });
+    }
+    if (c.lockedOnly) clips.removeIf([](const DashClip& cl) { return !cl.locked; });
+    std::stable_sort(clips.begin(), clips.end(), [](const DashClip& a, const DashClip& b) {
+        const qint64 ta = a.at ? a.at->us : 0, tb = b.at ? b.at->us : 0;
+        if (ta != tb) return ta < tb;
+        return a.name < b.name;
+    });
+    if (c.newestFirst) std::reverse(clips.begin(), clips.end());
+}
+}  // namespace dashcam_pull_detail
+
+rt::Task<void> DashCam::pullClips(const DashCamDriver* drv, DcLinkPtr link, DashCfg c, DcRun* run, bool automatic) {
+    const rt::LiveToken alive = live_.token();
+    progress(DcPhase::listing);
+    QList<DashClip> clips = co_await listClips(drv, link, c.mayPause);
+    if (!alive) throw Gone{};
+    if (clips.isEmpty() && link->needsPause) {
+        run->cam = QStringLiteral("pause");
+        co_return;
+    }
+    run->cam = QStringLiteral("ok");
+    dashcam_pull_detail::orderForCopy(clips, c, link->paused);
+    if (!automatic) seen().removeMarked(QStringLiteral("x"));
+
+    QStringList keys;
+    for (const DashClip& cl : clips) keys << clipKey(drv->id(), cl.path, cl.at);
+    dropUnfinished(drv->id() + QLatin1Char('|'), keys);
+
+    const qint64 cap = c.capMb * kMiB;
+    for (int k = 0; k < clips.size(); ++k) {
+        if (stopping_) break;
+        if (!co_await pullClip(drv, link, clips[k], keys[k], cap, run)) break;
+    }
+}
+
+void DashCam::dropUnfinished(const QString& prefix, const QStringList& keys) {
+    for (int i = q().size() - 1; i >= 0; --i) {
+        const DcItem& it = q()[i];
+        if (!it.ready && it.key.startsWith(prefix) && !keys.contains(it.key)) {
+            files_->remove(it.id);
+            q().removeAt(i);
+        }
+    }
+}
+
+rt::Task<bool> DashCam::pullClip(const DashCamDriver* drv, DcLinkPtr link, DashClip clip, QString key, qint64 cap, DcRun* run) {
+    const rt::LiveToken alive = live_.token();
+    if (seen().has(key)) co_return true;
+    int idx = -1;
+    for (int i = 0; i < q().size(); ++i)
+        if (q()[i].key == key) {
+            idx = i;
+            break;
+        }
+    if (idx >= 0 && q()[idx].ready) co_return true;
+    const qint64 have = idx >= 0 ? q()[idx].have : 0;
+    const qint64 need = std::max<qint64>(0, clip.size.value_or(0) - have);
+    if (heldBytes() + need > cap) {
+        run->cam = QStringLiteral("cap");
+        co_return false;
+    }
+    if (idx < 0) {
+        DcItem item;
+        item.id = newClipId(clip.name);
+        item.key = key;
+        item.name = clip.name;
+        item.taken = clip.at;
+        item.locked = clip.locked;
+        item.car = carName_();
+        q().append(item);
+        idx = q().size() - 1;
+        co_await saveQueue();
+        if (!alive) throw Gone{};
+    }
+    const QString id = q()[idx].id;
+    const qint64 before = q()[idx].have;
+    enum class Outcome { ok, full, stopped, failed, noRoom } outcome = Outcome::ok;
+    std::optional<DcException> failure;
+    try {
+        co_await copy(drv, link, clip, id, cap);
+    } catch (const Full&) {
+        outcome = Outcome::full;
+    } catch (const Stopped&) {
+        outcome = Outcome::stopped;
+    } catch (const NoRoom&) {
+        outcome = Outcome::noRoom;
+    } catch (const DcException& e) {
+        outcome = Outcome::failed;
+        failure = e;
+    }
+    if (!alive) throw Gone{};
+    const int at = indexOf(id);
+    if (outcome == Outcome::ok) {
+        if (at >= 0) q()[at].ready = true;
+        seen().set(key, QStringLiteral("d"));
+        run->pulled += 1;
+        co_await saveQueue();
+        if (!alive) throw Gone{};
+        co_await saveSeen();
+        if (!alive) throw Gone{};
+        co_return true;
+    }
+    if (outcome == Outcome::full || outcome == Outcome::stopped || outcome == Outcome::noRoom) {
+        // What arrived stays (a full disk is no fault of the clip): the next
+        // round goes on from there.
+        co_await saveQueue();
+        if (!alive) throw Gone{};
+        if (outcome == Outcome::full) run->cam = QStringLiteral("cap");
+        if (outcome == Outcome::noRoom) run->cam = QStringLiteral("disk");
+        co_return false;
+    }
+    co_return co_await copyFailed(id, key, at >= 0 && q()[at].have > before, *failure, run);
+}
+
+rt::Task<bool> DashCam::copyFailed(QString id, QString key, bool grew, DcException failure, DcRun* run) {
+    const rt::LiveToken alive = live_.token();
+    // A clip that fails three times is given up; a camera gone quiet after
+    // sending more of it is no fault of the clip.
+    const int at = indexOf(id);
+    const bool noAnswer = failure.code() == QLatin1String("no-answer");
+    if (at >= 0 && !(noAnswer && grew)) {
+        q()[at].fails += 1;
+        if (q()[at].fails >= 3) {
+            files_->remove(id);
+            q().removeAt(at);
+            seen().set(key, QStringLiteral("x"));
+            run->failed += 1;
+            co_await saveSeen();
+            if (!alive) throw Gone{};
+        }
+    }
+    co_await saveQueue();
+    if (!alive) throw Gone{};
+    if (noAnswer) {
+        run->cam = QStringLiteral("left");
+        co_return false;
+    }
+    co_return true;
 }
 
 rt::Task<std::optional<QByteArray>> DashCam::nextChunk(std::shared_ptr<rt::HttpBodyStream> stream) {
@@ -468,8 +477,7 @@ rt::Task<std::optional<QByteArray>> DashCam::nextChunk(std::shared_ptr<rt::HttpB
         stream->cancel();
     });
     try {
-        auto n = stream->next();
-        auto chunk = co_await std::move(n);
+        auto chunk = co_await stream->next();
         if (stalled) throw DcException(QStringLiteral("no-answer"), QStringLiteral("timeout"));
         co_return chunk;
     } catch (const rt::HttpFailure& f) {
@@ -484,8 +492,7 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
     DcBody body;
     bool refused = false;
     try {
-        auto f = drv->fetch(link, clip, from);
-        body = co_await std::move(f);
+        body = co_await drv->fetch(link, clip, from);
     } catch (const DcException& e) {
         if (e.code() != QLatin1String("range")) throw;
         refused = true;
@@ -496,8 +503,7 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
     }
     if (refused) {
         from = 0;
-        auto f = drv->fetch(link, clip, 0);
-        body = co_await std::move(f);
+        body = co_await drv->fetch(link, clip, 0);
         if (!alive) {
             body.bytes->cancel();
             throw Gone{};
@@ -540,8 +546,7 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
     };
     try {
         for (;;) {
-            auto n = nextChunk(body.bytes);
-            const auto chunk = co_await std::move(n);
+            const auto chunk = co_await nextChunk(body.bytes);
             if (!alive) throw Gone{};
             if (!chunk) break;
             try {
@@ -589,12 +594,10 @@ rt::Task<std::optional<DcTest>> DashCam::test() {
         DcLinkPtr link = makeLink(*addr, false);
         progress(DcPhase::asking);
         try {
-            auto pr = drv->probe(link);
-            const DcProbe probe = co_await std::move(pr);
+            const DcProbe probe = co_await drv->probe(link);
             if (probe.ok) {
                 if (alive) progress(DcPhase::listing);
-                auto lt = listClips(drv, link, false);
-                const QList<DashClip> clips = co_await std::move(lt);
+                const QList<DashClip> clips = co_await listClips(drv, link, false);
                 result.ok = true;
                 result.detail = probe.info;
                 if (!link->needsPause) result.count = clips.size();
@@ -606,8 +609,7 @@ rt::Task<std::optional<DcTest>> DashCam::test() {
             result = DcTest{false, QString::fromLatin1(typeid(e).name()), std::nullopt, false, {}};
         }
         try {
-            auto d = drv->done(link);
-            co_await std::move(d);
+            co_await drv->done(link);
         } catch (...) {
         }
         result.notes = link->notes;
@@ -639,8 +641,7 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
             bool failed = false;
             try {
                 for (;;) {
-                    auto n = file.bytes->next();
-                    const auto chunk = co_await std::move(n);
+                    const auto chunk = co_await file.bytes->next();
                     if (!alive) co_return 0;
                     if (!chunk) break;
                     // Past its size, or stopped: the copy ends here and is
@@ -666,8 +667,7 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
             item.ready = true;
             item.total = item.have;
             q().append(item);
-            auto s = saveQueue();
-            co_await std::move(s);
+            co_await saveQueue();
             if (!alive) co_return count + 1;
             ++count;
         }
@@ -684,8 +684,7 @@ rt::Task<void> DashCam::keepWaiting(DcItem item, bool keep) {
     const int at = indexOf(item.id);
     if (at >= 0) q()[at].keep = keep;
     const rt::LiveToken alive = live_.token();
-    auto s = saveQueue();
-    co_await std::move(s);
+    co_await saveQueue();
     if (alive) notify();
 }
 
@@ -695,8 +694,7 @@ rt::Task<void> DashCam::dropWaiting(DcItem item) {
     if (at >= 0) q().removeAt(at);
     files_->remove(item.id);
     const rt::LiveToken alive = live_.token();
-    auto s = saveQueue();
-    co_await std::move(s);
+    co_await saveQueue();
     if (alive) notify();
 }
 
@@ -706,8 +704,7 @@ rt::Task<void> DashCam::onForeground() {
     if (!cfg().on || busy_) co_return;
     const qint64 since = std::llabs((clock_.now() - lastAuto_).count());
     if (since < 60LL * 1000 * 1000) co_return;
-    auto s = sync(true);
-    co_await std::move(s);
+    co_await sync(true);
 }
 
 rt::Task<void> DashCam::collect() {
@@ -723,11 +720,9 @@ rt::Task<void> DashCam::collect() {
             removed = true;
         }
         if (removed) {
-            auto s1 = saveQueue();
-            co_await std::move(s1);
+            co_await saveQueue();
             if (!alive) co_return;
-            auto s2 = saveSeen();
-            co_await std::move(s2);
+            co_await saveSeen();
             if (!alive) co_return;
         }
         QStringList owned;
@@ -746,8 +741,7 @@ rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, Q
         dc.markFilesFailed();
     }
     dc.setAccount(std::move(account));
-    auto c = dc.collect();
-    co_await std::move(c);
+    co_await dc.collect();
 }
 
 // --- the Drive side ---------------------------------------------------------------------------
@@ -789,15 +783,13 @@ rt::Task<void> DashCam::upload(DcRun* run) {
                 run->drive = QStringLiteral("limit");
                 break;
             }
-            auto p = putItem(item.id);
-            co_await std::move(p);
+            co_await putItem(item.id);
             if (!alive) throw Gone{};
             run->uploaded += 1;
             sent += item.have;
         }
         if (stopping_) throw Stopped{};
-        auto t = tidy(run);
-        co_await std::move(t);
+        co_await tidy(run);
         if (!alive) throw Gone{};
     } catch (const Stopped&) {
         throw;
@@ -826,72 +818,96 @@ void readPiece(ClipFiles& files, const QString& id, qint64 from, qint64 count, Q
 rt::Task<void> DashCam::putItem(QString id) {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveApi> gd = api();
-    int at = indexOf(id);
+    const int at = indexOf(id);
     if (at < 0) co_return;
     const qint64 size = files_->length(id);
     if (size == 0 && filesFailed_) co_return;  // its file is in the folder this run cannot open
     if (size == 0) {
         q().removeAt(at);
-        auto s = saveQueue();
-        co_await std::move(s);
+        co_await saveQueue();
         if (!alive) throw Gone{};
         co_return;
     }
-    qint64 offset = 0;
-    std::optional<DriveFile> finished;
-    std::optional<QString> session = q()[at].session;
-    if (session) {
+    const std::optional<UploadFrom> from = co_await uploadFrom(gd, id, size, q()[at].session);
+    if (!from) co_return;
+    Sent sent = co_await sendPieces(gd, id, size, *from);
+    if (!sentIntact(id, size, sent)) co_await dropMismatch(gd, id, sent.file);
+    files_->remove(id);
+    if (const int left = indexOf(id); left >= 0) q().removeAt(left);
+    drive().insert(drive().begin(), sent.file);
+    co_await saveQueue();
+    if (!alive) throw Gone{};
+    co_await saveDrive();
+    if (!alive) throw Gone{};
+    notify();
+}
+
+rt::Task<std::optional<DashCam::UploadFrom>> DashCam::uploadFrom(std::shared_ptr<DriveApi> gd, QString id, qint64 size,
+                                                                 std::optional<QString> saved) {
+    const rt::LiveToken alive = live_.token();
+    UploadFrom from{.session = std::move(saved)};
+    if (from.session) {
         try {
-            auto st = gd->status(*session, size);
-            const DriveStep step = co_await std::move(st);
-            offset = step.next;
-            finished = step.file;
+            const DriveStep step = co_await gd->status(*from.session, size);
+            from.offset = step.next;
+            from.finished = step.file;
         } catch (const DriveException& e) {
             if (e.status() != 400 && e.status() != 404 && e.status() != 410) throw;
-            session.reset();
-            offset = 0;
+            from.session.reset();
+            from.offset = 0;
         }
         if (!alive) throw Gone{};
     }
-    if (!session) {
-        at = indexOf(id);
-        if (at < 0) co_return;
-        const DcItem item = q()[at];
-        std::map<QString, QString> props;
-        if (item.keep) props[QStringLiteral("keep")] = QStringLiteral("1");
-        if (item.taken) props[QStringLiteral("taken")] = QString::number(item.taken->millis());
-        if (!item.car.isEmpty()) props[QStringLiteral("car")] = item.car;
-        QString opened;
-        try {
-            auto f = folderFor(item.car);
-            const QString folderId = co_await std::move(f);
-            if (!alive) throw Gone{};
-            auto b = gd->begin(item.name, folderId, props, size);
-            opened = co_await std::move(b);
-        } catch (const DriveException& e) {
-            if (e.status() != 404 && e.status() != 410) throw;
-            opened.clear();
-        }
+    if (!from.session) {
+        const std::optional<QString> opened = co_await openSession(gd, id, size);
+        if (!opened) co_return std::nullopt;
+        from.session = opened;
+        from.offset = 0;
+    }
+    co_return from;
+}
+
+rt::Task<std::optional<QString>> DashCam::openSession(std::shared_ptr<DriveApi> gd, QString id, qint64 size) {
+    const rt::LiveToken alive = live_.token();
+    int at = indexOf(id);
+    if (at < 0) co_return std::nullopt;
+    const DcItem item = q()[at];
+    std::map<QString, QString> props;
+    if (item.keep) props[QStringLiteral("keep")] = QStringLiteral("1");
+    if (item.taken) props[QStringLiteral("taken")] = QString::number(item.taken->millis());
+    if (!item.car.isEmpty()) props[QStringLiteral("car")] = item.car;
+    QString opened;
+    try {
+        const QString folderId = co_await folderFor(item.car);
         if (!alive) throw Gone{};
-        if (opened.isEmpty()) {
-            folders().clear();
-            auto f = folderFor(item.car);
-            const QString folderId = co_await std::move(f);
-            if (!alive) throw Gone{};
-            auto b = gd->begin(item.name, folderId, props, size);
-            opened = co_await std::move(b);
-            if (!alive) throw Gone{};
-        }
-        session = opened;
-        at = indexOf(id);
-        if (at >= 0) q()[at].session = opened;
-        auto s = saveQueue();
-        co_await std::move(s);
+        opened = co_await gd->begin(item.name, folderId, props, size);
+    } catch (const DriveException& e) {
+        if (e.status() != 404 && e.status() != 410) throw;
+        opened.clear();
+    }
+    if (!alive) throw Gone{};
+    if (opened.isEmpty()) {
+        // The folder kept for the car is gone from Drive: look it up afresh.
+        folders().clear();
+        const QString folderId = co_await folderFor(item.car);
         if (!alive) throw Gone{};
-        offset = 0;
+        opened = co_await gd->begin(item.name, folderId, props, size);
+        if (!alive) throw Gone{};
     }
     at = indexOf(id);
+    if (at >= 0) q()[at].session = opened;
+    co_await saveQueue();
+    if (!alive) throw Gone{};
+    co_return opened;
+}
+
+rt::Task<DashCam::Sent> DashCam::sendPieces(std::shared_ptr<DriveApi> gd, QString id, qint64 size, UploadFrom from) {
+    const rt::LiveToken alive = live_.token();
+    const int at = indexOf(id);
     const QString name = at >= 0 ? q()[at].name : QString();
+    const QString session = *from.session;
+    qint64 offset = from.offset;
+    std::optional<DriveFile> finished = from.finished;
     // The MD5 of the local file is taken from the pieces as they go out, on a
     // worker thread while each piece travels, rather than by reading the whole
     // file again at the end. `hashed` bytes from the file's start are in it.
@@ -914,7 +930,7 @@ rt::Task<void> DashCam::putItem(QString id) {
             files_->hashRange(*md5, id, hashed, offset);
             hashed = offset;
         }
-        auto p = gd->put(*session, piece, offset, size);
+        auto p = gd->put(session, piece, offset, size);
         const qint64 end = offset + piece.size();
         spareAt = -1;
         if (end < size) {
@@ -947,48 +963,41 @@ rt::Task<void> DashCam::putItem(QString id) {
             pieceAt = offset;
         }
     }
-    const bool sizeOk = finished->size == size;
+    co_return Sent{.file = *finished, .md5 = md5, .hashed = hashed};
+}
+
+bool DashCam::sentIntact(const QString& id, qint64 size, Sent& sent) {
+    const bool sizeOk = sent.file.size == size;
     bool md5Ok = true;
-    if (finished->md5Checksum) {
-        files_->hashRange(*md5, id, hashed, size);
-        md5Ok = QString::fromLatin1(md5->result().toHex()) == *finished->md5Checksum;
+    if (sent.file.md5Checksum) {
+        files_->hashRange(*sent.md5, id, sent.hashed, size);
+        md5Ok = QString::fromLatin1(sent.md5->result().toHex()) == *sent.file.md5Checksum;
     }
-    if (!sizeOk || !md5Ok) {
-        at = indexOf(id);
-        if (at >= 0) {
-            q()[at].session.reset();
-            q()[at].fails += 1;
-        }
-        auto s = saveQueue();
-        co_await std::move(s);
-        if (!alive) throw Gone{};
-        try {
-            auto r = gd->remove(finished->id, true);
-            co_await std::move(r);
-        } catch (...) {
-        }
-        if (!alive) throw Gone{};
-        throw DriveException(0, QStringLiteral("mismatch"));
+    return sizeOk && md5Ok;
+}
+
+rt::Task<void> DashCam::dropMismatch(std::shared_ptr<DriveApi> gd, QString id, DriveFile file) {
+    const rt::LiveToken alive = live_.token();
+    const int at = indexOf(id);
+    if (at >= 0) {
+        q()[at].session.reset();
+        q()[at].fails += 1;
     }
-    files_->remove(id);
-    at = indexOf(id);
-    if (at >= 0) q().removeAt(at);
-    drive().insert(drive().begin(), *finished);
-    auto s1 = saveQueue();
-    co_await std::move(s1);
+    co_await saveQueue();
     if (!alive) throw Gone{};
-    auto s2 = saveDrive();
-    co_await std::move(s2);
+    try {
+        co_await gd->remove(file.id, true);
+    } catch (...) {
+    }
     if (!alive) throw Gone{};
-    notify();
+    throw DriveException(0, QStringLiteral("mismatch"));
 }
 
 rt::Task<QString> DashCam::folderFor(QString car) {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveApi> gd = api();
     if (!folders().count(QString())) {
-        auto r = gd->folder(QStringLiteral("Mervane Dashcam"));
-        const QString root = co_await std::move(r);
+        const QString root = co_await gd->folder(QStringLiteral("Mervane Dashcam"));
         if (!alive) throw Gone{};
         folders()[QString()] = root;
     }
@@ -1002,8 +1011,7 @@ rt::Task<QString> DashCam::folderFor(QString car) {
     }
     rt::Json map = rt::Json::object();
     for (const auto& [k, v] : folders()) map[rt::toUtf8(k)] = rt::fromQString(v);
-    auto w = store_.setJson(kFolders, map);
-    co_await std::move(w);
+    co_await store_.setJson(kFolders, map);
     if (!alive) throw Gone{};
     co_return QString(folders()[name]);
 }
@@ -1012,8 +1020,7 @@ rt::Task<void> DashCam::tidy(DcRun* run) {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveApi> gd = api();
     progress(DcPhase::tidying);
-    auto l = gd->list();
-    const std::vector<DriveFile> listed = co_await std::move(l);
+    const std::vector<DriveFile> listed = co_await gd->list();
     if (!alive) throw Gone{};
     const DashCfg c = cfg();
     const rt::Instant now = clock_.now();
@@ -1024,21 +1031,17 @@ rt::Task<void> DashCam::tidy(DcRun* run) {
             kept.push_back(f);
             continue;
         }
-        auto r = gd->remove(f.id, c.forGood);
-        co_await std::move(r);
+        co_await gd->remove(f.id, c.forGood);
         if (!alive) throw Gone{};
         run->removed += 1;
     }
     drive() = std::move(kept);
-    auto s = saveDrive();
-    co_await std::move(s);
+    co_await saveDrive();
     if (!alive) throw Gone{};
     try {
-        auto qt = gd->quota();
-        const DriveQuota qv = co_await std::move(qt);
+        const DriveQuota qv = co_await gd->quota();
         if (!alive) throw Gone{};
-        auto w = store_.setJson(kQuota, qv.toJson());
-        co_await std::move(w);
+        co_await store_.setJson(kQuota, qv.toJson());
     } catch (const DriveException&) {
     }
     if (!alive) throw Gone{};
@@ -1054,13 +1057,11 @@ rt::Task<void> DashCam::uploadNow() {
         const auto previous = last();
         run.cam = previous ? previous->cam : QStringLiteral("setup");
         try {
-            auto u = upload(&run);
-            co_await std::move(u);
+            co_await upload(&run);
         } catch (const Stopped&) {
         }
         if (!alive) co_return;
-        auto w = store_.setJson(kLast, run.toJson());
-        co_await std::move(w);
+        co_await store_.setJson(kLast, run.toJson());
     } catch (...) {
         error = std::current_exception();
     }
@@ -1077,18 +1078,14 @@ rt::Task<bool> DashCam::refreshDrive() {
     try {
         const std::shared_ptr<DriveApi> gd = api();
         progress(DcPhase::tidying);
-        auto l = gd->list();
-        std::vector<DriveFile> listed = co_await std::move(l);
+        std::vector<DriveFile> listed = co_await gd->list();
         if (!alive) co_return false;
         drive() = std::move(listed);
-        auto s = saveDrive();
-        co_await std::move(s);
+        co_await saveDrive();
         if (!alive) co_return false;
-        auto qt = gd->quota();
-        const DriveQuota qv = co_await std::move(qt);
+        const DriveQuota qv = co_await gd->quota();
         if (!alive) co_return false;
-        auto w = store_.setJson(kQuota, qv.toJson());
-        co_await std::move(w);
+        co_await store_.setJson(kQuota, qv.toJson());
         ok = true;
     } catch (...) {
         ok = false;
@@ -1128,8 +1125,7 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
             result = files_->path(local);
         } else {
             const std::shared_ptr<DriveApi> gd = api();
-            auto m = gd->media(file.id, have);
-            DcBody body = co_await std::move(m);
+            DcBody body = co_await gd->media(file.id, have);
             if (!alive) {
                 body.bytes->cancel();
                 co_return std::nullopt;
@@ -1148,8 +1144,7 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
             bool stoppedHere = false;
             try {
                 for (;;) {
-                    auto n = nextChunk(body.bytes);
-                    const auto chunk = co_await std::move(n);
+                    const auto chunk = co_await nextChunk(body.bytes);
                     if (!alive) throw Gone{};
                     if (!chunk) break;
                     sink->add(*chunk);
@@ -1185,38 +1180,32 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
 rt::Task<void> DashCam::keepOnDrive(DriveFile file, bool keep) {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveApi> gd = api();
-    auto k = gd->setKeep(file.id, keep);
-    co_await std::move(k);
+    co_await gd->setKeep(file.id, keep);
     if (!alive) co_return;
     for (DriveFile& f : drive())
         if (f.id == file.id) f = f.copy(keep);
-    auto s = saveDrive();
-    co_await std::move(s);
+    co_await saveDrive();
     if (alive) notify();
 }
 
 rt::Task<void> DashCam::removeFromDrive(DriveFile file) {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveApi> gd = api();
-    auto r = gd->remove(file.id, cfg().forGood);
-    co_await std::move(r);
+    co_await gd->remove(file.id, cfg().forGood);
     if (!alive) co_return;
     std::erase_if(drive(), [&](const DriveFile& f) { return f.id == file.id; });
-    auto s = saveDrive();
-    co_await std::move(s);
+    co_await saveDrive();
     if (alive) notify();
 }
 
 rt::Task<bool> DashCam::link() {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveAccount> acc = *account_;
-    auto l = acc->link();
-    const bool linked = co_await std::move(l);
+    const bool linked = co_await acc->link();
     if (!alive) co_return linked;
     notify();
     if (linked) rt::spawn([](DashCam* self) -> rt::Task<void> {
-        auto r = self->refreshDrive();
-        co_await std::move(r);
+        co_await self->refreshDrive();
     }(this));
     co_return linked;
 }
@@ -1224,19 +1213,16 @@ rt::Task<bool> DashCam::link() {
 rt::Task<void> DashCam::unlink() {
     const rt::LiveToken alive = live_.token();
     const std::shared_ptr<DriveAccount> acc = *account_;
-    auto u = acc->unlink();
-    co_await std::move(u);
+    co_await acc->unlink();
     if (!alive) co_return;
     drive().clear();
     folders().clear();
     for (const QString& k : {kDrive, kFolders, kQuota}) {
-        auto r = store_.remove(k);
-        co_await std::move(r);
+        co_await store_.remove(k);
         if (!alive) co_return;
     }
     for (DcItem& i : q()) i.session.reset();
-    auto s = saveQueue();
-    co_await std::move(s);
+    co_await saveQueue();
     if (alive) notify();
 }
 

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class QCryptographicHash;
+
 namespace mer {
 
 class KvStore;
@@ -156,10 +158,42 @@ private:
 
     rt::Task<void> syncBody(bool automatic);
     rt::Task<void> pull(DcRun* run, bool automatic);
+    // The listed clips of a round, copied one by one until the cap, a stop or
+    // a camera that no longer answers.
+    rt::Task<void> pullClips(const DashCamDriver* driver, DcLinkPtr link, DashCfg c, DcRun* run, bool automatic);
+    // Drops the unfinished copies of this camera's clips (keys starting with
+    // `prefix`) that it no longer lists.
+    void dropUnfinished(const QString& prefix, const QStringList& keys);
+    // One clip: queued when new, copied, and kept as copied, cut short or
+    // failed. False when the round ends with it.
+    rt::Task<bool> pullClip(const DashCamDriver* driver, DcLinkPtr link, DashClip clip, QString key, qint64 cap, DcRun* run);
+    // A copy of a clip that failed (`grew`: after more of it arrived). False
+    // when the round ends with it.
+    rt::Task<bool> copyFailed(QString itemId, QString key, bool grew, DcException failure, DcRun* run);
     rt::Task<void> copy(const DashCamDriver* driver, DcLinkPtr link, DashClip clip, QString itemId, qint64 cap);
     rt::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<rt::HttpBodyStream> stream);
     rt::Task<void> upload(DcRun* run);
     rt::Task<void> putItem(QString itemId);
+    // Where an upload goes on: its saved session and what Drive has of it, or
+    // a session opened anew at 0. None when the item left the queue.
+    struct UploadFrom {
+        std::optional<QString> session;
+        qint64 offset = 0;
+        std::optional<DriveFile> finished;  // Drive has the whole file already
+    };
+    rt::Task<std::optional<UploadFrom>> uploadFrom(std::shared_ptr<DriveApi> gd, QString itemId, qint64 size, std::optional<QString> saved);
+    rt::Task<std::optional<QString>> openSession(std::shared_ptr<DriveApi> gd, QString itemId, qint64 size);
+    // The file Drive made, with the MD5 of the first `hashed` bytes sent.
+    struct Sent {
+        DriveFile file;
+        std::shared_ptr<QCryptographicHash> md5;
+        qint64 hashed = 0;
+    };
+    rt::Task<Sent> sendPieces(std::shared_ptr<DriveApi> gd, QString itemId, qint64 size, UploadFrom from);
+    // Whether Drive's file has the clip's size and MD5.
+    bool sentIntact(const QString& itemId, qint64 size, Sent& sent);
+    // A file Drive got wrong: removed there, the item to be sent afresh; raises.
+    rt::Task<void> dropMismatch(std::shared_ptr<DriveApi> gd, QString itemId, DriveFile file);
     rt::Task<QString> folderFor(QString car);
     rt::Task<void> tidy(DcRun* run);
 
