@@ -95,7 +95,9 @@ TEST_F(ShippedBooks, WiringMapsBuildForEveryKindOfCar) {
 // or in another language.
 TEST_F(ShippedBooks, EveryWordTheWiringScreensAskIsInEveryLanguage) {
     std::set<std::pair<std::string, QString>> asked;
-    const QStringList files = {"lib/ui/wiring/wiring_screen.cpp", "lib/ui/wiring/fix_report_screen.cpp", "lib/ui/wiring/wiring_button.cpp",
+    const QStringList files = {"lib/ui/wiring/wiring_screen.cpp",  "lib/ui/wiring/wiring_browse.cpp",   "lib/ui/wiring/wiring_rows.cpp",
+                               "lib/ui/wiring/wiring_search.cpp",  "lib/ui/wiring/wiring_details.cpp",  "lib/ui/wiring/wiring_sheets.cpp",
+                               "lib/ui/wiring/wiring_obd_pins.cpp", "lib/ui/wiring/fix_report_screen.cpp", "lib/ui/wiring/wiring_button.cpp",
                                "lib/ui/diagnosis/plan_texts.cpp"};
     static const QRegularExpression call(QStringLiteral("\\b(ui|how|title|word)\\("));
     static const QRegularExpression literal(QStringLiteral("\"([a-z][a-z0-9_]*)\""));
