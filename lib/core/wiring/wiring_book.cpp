@@ -848,20 +848,19 @@ std::vector<WiringModule> WiringMap::silent(QStringView code) const {
     return out;
 }
 
-std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
-    QStringList codes;
-    for (const QString& t : typed)
-        if (auto p = CircuitBook::plainCode(t); p && !codes.contains(*p)) codes << *p;
+namespace wiring_book_detail {
 
-    struct Bus {
-        QString id;
-        std::vector<WiringModule> modules;
-        QStringList codes;
-    };
-    std::vector<Bus> buses;
+// The computers that fall silent with the codes, by the bus they talk on.
+struct SilentBus {
+    QString id;
+    std::vector<WiringModule> modules;
+    QStringList codes;
+};
+std::vector<SilentBus> silentBuses(const WiringMap& map, const QStringList& codes) {
+    std::vector<SilentBus> buses;
     for (const QString& code : codes)
-        for (const WiringModule& m : silent(code)) {
-            auto it = std::find_if(buses.begin(), buses.end(), [&](const Bus& b) { return b.id == m.bus; });
+        for (const WiringModule& m : map.silent(code)) {
+            auto it = std::find_if(buses.begin(), buses.end(), [&](const SilentBus& b) { return b.id == m.bus; });
             if (it == buses.end()) {
                 buses.push_back({m.bus, {}, {}});
                 it = std::prev(buses.end());
@@ -870,28 +869,21 @@ std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
                 it->modules.push_back(m);
             if (!it->codes.contains(code)) it->codes << code;
         }
-    std::vector<WiringShared> out;
-    if (buses.size() >= 2) {
-        WiringShared g{.kind = QStringLiteral("buses"), .bus = {}, .modules = {}, .parts = {}, .systems = {}, .codes = {}};
-        for (const Bus& b : buses) {
-            g.modules.insert(g.modules.end(), b.modules.begin(), b.modules.end());
-            for (const QString& c : b.codes)
-                if (!g.codes.contains(c)) g.codes << c;
-        }
-        out.push_back(std::move(g));
-    }
-    for (const Bus& b : buses)
-        if (b.id != u"all" && b.modules.size() >= 2)
-            out.push_back({.kind = QStringLiteral("bus"), .bus = b.id, .modules = b.modules, .parts = {}, .systems = {}, .codes = b.codes});
+    return buses;
+}
 
-    const auto stepsOn = [](const WiringSystem& s, const QString& partId) {
-        return std::any_of(s.steps.begin(), s.steps.end(), [&](const WiringStep& st) { return st.part.id == partId; });
-    };
+bool stepsOn(const WiringSystem& s, const QString& partId) {
+    return std::any_of(s.steps.begin(), s.steps.end(), [&](const WiringStep& st) { return st.part.id == partId; });
+}
+
+// The main fuse or a ground in the test paths of two codes or more (network
+// codes aside), through two systems or more: one entry per set of codes.
+void sharedParts(const WiringMap& map, const QStringList& codes, std::vector<WiringShared>& out) {
     std::vector<std::pair<QString, std::vector<WiringSystem>>> withSystems;
     for (const QString& c : codes)
-        if (!c.startsWith(u'U')) withSystems.emplace_back(c, forCode(c));
+        if (!c.startsWith(u'U')) withSystems.emplace_back(c, map.forCode(c));
     std::vector<std::pair<QString, WiringShared>> partGroups;
-    for (const WiringPart& p : parts) {
+    for (const WiringPart& p : map.parts) {
         if (p.id != u"main_fuse" && !p.id.startsWith(QStringLiteral("gnd_"))) continue;
         QStringList found;
         std::vector<WiringSystem> systemsFound;
@@ -916,10 +908,13 @@ std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
                 g->second.systems.push_back(s);
     }
     for (auto& [k, g] : partGroups) out.push_back(std::move(g));
+}
 
+// Each part to watch in the test path of any of the codes.
+void watchedParts(const WiringMap& map, const QStringList& codes, std::vector<WiringShared>& out) {
     std::vector<std::pair<QString, std::vector<WiringSystem>>> all;
-    for (const QString& c : codes) all.emplace_back(c, forCode(c));
-    for (const WiringPart& p : parts) {
+    for (const QString& c : codes) all.emplace_back(c, map.forCode(c));
+    for (const WiringPart& p : map.parts) {
         if (!p.watch) continue;
         WiringShared g{.kind = QStringLiteral("watch"), .bus = {}, .modules = {}, .parts = {p}, .systems = {}, .codes = {}};
         for (const auto& [code, list] : all) {
@@ -933,6 +928,30 @@ std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
         }
         if (!g.codes.isEmpty()) out.push_back(std::move(g));
     }
+}
+
+}  // namespace wiring_book_detail
+
+std::vector<WiringShared> WiringMap::together(const QStringList& typed) const {
+    QStringList codes;
+    for (const QString& t : typed)
+        if (auto p = CircuitBook::plainCode(t); p && !codes.contains(*p)) codes << *p;
+    const std::vector<SilentBus> buses = silentBuses(*this, codes);
+    std::vector<WiringShared> out;
+    if (buses.size() >= 2) {
+        WiringShared g{.kind = QStringLiteral("buses"), .bus = {}, .modules = {}, .parts = {}, .systems = {}, .codes = {}};
+        for (const SilentBus& b : buses) {
+            g.modules.insert(g.modules.end(), b.modules.begin(), b.modules.end());
+            for (const QString& c : b.codes)
+                if (!g.codes.contains(c)) g.codes << c;
+        }
+        out.push_back(std::move(g));
+    }
+    for (const SilentBus& b : buses)
+        if (b.id != u"all" && b.modules.size() >= 2)
+            out.push_back({.kind = QStringLiteral("bus"), .bus = b.id, .modules = b.modules, .parts = {}, .systems = {}, .codes = b.codes});
+    sharedParts(*this, codes, out);
+    watchedParts(*this, codes, out);
     return out;
 }
 
