@@ -486,9 +486,8 @@ rt::Task<std::optional<QByteArray>> DashCam::nextChunk(std::shared_ptr<rt::HttpB
     }
 }
 
-rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip clip, QString id, qint64 cap) {
+rt::Task<DashCam::Fetched> DashCam::fetchFrom(const DashCamDriver* drv, DcLinkPtr link, DashClip clip, qint64 from) {
     const rt::LiveToken alive = live_.token();
-    qint64 from = files_->length(id);
     DcBody body;
     bool refused = false;
     try {
@@ -509,6 +508,14 @@ rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip 
             throw Gone{};
         }
     }
+    co_return Fetched{.body = std::move(body), .from = from};
+}
+
+rt::Task<void> DashCam::copy(const DashCamDriver* drv, DcLinkPtr link, DashClip clip, QString id, qint64 cap) {
+    const rt::LiveToken alive = live_.token();
+    Fetched fetched = co_await fetchFrom(drv, link, clip, files_->length(id));
+    DcBody body = std::move(fetched.body);
+    qint64 from = fetched.from;
     bool fresh = from == 0;
     if (body.from != from) {
         if (body.from != 0) {

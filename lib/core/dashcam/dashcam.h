@@ -170,6 +170,13 @@ private:
     // A copy of a clip that failed (`grew`: after more of it arrived). False
     // when the round ends with it.
     rt::Task<bool> copyFailed(QString itemId, QString key, bool grew, DcException failure, DcRun* run);
+    // The clip's body from `from`, or from its start when the camera sends
+    // no part of a clip; with the offset asked.
+    struct Fetched {
+        DcBody body;
+        qint64 from = 0;
+    };
+    rt::Task<Fetched> fetchFrom(const DashCamDriver* driver, DcLinkPtr link, DashClip clip, qint64 from);
     rt::Task<void> copy(const DashCamDriver* driver, DcLinkPtr link, DashClip clip, QString itemId, qint64 cap);
     rt::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<rt::HttpBodyStream> stream);
     rt::Task<void> upload(DcRun* run);
