@@ -197,7 +197,7 @@ rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo)
     MeterReading out;
     out.amount = jReal(jField(answer, "amount"));
     out.liters = jReal(jField(answer, "liters"));
-    out.odometerKm = jWholeNoText(jField(answer, "odometerKm"));
+    out.odometerKm = jTruncated(jField(answer, "odometerKm"));
     if (!alive) co_return out;
     assistant().took(answer);
     notifyListeners();

@@ -22,7 +22,7 @@ void readAll(const rt::Json& v, int depth) {
     (void)mer::jNum(v);
     (void)mer::jNumber(v);
     (void)mer::jInt(v);
-    (void)mer::jWholeNoText(v);
+    (void)mer::jTruncated(v);
     (void)mer::jExactInt(v);
     (void)mer::jRounded(v);
     (void)mer::jMap(v);

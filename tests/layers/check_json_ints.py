@@ -2,7 +2,7 @@
 
 An integer that comes from a service answer, a stored form or a bundled
 file is read through lib/core/base/json_read.h: jIntAs, or one of its named
-rules (jExactInt, jWholeNoText, jInt, jRounded), into the type of the field
+rules (jExactInt, jTruncated, jInt, jRounded), into the type of the field
 it fills, so that a number out of that type's range reads as absent. This
 check refuses, in every source under lib/ but the readers' own files:
 
@@ -42,7 +42,7 @@ CAST = re.compile(r"(?<![\w:.>])(?:static_cast\s*<\s*" + INT + r"\s*>|" + INT + 
 C_CAST = re.compile(r"\(\s*" + INT + r"\s*\)\s*(?=[\w:(*])")
 # What such a cast may not hold: a reader's result, a JSON real, or the value
 # of a call that may be absent.
-READERS = r"(?<![\w.])(?:mer::)?(?:jInt|jExactInt|jWholeNoText|jRounded|jNum|jReal|jIntAs)\b"
+READERS = r"(?<![\w.])(?:mer::)?(?:jInt|jExactInt|jTruncated|jRounded|jNum|jReal|jIntAs)\b"
 READ_IN_CAST = re.compile(READERS + r"|get\s*<\s*(?:double|float)\s*>\s*\(|\w\s*(?:<[^<>()]*>)?\([^()]*\)\s*\.\s*value_or\s*\(")
 # A read of a JSON value, for the statements that saturate.
 READ = re.compile(READERS + r"|(?:\.|->)\s*get\s*<|\bis_number(?:_integer|_unsigned|_float)?\s*\(")
@@ -79,7 +79,7 @@ def closing(code, start, opening, close):
 
 # Words without which a source has nothing this check looks for (it skips
 # the slower patterns then).
-CAST_WORDS = ("jInt", "jExactInt", "jWholeNoText", "jRounded", "jNum", "jReal", "jIntAs", "get", "value_or")
+CAST_WORDS = ("jInt", "jExactInt", "jTruncated", "jRounded", "jNum", "jReal", "jIntAs", "get", "value_or")
 SATURATE_WORDS = ("numeric_limits", "INT", "truncToInt", "roundToInt", "9.2e18", "9223372036854775807", "qBound")
 
 
@@ -151,14 +151,14 @@ PROBES = {
     "lib/core/e.cpp": "if (v.is_number_integer()) return v.get<qint64>();",
     "lib/core/f.cpp": "const auto u = v . get< std::uint64_t >();",
     "lib/core/g.cpp": "out.km = qint64(std::trunc(it->get<double>()));",
-    "lib/core/h.cpp": "numbers[i] = static_cast<int>(*jWholeNoText(f));",
+    "lib/core/h.cpp": "numbers[i] = static_cast<int>(*jTruncated(f));",
     "lib/core/i.cpp": "std::optional<qint64> whole(const rt::Json& v) { return rt::truncToInt(v.get<double>()); }",
     "lib/controller/j.cpp": ("std::optional<qint64> wholeOf(const rt::Json& v) {\n    const double d = std::trunc(jNum(v).value_or(0));\n"
                              "    if (d >= 9.2e18) return std::numeric_limits<qint64>::max();\n    return qint64(d);\n}"),
-    "lib/core/k.cpp": ("std::optional<int> small(const Json& v) {\n    const auto w = jWholeNoText(v);\n    if (!w) return {};\n"
+    "lib/core/k.cpp": ("std::optional<int> small(const Json& v) {\n    const auto w = jTruncated(v);\n    if (!w) return {};\n"
                        "    return int(std::clamp<qint64>(*w, INT_MIN, INT_MAX));\n}"),
     "lib/core/l.cpp": "const qint64 km = qint64(std::min<quint64>(it->get<quint64>(), quint64(INT64_MAX)));",
-    "lib/core/m.cpp": "return jWholeNoText(v).value_or(std::numeric_limits<qint64>::max());",
+    "lib/core/m.cpp": "return jTruncated(v).value_or(std::numeric_limits<qint64>::max());",
     "lib/core/n.cpp": "v.pid = (int)jExactInt(*pid).value_or(0);",
     "lib/core/u.cpp": ("if (minutes.is_number()) {\n    const double m = std::trunc(minutes.get<double>());\n"
                        "    if (m >= 9.2e18) co_return std::numeric_limits<qint64>::max();\n    co_return qint64(m);\n}"),

@@ -135,7 +135,7 @@ PROBES = {
     "lib/ui/p.cpp": "if (it->is_array()) codes = it->get<std::vector<std::string>>();",
     "lib/core/records/r1.cpp": ("std::optional<QString> textField(const rt::Json& obj, std::string_view key) "
                                 "{ return jNonBlank(jField(obj, key)); }"),
-    "lib/core/carlog/r2.cpp": "std::optional<qint64> bookInt(const rt::Json& v) { return jWholeNoText(v); }",
+    "lib/core/carlog/r2.cpp": "std::optional<qint64> bookInt(const rt::Json& v) { return jTruncated(v); }",
     "lib/core/obd/r3.cpp": ("std::optional<std::int64_t> integerAt(const rt::Json& j, const char* key) {\n"
                             "    return jExactInt<std::int64_t>(j, key);\n}"),
     "lib/core/desk/r4.cpp": "QString asText(const Json& v) { return jTextForm(v); }",

@@ -105,10 +105,10 @@ std::optional<T> jExactInt(const rt::Json& v) {
 // An integer as itself, a real truncated toward zero (12.9 -> 12, -12.9 ->
 // -12); texts and anything else are absent.
 template <std::integral T = qint64>
-std::optional<T> jWholeNoText(const rt::Json& v) {
+std::optional<T> jTruncated(const rt::Json& v) {
     return jIntAs<T>(v, RealAs::truncated);
 }
-// As jWholeNoText, and a text of an optional sign and decimal digits as that
+// As jTruncated, and a text of an optional sign and decimal digits as that
 // integer ("12.5" is absent).
 template <std::integral T = qint64>
 std::optional<T> jInt(const rt::Json& v) {
@@ -241,8 +241,8 @@ std::optional<T> jExactInt(const rt::Json& obj, std::string_view key) {
     return jExactInt<T>(jField(obj, key));
 }
 template <std::integral T = qint64>
-std::optional<T> jWholeNoText(const rt::Json& obj, std::string_view key) {
-    return jWholeNoText<T>(jField(obj, key));
+std::optional<T> jTruncated(const rt::Json& obj, std::string_view key) {
+    return jTruncated<T>(jField(obj, key));
 }
 template <std::integral T = qint64>
 std::optional<T> jRounded(const rt::Json& obj, std::string_view key) {

@@ -43,7 +43,7 @@ VinRead VinRead::of(const rt::Json& answer) {
     r.modelId = text("modelId");
     r.makeName = text("makeName");
     const rt::Json& year = jField(match, "year");
-    if (year.is_number()) r.year = jWholeNoText(year);
+    if (year.is_number()) r.year = jTruncated(year);
     const rt::Json& said = jField(answer, "said");
     if (said.is_array()) {
         for (const rt::Json& s : said) {

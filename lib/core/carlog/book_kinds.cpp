@@ -50,10 +50,10 @@ std::optional<CarPart> CarPart::of(const CarEntry& e) {
     p.removedOn = jNonBlank(member(e, "removedOn"));
     p.note = jNonBlank(member(e, "note"));
     p.price = Num::readNumberOnly(member(e, "price"));
-    p.fittedKm = jWholeNoText(member(e, "fittedKm"));
-    p.warrantyMonths = jWholeNoText(member(e, "warrantyMonths"));
-    p.warrantyKm = jWholeNoText(member(e, "warrantyKm"));
-    p.removedKm = jWholeNoText(member(e, "removedKm"));
+    p.fittedKm = jTruncated(member(e, "fittedKm"));
+    p.warrantyMonths = jTruncated(member(e, "warrantyMonths"));
+    p.warrantyKm = jTruncated(member(e, "warrantyKm"));
+    p.removedKm = jTruncated(member(e, "removedKm"));
     p.codes = jStrList(member(e, "codes"));
     return p;
 }
@@ -154,7 +154,7 @@ std::optional<TyreSet> TyreSet::of(const CarEntry& e) {
     t.brand = jNonBlank(member(e, "brand"));
     t.fittedOn = jNonBlank(member(e, "fittedOn"));
     t.note = jNonBlank(member(e, "note"));
-    t.fittedKm = jWholeNoText(member(e, "fittedKm"));
+    t.fittedKm = jTruncated(member(e, "fittedKm"));
     return t;
 }
 
@@ -221,17 +221,17 @@ std::optional<Loan> Loan::of(const CarEntry& e) {
     if (e.kind != u"loan") return std::nullopt;
     const auto who = jNonBlank(member(e, "who"));
     const auto outAt = jTime(member(e, "outAt"));
-    const auto outKm = jWholeNoText(member(e, "outKm"));
+    const auto outKm = jTruncated(member(e, "outKm"));
     if (!who || !outAt || !outKm) return std::nullopt;
     Loan l;
     l.id = e.id;
     l.who = *who;
     l.outAt = *outAt;
     l.outKm = *outKm;
-    l.outFuel = jWholeNoText(member(e, "outFuel"));
-    l.backFuel = jWholeNoText(member(e, "backFuel"));
+    l.outFuel = jTruncated(member(e, "outFuel"));
+    l.backFuel = jTruncated(member(e, "backFuel"));
     l.backAt = jTime(member(e, "backAt"));
-    l.backKm = jWholeNoText(member(e, "backKm"));
+    l.backKm = jTruncated(member(e, "backKm"));
     l.note = jNonBlank(member(e, "note"));
     return l;
 }
@@ -267,8 +267,8 @@ std::optional<WorkDay> WorkDay::of(const CarEntry& e) {
     w.day = *day;
     w.currency = *currency;
     w.income = *income;
-    w.startKm = jWholeNoText(member(e, "startKm"));
-    w.endKm = jWholeNoText(member(e, "endKm"));
+    w.startKm = jTruncated(member(e, "startKm"));
+    w.endKm = jTruncated(member(e, "endKm"));
     w.hours = Num::readNumberOnly(member(e, "hours"));
     w.spent = Num::readNumberOnly(member(e, "spent"));
     w.app = jNonBlank(member(e, "app"));
@@ -300,8 +300,8 @@ CarProfile CarProfile::of(const std::optional<CarEntry>& entry) {
     p.boughtPrice = Num::readNumberOnly(member(e, "boughtPrice"));
     p.valueNow = Num::readNumberOnly(member(e, "valueNow"));
     p.gasCost = Num::readNumberOnly(member(e, "gasCost"));
-    p.boughtKm = jWholeNoText(member(e, "boughtKm"));
-    p.gasKm = jWholeNoText(member(e, "gasKm"));
+    p.boughtKm = jTruncated(member(e, "boughtKm"));
+    p.gasKm = jTruncated(member(e, "gasKm"));
     p.boughtOn = jNonBlank(member(e, "boughtOn"));
     p.currency = jNonBlank(member(e, "currency"));
     p.gasOn = jNonBlank(member(e, "gasOn"));

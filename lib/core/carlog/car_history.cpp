@@ -40,7 +40,7 @@ OwnAccident OwnAccident::fromJson(const rt::Json& v) {
     a.damage = jNonEmpty(jField(v, "damage"));
     a.note = jNonEmpty(jField(v, "note"));
     a.repaired = jBool(jField(v, "repaired"));
-    a.photos = jWholeNoText(jField(v, "photos")).value_or(0);
+    a.photos = jTruncated(jField(v, "photos")).value_or(0);
     return a;
 }
 
@@ -77,7 +77,7 @@ SharedRecord SharedRecord::fromJson(const rt::Json& v) {
     r.on = jTextForm(jField(v, "on"));
     r.categoryName = jNonEmpty(jField(v, "categoryName")).value_or(QString());
     r.title = jNonEmpty(jField(v, "title")).value_or(QString());
-    r.km = jWholeNoText(jField(v, "km"));
+    r.km = jTruncated(jField(v, "km"));
     r.workshop = jFlag(jField(v, "workshop"));
     return r;
 }
@@ -109,7 +109,7 @@ HistoryLookup HistoryLookup::fromJson(const rt::Json& v) {
     const rt::Json& vin = obj(jField(v, "vin"));
     h.ok = jFlag(jField(vin, "ok"));
     h.problem = jNonEmpty(jField(vin, "problem"));
-    h.length = jWholeNoText(jField(vin, "length")).value_or(0);
+    h.length = jTruncated(jField(vin, "length")).value_or(0);
     h.owners = objects<OwnerHistory>(jField(v, "owners"));
     h.ownersDisputed = jFlag(jField(v, "ownersDisputed"));
     const rt::Json& provider = obj(jField(v, "provider"));

@@ -56,7 +56,7 @@ Expense Expense::fromJson(const rt::Json& v) {
     e.category = oneOf(jField(v, expense_key::category), categories()).value_or(u"other"_s);
     e.amount = Num::readNumberOnly(jField(v, expense_key::amount)).value_or(Num());
     e.currency = jTextForm(jField(v, expense_key::currency));
-    e.odometerKm = jWholeNoText(jField(v, expense_key::odometerKm));
+    e.odometerKm = jTruncated(jField(v, expense_key::odometerKm));
     e.liters = Num::readNumberOnly(jField(v, expense_key::liters));
     e.fullTank = jBool(jField(v, expense_key::fullTank));
     e.note = jText(jField(v, expense_key::note));

@@ -18,7 +18,7 @@ QStringList accountsOf(const rt::Json& j) {
 
 DocRow DocRow::of(const rt::Json& j) {
     DocRow r;
-    r.id = jWholeNoText(j, "id").value_or(0);
+    r.id = jTruncated(j, "id").value_or(0);
     r.no = jNonEmptyOr(j, "no");
     r.kind = jNonEmptyOr(j, "kind");
     r.status = jNonEmptyOr(j, "status");
@@ -41,7 +41,7 @@ DeskDoc DeskDoc::of(const rt::Json& j) {
     d.mayCancel = jFlag(j, "mayCancel");
     if (const rt::Json& c = jField(j, "contact"); c.is_object()) d.contact = DeskWho::of(c);
     if (const rt::Json& r = jField(j, "ref"); r.is_object())
-        d.ref = DocRef{jWholeNoText(r, "id").value_or(0), jNonEmptyOr(r, "kind"), jNonEmptyOr(r, "no")};
+        d.ref = DocRef{jTruncated(r, "id").value_or(0), jNonEmptyOr(r, "kind"), jNonEmptyOr(r, "no")};
     d.note = jNonEmpty(j, "note");
     d.supplierNo = jNonEmpty(j, "supplierNo");
     d.billUrl = jNonEmpty(j, "billUrl");
@@ -58,7 +58,7 @@ DeskDoc DeskDoc::of(const rt::Json& j) {
 
 DeskPerson DeskPerson::of(const rt::Json& j) {
     DeskPerson p;
-    p.id = jWholeNoText(j, "id").value_or(0);
+    p.id = jTruncated(j, "id").value_or(0);
     p.kind = jNonEmptyOr(j, "kind", QStringLiteral("customer"));
     p.name = jNonEmptyOr(j, "name");
     p.phone = jNonEmpty(j, "phone");
@@ -104,7 +104,7 @@ NewJobForm NewJobForm::of(const rt::Json& j) {
 
 PickItem PickItem::of(const rt::Json& j) {
     PickItem i;
-    i.id = jWholeNoText(j, "id").value_or(0);
+    i.id = jTruncated(j, "id").value_or(0);
     i.kind = jNonEmptyOr(j, "kind", QStringLiteral("part"));
     i.name = jNonEmptyOr(j, "name");
     i.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));

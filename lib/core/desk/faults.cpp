@@ -23,14 +23,14 @@ FaultCheck FaultCheck::of(const rt::Json& json) {
     return {.key = jNonEmptyOr(json, "key"),
             .todo = jNonEmptyOr(json, "do"),
             .see = jNonEmptyOr(json, "see"),
-            .cost = jWholeNoText(json, "cost").value_or(1),
+            .cost = jTruncated(json, "cost").value_or(1),
             .result = jNonEmpty(json, "result"),
             .note = jNonEmpty(json, "note"),
             .by = jNonEmpty(json, "by")};
 }
 
 FaultStockItem FaultStockItem::of(const rt::Json& json) {
-    return {.id = jWholeNoText(json, "id").value_or(0),
+    return {.id = jTruncated(json, "id").value_or(0),
             .name = jNonEmptyOr(json, "name"),
             .brand = jNonEmpty(json, "brand"),
             .qty = jReal(json, "qty").value_or(0),
@@ -47,7 +47,7 @@ FaultLabor FaultLabor::of(const rt::Json& json) {
     return {.name = jNonEmptyOr(json, "name"),
             .price = jReal(json, "price"),
             .currency = jNonEmptyOr(json, "currency", QStringLiteral("IQD")),
-            .times = jWholeNoText(json, "times"),
+            .times = jTruncated(json, "times"),
             .last = jNonEmpty(json, "last")};
 }
 
@@ -96,13 +96,13 @@ FaultGuide FaultGuide::of(const rt::Json& json) {
             .print = jFlag(json, "print"),
             .open = jFlagDefaultTrue(jField(json, "open")),
             .simulated = jFlag(json, "simulated"),
-            .carId = jWholeNoText(json, "carId"),
+            .carId = jTruncated(json, "carId"),
             .general = jNonEmpty(json, "general"),
             .aiNote = jNonEmpty(json, "aiNote")};
 }
 
 VisitCode VisitCode::of(const rt::Json& json) {
-    VisitCode v{.code = jNonEmptyOr(json, "code"), .title = jNonEmpty(json, "title"), .back = std::nullopt, .laterVisits = jWholeNoText(json, "laterVisits").value_or(0)};
+    VisitCode v{.code = jNonEmptyOr(json, "code"), .title = jNonEmpty(json, "title"), .back = std::nullopt, .laterVisits = jTruncated(json, "laterVisits").value_or(0)};
     if (const rt::Json& back = jField(json, "back"); back.is_object()) v.back = FaultSeen::of(back);
     return v;
 }
@@ -112,11 +112,11 @@ VisitLine VisitLine::of(const rt::Json& json) {
 }
 
 CarVisit CarVisit::of(const rt::Json& json) {
-    return {.id = jWholeNoText(json, "id").value_or(0),
+    return {.id = jTruncated(json, "id").value_or(0),
             .no = jNonEmptyOr(json, "no"),
             .date = jNonEmpty(json, "date"),
             .complaint = jNonEmpty(json, "complaint"),
-            .km = jWholeNoText(json, "km"),
+            .km = jTruncated(json, "km"),
             .current = jFlag(json, "current"),
             .mayOpen = jFlag(json, "mayOpen"),
             .codes = jRecords(json, "codes", VisitCode::of),
@@ -170,7 +170,7 @@ rt::Task<FaultLinesAdded> DeskFaultsCalls::addFaultLines(qint64 job, std::vector
     if (clientKey) body["clientKey"] = rt::toUtf8(*clientKey);
     auto t = calls_.go({}, "POST", fault_read::faultsPath(job, QStringLiteral("lines")), std::move(body));
     const rt::Json answer = co_await std::move(t);
-    co_return FaultLinesAdded{.added = jWholeNoText(answer, "added").value_or(0), .warn = jStrList(jListOf(answer, "warn"))};
+    co_return FaultLinesAdded{.added = jTruncated(answer, "added").value_or(0), .warn = jStrList(jListOf(answer, "warn"))};
 }
 
 rt::Task<bool> DeskFaultsCalls::printFaultChecks(qint64 job, bool on) const {

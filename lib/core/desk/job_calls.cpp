@@ -48,7 +48,7 @@ std::optional<CarOpen> CarOpen::from(const ApiException& e) {
     qint64 id = 0;
     QString no;
     if (open->is_object()) {
-        id = jWholeNoText(*open, "id").value_or(0);
+        id = jTruncated(*open, "id").value_or(0);
         no = jNonEmptyOr(*open, "no");
     }
     const QString message = e.message() == e.code() ? QString() : e.message();
@@ -180,7 +180,7 @@ rt::Task<DocsPage> DeskJobsCalls::deskDocs(RunContext run, std::optional<QString
     const rt::Json reply = co_await std::move(t);
     DocsPage out;
     out.data = jRecords(reply, "data", DocRow::of);
-    out.next = jWholeNoText(reply, "next");
+    out.next = jTruncated(reply, "next");
     co_return out;
 }
 

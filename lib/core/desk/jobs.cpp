@@ -11,15 +11,15 @@ namespace mer {
 
 DeskCar DeskCar::of(const rt::Json& j) {
     DeskCar c;
-    c.id = jWholeNoText(j, "id").value_or(0);
+    c.id = jTruncated(j, "id").value_or(0);
     c.name = jNonEmptyOr(j, "name");
     c.label = jNonEmpty(j, "label").value_or(c.name);
     c.plate = jNonEmpty(j, "plate");
     c.color = jNonEmpty(j, "color");
     c.vin = jNonEmpty(j, "vin");
     c.note = jNonEmpty(j, "note");
-    c.year = jWholeNoText(j, "year");
-    c.km = jWholeNoText(j, "km");
+    c.year = jTruncated(j, "year");
+    c.km = jTruncated(j, "km");
     c.linked = jFlag(j, "linked");
     if (const rt::Json& w = jField(j, "contact"); w.is_object()) c.contact = std::make_shared<const DeskWho>(DeskWho::of(w));
     return c;
@@ -27,7 +27,7 @@ DeskCar DeskCar::of(const rt::Json& j) {
 
 DeskWho DeskWho::of(const rt::Json& j) {
     DeskWho w;
-    w.id = jWholeNoText(j, "id").value_or(0);
+    w.id = jTruncated(j, "id").value_or(0);
     w.name = jNonEmptyOr(j, "name");
     w.phone = jNonEmpty(j, "phone");
     w.cars = jRecords(j, "cars", DeskCar::of);
@@ -35,12 +35,12 @@ DeskWho DeskWho::of(const rt::Json& j) {
 }
 
 DeskTech DeskTech::of(const rt::Json& j) {
-    return DeskTech{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "name")};
+    return DeskTech{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "name")};
 }
 
 DeskLine DeskLine::of(const rt::Json& j) {
     DeskLine l;
-    l.id = jWholeNoText(j, "id").value_or(0);
+    l.id = jTruncated(j, "id").value_or(0);
     l.kind = jNonEmptyOr(j, "kind", QStringLiteral("part"));
     l.name = jNonEmptyOr(j, "name");
     l.qty = jReal(j, "qty").value_or(1);
@@ -56,7 +56,7 @@ DeskLine DeskLine::of(const rt::Json& j) {
 
 DeskPayment DeskPayment::of(const rt::Json& j) {
     DeskPayment p;
-    p.id = jWholeNoText(j, "id").value_or(0);
+    p.id = jTruncated(j, "id").value_or(0);
     p.day = jNonEmpty(j, "day");
     p.account = jNonEmpty(j, "account");
     p.docNo = jNonEmpty(j, "docNo");
@@ -69,7 +69,7 @@ DeskPayment DeskPayment::of(const rt::Json& j) {
 
 DeskAfter DeskAfter::of(const rt::Json& j) {
     DeskAfter a;
-    a.id = jWholeNoText(j, "id").value_or(0);
+    a.id = jTruncated(j, "id").value_or(0);
     a.no = jNonEmptyOr(j, "no");
     a.kind = jNonEmptyOr(j, "kind");
     a.status = jNonEmptyOr(j, "status");
@@ -105,12 +105,12 @@ JobMoney JobMoney::of(const rt::Json& j) {
 }
 
 DeskPhoto DeskPhoto::of(const rt::Json& j) {
-    return DeskPhoto{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "stage", QStringLiteral("before"))};
+    return DeskPhoto{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "stage", QStringLiteral("before"))};
 }
 
 DeskBefore DeskBefore::of(const rt::Json& j) {
     DeskBefore b;
-    b.id = jWholeNoText(j, "id").value_or(0);
+    b.id = jTruncated(j, "id").value_or(0);
     b.no = jNonEmptyOr(j, "no");
     b.status = jNonEmptyOr(j, "status");
     b.complaint = jNonEmpty(j, "complaint");
@@ -151,7 +151,7 @@ PlaceJob DeskJob::asPlaceJob() const {
 
 DeskJob DeskJob::of(const rt::Json& j) {
     DeskJob d;
-    d.id = jWholeNoText(j, "id").value_or(0);
+    d.id = jTruncated(j, "id").value_or(0);
     d.no = jNonEmptyOr(j, "no");
     d.status = jNonEmptyOr(j, "status");
     d.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
@@ -160,9 +160,9 @@ DeskJob DeskJob::of(const rt::Json& j) {
     d.mine = jFlag(j, "mine");
     d.simulated = jFlag(j, "simulated");
     if (const rt::Json& c = jField(j, "car"); c.is_object()) d.car = DeskCar::of(c);
-    d.km = jWholeNoText(j, "km");
-    d.nextKm = jWholeNoText(j, "nextKm");
-    d.warrantyDays = jWholeNoText(j, "warrantyDays");
+    d.km = jTruncated(j, "km");
+    d.nextKm = jTruncated(j, "nextKm");
+    d.warrantyDays = jTruncated(j, "warrantyDays");
     d.fuel = jNonEmpty(j, "fuel");
     d.complaint = jNonEmpty(j, "complaint");
     d.found = jNonEmpty(j, "found");

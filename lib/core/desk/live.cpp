@@ -49,11 +49,11 @@ rt::Json liveRowJson(const LiveRow& row) {
 
 qint64 liveRowTime(const LiveRow& row) {
     // A stored time no whole number of milliseconds holds counts as none.
-    return row.empty() || !row[0] ? 0 : jWholeNoText(rt::Json(*row[0])).value_or(0);
+    return row.empty() || !row[0] ? 0 : jTruncated(rt::Json(*row[0])).value_or(0);
 }
 
 LiveColumn LiveColumn::of(const rt::Json& json) {
-    return {.id = jNonEmptyOr(json, "id"), .name = jNonEmptyOr(json, "name"), .unit = jNonEmptyOr(json, "unit"), .digits = jWholeNoText(json, "digits").value_or(0)};
+    return {.id = jNonEmptyOr(json, "id"), .name = jNonEmptyOr(json, "name"), .unit = jNonEmptyOr(json, "unit"), .digits = jTruncated(json, "digits").value_or(0)};
 }
 
 rt::Json LiveColumn::toJson() const {
@@ -62,7 +62,7 @@ rt::Json LiveColumn::toJson() const {
 
 LiveSession LiveSession::of(const rt::Json& json) {
     LiveSession s;
-    s.id = jWholeNoText(json, "id").value_or(0);
+    s.id = jTruncated(json, "id").value_or(0);
     s.moment = jNonEmptyOr(json, "moment", QStringLiteral("watch"));
     s.by = jNonEmpty(json, "by");
     s.endedWhy = jNonEmpty(json, "endedWhy");
@@ -70,8 +70,8 @@ LiveSession LiveSession::of(const rt::Json& json) {
     s.startedAt = jTime(json, "startedAt");
     s.lastAt = jTime(json, "lastAt");
     s.endedAt = jTime(json, "endedAt");
-    s.seconds = jWholeNoText(json, "seconds").value_or(0);
-    s.received = jWholeNoText(json, "received").value_or(0);
+    s.seconds = jTruncated(json, "seconds").value_or(0);
+    s.received = jTruncated(json, "received").value_or(0);
     s.columns = jRecords(json, "columns", LiveColumn::of);
     return s;
 }
@@ -85,7 +85,7 @@ LiveCompareRow LiveCompareRow::of(const rt::Json& json) {
     return {.id = jNonEmptyOr(json, "id"),
             .name = jNonEmptyOr(json, "name"),
             .unit = jNonEmptyOr(json, "unit"),
-            .digits = jWholeNoText(json, "digits").value_or(0),
+            .digits = jTruncated(json, "digits").value_or(0),
             .before = LiveStat::of(object(json, "before")),
             .after = LiveStat::of(object(json, "after")),
             .beforeSeries = live_read::seriesOf(json, "beforeSeries"),
@@ -93,7 +93,7 @@ LiveCompareRow LiveCompareRow::of(const rt::Json& json) {
 }
 
 LiveCompare LiveCompare::of(const rt::Json& json) {
-    return {.before = jWholeNoText(json, "before"), .after = jWholeNoText(json, "after"), .rows = jRecords(json, "rows", LiveCompareRow::of)};
+    return {.before = jTruncated(json, "before"), .after = jTruncated(json, "after"), .rows = jRecords(json, "rows", LiveCompareRow::of)};
 }
 
 bool LiveNow::liveAfter(rt::Micros elapsed) const {
@@ -108,8 +108,8 @@ LiveNow LiveNow::of(const rt::Json& json) {
     if (const rt::Json& s = jField(json, "session"); s.is_object()) n.session = LiveSession::of(s);
     if (const rt::Json& last = jField(json, "last"); last.is_array()) n.last = liveRowOf(last);
     for (const rt::Json& row : jListOf(json, "tail")) n.tail.push_back(liveRowOf(row));
-    n.age = jWholeNoText(json, "age");
-    n.stale = jWholeNoText(json, "stale").value_or(8);
+    n.age = jTruncated(json, "age");
+    n.stale = jTruncated(json, "stale").value_or(8);
     return n;
 }
 
@@ -122,7 +122,7 @@ LiveCard LiveCard::of(const rt::Json& json) {
 }
 
 LiveTaken LiveTaken::of(const rt::Json& json) {
-    return {.taken = jWholeNoText(json, "taken").value_or(0), .lastT = jWholeNoText(json, "lastT").value_or(0), .ended = jFlag(json, "ended"), .why = jNonEmpty(json, "why")};
+    return {.taken = jTruncated(json, "taken").value_or(0), .lastT = jTruncated(json, "lastT").value_or(0), .ended = jFlag(json, "ended"), .why = jNonEmpty(json, "why")};
 }
 
 rt::Task<LiveCard> DeskLiveCalls::liveCard(qint64 job) const {

@@ -19,7 +19,7 @@ std::vector<qint64> integers(const rt::Json& obj, std::string_view key) {
     const rt::Json& v = jField(obj, key);
     if (!v.is_array()) return out;
     for (const rt::Json& e : v)
-        if (auto n = jWholeNoText(e)) out.push_back(*n);
+        if (auto n = jTruncated(e)) out.push_back(*n);
     return out;
 }
 
@@ -28,17 +28,17 @@ std::vector<qint64> integers(const rt::Json& obj, std::string_view key) {
 
 
 MailJobRef MailJobRef::of(const rt::Json& j) {
-    return MailJobRef{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "no"), jNonEmpty(j, "car")};
+    return MailJobRef{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "no"), jNonEmpty(j, "car")};
 }
 
 MailJob MailJob::of(const rt::Json& j) {
-    return MailJob{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "no"), jNonEmpty(j, "car"), jNonEmpty(j, "plate"),
+    return MailJob{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "no"), jNonEmpty(j, "car"), jNonEmpty(j, "plate"),
                    jNonEmpty(j, "customer")};
 }
 
 MailItem MailItem::of(const rt::Json& j) {
     MailItem m;
-    m.id = jWholeNoText(j, "id").value_or(0);
+    m.id = jTruncated(j, "id").value_or(0);
     m.state = jNonEmptyOr(j, "state", QStringLiteral("waiting"));
     m.reason = jNonEmpty(j, "reason");
     m.sender = jNonEmpty(j, "sender");
@@ -48,8 +48,8 @@ MailItem MailItem::of(const rt::Json& j) {
     m.tool = jNonEmpty(j, "tool");
     m.make = jNonEmpty(j, "make");
     m.model = jNonEmpty(j, "model");
-    m.year = jWholeNoText(j, "year");
-    m.codes = jWholeNoText(j, "codes").value_or(0);
+    m.year = jTruncated(j, "year");
+    m.codes = jTruncated(j, "codes").value_or(0);
     m.hasFile = jFlag(j, "hasFile");
     m.candidates = mailread::integers(j, "candidates");
     if (const rt::Json& r = jField(j, "job"); r.is_object()) m.job = MailJobRef::of(r);
@@ -113,7 +113,7 @@ rt::Task<qint64> ScanMail::place(RunContext run, qint64 report, qint64 job) cons
     body["jobId"] = job;
     auto t = call(std::move(run), "POST", mailReportPath(report, u"place"), std::move(body));
     const rt::Json reply = co_await std::move(t);
-    co_return jWholeNoText(reply, "jobId").value_or(job);
+    co_return jTruncated(reply, "jobId").value_or(job);
 }
 
 rt::Task<rt::Json> ScanMail::drop(RunContext run, qint64 report) const {

@@ -37,7 +37,7 @@ QString textAt(const rt::Json& obj, const char* key) {
 std::optional<qint64> idAt(const rt::Json& obj, const char* key) {
     if (!obj.is_object()) return std::nullopt;
     const auto it = obj.find(key);
-    return it == obj.end() ? std::nullopt : jWholeNoText(*it);
+    return it == obj.end() ? std::nullopt : jTruncated(*it);
 }
 
 std::optional<QString> some(const QStringList& parts) {

@@ -21,7 +21,7 @@ ItemMove ItemMove::of(const rt::Json& j) {
     return m;
 }
 
-ItemSold ItemSold::of(const rt::Json& j) { return ItemSold{jReal(j, "q30").value_or(0), jReal(j, "q90").value_or(0), jWholeNoText(j, "min")}; }
+ItemSold ItemSold::of(const rt::Json& j) { return ItemSold{jReal(j, "q30").value_or(0), jReal(j, "q90").value_or(0), jTruncated(j, "min")}; }
 
 ShopItem ShopItem::of(const rt::Json& j) {
     ShopItem i;
@@ -32,7 +32,7 @@ ShopItem ShopItem::of(const rt::Json& j) {
 
 void ShopItem::take(std::string_view k, const rt::Json& v) {
     // The keys of every row first, in the order the desk sends them.
-    if (k == "id") id = jWholeNoText(v).value_or(0);
+    if (k == "id") id = jTruncated(v).value_or(0);
     else if (k == "name") name = jNonEmpty(v).value_or(QString());
     else if (k == "brand") brand = jNonEmpty(v);
     else if (k == "barcode") barcode = jNonEmpty(v);
@@ -65,8 +65,8 @@ QString ShopItem::sub() const {
 ItemsPage ItemsPage::of(const rt::Json& j) {
     ItemsPage p;
     p.data = jRecords(j, "data", ShopItem::of);
-    p.page = jWholeNoText(j, "page").value_or(1);
-    p.low = jWholeNoText(j, "low").value_or(0);
+    p.page = jTruncated(j, "page").value_or(1);
+    p.low = jTruncated(j, "low").value_or(0);
     p.more = jFlag(j, "more");
     p.worth = jRecords(j, "worth", [](const rt::Json& w) { return Worth{jNonEmptyOr(w, "currency", QStringLiteral("IQD")), jReal(w, "cost").value_or(0)}; });
     return p;
@@ -79,9 +79,9 @@ ReorderRow ReorderRow::of(const rt::Json& j) {
     r.item = ShopItem::of(item.is_object() ? item : rt::Json::object());
     r.q30 = jReal(j, "q30").value_or(0);
     r.q90 = jReal(j, "q90").value_or(0);
-    r.days = jWholeNoText(j, "days");
-    r.min = jWholeNoText(j, "min");
-    r.order = jWholeNoText(j, "order").value_or(1);
+    r.days = jTruncated(j, "days");
+    r.min = jTruncated(j, "min");
+    r.order = jTruncated(j, "order").value_or(1);
     if (const rt::Json& l = jField(j, "last"); l.is_object())
         r.last = LastBought{jNonEmpty(l, "supplier"), jReal(l, "price").value_or(0), jNonEmptyOr(l, "currency", QStringLiteral("IQD"))};
     return r;
@@ -97,12 +97,12 @@ Reorder Reorder::of(const rt::Json& j) {
 }
 
 Supplier Supplier::of(const rt::Json& j) {
-    return Supplier{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "name"), jNonEmpty(j, "phone")};
+    return Supplier{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "name"), jNonEmpty(j, "phone")};
 }
 
 BuyItem BuyItem::of(const rt::Json& j) {
     BuyItem b;
-    b.id = jWholeNoText(j, "id").value_or(0);
+    b.id = jTruncated(j, "id").value_or(0);
     b.name = jNonEmptyOr(j, "name");
     b.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
     b.brand = jNonEmpty(j, "brand");
@@ -121,7 +121,7 @@ BuyFind BuyFind::of(const rt::Json& j) {
 
 AskOffer AskOffer::of(const rt::Json& j) {
     AskOffer a;
-    a.id = jWholeNoText(j, "id").value_or(0);
+    a.id = jTruncated(j, "id").value_or(0);
     a.shop = jNonEmptyOr(j, "shop");
     a.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
     a.city = jNonEmpty(j, "city");
@@ -134,7 +134,7 @@ AskOffer AskOffer::of(const rt::Json& j) {
 
 MyAsk MyAsk::of(const rt::Json& j) {
     MyAsk a;
-    a.id = jWholeNoText(j, "id").value_or(0);
+    a.id = jTruncated(j, "id").value_or(0);
     a.what = jNonEmptyOr(j, "what");
     a.status = jNonEmptyOr(j, "status", QStringLiteral("open"));
     a.car = jNonEmpty(j, "car");
@@ -146,7 +146,7 @@ MyAsk MyAsk::of(const rt::Json& j) {
 
 OtherAsk OtherAsk::of(const rt::Json& j) {
     OtherAsk a;
-    a.id = jWholeNoText(j, "id").value_or(0);
+    a.id = jTruncated(j, "id").value_or(0);
     a.what = jNonEmptyOr(j, "what");
     a.car = jNonEmpty(j, "car");
     a.note = jNonEmpty(j, "note");
@@ -158,7 +158,7 @@ OtherAsk OtherAsk::of(const rt::Json& j) {
 }
 
 TakenOffer TakenOffer::of(const rt::Json& j) {
-    return TakenOffer{jWholeNoText(j, "id").value_or(0), jNonEmptyOr(j, "what"), jNonEmptyOr(j, "shop"), jNonEmpty(j, "phone")};
+    return TakenOffer{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "what"), jNonEmptyOr(j, "shop"), jNonEmpty(j, "phone")};
 }
 
 PartsBoard PartsBoard::of(const rt::Json& j) {

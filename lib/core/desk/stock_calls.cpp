@@ -93,7 +93,7 @@ rt::Task<qint64> Stock::countSave(RunContext run, std::vector<std::pair<qint64, 
     body["now"] = std::move(now);
     auto t = call(std::move(run), "POST", QStringLiteral("/shop/items/count"), std::move(body));
     const rt::Json reply = co_await std::move(t);
-    co_return jWholeNoText(jField(reply, "counted")).value_or(0);
+    co_return jTruncated(jField(reply, "counted")).value_or(0);
 }
 
 rt::Task<Reorder> Stock::reorder(RunContext run) const {
@@ -164,7 +164,7 @@ rt::Task<BuyFind> Stock::buyItems(RunContext run, QString search) const {
 rt::Task<BuyDone> Stock::buy(RunContext run, rt::Json body) const {
     auto t = call(std::move(run), "POST", QStringLiteral("/shop/purchases"), std::move(body));
     const rt::Json reply = co_await std::move(t);
-    co_return BuyDone{jWholeNoText(jField(reply, "id")).value_or(0), jNonEmpty(jField(reply, "no")).value_or(QString())};
+    co_return BuyDone{jTruncated(jField(reply, "id")).value_or(0), jNonEmpty(jField(reply, "no")).value_or(QString())};
 }
 
 rt::Task<PartsBoard> Stock::partsAsks(RunContext run) const {

@@ -82,12 +82,12 @@ QString spreadsheetSafeCsv(const QString& csv) {
 
 StockImport StockImport::of(const rt::Json& json) {
     StockImport out;
-    out.imported = jWholeNoText(jField(json, "imported")).value_or(0);
+    out.imported = jTruncated(jField(json, "imported")).value_or(0);
     const rt::Json& refused = jField(json, "refused");
     if (refused.is_array())
         for (const rt::Json& r : refused) {
             if (!r.is_object()) continue;
-            const auto line = jWholeNoText(jField(r, "line"));
+            const auto line = jTruncated(jField(r, "line"));
             const auto why = jStr(r, "why");
             if (!line || *line < 1 || !why) continue;
             out.refused.push_back({*line, *why});

@@ -134,8 +134,8 @@ public:
     ItemsPage result() {
         if (notObject_) return ItemsPage::of(rt::Json::object());
         if (dataFault_) throw FormatError(*dataFault_);
-        page_.page = jWholeNoText(pageValue_).value_or(1);
-        page_.low = jWholeNoText(lowValue_).value_or(0);
+        page_.page = jTruncated(pageValue_).value_or(1);
+        page_.low = jTruncated(lowValue_).value_or(0);
         page_.more = jFlag(moreValue_);
         rt::Json only = rt::Json::object();
         only["worth"] = std::move(worthValue_);

@@ -95,7 +95,7 @@ FixStat::Counts readCounts(const rt::Json& raw) {
 
 qint64 wholePart(const rt::Json& v) {
     if (!v.is_number()) return 0;
-    return jWholeNoText(v).value_or(0);
+    return jTruncated(v).value_or(0);
 }
 
 }  // namespace

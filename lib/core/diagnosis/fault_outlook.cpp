@@ -39,11 +39,11 @@ std::optional<qint64> outlookWhole(const rt::Json& obj, const char* key) {
     const rt::Json& v = jField(obj, key);
     if (v.is_null()) return std::nullopt;
     if (!v.is_number()) throw OutlookBadMember{};
-    return jWholeNoText(v);
+    return jTruncated(v);
 }
 
 // The whole part of a number, else 0.
-qint64 outlookInt(const rt::Json& v) { return v.is_number() ? jWholeNoText(v).value_or(0) : 0; }
+qint64 outlookInt(const rt::Json& v) { return v.is_number() ? jTruncated(v).value_or(0) : 0; }
 
 std::vector<std::pair<QString, double>> numberMembers(const rt::Json& obj) {
     std::vector<std::pair<QString, double>> out;

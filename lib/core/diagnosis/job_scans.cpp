@@ -74,7 +74,7 @@ std::vector<JobScanCode> JobScan::codes() const {
 std::optional<QString> JobScan::odometer() const {
     if (!vehicle) return std::nullopt;
     // A reading the tool gave with decimals shows as its whole number.
-    const std::optional<qint64> km = jWholeNoText(jField(*vehicle, "odometer"));
+    const std::optional<qint64> km = jTruncated(jField(*vehicle, "odometer"));
     if (!km) return std::nullopt;
     const QString unitText = jText(*vehicle, "odometerUnit").value_or(QString());
     return (QString::number(*km) + QLatin1Char(' ') + unitText).trimmed();
@@ -82,7 +82,7 @@ std::optional<QString> JobScan::odometer() const {
 
 JobScan JobScan::fromJson(const rt::Json& object) {
     JobScan s;
-    s.id = jWholeNoText(jField(object, "id")).value_or(0);
+    s.id = jTruncated(jField(object, "id")).value_or(0);
     s.state = jNonEmptyOr(object, "state", QStringLiteral("kept"));
     s.source = jNonEmptyOr(object, "source", QStringLiteral("typed"));
     s.moment = jNonEmptyOr(object, "moment", QStringLiteral("received"));

@@ -82,12 +82,12 @@ std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
     d.end = *end;
     d.km = jReal(jField(json, "km")).value_or(0);
     d.liters = jReal(jField(json, "l"));
-    d.minutes = jWholeNoText(jField(json, "m")).value_or(0);
-    d.idleMinutes = jWholeNoText(jField(json, "i")).value_or(0);
-    d.maxCoolantC = jWholeNoText<int>(jField(json, "c"));
-    d.maxOil = jWholeNoText<int>(jField(json, "o"));
-    d.maxRpm = jWholeNoText<int>(jField(json, "r"));
-    d.maxSpeed = jWholeNoText<int>(jField(json, "s"));
+    d.minutes = jTruncated(jField(json, "m")).value_or(0);
+    d.idleMinutes = jTruncated(jField(json, "i")).value_or(0);
+    d.maxCoolantC = jTruncated<int>(jField(json, "c"));
+    d.maxOil = jTruncated<int>(jField(json, "o"));
+    d.maxRpm = jTruncated<int>(jField(json, "r"));
+    d.maxSpeed = jTruncated<int>(jField(json, "s"));
     d.minVolt = jReal(jField(json, "u"));
     if (const rt::Json& x = jField(json, "x"); x.is_array()) {
         for (const rt::Json& e : x) {

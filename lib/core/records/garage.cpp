@@ -185,7 +185,7 @@ VehicleMembers VehicleMembers::fromJson(const rt::Json& object) {
             const rt::Json& userId = jField(e, "userId");
             if (!userId.is_number_integer()) continue;
             VehicleMember member;
-            member.userId = jWholeNoText(userId).value_or(0);
+            member.userId = jTruncated(userId).value_or(0);
             member.role = jStrOr(e, "role", member.role);
             member.name = jStr(e, "name");
             member.you = jFlag(e, "you");

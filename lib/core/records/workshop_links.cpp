@@ -8,7 +8,7 @@ namespace mer {
 std::optional<MyPlace> MyPlace::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
     MyPlace p;
-    p.id = jWholeNoText(jField(value, "id")).value_or(0);
+    p.id = jTruncated(jField(value, "id")).value_or(0);
     if (auto s = jNonEmpty(jField(value, "name"))) p.name = *s;
     if (auto s = jNonEmpty(jField(value, "type"))) p.type = *s;
     if (auto s = jNonEmpty(jField(value, "status"))) p.status = *s;

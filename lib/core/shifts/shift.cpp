@@ -152,9 +152,9 @@ std::optional<Shift> shiftOf(const BookEntry& entry) {
     s.pausedAt = shiftTime(jField(d, "pausedAt"));
     s.app = jNonEmpty(jField(d, "app"));
     s.note = jNonEmpty(jField(d, "note"));
-    s.startKm = jWholeNoText(jField(d, "startKm"));
-    s.endKm = jWholeNoText(jField(d, "endKm"));
-    s.pausedMin = jWholeNoText(jField(d, "pausedMin")).value_or(0);
+    s.startKm = jTruncated(jField(d, "startKm"));
+    s.endKm = jTruncated(jField(d, "endKm"));
+    s.pausedMin = jTruncated(jField(d, "pausedMin")).value_or(0);
     if (auto read = jReal(jField(d, "km"))) s.measuredKm = *read;
     s.rent = Num::readNumberOnly(jField(d, "rent"));
     s.target = Num::readNumberOnly(jField(d, "target"));

@@ -20,7 +20,7 @@ using namespace shop_records_impl;
 
 std::optional<ShopCategory> ShopCategory::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = jWholeNoText(value, "id");
+    const auto id = jTruncated(value, "id");
     if (!id) return std::nullopt;
     ShopCategory c;
     c.id = *id;
@@ -31,20 +31,20 @@ std::optional<ShopCategory> ShopCategory::of(const rt::Json& value) {
 
 std::optional<ShopProduct> ShopProduct::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = jWholeNoText(value, "id");
-    const auto price = jWholeNoText(value, "price");
+    const auto id = jTruncated(value, "id");
+    const auto price = jTruncated(value, "price");
     LocalizedText names = srLocalized(value, "names");
     if (!id || !price || names.isEmpty()) return std::nullopt;
     ShopProduct p;
     p.id = *id;
     p.price = *price;
-    p.available = jWholeNoText(value, "available").value_or(0);
-    p.categoryId = jWholeNoText(value, "categoryId");
-    p.wasPrice = jWholeNoText(value, "wasPrice");
-    p.left = jWholeNoText(value, "left");
-    p.warrantyDays = jWholeNoText(value, "warrantyDays");
-    p.yearFrom = jWholeNoText(value, "yearFrom");
-    p.yearTo = jWholeNoText(value, "yearTo");
+    p.available = jTruncated(value, "available").value_or(0);
+    p.categoryId = jTruncated(value, "categoryId");
+    p.wasPrice = jTruncated(value, "wasPrice");
+    p.left = jTruncated(value, "left");
+    p.warrantyDays = jTruncated(value, "warrantyDays");
+    p.yearFrom = jTruncated(value, "yearFrom");
+    p.yearTo = jTruncated(value, "yearTo");
     p.names = std::move(names);
     p.descriptions = srLocalized(value, "descriptions");
     p.fitNotes = srLocalized(value, "fitNotes");
@@ -88,21 +88,21 @@ std::uint32_t OrderStatus::colorOf(const rt::Json& value) {
 OrderStatus OrderStatus::of(const rt::Json& value) {
     OrderStatus s;
     if (!value.is_object()) return s;
-    s.id = jWholeNoText(value, "id").value_or(0);
+    s.id = jTruncated(value, "id").value_or(0);
     s.names = srLocalized(value, "names");
     if (auto kind = jNonBlank(value, "kind")) s.kind = *kind;
     s.color = colorOf(jField(value, "color"));
-    s.sort = jWholeNoText(value, "sort").value_or(0);
+    s.sort = jTruncated(value, "sort").value_or(0);
     return s;
 }
 
 OrderLine OrderLine::of(const rt::Json& value) {
     OrderLine l;
     l.names = srLocalized(value, "names");
-    l.price = jWholeNoText(value, "price").value_or(0);
-    l.qty = jWholeNoText(value, "qty").value_or(1);
-    l.requestId = jWholeNoText(value, "requestId");
-    l.productId = jWholeNoText(value, "productId");
+    l.price = jTruncated(value, "price").value_or(0);
+    l.qty = jTruncated(value, "qty").value_or(1);
+    l.requestId = jTruncated(value, "requestId");
+    l.productId = jTruncated(value, "productId");
     l.photo = jNonBlank(value, "photo");
     return l;
 }
@@ -124,10 +124,10 @@ std::optional<ShopOrder> ShopOrder::of(const rt::Json& value) {
     o.number = std::move(*number);
     o.status = OrderStatus::of(jField(value, "status"));
     o.mayCancel = jFlag(jField(value, "mayCancel"));
-    o.itemsTotal = jWholeNoText(value, "itemsTotal").value_or(0);
-    o.delivery = jWholeNoText(value, "delivery").value_or(0);
-    o.discount = jWholeNoText(value, "discount").value_or(0);
-    o.total = jWholeNoText(value, "total").value_or(0);
+    o.itemsTotal = jTruncated(value, "itemsTotal").value_or(0);
+    o.delivery = jTruncated(value, "delivery").value_or(0);
+    o.discount = jTruncated(value, "discount").value_or(0);
+    o.total = jTruncated(value, "total").value_or(0);
     o.vehicleName = jNonBlank(value, "vehicleName");
     o.name = jNonBlank(value, "name");
     o.phone = jNonBlank(value, "phone");
@@ -142,20 +142,20 @@ std::optional<ShopOrder> ShopOrder::of(const rt::Json& value) {
 
 std::optional<PartRequest> PartRequest::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto id = jWholeNoText(value, "id");
+    const auto id = jTruncated(value, "id");
     auto what = jNonBlank(value, "what");
     if (!id || !what) return std::nullopt;
     PartRequest r;
     r.id = *id;
     r.what = std::move(*what);
-    r.qty = jWholeNoText(value, "qty").value_or(1);
+    r.qty = jTruncated(value, "qty").value_or(1);
     if (auto status = jNonBlank(value, "status")) r.status = *status;
     r.vehicleName = jNonBlank(value, "vehicleName");
     r.origin = jNonBlank(value, "origin");
     r.answer = jNonBlank(value, "answer");
     r.orderNumber = jNonBlank(value, "orderNumber");
-    r.price = jWholeNoText(value, "price");
-    r.days = jWholeNoText(value, "days");
+    r.price = jTruncated(value, "price");
+    r.days = jTruncated(value, "days");
     r.askedAt = jTime(jField(value, "askedAt"));
     return r;
 }
@@ -164,9 +164,9 @@ bool PartRequest::buyable() const { return status == u"priced" && price.has_valu
 
 std::optional<CartLine> CartLine::of(const rt::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    const auto q = jWholeNoText(value, "q");
-    const auto p = jWholeNoText(value, "p");
-    const auto r = jWholeNoText(value, "r");
+    const auto q = jTruncated(value, "q");
+    const auto p = jTruncated(value, "p");
+    const auto r = jTruncated(value, "r");
     if (!q || (!p && !r)) return std::nullopt;
     CartLine line;
     line.productId = p;
@@ -194,13 +194,13 @@ Shop Shop::of(const rt::Json& value) {
     if (!value.is_object()) return s;
     s.open = jFlag(jField(value, "open"));
     s.requests = jFlag(jField(value, "requests"));
-    s.defaultDelivery = jWholeNoText(value, "defaultDelivery").value_or(0);
-    s.freeOver = jWholeNoText(value, "freeOver").value_or(0);
-    s.minOrder = jWholeNoText(value, "minOrder").value_or(0);
+    s.defaultDelivery = jTruncated(value, "defaultDelivery").value_or(0);
+    s.freeOver = jTruncated(value, "freeOver").value_or(0);
+    s.minOrder = jTruncated(value, "minOrder").value_or(0);
     const rt::Json& delivery = jField(value, "delivery");
     if (delivery.is_object())
         for (auto it = delivery.begin(); it != delivery.end(); ++it)
-            s.delivery[rt::toQString(it.key())] = jWholeNoText(it.value());
+            s.delivery[rt::toQString(it.key())] = jTruncated(it.value());
     s.phone = jNonBlank(value, "phone");
     s.whatsapp = jNonBlank(value, "whatsapp");
     s.notice = srLocalized(value, "notice");

@@ -132,7 +132,7 @@ ProcedureBook::Ptr ProcedureBook::parse(const QByteArray& text, const QString& l
         entry.sources = strings(need(e, "sources"));
         const rt::Json& years = need(e, "years");
         if (!years.is_array() || years.size() < 2) throw std::runtime_error("type error: years");
-        const std::optional<qint64> from = jWholeNoText(years.at(0)), to = jWholeNoText(years.at(1));
+        const std::optional<qint64> from = jTruncated(years.at(0)), to = jTruncated(years.at(1));
         if (!from || !to) throw std::runtime_error("type error: years");
         entry.yearFrom = *from;
         entry.yearTo = *to;

@@ -18,12 +18,12 @@ Garage Garage::of(const rt::Json& value) {
 }
 
 ShopCar ShopCar::of(const rt::Json& o) {
-    return {jWholeNoText(o, "id").value_or(0), jWholeNoText(o, "jobs").value_or(0), jNonEmptyOr(o, "name"), jNonEmpty(o, "plate"),
+    return {jTruncated(o, "id").value_or(0), jTruncated(o, "jobs").value_or(0), jNonEmptyOr(o, "name"), jNonEmpty(o, "plate"),
             jNonEmpty(o, "vehicleId")};
 }
 
 ShopLink ShopLink::of(const rt::Json& o) {
-    return {jWholeNoText(o, "id").value_or(0), Garage::of(jField(o, "shop")), jFlag(o, "faults"), jFlag(o, "records"),
+    return {jTruncated(o, "id").value_or(0), Garage::of(jField(o, "shop")), jFlag(o, "faults"), jFlag(o, "records"),
             jRecords<ShopCar>(o, "cars", ShopCar::of)};
 }
 
@@ -32,7 +32,7 @@ MyShops MyShops::of(const rt::Json& o) {
     s.personNo = jNonEmptyOr(o, "personNo");
     s.phone = jNonEmpty(o, "phone");
     s.shareRepairs = jFlagDefaultTrue(jField(o, "shareRepairs"));
-    s.unread = jWholeNoText(o, "unread").value_or(0);
+    s.unread = jTruncated(o, "unread").value_or(0);
     s.shops = jRecords<ShopLink>(o, "shops", ShopLink::of);
     s.looks = jRecords<ShopLook>(o, "looks", [](const rt::Json& e) {
         return ShopLook{jNonEmptyOr(e, "shop"), readTime(jField(e, "at"))};
@@ -58,7 +58,7 @@ ShopRepair ShopRepair::of(const rt::Json& o) {
     r.plate = jNonEmpty(o, "plate");
     r.vehicleId = jNonEmpty(o, "vehicleId");
     r.url = jNonEmpty(o, "url");
-    r.km = jWholeNoText(o, "km");
+    r.km = jTruncated(o, "km");
     r.total = Num::readNumberOnly(jField(o, "total"));
     r.asked = jFlag(o, "asked");
     return r;
@@ -66,7 +66,7 @@ ShopRepair ShopRepair::of(const rt::Json& o) {
 
 CaseOffer CaseOffer::of(const rt::Json& o) {
     CaseOffer c;
-    c.id = jWholeNoText(o, "id").value_or(0);
+    c.id = jTruncated(o, "id").value_or(0);
     c.low = Num::readNumberOnly(jField(o, "low")).value_or(Num());
     c.high = Num::readNumberOnly(jField(o, "high")).value_or(Num());
     c.currency = jNonEmptyOr(o, "currency", QStringLiteral("IQD"));
@@ -86,7 +86,7 @@ CaseOffer CaseOffer::of(const rt::Json& o) {
 
 ShopCase ShopCase::of(const rt::Json& o) {
     ShopCase c;
-    c.id = jWholeNoText(o, "id").value_or(0);
+    c.id = jTruncated(o, "id").value_or(0);
     c.kind = jNonEmptyOr(o, "kind", QStringLiteral("ask"));
     c.status = jNonEmptyOr(o, "status", QStringLiteral("new"));
     c.title = jNonEmptyOr(o, "title");
@@ -98,15 +98,15 @@ ShopCase ShopCase::of(const rt::Json& o) {
         } else {
             c.carYears = jNonEmpty(car, "years");
         }
-        c.carKm = jWholeNoText(car, "km");
+        c.carKm = jTruncated(car, "km");
     }
     c.name = jNonEmpty(o, "name");
     c.phone = jNonEmpty(o, "phone");
     c.bill = jNonEmpty(o, "bill");
     c.billUrl = jNonEmpty(o, "billUrl");
     c.variantId = jNonEmpty(o, "variantId");
-    c.contactId = jWholeNoText(o, "contactId");
-    c.docId = jWholeNoText(o, "docId");
+    c.contactId = jTruncated(o, "contactId");
+    c.docId = jTruncated(o, "docId");
     c.codes = jRecords<CaseCode>(o, "codes", [](const rt::Json& e) {
         return CaseCode{jNonEmptyOr(e, "code"), jFlag(e, "cleared"), jNonEmpty(e, "title"),
                         jNonEmpty(e, "urgency")};
@@ -118,7 +118,7 @@ ShopCase ShopCase::of(const rt::Json& o) {
     c.bookedAt = readTime(jField(o, "bookedAt"));
     if (const rt::Json& shop = jField(o, "shop"); shop.is_object()) c.shop = Garage::of(shop);
     c.messages = jRecords<CaseMessage>(o, "messages", [](const rt::Json& e) {
-        return CaseMessage{jWholeNoText(e, "id").value_or(0), jNonEmptyOr(e, "from", QStringLiteral("note")), jFlag(e, "mine"),
+        return CaseMessage{jTruncated(e, "id").value_or(0), jNonEmptyOr(e, "from", QStringLiteral("note")), jFlag(e, "mine"),
                            jNonEmptyOr(e, "text"), readTime(jField(e, "at"))};
     });
     c.offers = jRecords<CaseOffer>(o, "offers", CaseOffer::of);
@@ -128,13 +128,13 @@ ShopCase ShopCase::of(const rt::Json& o) {
 PlaceHome PlaceHome::of(const rt::Json& o) {
     PlaceHome h;
     if (const rt::Json& counts = jField(o, "counts"); counts.is_object()) {
-        h.asks = jWholeNoText(counts, "asks").value_or(0);
-        h.inShop = jWholeNoText(counts, "inShop").value_or(0);
-        h.ready = jWholeNoText(counts, "ready").value_or(0);
-        h.late = jWholeNoText(counts, "late").value_or(0);
+        h.asks = jTruncated(counts, "asks").value_or(0);
+        h.inShop = jTruncated(counts, "inShop").value_or(0);
+        h.ready = jTruncated(counts, "ready").value_or(0);
+        h.late = jTruncated(counts, "late").value_or(0);
     }
     h.today = jRecords<DayTakings>(o, "today", [](const rt::Json& e) {
-        return DayTakings{jNonEmptyOr(e, "currency", QStringLiteral("IQD")), jWholeNoText(e, "n").value_or(0),
+        return DayTakings{jNonEmptyOr(e, "currency", QStringLiteral("IQD")), jTruncated(e, "n").value_or(0),
                           Num::readNumberOnly(jField(e, "total")).value_or(Num())};
     });
     h.booked = jRecords<ShopCase>(o, "booked", ShopCase::of);
@@ -153,8 +153,8 @@ PastRepair PastRepair::of(const rt::Json& o) {
     r.complaint = jNonEmpty(o, "complaint");
     r.found = jNonEmpty(o, "found");
     r.warrantyUntil = jNonEmpty(o, "warrantyUntil");
-    r.km = jWholeNoText(o, "km");
-    r.docId = jWholeNoText(o, "docId");
+    r.km = jTruncated(o, "km");
+    r.docId = jTruncated(o, "docId");
     r.work = jRecords<RepairWork>(o, "work", [](const rt::Json& e) {
         return RepairWork{jNonEmptyOr(e, "name"), Num::readNumberOnly(jField(e, "qty")).value_or(Num(1))};
     });
@@ -163,13 +163,13 @@ PastRepair PastRepair::of(const rt::Json& o) {
 
 PlacePerson PlacePerson::of(const rt::Json& o) {
     PlacePerson p;
-    p.id = jWholeNoText(o, "id").value_or(0);
+    p.id = jTruncated(o, "id").value_or(0);
     p.name = jNonEmptyOr(o, "name");
     p.phone = jNonEmpty(o, "phone");
     p.linked = jFlag(o, "linked");
     p.shares = jFlagDefaultTrue(jField(o, "shares"));
     p.cars = jRecords<PersonCar>(o, "cars", [](const rt::Json& e) {
-        return PersonCar{jWholeNoText(e, "id").value_or(0), jFlag(e, "linked"), jNonEmptyOr(e, "name")};
+        return PersonCar{jTruncated(e, "id").value_or(0), jFlag(e, "linked"), jNonEmptyOr(e, "name")};
     });
     p.rows = jRecords<PastRepair>(o, "rows", PastRepair::of);
     p.cases = jRecords<ShopCase>(o, "cases", ShopCase::of);
@@ -177,12 +177,12 @@ PlacePerson PlacePerson::of(const rt::Json& o) {
 }
 
 PlaceAsk PlaceAsk::of(const rt::Json& o) {
-    return {jWholeNoText(o, "id").value_or(0), jNonEmptyOr(o, "card"), jNonEmpty(o, "name"), jNonEmpty(o, "phone")};
+    return {jTruncated(o, "id").value_or(0), jNonEmptyOr(o, "card"), jNonEmpty(o, "name"), jNonEmpty(o, "phone")};
 }
 
 PlaceJob PlaceJob::of(const rt::Json& o) {
     PlaceJob j;
-    j.id = jWholeNoText(o, "id").value_or(0);
+    j.id = jTruncated(o, "id").value_or(0);
     j.no = jNonEmptyOr(o, "no");
     j.status = jNonEmptyOr(o, "status");
     j.name = jNonEmpty(o, "name");
@@ -192,7 +192,7 @@ PlaceJob PlaceJob::of(const rt::Json& o) {
     j.found = jNonEmpty(o, "found");
     j.technician = jNonEmpty(o, "technician");
     j.currency = jNonEmpty(o, "currency");
-    j.km = jWholeNoText(o, "km");
+    j.km = jTruncated(o, "km");
     j.total = Num::readNumberOnly(jField(o, "total"));
     j.late = jFlag(o, "late");
     j.mine = jFlag(o, "mine");

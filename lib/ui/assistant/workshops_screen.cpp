@@ -167,7 +167,7 @@ private:
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
-        const qint64 id = jWholeNoText(jField(r, "id")).value_or(0);
+        const qint64 id = jTruncated(jField(r, "id")).value_or(0);
         const QString rid = QString::number(id);
         const QString status = jTextForm(r, "status");
         const bool open = status == u"open";
@@ -183,7 +183,7 @@ private:
         if (quoteList.empty() && open) col.push_back(tk::Text(l.wsWaiting(), {.style = small, .key = QStringLiteral("ws-waiting-") + rid}));
         for (const rt::Json* qp : quoteList) {
             const rt::Json& q = *qp;
-            const qint64 qid = jWholeNoText(jField(q, "id")).value_or(0);
+            const qint64 qid = jTruncated(jField(q, "id")).value_or(0);
             const QString currency = jTextForm(q, "currency");
             const rt::Json& shop = jField(q, "workshop");
             const QString shopName = jStr(shop, "name").value_or(noValueText());

@@ -337,8 +337,8 @@ mer::CarEntry entryOf(const char* kind, const char* data) {
 TEST(CarlogPure, BookEntryReadersAndWriters) {
     EXPECT_FALSE(mer::jNonBlank(rt::Json("   ")));
     EXPECT_EQ(mer::jNonBlank(rt::Json(" a ")), u" a "_s);
-    EXPECT_EQ(mer::jWholeNoText(rt::Json(12.9)), 12);
-    EXPECT_FALSE(mer::jWholeNoText(rt::Json("12")));
+    EXPECT_EQ(mer::jTruncated(rt::Json(12.9)), 12);
+    EXPECT_FALSE(mer::jTruncated(rt::Json("12")));
     EXPECT_EQ(rt::dumpJson(mer::bookClean(rt::parseJson(R"({"a":null,"b":"","c":0})"))), R"({"b":"","c":0})");
     EXPECT_EQ(rt::dumpJson(mer::ledgerClean(rt::parseJson(R"({"note":"","brand":null,"c":0,"d":false})"))),
               R"({"c":0,"d":false})");

@@ -12,19 +12,19 @@ namespace {
 
 rt::Json js(const char* text) { return rt::Json::parse(text); }
 
-// The link records read texts with jNonEmpty and whole numbers with jWholeNoText.
+// The link records read texts with jNonEmpty and whole numbers with jTruncated.
 TEST(Lenient, TextWholeAndTime) {
     EXPECT_EQ(jNonEmpty(js(R"("")")), std::nullopt);
     EXPECT_EQ(jNonEmpty(js(R"(" ")")), QString(" "));
     for (const char* other : {"0", "true", "[]", "{}", "null"}) EXPECT_EQ(jNonEmpty(js(other)), std::nullopt) << other;
 
-    EXPECT_EQ(jWholeNoText(js("7.9")), 7);
-    EXPECT_EQ(jWholeNoText(js("-7.9")), -7);
-    EXPECT_EQ(jWholeNoText(js("3.0")), 3);
-    EXPECT_EQ(jWholeNoText(js("12")), 12);
-    EXPECT_EQ(jWholeNoText(js(R"("7")")), std::nullopt);
-    EXPECT_EQ(jWholeNoText(js("true")), std::nullopt);
-    EXPECT_EQ(jWholeNoText(js("null")), std::nullopt);
+    EXPECT_EQ(jTruncated(js("7.9")), 7);
+    EXPECT_EQ(jTruncated(js("-7.9")), -7);
+    EXPECT_EQ(jTruncated(js("3.0")), 3);
+    EXPECT_EQ(jTruncated(js("12")), 12);
+    EXPECT_EQ(jTruncated(js(R"("7")")), std::nullopt);
+    EXPECT_EQ(jTruncated(js("true")), std::nullopt);
+    EXPECT_EQ(jTruncated(js("null")), std::nullopt);
 
     const auto z = readTime(js(R"("2024-03-05T10:00:00Z")"));
     ASSERT_TRUE(z);

@@ -66,7 +66,7 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         if (bytes) EXPECT_EQ(bytes->data(), v.get_ref<const std::string&>().data());
         EXPECT_EQ(mer::jNum(v), r.num);
         EXPECT_EQ(mer::jInt(v), r.whole);
-        EXPECT_EQ(mer::jWholeNoText(v), r.wholeNoText);
+        EXPECT_EQ(mer::jTruncated(v), r.wholeNoText);
         EXPECT_EQ(mer::jRounded(v), r.rounded);
         EXPECT_FALSE(mer::jFlag(v) && r.json != std::string("true"));
         EXPECT_EQ(v, before);  // readers never change their input
@@ -80,7 +80,7 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         EXPECT_EQ(mer::jNum(obj, "k"), r.num);
         EXPECT_EQ(mer::jReal(obj, "k"), mer::jReal(v));
         EXPECT_EQ(mer::jInt(obj, "k"), r.whole);
-        EXPECT_EQ(mer::jWholeNoText(obj, "k"), r.wholeNoText);
+        EXPECT_EQ(mer::jTruncated(obj, "k"), r.wholeNoText);
         EXPECT_EQ(mer::jFlag(obj, "k"), mer::jFlag(v));
         EXPECT_EQ(mer::jTime(obj, "k"), mer::jTime(v));
     }
@@ -92,11 +92,11 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         EXPECT_EQ(mer::jNonEmptyOr(obj, "k", "fallback"), "fallback");
         EXPECT_EQ(mer::jNum(obj, "k"), std::nullopt);
         EXPECT_EQ(mer::jReal(obj, "k"), std::nullopt);
-        EXPECT_EQ(mer::jWholeNoText(obj, "k"), std::nullopt);
+        EXPECT_EQ(mer::jTruncated(obj, "k"), std::nullopt);
         EXPECT_FALSE(mer::jFlag(obj, "k"));
     }
-    EXPECT_EQ(mer::jWholeNoText<int>(j(R"({"k":2147483648})"), "k"), std::nullopt);
-    EXPECT_EQ(mer::jWholeNoText<int>(j(R"({"k":-7.9})"), "k"), -7);
+    EXPECT_EQ(mer::jTruncated<int>(j(R"({"k":2147483648})"), "k"), std::nullopt);
+    EXPECT_EQ(mer::jTruncated<int>(j(R"({"k":-7.9})"), "k"), -7);
     const auto nan = mer::jNum(j("\"NaN\""));
     ASSERT_TRUE(nan.has_value());
     EXPECT_TRUE(std::isnan(*nan));
@@ -160,9 +160,9 @@ TEST(JsonRead, CheckedIntegersAreAbsentOutOfRange) {
         // The named rules are the same conversion.
         EXPECT_EQ(mer::jExactInt<int>(c.v), c.exact && c.int32 ? c.int32 : std::nullopt);
         if (c.v.is_string()) continue;
-        EXPECT_EQ(mer::jWholeNoText(c.v), c.truncated);
+        EXPECT_EQ(mer::jTruncated(c.v), c.truncated);
         EXPECT_EQ(mer::jInt(c.v), c.truncated);
-        EXPECT_EQ(mer::jWholeNoText<int>(c.v), c.int32);
+        EXPECT_EQ(mer::jTruncated<int>(c.v), c.int32);
         EXPECT_EQ(mer::jInt<int>(c.v), c.int32);
     }
     // Small types and unsigned ones check their own ends.

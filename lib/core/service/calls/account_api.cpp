@@ -86,7 +86,7 @@ rt::Task<qint64> AccountApi::authForgot(QString email) const {
     if (minutes.is_null()) co_return 15;
     if (!minutes.is_number()) throw FormatError("\"minutes\" is not a number");
     // A number no count of minutes can hold reads as absent, as null does.
-    co_return jWholeNoText(minutes).value_or(15);
+    co_return jTruncated(minutes).value_or(15);
 }
 
 rt::Task<AuthResult> AccountApi::authReset(QString email, QString code, QString password, bool signOutOthers) const {
