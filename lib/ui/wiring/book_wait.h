@@ -47,6 +47,7 @@ struct BookWait {
 
     template <typename S>
     static rt::Task<void> load(QString language, rt::LiveToken alive, S* state, BookWait* self) {
+        co_await rt::ownedBy(std::move(alive));
         typename Book::Ptr loaded;
         bool bad = false;
         try {
@@ -54,7 +55,7 @@ struct BookWait {
         } catch (const std::exception&) {
             bad = true;
         }
-        if (!alive || self->lang != language) co_return;
+        if (self->lang != language) co_return;
         state->setState([&] {
             self->book = loaded;
             self->failed = bad;

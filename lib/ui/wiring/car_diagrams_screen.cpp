@@ -43,7 +43,7 @@ public:
             loading_ = true;
             failure_ = nullptr;
         });
-        run(fetch(app, token()));
+        run(fetch(app));
     }
 
     rt::Task<void> refresh() {
@@ -51,7 +51,7 @@ public:
         co_return;
     }
 
-    rt::Task<void> fetch(WiringFacade* app, rt::LiveToken alive) {
+    rt::Task<void> fetch(WiringFacade* app) {
         const auto& a = widget().args;
         std::exception_ptr failure;
         std::optional<CarDiagrams> answer;
@@ -62,7 +62,6 @@ public:
         } catch (const NetworkException&) {
             failure = std::current_exception();
         }
-        if (!alive) co_return;
         setState([&] {
             if (answer) {
                 diagrams_ = answer->diagrams;
@@ -205,11 +204,11 @@ class ViewerState : public tk::State<CarDiagramViewer> {
 public:
     void initState() override {
         addPostFrameCallback([this] {
-            if (auto* app = AppScope::maybeRead<AppBasics>(context())) run(download(app, token()));
+            if (auto* app = AppScope::maybeRead<AppBasics>(context())) run(download(app));
         });
     }
 
-    rt::Task<void> download(AppBasics* app, rt::LiveToken alive) {
+    rt::Task<void> download(AppBasics* app) {
         std::optional<QByteArray> bytes;
         std::exception_ptr failure;
         try {
@@ -217,7 +216,6 @@ public:
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        if (!alive) co_return;
         setState([&] {
             bytes_ = bytes;
             failure_ = failure;
@@ -260,8 +258,7 @@ public:
     }
 
     static rt::Task<void> print(std::shared_ptr<tk::PrintService> printing, QByteArray pdf, QString title) {
-        auto done = printing->printPdf(std::move(pdf), std::move(title));
-        co_await std::move(done);
+        co_await printing->printPdf(std::move(pdf), std::move(title));
     }
 
 private:

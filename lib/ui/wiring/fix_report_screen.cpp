@@ -146,10 +146,8 @@ private:
     }
 
     rt::Task<void> pick(tk::PictureSource source) {
-        const rt::LiveToken alive = token();
-        auto picking = pickPhoto(context(), source);
-        std::optional<QByteArray> bytes = co_await std::move(picking);
-        if (!alive || !mounted() || !bytes) co_return;
+        std::optional<QByteArray> bytes = co_await pickPhoto(context(), source);
+        if (!bytes) co_return;
         setState([&] { photo_ = std::move(bytes); });
     }
 
@@ -192,8 +190,7 @@ std::unique_ptr<tk::StateBase> WiringFixScreen::createState() const { return std
 
 rt::Task<std::optional<bool>> WiringFixScreen::open(tk::BuildContext& context, Args args) {
     tk::RoutePtr route = tk::pageRoute<bool>(std::make_shared<WiringFixScreen>(std::move(args)), QStringLiteral("WiringFixScreen"));
-    auto shown = tk::Navigator::push<bool>(context, std::move(route));
-    co_return co_await std::move(shown);
+    co_return co_await tk::Navigator::push<bool>(context, std::move(route));
 }
 
 bool wiringMayFix(ShopFacade& app) { return wiring::wiringMayFix(app.user(), app.atShop(), app.place()); }

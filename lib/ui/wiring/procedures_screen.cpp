@@ -316,18 +316,16 @@ public:
         for (const Vehicle& v : app.vehicles())
             if (const Variant* variant = (v.variantId ? bundle->variant(*v.variantId) : nullptr))
                 garage.push_back({ProcedureCar::of(*bundle, *variant), vehicleTitleIn(lang, l, *bundle, v)});
-        rt::LiveToken alive = token();
         const wiring::WiringChoices choices = app.wiringChoices();
         auto sheet = tk::showModalBottomSheet<ProcedureCarRecord>(
             context(), [garage, bundle, lang](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<CarSheet>(garage, bundle, lang); },
             {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("pr-car-sheet")});
         const std::optional<ProcedureCarRecord> picked = co_await std::move(sheet);
-        if (!alive || !picked) co_return;
+        if (!picked) co_return;
         if (picked->car.model) {
             std::optional<qint64> year;
             if (picked->car.yearFrom) year = *picked->car.yearFrom;
             co_await choices.keepProcedureCar(*picked->car.model, year);
-            if (!alive) co_return;
         }
         setState([&] { chosen_ = picked; });
     }
