@@ -27,6 +27,7 @@
 // MER_DESK_REPLAY_KILLS the number of kills of the lines run.
 #include "bench/thread_cpu.h"
 #include "lib/core/desk/offline/offline.h"
+#include "tests/core/desk/desk_send.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -323,13 +324,13 @@ QString storedQueue(int count, int firstTag) {
     qint64 temp = -1000;
     qint64 job = 0;
     for (int i = 0; i < count; ++i) {
-        mer::DeskOut w;
+        mer::DeskQueuedWrite w;
         w.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         w.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
         w.method = QStringLiteral("POST");
         w.path = pathOf(i, job);
         w.body = sentBody(i, firstTag + i);
-        w.kind = mer::deskRoute(u"POST", w.path)->kind();
+        w.kind = desktest::typedCall("POST", w.path).kind;
         w.at = kQueuedAt;
         w.offline = true;
         if (makesRecord(i)) w.temp = --temp;
@@ -359,14 +360,14 @@ public:
         count(entries);
         return inner_.setAll(std::move(entries));
     }
-    rt::Task<void> setAllAside(mer::KvEntries entries) override {
+    rt::Task<void> setAllInBackground(mer::KvEntries entries) override {
         count(entries);
-        return inner_.setAllAside(std::move(entries));
+        return inner_.setAllInBackground(std::move(entries));
     }
-    rt::Task<void> removeAllAside(QStringList keys) override {
+    rt::Task<void> removeAllInBackground(QStringList keys) override {
         for (const QString& k : keys) written += k.size();
         ++transactions;
-        return inner_.removeAllAside(std::move(keys));
+        return inner_.removeAllInBackground(std::move(keys));
     }
     void count(const mer::KvEntries& entries) {
         for (const auto& [k, v] : entries) written += k.size() + v.size();
@@ -441,7 +442,7 @@ struct DeskRig {
     // One write queued offline, as the user makes it.
     void queueOne(const QString& path, rt::Json body) {
         try {
-            rt::waitFor(desk->call("POST", path, std::move(body), std::nullopt));
+            rt::waitFor(desktest::send(*desk, "POST", path, std::move(body), std::nullopt));
         } catch (const mer::NetworkException&) {
         }
     }

@@ -6,6 +6,7 @@
 #include "lib/core/desk/jobs.h"
 #include "lib/core/desk/live.h"
 #include "lib/core/desk/offline/offline.h"
+#include "tests/core/desk/desk_send.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -76,7 +77,7 @@ struct Desk {
                    std::optional<std::chrono::milliseconds>) { return answer(); },
             [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("user-1"); });
         // One read while connected fills the cache; then the service goes away.
-        rt::waitFor(desk->call("GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
+        rt::waitFor(desktest::send(*desk, "GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
         down = true;
     }
 };
@@ -85,7 +86,7 @@ void BM_OpenJobFromDeskCache(benchmark::State& state) {
     Desk d;
     const std::string live = rt::dumpJson(liveCard());
     for (auto _ : state) {
-        const rt::Json answer = rt::waitFor(d.desk->call("GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
+        const rt::Json answer = rt::waitFor(d.desktest::send(*desk, "GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
         mer::DeskJob job = mer::DeskJob::of(answer);
         mer::LiveCard card = mer::LiveCard::of(rt::parseJson(std::string_view(live)));
         benchmark::DoNotOptimize(job);

@@ -62,7 +62,7 @@ MarketApi AppController::market() { return MarketApi(*api_); }
 rt::Task<void> AppController::sendWiringFix(wiring::WiringCar car, QString note, QString part,
                                             std::optional<QByteArray> photo, std::optional<qint64> yearFrom,
                                             std::optional<qint64> yearTo, std::optional<QString> zone) {
-    auto s = wiring::sendWiringFix(*api_, authedRun(), atShop(), std::move(car), std::move(note), std::move(part),
+    auto s = wiring::sendWiringFix(*api_, *desk_, authedRun(), atShop(), std::move(car), std::move(note), std::move(part),
                                    std::move(photo), yearFrom, yearTo, std::move(zone));
     co_await std::move(s);
 }
@@ -95,15 +95,15 @@ rt::Task<rt::Json> AppController::repairsAnswer() {
 
 // ---- the workshop desk ----
 
-Office AppController::office() { return Office(*api_, authedRun()); }
+Office AppController::office() { return Office(*api_, *desk_, authedRun()); }
 
-Stock AppController::stock() { return Stock(*api_, authedRun()); }
+Stock AppController::stock() { return Stock(*api_, *desk_, authedRun()); }
 
-DeskJobsCalls AppController::deskJobs() { return DeskJobsCalls(*api_, authedRun()); }
+DeskJobsCalls AppController::deskJobs() { return DeskJobsCalls(*api_, *desk_, authedRun()); }
 
-ScanMail AppController::scanMail() { return ScanMail(*api_, authedRun()); }
+ScanMail AppController::scanMail() { return ScanMail(*api_, *desk_, authedRun()); }
 
-JobScansApi AppController::jobScans() { return JobScansApi(*api_, authedRun()); }
+JobScansApi AppController::jobScans() { return JobScansApi(*api_, *desk_, authedRun()); }
 
 std::optional<rt::Json> AppController::deskIndex(const QString& name) {
     const std::optional<QString> key = desk_->keyOf(name);

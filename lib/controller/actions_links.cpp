@@ -2,6 +2,7 @@
 // workshops' bills, and repair cases (owner side under /me/cases, workshop
 // side under /shop/cases). Online only: every failure reaches the screen.
 #include "lib/controller/app_controller.h"
+#include "lib/core/desk/offline/offline.h"
 #include "lib/core/base/json_read.h"
 
 #include "runtime/json.h"
@@ -41,6 +42,13 @@ rt::Task<rt::Json> AppController::signedCall(QByteArray method, QString path, st
     co_return co_await std::move(t);
 }
 
+rt::Task<rt::Json> AppController::shopCall(DeskCall call, std::optional<ApiQuery> query) {
+    ApiClient* api = api_.get();
+    DeskSync* desk = desk_.get();
+    auto request = [api, desk, call, query] { return deskSend(*api, *desk, RunContext{}, call, query); };
+    co_return co_await authed<rt::Json>(std::move(request));
+}
+
 rt::Task<MyShops> AppController::keepShops(rt::Json answer, std::optional<QString> userId) {
     MyShops shops = MyShops::of(answer);
     if (linkUserIdOf(user()) == userId) {
@@ -74,20 +82,23 @@ rt::Task<std::vector<ShopRepair>> AppController::shopRepairs() {
 rt::Task<std::vector<ShopCase>> AppController::shopCases(bool shopSide, bool all) {
     std::optional<ApiQuery> query;
     if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
-    auto call = signedCall("GET", linkCasesRoot(shopSide), std::nullopt, std::move(query));
+    auto call = shopSide ? shopCall({.method = "GET", .path = linkCasesRoot(true)}, std::move(query))
+                         : signedCall("GET", linkCasesRoot(false), std::nullopt, std::move(query));
     const rt::Json answer = co_await std::move(call);
     co_return jList(jField(answer, "data"), [](const rt::Json& item) { return ShopCase::of(item); });
 }
 
 rt::Task<ShopCase> AppController::shopCase(qint64 caseId, bool shopSide) {
-    auto call = signedCall("GET", linkCasesRoot(shopSide) + u'/' + pathSegment(caseId));
+    const QString path = linkCasesRoot(shopSide) + u'/' + pathSegment(caseId);
+    auto call = shopSide ? shopCall({.method = "GET", .path = path}) : signedCall("GET", path);
     const rt::Json answer = co_await std::move(call);
     co_return ShopCase::of(answer);
 }
 
 rt::Task<ShopCase> AppController::caseDo(qint64 caseId, QString action, rt::Json body, bool shopSide) {
     const QString path = linkCasesRoot(shopSide) + u'/' + pathSegment(caseId) + caseActionPath(action);
-    auto call = signedCall("POST", path, std::move(body));
+    auto call = shopSide ? shopCall({.method = "POST", .path = path, .body = std::move(body)})
+                         : signedCall("POST", path, std::move(body));
     const rt::Json answer = co_await std::move(call);
     co_return ShopCase::of(answer);
 }

@@ -1,10 +1,12 @@
 // The workshop app's calls: home, jobs, part asks, customers, the history
 // search, invitations, the application for a workshop account and the link
-// into the web desk. Paths under /shop go through the desk's offline layer
-// while the user has an open workshop; /me paths go to the service.
+// into the web desk. The calls under /shop are handed to the desk's offline
+// layer (which sends them on while no workshop is open); /me paths go to the
+// service.
 #include "lib/controller/app_controller.h"
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 
 #include "runtime/json.h"
 
@@ -24,7 +26,7 @@ ApiQuery shopSearchQuery(const QString& text) { return ApiQuery{{QStringLiteral(
 }  // namespace
 
 rt::Task<PlaceHome> AppController::placeHome() {
-    auto call = signedCall("GET", QStringLiteral("/shop"));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop")});
     const rt::Json answer = co_await std::move(call);
     co_return PlaceHome::of(answer);
 }
@@ -32,61 +34,64 @@ rt::Task<PlaceHome> AppController::placeHome() {
 rt::Task<std::vector<PlaceJob>> AppController::placeJobs(bool all) {
     std::optional<ApiQuery> query;
     if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
-    auto call = signedCall("GET", QStringLiteral("/shop/jobs"), std::nullopt, std::move(query));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/jobs")}, std::move(query));
     const rt::Json answer = co_await std::move(call);
     co_return shopRecordsOf<PlaceJob>(answer);
 }
 
 rt::Task<PlaceJob> AppController::moveJob(qint64 jobId, QString to) {
     rt::Json body = {{"to", rt::toUtf8(to)}};
-    auto call = signedCall("POST", QStringLiteral("/shop/jobs/") + pathSegment(jobId) + QStringLiteral("/status"),
-                           std::move(body));
+    DeskCall status{.kind = desk_kind::jobStatus.toString(),
+                    .method = "POST",
+                    .path = QStringLiteral("/shop/jobs/") + pathSegment(jobId) + QStringLiteral("/status"),
+                    .body = std::move(body)};
+    auto call = shopCall(std::move(status));
     const rt::Json answer = co_await std::move(call);
     co_return PlaceJob::of(answer);
 }
 
 rt::Task<std::vector<PlaceAsk>> AppController::placeAsks() {
-    auto call = signedCall("GET", QStringLiteral("/shop/asks"));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/asks")});
     const rt::Json answer = co_await std::move(call);
     co_return shopRecordsOf<PlaceAsk>(answer);
 }
 
 rt::Task<std::vector<PlaceAsk>> AppController::answerAsk(qint64 askId, bool yes) {
     rt::Json body = {{"yes", yes}};
-    auto call = signedCall("POST", QStringLiteral("/shop/asks/") + pathSegment(askId), std::move(body));
+    auto call = shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/asks/") + pathSegment(askId), .body = std::move(body)});
     const rt::Json answer = co_await std::move(call);
     co_return shopRecordsOf<PlaceAsk>(answer);
 }
 
 rt::Task<std::vector<PlacePerson>> AppController::placePeople(QString search) {
-    auto call = signedCall("GET", QStringLiteral("/shop/people"), std::nullopt, shopSearchQuery(search));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/people")}, shopSearchQuery(search));
     auto read = readAside<std::vector<PlacePerson>>(co_await std::move(call),
                                                     [](const rt::Json& answer) { return shopRecordsOf<PlacePerson>(answer); });
     co_return co_await std::move(read);
 }
 
 rt::Task<PlacePerson> AppController::placePerson(qint64 personId) {
-    auto call = signedCall("GET", QStringLiteral("/shop/people/") + pathSegment(personId));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/people/") + pathSegment(personId)});
     const rt::Json answer = co_await std::move(call);
     co_return PlacePerson::of(answer);
 }
 
 rt::Task<PlacePerson> AppController::addPlacePerson(rt::Json person) {
-    auto call = signedCall("POST", QStringLiteral("/shop/people"), std::move(person));
+    auto call = shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/people"), .body = std::move(person)});
     const rt::Json answer = co_await std::move(call);
     co_return PlacePerson::of(answer);
 }
 
 rt::Task<AppController::PersonInvite> AppController::invitePerson(qint64 personId) {
     auto call =
-        signedCall("POST", QStringLiteral("/shop/people/") + pathSegment(personId) + QStringLiteral("/invite"));
+        shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/people/") + pathSegment(personId) + QStringLiteral("/invite")});
     const rt::Json answer = co_await std::move(call);
     co_return PersonInvite{jText(answer, "text").value_or(QString()), jText(answer, "url").value_or(QString()),
                            jText(answer, "whatsapp")};
 }
 
 rt::Task<std::optional<std::vector<PastRepair>>> AppController::pastRepairs(QString search) {
-    auto call = signedCall("GET", QStringLiteral("/shop/history"), std::nullopt, shopSearchQuery(search));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/history")}, shopSearchQuery(search));
     const rt::Json answer = co_await std::move(call);
     const auto what = answer.find("what");
     if (what == answer.end() || what->is_null()) co_return std::nullopt;

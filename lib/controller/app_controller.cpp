@@ -100,7 +100,6 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
             return p ? std::optional<qint64>(p->id) : std::nullopt;
         },
         *d_.clock, [this] { return user() ? user()->id : QString(); });
-    api_->attachDesk(desk_.get());
 
     dashcam_ = std::make_unique<DashCam>(*d_.kv, *d_.client, *d_.clock, d_.cameraReach,
                                          [this, alive = live_.token()] { return alive ? dashCarName() : QString(); });
@@ -280,7 +279,7 @@ rt::Task<void> AppController::init() {
     // the start: on a first start this write creates the store on disk, which
     // waits on the disk several times, so it is committed aside.
     if (kv.getString(key("state.serverUrl")) != serverUrl_)
-        rt::spawn(kv.setAllAside({{key("state.serverUrl"), serverUrl_}}));
+        rt::spawn(kv.setAllInBackground({{key("state.serverUrl"), serverUrl_}}));
     simEnabled_ = flagOf(kv, "state.simEnabled");
 
     // The device identity, the token and the user.

@@ -41,6 +41,7 @@
 #include "lib/core/records/vehicle_facts.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/authed_run.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/workshop/shop_bill.h"
 #include "lib/core/workshop/shop_links.h"
 #include "runtime/clock.h"
@@ -649,6 +650,9 @@ private:
     Vehicle needVehicle() const;
     rt::Task<rt::Json> signedCall(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                                   std::optional<ApiQuery> query = std::nullopt);
+    // A call of the workshop desk (a path under "/shop"), handed to the
+    // desk's offline layer, signed.
+    rt::Task<rt::Json> shopCall(DeskCall call, std::optional<ApiQuery> query = std::nullopt);
     rt::Task<MyShops> keepShops(rt::Json answer, std::optional<QString> userId);
     // The steps of readCodes on the reading's open link.
     rt::Task<void> codeSteps(std::shared_ptr<obd::Reading<CodeEars>> reading, bool record);

@@ -72,7 +72,7 @@ rt::Task<void> Session::load() {
 rt::Task<void> Session::keepIdentity(QString id, QString secret) {
     const rt::LiveToken alive = live_.token();
     // Aside: the start goes on while the disk takes it.
-    auto w1 = kv_.setAllAside({{QString::fromLatin1(kDeviceIdKey), id}});
+    auto w1 = kv_.setAllInBackground({{QString::fromLatin1(kDeviceIdKey), id}});
     co_await std::move(w1);
     if (!alive) co_return;
     auto w2 = secrets_.write(QString::fromLatin1(kSecretDevice), secret);

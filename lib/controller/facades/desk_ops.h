@@ -21,7 +21,7 @@ public:
     ListenerId addListener(std::function<void()> fn) const { return desk_->addListener(std::move(fn)); }
     void removeListener(ListenerId id) const { desk_->removeListener(id); }
 
-    std::vector<DeskOut> items() const { return desk_->items(); }
+    std::vector<DeskQueuedWrite> items() const { return desk_->items(); }
     int waiting() const { return desk_->waiting(); }
     int refused() const { return desk_->refused(); }
     int droppedStored() const { return desk_->droppedStored(); }

@@ -31,15 +31,15 @@ std::optional<qint64> deskParseInt(const QString& text) {
     return rt::parseInt(QStringView(text));
 }
 
-rt::Json DeskOut::b() const { return body.is_object() ? body : rt::Json::object(); }
+rt::Json DeskQueuedWrite::b() const { return body.is_object() ? body : rt::Json::object(); }
 
-std::optional<qint64> DeskOut::idAt() const {
+std::optional<qint64> DeskQueuedWrite::idAt() const {
     const QStringList seg = deskSegments(path);
     if (seg.size() < 3) return std::nullopt;
     return deskParseInt(seg[2]);
 }
 
-std::optional<DeskOut> DeskOut::of(const rt::Json& json) {
+std::optional<DeskQueuedWrite> DeskQueuedWrite::of(const rt::Json& json) {
     using namespace desk_records_impl;
     if (!json.is_object()) return std::nullopt;
     const auto id = jText(json, "id");
@@ -47,7 +47,7 @@ std::optional<DeskOut> DeskOut::of(const rt::Json& json) {
     const auto method = jText(json, "method");
     const auto at = jTime(json, "at");
     if (!id || !path || !method || !at) return std::nullopt;
-    DeskOut o;
+    DeskQueuedWrite o;
     o.id = *id;
     o.path = *path;
     o.method = *method;
@@ -65,7 +65,7 @@ std::optional<DeskOut> DeskOut::of(const rt::Json& json) {
     return o;
 }
 
-rt::Json DeskOut::toJson() const {
+rt::Json DeskQueuedWrite::toJson() const {
     using namespace desk_records_impl;
     rt::Json j = rt::Json::object();
     j["id"] = rt::fromQString(id);

@@ -1,6 +1,6 @@
 #pragma once
 // The two records the desk's offline layer keeps per workshop: a queued write
-// (DeskOut) and a write sent lately (DeskSent), with their stored JSON forms.
+// (DeskQueuedWrite) and a write sent lately (DeskSent), with their stored JSON forms.
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -9,7 +9,7 @@
 
 namespace mer {
 
-struct DeskOut {
+struct DeskQueuedWrite {
     QString id;   // names the write in outcomes and in DeskSent
     QString key;  // the Idempotency-Key sent with it
     QString method;
@@ -31,7 +31,7 @@ struct DeskOut {
     // The third piece of the path as an integer (/shop/jobs/12/status -> 12).
     std::optional<qint64> idAt() const;
 
-    static std::optional<DeskOut> of(const rt::Json& json);
+    static std::optional<DeskQueuedWrite> of(const rt::Json& json);
     rt::Json toJson() const;
 };
 

@@ -2,9 +2,9 @@
 
 #include "lib/core/base/uuid.h"
 #include "lib/core/desk/desk_caller.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline/offline.h"
 
 #include <chrono>
 #include <utility>
@@ -63,7 +63,11 @@ rt::Task<void> DeskJobsCalls::authed(std::function<rt::Task<void>()> request) co
 
 rt::Task<rt::Json> DeskJobsCalls::go(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
                                      std::optional<ApiQuery> query) const {
-    return deskCall(api_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
+    return deskCall(api_, desk_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
+}
+
+rt::Task<rt::Json> DeskJobsCalls::write(RunContext run, QStringView kind, QString path, std::optional<rt::Json> body) const {
+    return deskWrite(api_, desk_, authed_, std::move(run), kind, std::move(path), std::move(body));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::deskJob(RunContext run, qint64 id) const {
@@ -74,7 +78,7 @@ rt::Task<DeskJob> DeskJobsCalls::deskJob(RunContext run, qint64 id) const {
 rt::Task<DeskJob> DeskJobsCalls::takeCar(RunContext run, rt::Json body) const {
     rt::Json reply;
     try {
-        auto t = go(std::move(run), "POST", QStringLiteral("/shop/jobs"), std::move(body));
+        auto t = write(std::move(run), desk_kind::jobTake, QStringLiteral("/shop/jobs"), std::move(body));
         reply = co_await std::move(t);
     } catch (const ApiException& e) {
         if (auto open = CarOpen::from(e)) throw *open;
@@ -84,44 +88,44 @@ rt::Task<DeskJob> DeskJobsCalls::takeCar(RunContext run, rt::Json body) const {
 }
 
 rt::Task<DeskJob> DeskJobsCalls::askCustomer(RunContext run, qint64 id) const {
-    auto t = go(std::move(run), "POST", deskJobPath(id, u"ask"));
+    auto t = write(std::move(run), desk_kind::jobAsk, deskJobPath(id, u"ask"));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::nameCustomer(RunContext run, qint64 id, rt::Json body) const {
-    auto t = go(std::move(run), "POST", deskJobPath(id, u"customer"), std::move(body));
+    auto t = write(std::move(run), desk_kind::jobCustomer, deskJobPath(id, u"customer"), std::move(body));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::addLine(RunContext run, qint64 id, rt::Json body) const {
-    auto t = go(std::move(run), "POST", deskJobPath(id, u"lines"), std::move(body));
+    auto t = write(std::move(run), desk_kind::jobLine, deskJobPath(id, u"lines"), std::move(body));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::reline(RunContext run, qint64 id, qint64 line, rt::Json body) const {
-    auto t = go(std::move(run), "POST", deskJobPath(id, QString(QStringLiteral("lines/") + pathSegment(line))), std::move(body));
+    auto t = write(std::move(run), desk_kind::jobReline, deskJobPath(id, QString(QStringLiteral("lines/") + pathSegment(line))), std::move(body));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::dropLine(RunContext run, qint64 id, qint64 line) const {
-    auto t = go(std::move(run), "DELETE", deskJobPath(id, QString(QStringLiteral("lines/") + pathSegment(line))));
+    auto t = write(std::move(run), desk_kind::jobDropLine, deskJobPath(id, QString(QStringLiteral("lines/") + pathSegment(line))));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::jobNotes(RunContext run, qint64 id, rt::Json body) const {
-    auto t = go(std::move(run), "POST", deskJobPath(id, u"notes"), std::move(body));
+    auto t = write(std::move(run), desk_kind::jobNotes, deskJobPath(id, u"notes"), std::move(body));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::jobDetails(RunContext run, qint64 id, rt::Json body) const {
-    auto t = go(std::move(run), "POST", deskJobPath(id, u"details"), std::move(body));
+    auto t = write(std::move(run), desk_kind::jobDetails, deskJobPath(id, u"details"), std::move(body));
     co_return DeskJob::of(co_await std::move(t));
 }
 
 rt::Task<DeskJob> DeskJobsCalls::markReminded(RunContext run, qint64 id, bool off) const {
     rt::Json body = rt::Json::object();
     if (off) body["off"] = true;
-    auto t = go(std::move(run), "POST", deskJobPath(id, u"reminded"), std::move(body));
+    auto t = write(std::move(run), desk_kind::jobReminded, deskJobPath(id, u"reminded"), std::move(body));
     co_return DeskJob::of(co_await std::move(t));
 }
 
@@ -130,8 +134,7 @@ rt::Task<DeskJob> DeskJobsCalls::addJobPhoto(qint64 id, QByteArray picture, QStr
     // The upload goes past the desk layer: a job taken in offline is known to
     // the service only by the id its take-in was given once sent.
     if (id < 0) {
-        const auto* desk = dynamic_cast<const DeskSync*>(api->desk());
-        id = desk ? desk->mapId(id) : id;
+        id = desk_->mapId(id);
         if (id < 0) throw DeskNeedsNet();
     }
     const QString path = deskJobPath(id, u"photos");
@@ -192,7 +195,7 @@ rt::Task<DeskDoc> DeskJobsCalls::deskDoc(RunContext run, qint64 id) const {
 rt::Task<DeskDoc> DeskJobsCalls::docDiscount(RunContext run, qint64 id, QString discount) const {
     rt::Json body = rt::Json::object();
     body["discount"] = rt::toUtf8(discount);
-    auto t = go(std::move(run), "POST", deskDocPath(id, u"discount"), std::move(body));
+    auto t = write(std::move(run), desk_kind::docDiscount, deskDocPath(id, u"discount"), std::move(body));
     co_return DeskDoc::of(co_await std::move(t));
 }
 
@@ -202,12 +205,12 @@ rt::Task<DeskDoc> DeskJobsCalls::docPay(RunContext run, qint64 id, QString amoun
     body["amount"] = rt::toUtf8(amount);
     body["account"] = rt::toUtf8(account);
     if (note) body["note"] = rt::toUtf8(*note);
-    auto t = go(std::move(run), "POST", deskDocPath(id, u"pay"), std::move(body));
+    auto t = write(std::move(run), desk_kind::docPay, deskDocPath(id, u"pay"), std::move(body));
     co_return DeskDoc::of(co_await std::move(t));
 }
 
 rt::Task<DeskDoc> DeskJobsCalls::docCancel(RunContext run, qint64 id) const {
-    auto t = go(std::move(run), "POST", deskDocPath(id, u"cancel"));
+    auto t = write(std::move(run), desk_kind::docCancel, deskDocPath(id, u"cancel"));
     co_return DeskDoc::of(co_await std::move(t));
 }
 
@@ -224,7 +227,7 @@ rt::Task<DeskDoc> DeskJobsCalls::docReturn(RunContext run, qint64 id, std::vecto
 }
 
 rt::Task<DeskDoc> DeskJobsCalls::sell(RunContext run, rt::Json body) const {
-    auto t = go(std::move(run), "POST", QStringLiteral("/shop/sell"), std::move(body));
+    auto t = write(std::move(run), desk_kind::sale, QStringLiteral("/shop/sell"), std::move(body));
     co_return DeskDoc::of(co_await std::move(t));
 }
 
@@ -250,7 +253,7 @@ rt::Task<std::vector<PastRepair>> DeskJobsCalls::personHistory(RunContext run, q
 }
 
 rt::Task<DeskPerson> DeskJobsCalls::savePerson(RunContext run, qint64 id, rt::Json body) const {
-    auto t = go(std::move(run), "PUT", deskPersonPath(id), std::move(body));
+    auto t = write(std::move(run), desk_kind::contactEdit, deskPersonPath(id), std::move(body));
     co_return DeskPerson::of(co_await std::move(t));
 }
 
@@ -260,7 +263,7 @@ rt::Task<DeskPerson> DeskJobsCalls::savePersonCar(RunContext run, qint64 id, rt:
 }
 
 rt::Task<DeskPerson> DeskJobsCalls::personPay(RunContext run, qint64 id, rt::Json body) const {
-    auto t = go(std::move(run), "POST", deskPersonPath(id, u"pay"), std::move(body));
+    auto t = write(std::move(run), desk_kind::contactPay, deskPersonPath(id, u"pay"), std::move(body));
     co_return DeskPerson::of(co_await std::move(t));
 }
 

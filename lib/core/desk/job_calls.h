@@ -8,6 +8,7 @@
 #include "lib/core/desk/jobs.h"
 #include "lib/core/desk/office_more.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/error.h"
@@ -16,12 +17,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace mer {
+
 
 // Raised by takeCar when the car is already in the workshop on an open job.
 // Domain "desk", code "car_open".
@@ -49,7 +52,8 @@ class DeskJobsCalls {
 public:
     // `api` must outlive this object; `authed` is the controller's sign-in
     // wrapper (directRun() runs the request as it is; an empty one is refused).
-    DeskJobsCalls(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
+    DeskJobsCalls(ApiClient& api, DeskEntry& desk, AuthedRun authed)
+        : api_(&api), desk_(&desk), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<DeskJob> deskJob(RunContext run, qint64 id) const;
     // Raises CarOpen in place of the ApiException "car_open".
@@ -106,6 +110,9 @@ public:
     rt::Task<std::vector<DeskWho>> pickContacts(RunContext run, QString q) const;
 
     // One request through the sign-in wrapper, giving the answer object.
+    // A write of one of the desk's kinds (desk_kind::...): queued while it cannot be sent.
+    rt::Task<rt::Json> write(RunContext run, QStringView kind, QString path,
+                             std::optional<rt::Json> body = std::nullopt) const;
     rt::Task<rt::Json> go(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                           std::optional<ApiQuery> query = std::nullopt) const;
 
@@ -113,6 +120,7 @@ private:
     rt::Task<void> authed(std::function<rt::Task<void>()> request) const;
 
     ApiClient* api_;
+    DeskEntry* desk_;
     AuthedRun authed_;
 };
 

@@ -1,5 +1,6 @@
 #include "lib/core/desk/mail.h"
 #include "lib/core/desk/desk_caller.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 
 #include "lib/core/base/json_read.h"
 
@@ -95,7 +96,11 @@ rt::Task<void> ScanMail::authed(std::function<rt::Task<void>()> request) const {
 }
 
 rt::Task<rt::Json> ScanMail::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body) const {
-    return deskCall(api_, authed_, std::move(run), std::move(method), std::move(path), std::move(body));
+    return deskCall(api_, desk_, authed_, std::move(run), std::move(method), std::move(path), std::move(body));
+}
+
+rt::Task<rt::Json> ScanMail::write(RunContext run, QStringView kind, QString path, std::optional<rt::Json> body) const {
+    return deskWrite(api_, desk_, authed_, std::move(run), kind, std::move(path), std::move(body));
 }
 
 rt::Task<MailPage> ScanMail::page(RunContext run) const {

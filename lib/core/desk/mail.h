@@ -5,16 +5,19 @@
 // never fail: a list member that is not a list reads as an empty list.
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <vector>
 
 namespace mer {
+
 
 // The job a report was put on.
 struct MailJobRef {
@@ -72,7 +75,8 @@ std::optional<QString> mailFileName(qint64 report, const QByteArray& bytes);
 
 class ScanMail {
 public:
-    ScanMail(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
+    ScanMail(ApiClient& api, DeskEntry& desk, AuthedRun authed)
+        : api_(&api), desk_(&desk), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<MailPage> page(RunContext run) const;
     // The old address stops working at once.
@@ -84,11 +88,15 @@ public:
     rt::Task<QByteArray> file(qint64 report) const;
 
 private:
+    // A write of one of the desk's kinds (desk_kind::...): queued while it cannot be sent.
+    rt::Task<rt::Json> write(RunContext run, QStringView kind, QString path,
+                             std::optional<rt::Json> body = std::nullopt) const;
     rt::Task<rt::Json> call(RunContext run, QByteArray method, QString path,
                             std::optional<rt::Json> body = std::nullopt) const;
     rt::Task<void> authed(std::function<rt::Task<void>()> request) const;
 
     ApiClient* api_;
+    DeskEntry* desk_;
     AuthedRun authed_;
 };
 

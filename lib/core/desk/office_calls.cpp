@@ -1,5 +1,6 @@
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/desk/desk_caller.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
@@ -32,7 +33,11 @@ rt::Task<void> Office::authed(std::function<rt::Task<void>()> request) const {
 
 rt::Task<rt::Json> Office::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
                                 std::optional<ApiQuery> query) const {
-    return deskCall(api_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
+    return deskCall(api_, desk_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
+}
+
+rt::Task<rt::Json> Office::write(RunContext run, QStringView kind, QString path, std::optional<rt::Json> body) const {
+    return deskWrite(api_, desk_, authed_, std::move(run), kind, std::move(path), std::move(body));
 }
 
 rt::Task<TillDay> Office::till(RunContext run, std::optional<QString> day) const {
@@ -52,12 +57,12 @@ rt::Task<TillDay> Office::write(RunContext run, QString account, QString amount,
     if (category) body["category"] = rt::toUtf8(*category);
     if (memberId) body["member_id"] = *memberId;
     if (const QString n = note.trimmed(); !n.isEmpty()) body["note"] = rt::toUtf8(n);
-    auto t = call(std::move(run), "POST", QStringLiteral("/shop/cash"), std::move(body));
+    auto t = write(std::move(run), desk_kind::tillWrite, QStringLiteral("/shop/cash"), std::move(body));
     co_return TillDay::of(co_await std::move(t));
 }
 
 rt::Task<TillDay> Office::voidEntry(RunContext run, qint64 id) const {
-    auto t = call(std::move(run), "POST", QStringLiteral("/shop/cash/") + pathSegment(id) + QStringLiteral("/void"));
+    auto t = write(std::move(run), desk_kind::tillVoid, QStringLiteral("/shop/cash/") + pathSegment(id) + QStringLiteral("/void"));
     co_return TillDay::of(co_await std::move(t));
 }
 
@@ -65,7 +70,7 @@ rt::Task<TillDay> Office::closeDay(RunContext run, QString counted, QString curr
     rt::Json body = rt::Json::object();
     body["currency"] = rt::toUtf8(currency);
     body["counted"] = rt::toUtf8(counted);
-    auto t = call(std::move(run), "POST", QStringLiteral("/shop/cash/close"), std::move(body));
+    auto t = write(std::move(run), desk_kind::tillClose, QStringLiteral("/shop/cash/close"), std::move(body));
     co_return TillDay::of(co_await std::move(t));
 }
 
@@ -86,7 +91,7 @@ rt::Task<DueList> Office::due(RunContext run, qint64 old, qint64 page) const {
 rt::Task<std::optional<QString>> Office::reminded(RunContext run, qint64 jobId, bool off) const {
     std::optional<rt::Json> body;
     if (off) body = rt::Json{{"off", true}};
-    auto t = call(std::move(run), "POST", QStringLiteral("/shop/due/") + pathSegment(jobId) + QStringLiteral("/reminded"),
+    auto t = write(std::move(run), desk_kind::dueReminded, QStringLiteral("/shop/due/") + pathSegment(jobId) + QStringLiteral("/reminded"),
                   std::move(body));
     const rt::Json reply = co_await std::move(t);
     co_return jNonEmpty(reply, "remindedOn");

@@ -8,20 +8,24 @@
 #include "lib/core/desk/office.h"
 #include "lib/core/desk/office_more.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <vector>
 
 namespace mer {
 
+
 class Office {
 public:
-    Office(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
+    Office(ApiClient& api, DeskEntry& desk, AuthedRun authed)
+        : api_(&api), desk_(&desk), authed_(requiredRun(std::move(authed))) {}
 
     // The report query of the given members, in the order span, from, to, sort.
     static ApiQuery span(std::optional<QString> span, std::optional<QString> from, std::optional<QString> to,
@@ -50,11 +54,15 @@ public:
     rt::Task<std::vector<FindHit>> find(RunContext run, QString search) const;
 
 private:
+    // A write of one of the desk's kinds (desk_kind::...): queued while it cannot be sent.
+    rt::Task<rt::Json> write(RunContext run, QStringView kind, QString path,
+                             std::optional<rt::Json> body = std::nullopt) const;
     rt::Task<rt::Json> call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                             std::optional<ApiQuery> query = std::nullopt) const;
     rt::Task<void> authed(std::function<rt::Task<void>()> request) const;
 
     ApiClient* api_;
+    DeskEntry* desk_;
     AuthedRun authed_;
 };
 

@@ -5,10 +5,10 @@
 
 namespace mer {
 
-QueueView QueueView::of(const std::vector<DeskOut>& items, const std::vector<DeskSent>& sent) {
+QueueView QueueView::of(const std::vector<DeskQueuedWrite>& items, const std::vector<DeskSent>& sent) {
     constexpr std::size_t kLately = 30;
     QueueView v;
-    for (const DeskOut& w : items) (w.waits() ? v.waiting : v.refused).push_back(w);
+    for (const DeskQueuedWrite& w : items) (w.waits() ? v.waiting : v.refused).push_back(w);
     for (const DeskSent& s : sent) {
         if (s.hasNotes() && !s.seen)
             v.clashes.push_back(s);
@@ -18,7 +18,7 @@ QueueView QueueView::of(const std::vector<DeskOut>& items, const std::vector<Des
     return v;
 }
 
-QueueWhy queueWhy(const DeskOut& w) {
+QueueWhy queueWhy(const DeskQueuedWrite& w) {
     if (!w.code) return QueueWhy::none;
     const QString& code = *w.code;
     if (code == u"depends") return QueueWhy::depends;
@@ -29,7 +29,7 @@ QueueWhy queueWhy(const DeskOut& w) {
     return QueueWhy::held;
 }
 
-QueueRetry queueRetry(const DeskOut& w) {
+QueueRetry queueRetry(const DeskQueuedWrite& w) {
     if (w.code == u"depends") return QueueRetry::none;
     if (w.reason == u"day_closed") return QueueRetry::today;
     if (w.code == u"car_open") return QueueRetry::second;

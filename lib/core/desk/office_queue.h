@@ -11,22 +11,22 @@
 namespace mer {
 
 struct QueueView {
-    std::vector<DeskOut> refused;   // queued, not waiting
+    std::vector<DeskQueuedWrite> refused;   // queued, not waiting
     std::vector<DeskSent> clashes;  // sent with notes not seen yet
-    std::vector<DeskOut> waiting;
+    std::vector<DeskQueuedWrite> waiting;
     std::vector<DeskSent> lately;   // at most 30, newest first, no unseen notes
 
     bool nothing() const { return refused.empty() && clashes.empty() && waiting.empty(); }
-    static QueueView of(const std::vector<DeskOut>& items, const std::vector<DeskSent>& sent);
+    static QueueView of(const std::vector<DeskQueuedWrite>& items, const std::vector<DeskSent>& sent);
 };
 
 // Why a write is held back, in the order its code is tested.
 enum class QueueWhy { none, depends, notFound, forbidden, message, invalid, held };
-QueueWhy queueWhy(const DeskOut& write);
+QueueWhy queueWhy(const DeskQueuedWrite& write);
 
 // The send-again a refused write offers.
 enum class QueueRetry { none, today, second, again };
-QueueRetry queueRetry(const DeskOut& write);
+QueueRetry queueRetry(const DeskQueuedWrite& write);
 
 // One telling value of a write's body: a text someone typed (car, name,
 // complaint), the step a car was moved to (a job status such as "ready",

@@ -1,5 +1,6 @@
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/desk_caller.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_aside.h"
@@ -40,9 +41,10 @@ std::optional<ApiQuery> stockQueryOrNone(ApiQuery q) {
 // A page of items, read straight from the answer's text into its rows (on a
 // worker thread when long, while the screen that asked for it goes on
 // drawing), through the sign-in runner.
-rt::Task<ItemsPage> readPage(ApiClient* api, AuthedRun authed, RunContext run, QString path, std::optional<ApiQuery> query) {
-    return runAuthedFor<ItemsPage>(std::move(authed), [api, run, path, query]() {
-        return apiCallRead<ItemsPage>(api, run, "GET", path, query, &ItemsPage::read, &ItemsPage::of);
+rt::Task<ItemsPage> readPage(ApiClient* api, DeskEntry* desk, AuthedRun authed, RunContext run, QString path,
+                             std::optional<ApiQuery> query) {
+    return runAuthedFor<ItemsPage>(std::move(authed), [api, desk, run, path, query]() {
+        return apiCallRead<ItemsPage>(api, *desk, run, "GET", path, query, &ItemsPage::read, &ItemsPage::of);
     });
 }
 
@@ -54,14 +56,18 @@ rt::Task<void> Stock::authed(std::function<rt::Task<void>()> request) const {
 
 rt::Task<rt::Json> Stock::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
                                std::optional<ApiQuery> query) const {
-    return deskCall(api_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
+    return deskCall(api_, desk_, authed_, std::move(run), std::move(method), std::move(path), std::move(body), std::move(query));
+}
+
+rt::Task<rt::Json> Stock::write(RunContext run, QStringView kind, QString path, std::optional<rt::Json> body) const {
+    return deskWrite(api_, desk_, authed_, std::move(run), kind, std::move(path), std::move(body));
 }
 
 rt::Task<ItemsPage> Stock::items(RunContext run, QString search, std::optional<QString> show, qint64 page) const {
     ApiQuery q = stockSearchQuery(search);
     if (show) q.emplace_back(QStringLiteral("show"), *show);
     if (page > 1) q.emplace_back(QStringLiteral("page"), QString::number(page));
-    auto read = readPage(api_, authed_, std::move(run), QStringLiteral("/shop/items"), stockQueryOrNone(std::move(q)));
+    auto read = readPage(api_, desk_, authed_, std::move(run), QStringLiteral("/shop/items"), stockQueryOrNone(std::move(q)));
     co_return co_await std::move(read);
 }
 
@@ -73,7 +79,7 @@ rt::Task<ShopItem> Stock::item(RunContext run, qint64 id) const {
 rt::Task<ItemsPage> Stock::countList(RunContext run, QString search, qint64 page) const {
     ApiQuery q = stockSearchQuery(search);
     if (page > 1) q.emplace_back(QStringLiteral("page"), QString::number(page));
-    auto read = readPage(api_, authed_, std::move(run), QStringLiteral("/shop/items/count"), stockQueryOrNone(std::move(q)));
+    auto read = readPage(api_, desk_, authed_, std::move(run), QStringLiteral("/shop/items/count"), stockQueryOrNone(std::move(q)));
     co_return co_await std::move(read);
 }
 
@@ -81,7 +87,7 @@ rt::Task<ShopItem> Stock::count(RunContext run, qint64 id, QString now, QString 
     rt::Json body = rt::Json::object();
     body["now"] = rt::toUtf8(now);
     if (const QString n = note.trimmed(); !n.isEmpty()) body["note"] = rt::toUtf8(n);
-    auto t = call(std::move(run), "POST", stockItemPath(id, u"count"), std::move(body));
+    auto t = write(std::move(run), desk_kind::itemCount, stockItemPath(id, u"count"), std::move(body));
     co_return ShopItem::of(co_await std::move(t));
 }
 
@@ -91,7 +97,7 @@ rt::Task<qint64> Stock::countSave(RunContext run, std::vector<std::pair<qint64, 
         if (const QString v = value.trimmed(); !v.isEmpty()) now[std::to_string(id)] = rt::toUtf8(v);
     rt::Json body = rt::Json::object();
     body["now"] = std::move(now);
-    auto t = call(std::move(run), "POST", QStringLiteral("/shop/items/count"), std::move(body));
+    auto t = write(std::move(run), desk_kind::stockCount, QStringLiteral("/shop/items/count"), std::move(body));
     const rt::Json reply = co_await std::move(t);
     co_return jTruncated(jField(reply, "counted")).value_or(0);
 }
@@ -141,8 +147,8 @@ rt::Task<ItemsExport> Stock::exportCsv(RunContext run) const {
 }
 
 rt::Task<ShopItem> Stock::saveItem(RunContext run, std::optional<qint64> id, rt::Json body) const {
-    auto t = id ? call(std::move(run), "PUT", stockItemPath(*id), std::move(body))
-                : call(std::move(run), "POST", QStringLiteral("/shop/items"), std::move(body));
+    auto t = id ? write(std::move(run), desk_kind::itemEdit, stockItemPath(*id), std::move(body))
+                : write(std::move(run), desk_kind::itemNew, QStringLiteral("/shop/items"), std::move(body));
     co_return ShopItem::of(co_await std::move(t));
 }
 
@@ -162,7 +168,7 @@ rt::Task<BuyFind> Stock::buyItems(RunContext run, QString search) const {
 }
 
 rt::Task<BuyDone> Stock::buy(RunContext run, rt::Json body) const {
-    auto t = call(std::move(run), "POST", QStringLiteral("/shop/purchases"), std::move(body));
+    auto t = write(std::move(run), desk_kind::purchase, QStringLiteral("/shop/purchases"), std::move(body));
     const rt::Json reply = co_await std::move(t);
     co_return BuyDone{jTruncated(jField(reply, "id")).value_or(0), jNonEmpty(jField(reply, "no")).value_or(QString())};
 }

@@ -9,17 +9,20 @@
 #include "lib/core/desk/stock.h"
 #include "lib/core/desk/stock_file.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace mer {
+
 
 struct ItemsExport {
     QString csv;
@@ -33,7 +36,8 @@ struct BuyDone {
 
 class Stock {
 public:
-    Stock(ApiClient& api, AuthedRun authed) : api_(&api), authed_(requiredRun(std::move(authed))) {}
+    Stock(ApiClient& api, DeskEntry& desk, AuthedRun authed)
+        : api_(&api), desk_(&desk), authed_(requiredRun(std::move(authed))) {}
 
     rt::Task<ItemsPage> items(RunContext run, QString search, std::optional<QString> show, qint64 page = 1) const;
     rt::Task<ShopItem> item(RunContext run, qint64 id) const;
@@ -61,11 +65,15 @@ public:
     rt::Task<StockImport> importRows(RunContext run, QString csv) const;
 
 private:
+    // A write of one of the desk's kinds (desk_kind::...): queued while it cannot be sent.
+    rt::Task<rt::Json> write(RunContext run, QStringView kind, QString path,
+                             std::optional<rt::Json> body = std::nullopt) const;
     rt::Task<rt::Json> call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                             std::optional<ApiQuery> query = std::nullopt) const;
     rt::Task<void> authed(std::function<rt::Task<void>()> request) const;
 
     ApiClient* api_;
+    DeskEntry* desk_;
     AuthedRun authed_;
 };
 

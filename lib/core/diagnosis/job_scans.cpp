@@ -4,6 +4,7 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/base/latin_digits.h"
 #include "lib/core/service/api_client.h"
+#include "lib/core/service/desk_entry.h"
 
 #include <QRegularExpression>
 #include <chrono>
@@ -165,8 +166,16 @@ TypedCodes typedScanCodes(const QString& text) {
     return out;
 }
 
+rt::Task<rt::Json> JobScansApi::call(QByteArray method, QString path, std::optional<rt::Json> body) const {
+    ApiClient* api = api_;
+    DeskEntry* desk = desk_;
+    DeskCall call{.method = std::move(method), .path = std::move(path), .body = std::move(body)};
+    auto request = [api, desk, call]() { return deskSend(*api, *desk, RunContext{}, call); };
+    co_return co_await runAuthedFor<rt::Json>(runner_, std::move(request));
+}
+
 rt::Task<JobScans> JobScansApi::jobScans(qint64 job) const {
-    auto run = runCall(runner_, api_, "GET", jobScansPath(job));
+    auto run = call("GET", jobScansPath(job));
     const rt::Json answer = co_await std::move(run);
     co_return JobScans::fromJson(answer);
 }
@@ -178,7 +187,7 @@ rt::Task<QByteArray> JobScansApi::scanFile(qint64 job, qint64 scan) const {
 }
 
 rt::Task<JobScan> JobScansApi::addAdapterScan(qint64 job, rt::Json body) const {
-    auto run = runCall(runner_, api_, "POST", jobScansPath(job), std::move(body));
+    auto run = call("POST", jobScansPath(job), std::move(body));
     const rt::Json answer = co_await std::move(run);
     co_return JobScan::fromJson(answer);
 }
@@ -194,7 +203,7 @@ rt::Task<JobScan> JobScansApi::addTypedScan(qint64 job, QStringList codes, QStri
     body["moment"] = rt::fromQString(moment);
     if (tool) body["tool"] = rt::fromQString(*tool);
     body["shown"] = false;
-    auto run = runCall(runner_, api_, "POST", jobScansPath(job), std::move(body));
+    auto run = call("POST", jobScansPath(job), std::move(body));
     const rt::Json answer = co_await std::move(run);
     co_return JobScan::fromJson(answer);
 }
@@ -203,7 +212,7 @@ rt::Task<ScanReading> JobScansApi::readScanText(qint64 job, QString text, QStrin
     rt::Json body = rt::Json::object();
     body["text"] = rt::fromQString(text);
     body["moment"] = rt::fromQString(moment);
-    auto run = runCall(runner_, api_, "POST", jobScansPath(job) + QStringLiteral("/read"), std::move(body));
+    auto run = call("POST", jobScansPath(job) + QStringLiteral("/read"), std::move(body));
     const rt::Json answer = co_await std::move(run);
     co_return ScanReading::fromJson(answer);
 }
@@ -219,7 +228,7 @@ rt::Task<ScanReading> JobScansApi::readScanFile(qint64 job, QByteArray bytes, QS
 }
 
 rt::Task<void> JobScansApi::dropScan(qint64 job, qint64 scan) const {
-    auto run = runCall(runner_, api_, "DELETE", jobScansPath(job) + QLatin1Char('/') + pathSegment(scan));
+    auto run = call("DELETE", jobScansPath(job) + QLatin1Char('/') + pathSegment(scan));
     co_await std::move(run);
 }
 
@@ -234,7 +243,7 @@ rt::Task<JobScan> JobScansApi::confirmScan(qint64 job, qint64 scan, QStringList 
     body["extra"] = std::move(extraList);
     body["moment"] = rt::fromQString(moment);
     body["shown"] = shown;
-    auto run = runCall(runner_, api_, "PUT", jobScansPath(job) + QLatin1Char('/') + pathSegment(scan), std::move(body));
+    auto run = call("PUT", jobScansPath(job) + QLatin1Char('/') + pathSegment(scan), std::move(body));
     const rt::Json answer = co_await std::move(run);
     co_return JobScan::fromJson(answer);
 }

@@ -16,6 +16,7 @@
 namespace mer {
 
 class ApiClient;
+class DeskEntry;
 
 // The service's own explanation of a code.
 struct MervaneSays {
@@ -141,11 +142,13 @@ struct TypedCodes {
 TypedCodes typedScanCodes(const QString& text);
 
 // The job scan calls, each run through the caller's runner (the controller's
-// signed-in wrapper). Paths under /shop go to the desk's offline layer while
-// a workshop is chosen. Failures reach the caller unchanged.
+// signed-in wrapper). The JSON calls are handed to the desk's offline layer
+// while a workshop is chosen (noDesk(): straight to the service). Failures
+// reach the caller unchanged.
 class JobScansApi {
 public:
-    JobScansApi(ApiClient& api, AuthedRun runner = directRun()) : api_(&api), runner_(std::move(runner)) {}
+    JobScansApi(ApiClient& api, DeskEntry& desk, AuthedRun runner = directRun())
+        : api_(&api), desk_(&desk), runner_(std::move(runner)) {}
 
     rt::Task<JobScans> jobScans(qint64 job) const;
     // The original report file (60 seconds).
@@ -163,7 +166,10 @@ public:
                                   bool shown) const;
 
 private:
+    rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt) const;
+
     ApiClient* api_;
+    DeskEntry* desk_;
     AuthedRun runner_;
 };
 

@@ -1,7 +1,6 @@
 #include "lib/core/service/api_client.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/service/desk_handoff.h"
 #include "lib/core/base/format_error.h"
 #include "runtime/net_address.h"
 #include "runtime/worker.h"
@@ -290,16 +289,6 @@ rt::Task<rt::Json> ApiClient::direct(QByteArray method, QString path, std::optio
 
 rt::Task<rt::Json> ApiClient::call(QByteArray method, QString path, std::optional<rt::Json> body,
                                    std::optional<ApiQuery> query) {
-    if (desk_ && desk_->takes(path))
-        co_return co_await desk_->call(std::move(method), std::move(path), std::move(body), std::move(query));
-    co_return co_await direct(std::move(method), std::move(path), std::move(body), std::move(query));
-}
-
-rt::Task<rt::Json> ApiClient::call(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
-                                   std::optional<ApiQuery> query) {
-    if (desk_ && desk_->takes(path))
-        co_return co_await desk_->callIn(std::move(run), std::move(method), std::move(path), std::move(body),
-                                         std::move(query));
     co_return co_await direct(std::move(method), std::move(path), std::move(body), std::move(query));
 }
 

@@ -2,13 +2,11 @@
 // The one client of the service API. Every request the program makes to its
 // service goes through it: it builds the address, adds the fixed headers,
 // encodes the JSON body, applies the time limits, decodes the JSON reply and
-// turns every failure into ApiException or NetworkException. Paths under
-// "/shop" go to the workshop desk's offline layer when one is attached.
+// turns every failure into ApiException or NetworkException.
 //
 // The server address, the sign-in token, the language and the region are read
 // anew for every request, so a change applies from the next request on.
 #include "lib/core/service/api_errors.h"
-#include "lib/core/service/run_context.h"
 #include "runtime/http_client.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -23,8 +21,6 @@
 #include <vector>
 
 namespace mer {
-
-class DeskHandoff;
 
 // Query pairs and header pairs, sent in this order.
 using ApiQuery = std::vector<std::pair<QString, QString>>;
@@ -109,27 +105,18 @@ public:
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
 
-    // Attaches the workshop desk's offline layer (once, before any request).
-    void attachDesk(DeskHandoff* desk) { desk_ = desk; }
-    DeskHandoff* desk() const { return desk_; }
     const QString& platform() const { return config_.platform; }
     // The language every request asks in ("Accept-Language").
     QString language() const { return config_.locale(); }
 
     // The entry of all typed calls: method "GET", "POST", "PUT" or "DELETE",
     // a path beginning with "/" (without "/api/v1"), a JSON body or none, a
-    // query or none. A path the desk layer takes goes to it; any other is
-    // sent with direct().
+    // query or none.
     rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                             std::optional<ApiQuery> query = std::nullopt);
-    // As call(), within one run of a screen's load (see RunContext): the run
-    // is passed on to the desk layer; any other path ignores it.
-    rt::Task<rt::Json> call(RunContext run, QByteArray method, QString path,
-                            std::optional<rt::Json> body = std::nullopt, std::optional<ApiQuery> query = std::nullopt);
 
-    // As call(), but never handed to the desk layer. `headers` are added to
-    // the request headers (replacing those of the same name); `timeout`
-    // replaces the default limit.
+    // As call(), with `headers` added to the request headers (replacing
+    // those of the same name) and `timeout` replacing the default limit.
     rt::Task<rt::Json> direct(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt,
                               std::optional<ApiQuery> query = std::nullopt, ApiHeaders headers = {},
                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
@@ -193,7 +180,6 @@ private:
     rt::Task<rt::HttpResponse> sendRequest(rt::HttpRequest request);
 
     Config config_;
-    DeskHandoff* desk_ = nullptr;
 };
 
 }  // namespace mer

@@ -8,7 +8,7 @@
 #include "lib/core/base/json_aside.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -23,21 +23,21 @@
 
 namespace mer {
 
-// As ApiClient::call(run, ...) without a body, the answer read by
-// `fromText(body)` when it comes from the network and by `fromJson(document)`
-// when the desk layer gives it, under ApiClient::readJson's rules: a failure
+// As deskSend(api, desk, run, {method, path}, query) without a body, the
+// answer read by `fromText(body)` when it comes from the network and by
+// `fromJson(document)` when the desk layer gives it (while it is on), under ApiClient::readJson's rules: a failure
 // status raises as fail(), an empty body reads as {}, and a body `fromText`
 // refuses as JSON (rt::JsonError) raises ApiException(status, "server_error",
 // "invalid json"). `fromText` must read a document that is not an object as
 // `fromJson` reads {}; what else either raises reaches the caller as it is.
 template <typename T>
-rt::Task<T> apiCallRead(ApiClient* api, RunContext run, QByteArray method, QString path, std::optional<ApiQuery> query,
-                        std::function<T(std::string_view)> fromText, std::function<T(const rt::Json&)> fromJson) {
-    if (api->desk() && api->desk()->takes(path)) {
-        auto answered = api->call(std::move(run), std::move(method), std::move(path), std::nullopt, std::move(query));
-        rt::Json answer = co_await std::move(answered);
-        auto read = readAside<T>(std::move(answer), std::move(fromJson));
-        co_return co_await std::move(read);
+rt::Task<T> apiCallRead(ApiClient* api, DeskEntry& desk, RunContext run, QByteArray method, QString path,
+                        std::optional<ApiQuery> query, std::function<T(std::string_view)> fromText,
+                        std::function<T(const rt::Json&)> fromJson) {
+    if (desk.on()) {
+        DeskCall call{.method = std::move(method), .path = std::move(path)};
+        rt::Json answer = co_await deskSend(*api, desk, std::move(run), std::move(call), std::move(query));
+        co_return co_await readAside<T>(std::move(answer), std::move(fromJson));
     }
     auto sent = api->send(std::move(method), api->apiUrl(path, query));
     const rt::HttpResponse response = co_await std::move(sent);

@@ -11,7 +11,7 @@ rt::Task<void> KvStore::setAll(KvEntries entries) {
     for (const auto& [key, value] : entries) co_await setString(key, value);
 }
 
-rt::Task<void> KvStore::removeAllAside(QStringList keys) {
+rt::Task<void> KvStore::removeAllInBackground(QStringList keys) {
     for (const QString& key : keys) {
         auto r = remove(key);
         co_await std::move(r);
@@ -76,7 +76,7 @@ rt::Task<void> PrefsKvStore::remove(const QString& key) {
     return write(QStringLiteral("remove"), std::move(args), {{key, std::nullopt}});
 }
 
-rt::Task<void> PrefsKvStore::removeAllAside(QStringList keys) {
+rt::Task<void> PrefsKvStore::removeAllInBackground(QStringList keys) {
     rt::Json list = rt::Json::array();
     list.get_ref<rt::Json::array_t&>().reserve(std::size_t(keys.size()));
     Changes changes;
@@ -114,7 +114,7 @@ rt::Task<void> PrefsKvStore::setAll(KvEntries entries) {
     return write(QStringLiteral("setAll"), std::move(args), std::move(changes));
 }
 
-rt::Task<void> PrefsKvStore::setAllAside(KvEntries entries) { return setAll(std::move(entries)); }
+rt::Task<void> PrefsKvStore::setAllInBackground(KvEntries entries) { return setAll(std::move(entries)); }
 
 rt::Task<void> PrefsKvStore::write(QString method, rt::Json args, Changes changes) {
     const rt::LiveToken live = live_.token();

@@ -42,12 +42,12 @@ public:
     // The same, but the calling thread does not wait on the disk while the
     // entries are committed (it goes on with other work until they are):
     // for writes made beside other work, as a replay's. By default setAll.
-    virtual rt::Task<void> setAllAside(KvEntries entries) { return setAll(std::move(entries)); }
-    // Removes the keys, committed as setAllAside commits: the calling thread
+    virtual rt::Task<void> setAllInBackground(KvEntries entries) { return setAll(std::move(entries)); }
+    // Removes the keys, committed as setAllInBackground commits: the calling thread
     // does not wait on the disk meanwhile. This base form removes them one
     // after the other with remove; PrefsKvStore removes them in one
     // transaction.
-    virtual rt::Task<void> removeAllAside(QStringList keys);
+    virtual rt::Task<void> removeAllInBackground(QStringList keys);
 
     // The decoded JSON under `key`; nullopt when the key is absent, its text
     // is not valid JSON, or it holds JSON null. Never fails.
@@ -99,9 +99,9 @@ public:
     // entry is stored or none is.
     rt::Task<void> setAll(KvEntries entries) override;
     // Every write is committed on the plug-in's thread: the same as setAll.
-    rt::Task<void> setAllAside(KvEntries entries) override;
+    rt::Task<void> setAllInBackground(KvEntries entries) override;
     // One transaction.
-    rt::Task<void> removeAllAside(QStringList keys) override;
+    rt::Task<void> removeAllInBackground(QStringList keys) override;
 
 private:
     // Per key, a value to store or none to remove it.

@@ -114,17 +114,18 @@ rt::Json wiringFixBody(const WiringCar& car, const QString& note, const QString&
     return body;
 }
 
-rt::Task<void> sendWiringFix(ApiClient& api, AuthedRun run, bool atShop, WiringCar car, QString note, QString part,
-                             std::optional<QByteArray> photo, std::optional<qint64> yearFrom,
+rt::Task<void> sendWiringFix(ApiClient& api, DeskEntry& desk, AuthedRun run, bool atShop, WiringCar car, QString note,
+                             QString part, std::optional<QByteArray> photo, std::optional<qint64> yearFrom,
                              std::optional<qint64> yearTo, std::optional<QString> zone) {
     const QString path = atShop ? QStringLiteral("/shop/wiring/fixes") : QStringLiteral("/wiring/fixes");
     const rt::Json body = wiringFixBody(car, note, part, photo, yearFrom, yearTo, zone);
     ApiClient* client = &api;
-    auto t = runAuthed(std::move(run), [client, path, body]() -> rt::Task<void> {
-        auto call = client->call("POST", path, body);
-        co_await std::move(call);
-    });
-    co_await std::move(t);
+    DeskEntry* shop = atShop ? &desk : &noDesk();
+    auto request = [client, shop, path, body]() -> rt::Task<void> {
+        DeskCall call{.method = "POST", .path = path, .body = body};
+        co_await deskSend(*client, *shop, RunContext{}, std::move(call));
+    };
+    co_await runAuthed(std::move(run), std::move(request));
 }
 
 bool wiringMayFix(const std::optional<UserInfo>& user, bool atShop, const std::optional<MyPlace>& place) {

@@ -6,10 +6,11 @@
 //
 //   WiringFixSync::fromKv(kv);                        // once per run, cheap after
 //   co_await WiringFixSync::refresh(api, kv, clock);  // at most every 30 minutes
-//   co_await sendWiringFix(api, run, atShop, car, note, part, photo, from, to, zone);
+//   co_await sendWiringFix(api, desk, run, atShop, car, note, part, photo, from, to, zone);
 #include "lib/core/records/garage.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/core/service/authed_run.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/wiring/wiring_book.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -58,9 +59,10 @@ rt::Json wiringFixBody(const WiringCar& car, const QString& note, const QString&
 
 // Sends a placement report through the signed-call runner: to the workshop's
 // address when the app works at an open workshop (`atShop`), else to the
-// user's. A zone reports the part moved there; none reports it absent.
+// user's; the workshop's report is handed to the desk's offline layer `desk`.
+// A zone reports the part moved there; none reports it absent.
 // Service and network failures reach the caller.
-rt::Task<void> sendWiringFix(ApiClient& api, AuthedRun run, bool atShop, WiringCar car, QString note, QString part,
+rt::Task<void> sendWiringFix(ApiClient& api, DeskEntry& desk, AuthedRun run, bool atShop, WiringCar car, QString note, QString part,
                              std::optional<QByteArray> photo, std::optional<qint64> yearFrom,
                              std::optional<qint64> yearTo, std::optional<QString> zone);
 

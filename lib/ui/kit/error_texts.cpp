@@ -1,6 +1,6 @@
 #include "lib/ui/kit/error_texts.h"
 
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/format.h"

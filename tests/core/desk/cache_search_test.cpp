@@ -340,8 +340,8 @@ TEST_F(DeskFixture, OfflineReadShowsQueuedJobAndMarksTheLoadStale) {
     offlineWrite("POST", QStringLiteral("/shop/jobs"), J(R"({"car":"Kia","plate":"12"})"));
     auto load = mer::RunContext::forLoad();
     server.down = true;
-    const auto docs = run(desk->callIn(load, "GET", QStringLiteral("/shop/docs"), std::nullopt, std::nullopt));
-    const auto jobs = run(desk->callIn(load, "GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
+    const auto docs = run(desktest::send(*desk, load, "GET", QStringLiteral("/shop/docs"), std::nullopt, std::nullopt));
+    const auto jobs = run(desktest::send(*desk, load, "GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
     ASSERT_EQ(jobs["data"].size(), 2u);
     EXPECT_EQ(jobs["data"][0]["id"], -1001);
     EXPECT_EQ(jobs["data"][0]["pending"], true);
@@ -355,7 +355,7 @@ TEST_F(DeskFixture, OfflineReadShowsQueuedJobAndMarksTheLoadStale) {
     // A fresh answer leaves a fresh marker untouched.
     server.down = false;
     auto fresh = mer::RunContext::forLoad();
-    run(desk->callIn(fresh, "GET", QStringLiteral("/shop/docs"), std::nullopt, std::nullopt));
+    run(desktest::send(*desk, fresh, "GET", QStringLiteral("/shop/docs"), std::nullopt, std::nullopt));
     EXPECT_FALSE(fresh.deskStale->at());
 }
 

@@ -36,6 +36,8 @@ public:
     mer::MemoryBlobStore blobs;
     std::unique_ptr<mer::ApiClient> api;
     std::unique_ptr<mer::DeskSync> desk;
+    // The chosen workshop; none turns the desk layer off.
+    std::optional<qint64> place = 7;
 
     // Built here, not in SetUp, so that fixtures may hold calls made on `api`.
     DeskCallsFixture() {
@@ -54,13 +56,9 @@ public:
                    std::optional<std::chrono::milliseconds> t) {
                 return api->direct(std::move(m), std::move(p), std::move(b), std::move(q), std::move(h), t);
             },
-            [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("u"); });
-        api->attachDesk(desk.get());
+            [this] { return place; }, clock, [] { return QStringLiteral("u"); });
     }
-    void TearDown() override {
-        api->attachDesk(nullptr);
-        desk.reset();
-    }
+    void TearDown() override { desk.reset(); }
 
     const mtest::RecordedRequest& last() const { return server.requests().back(); }
     // The last request's JSON body without the members the desk layer adds

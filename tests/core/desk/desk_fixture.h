@@ -2,6 +2,7 @@
 // A desk layer over in-memory stores, a fake clock and a scripted server.
 #include "lib/core/desk/offline/desk_overlay.h"
 #include "lib/core/desk/offline/offline.h"
+#include "tests/core/desk/desk_send.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
@@ -110,7 +111,7 @@ protected:
 
     rt::Json call(const char* method, const QString& path, std::optional<rt::Json> body = std::nullopt,
                   std::optional<mer::ApiQuery> query = std::nullopt) {
-        return run(desk->call(QByteArray(method), path, std::move(body), std::move(query)));
+        return run(desktest::send(*desk, QByteArray(method), path, std::move(body), std::move(query)));
     }
     rt::Json get(const QString& path, std::optional<mer::ApiQuery> query = std::nullopt) {
         return call("GET", path, std::nullopt, std::move(query));

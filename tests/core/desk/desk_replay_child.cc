@@ -27,6 +27,7 @@
 //       job line and says how many drops needed the network, with the tags
 //       of those lines
 #include "lib/core/desk/offline/offline.h"
+#include "tests/core/desk/desk_send.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
@@ -141,7 +142,7 @@ rt::Task<int> runChild(Child c) {
     if (c.mode == u"lines") {
         for (int i = 0; i < c.count; ++i) {
             try {
-                auto t = desk.call("POST", QStringLiteral("/shop/jobs/12/lines"),
+                auto t = desktest::send(desk, "POST", QStringLiteral("/shop/jobs/12/lines"),
                                    rt::Json{{"name", "l" + std::to_string(i)}, {"qty", 1}, {"price", 5}}, std::nullopt);
                 co_await std::move(t);
             } catch (const mer::NetworkException&) {
@@ -157,7 +158,7 @@ rt::Task<int> runChild(Child c) {
         for (int i = 0; i < c.count; ++i) {
             const bool drop = i % 2 == 0;
             try {
-                auto t = desk.call(drop ? "DELETE" : "POST", linePath(i), rt::Json{{"qty", 3}}, std::nullopt);
+                auto t = desktest::send(desk, drop ? "DELETE" : "POST", linePath(i), rt::Json{{"qty", 3}}, std::nullopt);
                 co_await std::move(t);
                 ++edited;
             } catch (const mer::DeskNeedsNet&) {
@@ -178,7 +179,7 @@ rt::Task<int> runChild(Child c) {
         for (const auto& w : desk.items()) {
             if (w.kind != u"job.line" || !w.temp) continue;
             try {
-                auto t = desk.call("DELETE", w.path + u'/' + QString::number(*w.temp), rt::Json::object(),
+                auto t = desktest::send(desk, "DELETE", w.path + u'/' + QString::number(*w.temp), rt::Json::object(),
                                    std::nullopt);
                 co_await std::move(t);
                 ++dropped;
@@ -202,7 +203,7 @@ rt::Task<int> runChild(Child c) {
             const QString tag = QString::fromStdString(w.body.value("tag", ""));
             const bool drop = i++ % 4 == 0;
             try {
-                auto t = desk.call(drop ? "DELETE" : "POST", w.path + u'/' + QString::number(*w.temp),
+                auto t = desktest::send(desk, drop ? "DELETE" : "POST", w.path + u'/' + QString::number(*w.temp),
                                    drop ? rt::Json::object() : rt::Json{{"qty", 2}}, std::nullopt);
                 co_await std::move(t);
             } catch (const mer::DeskNeedsNet&) {
@@ -220,12 +221,12 @@ rt::Task<int> runChild(Child c) {
     const QString card = QStringLiteral("/shop/jobs/%1/card").arg(c.job);
     if (c.mode == u"cardlines") {
         // Online, the card is read and kept; then the lines wait offline.
-        auto reading = desk.call("GET", card, std::nullopt, std::nullopt);
+        auto reading = desktest::send(desk, "GET", card, std::nullopt, std::nullopt);
         co_await std::move(reading);
         offline = true;
         for (int i = 0; i < c.count; ++i) {
             try {
-                auto t = desk.call("POST", QStringLiteral("/shop/jobs/%1/lines").arg(c.job),
+                auto t = desktest::send(desk, "POST", QStringLiteral("/shop/jobs/%1/lines").arg(c.job),
                                    rt::Json{{"name", "n" + std::to_string(i)}, {"qty", 1}, {"price", 5}}, std::nullopt);
                 co_await std::move(t);
             } catch (const mer::NetworkException&) {
@@ -237,7 +238,7 @@ rt::Task<int> runChild(Child c) {
         co_return 0;
     }
     if (c.mode == u"card") {
-        auto reading = desk.call("GET", card, std::nullopt, std::nullopt);
+        auto reading = desktest::send(desk, "GET", card, std::nullopt, std::nullopt);
         const rt::Json shown = co_await std::move(reading);
         QStringList names;
         qint64 sum = 0;
@@ -267,7 +268,7 @@ rt::Task<int> runChild(Child c) {
             default: path = QStringLiteral("/shop/contacts"); body["name"] = "Ali"; break;
             }
             try {
-                auto t = desk.call("POST", path, body, std::nullopt);
+                auto t = desktest::send(desk, "POST", path, body, std::nullopt);
                 co_await std::move(t);
             } catch (const mer::NetworkException&) {
             }

@@ -89,7 +89,7 @@ protected:
         desk->items();
     }
     rt::Json apply(const char* kind, const char* path, const char* body, const char* day, std::optional<qint64> temp = -7) {
-        mer::DeskOut w;
+        mer::DeskQueuedWrite w;
         w.id = QStringLiteral("w");
         w.kind = QString::fromLatin1(kind);
         w.method = QStringLiteral("POST");

@@ -7,7 +7,7 @@
 #include "lib/core/base/format_error.h"
 #include "lib/core/desk/faults.h"
 #include "lib/core/service/api_errors.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(FaultRecords, PickJson) {
 
 class FaultCalls : public desktest::DeskCallsFixture {
 protected:
-    mer::DeskFaultsCalls calls{mer::DeskJobsCalls{*api, mer::directRun()}};
+    mer::DeskFaultsCalls calls{mer::DeskJobsCalls{*api, *desk, mer::directRun()}};
 };
 
 TEST_F(FaultCalls, Requests) {

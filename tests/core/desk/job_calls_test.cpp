@@ -15,7 +15,7 @@ namespace {
 
 class DeskJobCalls : public DeskCallsFixture {
 protected:
-    DeskJobsCalls calls{*api, mer::directRun()};
+    DeskJobsCalls calls{*api, *desk, mer::directRun()};
     RunContext ctx = RunContext::forLoad();
 
     void check(const CallCase& c) {

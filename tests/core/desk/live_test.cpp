@@ -98,7 +98,7 @@ TEST(LiveRecords, LiveAfterCountsWholeSeconds) {
 
 class LiveCalls : public desktest::DeskCallsFixture {
 protected:
-    mer::DeskLiveCalls calls{mer::DeskJobsCalls{*api, mer::directRun()}};
+    mer::DeskLiveCalls calls{mer::DeskJobsCalls{*api, *desk, mer::directRun()}};
 };
 
 TEST_F(LiveCalls, Requests) {

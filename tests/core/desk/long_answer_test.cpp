@@ -94,7 +94,7 @@ TEST_F(DeskFixture, ALongAnswerIsGivenAndStoredAsItCame) {
 // on the list it gives, as on a list read while the job waited.
 TEST_F(DeskFixture, AWriteQueuedWhileALongAnswerIsStoredIsOnTheList) {
     server.handler = [](const Sent&) { return repairs(4000); };
-    auto reading = rt::SharedFuture<rt::Json>::start(desk->call("GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
+    auto reading = rt::SharedFuture<rt::Json>::start(desktest::send(*desk, "GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
     offlineWrite("POST", QStringLiteral("/shop/jobs"), J(R"({"car":"Kia","plate":"12"})"));
     const rt::Json got = run([](rt::SharedFuture<rt::Json> f) -> rt::Task<rt::Json> { co_return co_await f; }(reading));
     ASSERT_EQ(got["data"].size(), 4001u);
@@ -110,7 +110,7 @@ TEST_F(DeskFixture, AWriteQueuedWhileALongAnswerIsStoredIsOnTheList) {
 
 TEST_F(DeskFixture, ALaterAnswerOfThePageIsNotOverwrittenByALongOneStillBeingStored) {
     server.handler = [](const Sent&) { return repairs(4000); };
-    auto first = rt::SharedFuture<rt::Json>::start(desk->call("GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
+    auto first = rt::SharedFuture<rt::Json>::start(desktest::send(*desk, "GET", QStringLiteral("/shop/jobs"), std::nullopt, std::nullopt));
     server.handler = [](const Sent&) { return J(R"({"data":[{"id":7,"no":"W-7"}]})"); };
     EXPECT_EQ(get(QStringLiteral("/shop/jobs"))["data"].size(), 1u);
     const rt::Json long_ = run([](rt::SharedFuture<rt::Json> f) -> rt::Task<rt::Json> { co_return co_await f; }(first));

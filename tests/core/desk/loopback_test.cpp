@@ -141,15 +141,11 @@ protected:
                 return api->direct(std::move(m), std::move(p), std::move(b), std::move(q), std::move(h), t);
             },
             [] { return std::optional<qint64>(7); }, clock, [] { return QStringLiteral("u"); });
-        api->attachDesk(desk.get());
     }
-    void TearDown() override {
-        api->attachDesk(nullptr);
-        desk.reset();
-    }
+    void TearDown() override { desk.reset(); }
     rt::Json call(const char* method, const QString& path, std::optional<rt::Json> body = std::nullopt,
                   std::optional<mer::ApiQuery> query = std::nullopt) {
-        return run(api->call(QByteArray(method), path, std::move(body), std::move(query)));
+        return run(mer::deskSend(*api, *desk, {}, typedCall(QByteArray(method), path, std::move(body)), std::move(query)));
     }
     rt::Json tryCall(const char* method, const QString& path, rt::Json body) {
         try {

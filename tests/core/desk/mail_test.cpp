@@ -61,7 +61,7 @@ TEST(DeskMailRecord, About) {
 namespace {
 class DeskMailCalls : public DeskCallsFixture {
 protected:
-    mer::ScanMail mail{*api, mer::directRun()};
+    mer::ScanMail mail{*api, *desk, mer::directRun()};
     mer::RunContext ctx = mer::RunContext::forLoad();
 };
 }  // namespace

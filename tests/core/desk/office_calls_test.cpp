@@ -11,7 +11,7 @@ namespace {
 
 class DeskOfficeCalls : public DeskCallsFixture {
 public:
-    mer::Office office{*api, mer::directRun()};
+    mer::Office office{*api, *desk, mer::directRun()};
     mer::RunContext ctx = mer::RunContext::forLoad();
 };
 

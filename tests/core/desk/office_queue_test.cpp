@@ -8,14 +8,14 @@
 #include <vector>
 
 using desktest::J;
-using mer::DeskOut;
+using mer::DeskQueuedWrite;
 using mer::DeskSent;
 
 namespace office_queue_test_t {
 
-DeskOut out(const char* id, const char* state, std::optional<QString> code = {}, std::optional<QString> message = {},
+DeskQueuedWrite out(const char* id, const char* state, std::optional<QString> code = {}, std::optional<QString> message = {},
             std::optional<QString> reason = {}) {
-    DeskOut w;
+    DeskQueuedWrite w;
     w.id = QString::fromLatin1(id);
     w.state = QString::fromLatin1(state);
     w.code = std::move(code);
@@ -55,7 +55,7 @@ TEST(OfficeQueue, WhyAndRetryFollowCodeThenMessage) {
     using mer::QueueWhy;
     const QString msg = QStringLiteral("Closed day");
     struct Case {
-        DeskOut w;
+        DeskQueuedWrite w;
         QueueWhy why;
         QueueRetry retry;
     };

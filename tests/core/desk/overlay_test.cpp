@@ -2,13 +2,13 @@
 // of queued writes.
 #include "desk_fixture.h"
 
-#include "lib/core/desk/offline/offline_routes.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 #include "runtime/time.h"
 
 #include <algorithm>
 
 using namespace desktest;
-using mer::DeskOut;
+using mer::DeskQueuedWrite;
 using mer::deskAmount;
 
 TEST(DeskAmount, Cases) {
@@ -32,8 +32,8 @@ protected:
         desk->items();  // loads the workshop's state
     }
     // A write as the queue holds it.
-    DeskOut out(const char* kind, const char* method, const char* path, const char* body, std::optional<qint64> temp = {}) {
-        DeskOut w;
+    DeskQueuedWrite out(const char* kind, const char* method, const char* path, const char* body, std::optional<qint64> temp = {}) {
+        DeskQueuedWrite w;
         w.id = QStringLiteral("w");
         w.kind = QString::fromLatin1(kind);
         w.method = QString::fromLatin1(method);
@@ -43,7 +43,7 @@ protected:
         w.temp = temp;
         return w;
     }
-    std::optional<rt::Json> apply(const DeskOut& w, const char* path, std::optional<rt::Json> answer,
+    std::optional<rt::Json> apply(const DeskQueuedWrite& w, const char* path, std::optional<rt::Json> answer,
                                   mer::DeskQuery query = {}) {
         return mer::deskOverlay(desk->look(), w, QString::fromLatin1(path), query, std::move(answer));
     }
@@ -471,17 +471,17 @@ TEST_F(DeskOverlay, TheWritesATillPageShowsAreThoseChangedHere) {
         {"till.write", "POST", "/shop/cash"},         {"item.new", "POST", "/shop/items"},
         {"item.count", "POST", "/shop/items/41/count"}, {"purchase", "POST", "/shop/purchases"},
     };
-    // Every route whose writes take a temporary id is in the table.
-    for (const mer::DeskRoute& r : mer::deskRoutes()) {
-        if (!r.creates() && !r.keyed() && r.kind() != u"job.line") continue;
-        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return r.kind() == QLatin1String(c.kind); }))
-            << r.kind().toStdString();
+    // Every kind whose writes take a temporary id is in the table.
+    for (const mer::DeskKind& r : mer::deskKinds()) {
+        if (!r.creates() && !r.keyed() && r.name() != u"job.line") continue;
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return r.name() == QLatin1String(c.kind); }))
+            << r.name().toStdString();
     }
     const char* body =
         R"({"amount":5,"paid":5,"lines":[{"qty":1,"price":5}],"name":"x","kind":"put","qty":1,"price":5,"car":"Kia"})";
     for (const Case& c : cases) {
         const auto w = out(c.kind, c.method, c.path, body, -1007);
-        ASSERT_EQ(mer::deskRoute(w.method, w.path)->kind(), w.kind) << c.kind;
+        ASSERT_TRUE(mer::deskKind(w.kind)->fits(w.method, w.path)) << c.kind;
         const auto till = apply(w, "/shop/cash", J(R"({"isToday":true,"currency":"IQD","rows":[],"accounts":[]})"));
         ASSERT_TRUE(till) << c.kind;
         const bool row = std::any_of(till->at("rows").begin(), till->at("rows").end(),

@@ -30,7 +30,7 @@ QString writeText(const char* id, const char* method, const char* path, const ch
 
 // The stored queue as the desk must write it: one array of the writes' JSON
 // objects in queue order.
-QString canonical(const std::vector<mer::DeskOut>& items) {
+QString canonical(const std::vector<mer::DeskQueuedWrite>& items) {
     rt::Json out = rt::Json::array();
     for (const auto& w : items) out.push_back(w.toJson());
     return rt::dumpJsonText(out);
@@ -151,6 +151,63 @@ TEST_F(DeskFixture, AStoredQueueKeepsOnlyValidDeskWritesWithUniqueIds) {
     make();
     EXPECT_EQ(desk->items().size(), 2u);
     EXPECT_EQ(desk->droppedStored(), 0);
+}
+
+TEST_F(DeskFixture, AStoredWriteOfEveryKindReadsBackAndGoesOutAsStored) {
+    // A queue as the program stored it before the desk's calls named their
+    // kinds: one write of each kind, the job line with a temporary id, the
+    // sale booked for the day it was made.
+    const struct {
+        const char* method;
+        const char* path;
+        const char* kind;
+    } stored[] = {
+        {"POST", "/shop/jobs", "job.take"},                 {"POST", "/shop/jobs/12/notes", "job.notes"},
+        {"POST", "/shop/jobs/12/details", "job.details"},   {"POST", "/shop/jobs/12/customer", "job.customer"},
+        {"POST", "/shop/jobs/12/lines", "job.line"},        {"POST", "/shop/jobs/12/lines/8", "job.reline"},
+        {"DELETE", "/shop/jobs/12/lines/7", "job.dropline"}, {"POST", "/shop/jobs/12/ask", "job.ask"},
+        {"POST", "/shop/jobs/12/reminded", "job.reminded"}, {"POST", "/shop/jobs/12/status", "job.status"},
+        {"POST", "/shop/docs/4/discount", "doc.discount"},  {"POST", "/shop/docs/4/pay", "doc.pay"},
+        {"POST", "/shop/docs/4/cancel", "doc.cancel"},      {"POST", "/shop/sell", "sale"},
+        {"POST", "/shop/contacts", "contact.new"},          {"PUT", "/shop/contacts/9", "contact.edit"},
+        {"POST", "/shop/contacts/9/pay", "contact.pay"},    {"POST", "/shop/cash", "till.write"},
+        {"POST", "/shop/cash/close", "till.close"},         {"POST", "/shop/cash/3/void", "till.void"},
+        {"POST", "/shop/items", "item.new"},                {"PUT", "/shop/items/5", "item.edit"},
+        {"POST", "/shop/items/5/count", "item.count"},      {"POST", "/shop/items/count", "stock.count"},
+        {"POST", "/shop/purchases", "purchase"},            {"POST", "/shop/due/3/reminded", "due.reminded"},
+    };
+    QStringList entries;
+    for (const auto& w : stored) {
+        const QByteArray id = QByteArray("w-") + w.kind;
+        QString text = writeText(id.constData(), w.method, w.path, w.kind, R"("n":1)");
+        if (QByteArrayView(w.kind) == "job.line") text.replace(QStringLiteral(R"("temp":null)"), QStringLiteral(R"("temp":-1001)"));
+        if (QByteArrayView(w.kind) == "sale")
+            text.replace(QStringLiteral(R"("state":"wait")"), QStringLiteral(R"("state":"wait","today":true)"));
+        entries << text;
+    }
+    run(kv.setString(*desk->keyOf(QStringLiteral("out")), u'[' + entries.join(u',') + u']'));
+    make();
+    ASSERT_EQ(desk->items().size(), std::size(stored));
+    EXPECT_EQ(desk->droppedStored(), 0);
+
+    server.handler = [](const Sent&) { return J("{}"); };
+    flush();
+    EXPECT_EQ(desk->waiting(), 0);
+    std::vector<Sent> writes;
+    for (const Sent& s : server.sent)
+        if (s.method != "GET") writes.push_back(s);
+    ASSERT_EQ(writes.size(), std::size(stored));
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const auto& w = stored[i];
+        const Sent& s = writes[i];
+        EXPECT_EQ(s.method, QByteArray(w.method)) << w.kind;
+        EXPECT_EQ(s.path, QString::fromLatin1(w.path)) << w.kind;
+        EXPECT_EQ(s.header(QStringLiteral("Idempotency-Key")), QStringLiteral("k-w-") + QString::fromLatin1(w.kind));
+        EXPECT_EQ(s.header(QStringLiteral("X-Offline-At")), QStringLiteral("2026-01-01T10:00:00.000Z")) << w.kind;
+        EXPECT_EQ(s.hasHeader(QStringLiteral("X-Offline-Book-Today")), QByteArrayView(w.kind) == "sale") << w.kind;
+        ASSERT_TRUE(s.body) << w.kind;
+        EXPECT_EQ(s.body->value("n", 0), 1) << w.kind;
+    }
 }
 
 TEST_F(DeskFixture, NoWriteIsQueuedWithoutAKnownUser) {
@@ -303,7 +360,7 @@ TEST_F(DeskFixture, AfterAKillMidReplayOnlyTheLinesThatLeftNeedTheNetwork) {
         for (const auto& w : after.items()) {
             const QString path = QStringLiteral("/shop/jobs/12/lines/%1").arg(*w.temp);
             try {
-                run(after.call("DELETE", path, J("{}"), std::nullopt));
+                run(desktest::send(after, "DELETE", path, J("{}"), std::nullopt));
                 ++dropped;
             } catch (const mer::DeskNeedsNet&) {
                 refused.insert(w.body.value("name", ""));

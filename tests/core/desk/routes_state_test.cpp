@@ -1,15 +1,15 @@
-// The route table, the stored per-workshop state and the connection state.
+// The kinds of write, the stored per-workshop state and the connection state.
 #include "desk_fixture.h"
 
 using namespace desktest;
-using mer::DeskOut;
+using mer::DeskQueuedWrite;
 using mer::DeskSent;
 
-TEST(DeskRoutes, TableCases) {
+TEST(DeskKinds, FormCases) {
     struct Case {
         const char* method;
         const char* path;
-        const char* kind;  // nullptr: no route
+        const char* kind;  // nullptr: of no kind
     };
     const Case cases[] = {
         {"POST", "/shop/items/count", "stock.count"},
@@ -31,16 +31,18 @@ TEST(DeskRoutes, TableCases) {
         {"POST", "/shop/jobs/١٢/notes", nullptr},
     };
     for (const auto& c : cases) {
-        const auto* r = mer::deskRoute(QString::fromLatin1(c.method), QString::fromUtf8(c.path));
+        QStringList fitting;
+        for (const mer::DeskKind& k : mer::deskKinds())
+            if (k.fits(QString::fromLatin1(c.method), QString::fromUtf8(c.path))) fitting << k.name();
         if (!c.kind)
-            EXPECT_EQ(r, nullptr) << c.method << " " << c.path;
-        else if (!r)
-            ADD_FAILURE() << c.method << " " << c.path << " has no route";
+            EXPECT_TRUE(fitting.isEmpty()) << c.method << " " << c.path;
         else
-            EXPECT_EQ(r->kind(), QString::fromLatin1(c.kind)) << c.path;
+            EXPECT_EQ(fitting, QStringList{QString::fromLatin1(c.kind)}) << c.method << " " << c.path;
     }
-    EXPECT_EQ(mer::deskRoutes().size(), 26u);
-    const auto* contact = mer::deskRoute(u"POST", QStringLiteral("/shop/contacts"));
+    EXPECT_EQ(mer::deskKinds().size(), 26u);
+    for (const mer::DeskKind& k : mer::deskKinds()) EXPECT_EQ(mer::deskKind(k.name()), &k);
+    EXPECT_EQ(mer::deskKind(u"job.nothing"), nullptr);
+    const auto* contact = mer::deskKind(mer::desk_kind::contactNew);
     ASSERT_TRUE(contact);
     EXPECT_TRUE(contact->creates());
     EXPECT_TRUE(contact->keyed());
@@ -50,7 +52,7 @@ TEST(DeskRoutes, TableCases) {
 TEST(DeskRecords, ReadBackRules) {
     // Offline false reads back as true; an unknown state as "wait"; records
     // without id, path or method, or with a bad time, are dropped.
-    auto w = DeskOut::of(J(R"({"id":"a","key":"k","method":"POST","path":"/shop/sell","body":{},"kind":"sale",
+    auto w = DeskQueuedWrite::of(J(R"({"id":"a","key":"k","method":"POST","path":"/shop/sell","body":{},"kind":"sale",
         "at":"2026-01-01T10:00:00.000Z","temp":-1001,"state":"sent","code":null,"message":null,"reason":null,
         "today":"yes","offline":false})"));
     ASSERT_TRUE(w);
@@ -58,19 +60,19 @@ TEST(DeskRecords, ReadBackRules) {
     EXPECT_EQ(w->state, "wait");
     EXPECT_FALSE(w->today);
     EXPECT_EQ(w->temp, -1001);
-    EXPECT_FALSE(DeskOut::of(J(R"({"path":"/shop/sell","method":"POST","at":"2026-01-01T10:00:00Z"})")));
-    EXPECT_FALSE(DeskOut::of(J(R"({"id":"a","method":"POST","at":"2026-01-01T10:00:00Z"})")));
-    EXPECT_FALSE(DeskOut::of(J(R"({"id":"a","path":"/x","method":"POST","at":"yesterday"})")));
-    auto bare = DeskOut::of(J(R"({"id":"a","path":"/x","method":"POST","at":"2026-01-01T10:00:00Z"})"));
+    EXPECT_FALSE(DeskQueuedWrite::of(J(R"({"path":"/shop/sell","method":"POST","at":"2026-01-01T10:00:00Z"})")));
+    EXPECT_FALSE(DeskQueuedWrite::of(J(R"({"id":"a","method":"POST","at":"2026-01-01T10:00:00Z"})")));
+    EXPECT_FALSE(DeskQueuedWrite::of(J(R"({"id":"a","path":"/x","method":"POST","at":"yesterday"})")));
+    auto bare = DeskQueuedWrite::of(J(R"({"id":"a","path":"/x","method":"POST","at":"2026-01-01T10:00:00Z"})"));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->key, "null");
     EXPECT_EQ(bare->state, "wait");
     // The stored form round-trips.
-    auto again = DeskOut::of(w->toJson());
+    auto again = DeskQueuedWrite::of(w->toJson());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->toJson(), w->toJson());
-    EXPECT_EQ(DeskOut{.path = QStringLiteral("/shop/jobs/12/status")}.idAt(), 12);
-    EXPECT_FALSE(DeskOut{.path = QStringLiteral("/shop/jobs")}.idAt());
+    EXPECT_EQ(DeskQueuedWrite{.path = QStringLiteral("/shop/jobs/12/status")}.idAt(), 12);
+    EXPECT_FALSE(DeskQueuedWrite{.path = QStringLiteral("/shop/jobs")}.idAt());
 }
 
 TEST(DeskQueue, QueuedBodiesMapAndWaitAsAWalkOfThemWould) {
@@ -89,12 +91,12 @@ TEST(DeskQueue, QueuedBodiesMapAndWaitAsAWalkOfThemWould) {
     mer::DeskQueue q{mer::DeskKeys(mer::DeskScope{7, QString()})};
     std::vector<mer::DeskQueue::Seq> seqs;
     for (const char* b : bodies)
-        seqs.push_back(q.push(DeskOut{.id = QString::fromLatin1(b), .key = QStringLiteral("k"),
+        seqs.push_back(q.push(DeskQueuedWrite{.id = QString::fromLatin1(b), .key = QStringLiteral("k"),
                                       .method = QStringLiteral("POST"), .path = QStringLiteral("/shop/jobs/-1002/notes"),
                                       .body = J(b), .kind = QStringLiteral("job.notes")}));
     auto same = [&](const char* when) {
         for (const auto seq : seqs) {
-            const DeskOut& w = q.at(seq);
+            const DeskQueuedWrite& w = q.at(seq);
             EXPECT_EQ(q.unmadeAt(seq), q.unmade(w.path, w.body)) << when << " " << w.id.toStdString();
             EXPECT_EQ(q.mappedBodyAt(seq), q.mapBody(w.body)) << when << " " << w.id.toStdString();
         }
@@ -124,10 +126,10 @@ TEST(DeskQueue, AWriteOnItsWayKeepsTheBodyItWasSentWith) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mer::DeskQueue q{mer::DeskKeys(mer::DeskScope{7, QString()})};
-        const auto seq = q.push(DeskOut{.id = QStringLiteral("w"), .key = QStringLiteral("k"),
+        const auto seq = q.push(DeskQueuedWrite{.id = QStringLiteral("w"), .key = QStringLiteral("k"),
                                         .method = QStringLiteral("POST"), .path = QStringLiteral("/shop/jobs/12/lines"),
                                         .body = J(R"({"name":"oil","qty":1})"), .kind = QStringLiteral("job.line")});
-        const auto other = q.push(DeskOut{.id = QStringLiteral("x"), .key = QStringLiteral("k2"),
+        const auto other = q.push(DeskQueuedWrite{.id = QStringLiteral("x"), .key = QStringLiteral("k2"),
                                           .method = QStringLiteral("POST"), .path = QStringLiteral("/shop/jobs/12/lines"),
                                           .body = J(R"({"name":"filter","qty":1})"), .kind = QStringLiteral("job.line")});
         q.sending(seq);

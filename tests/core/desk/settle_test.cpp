@@ -21,11 +21,11 @@ public:
     rt::Task<void> setString(const QString& key, const QString& value) override { return mem.setString(key, value); }
     rt::Task<void> remove(const QString& key) override { return mem.remove(key); }
     QStringList keys() const override { return mem.keys(); }
-    rt::Task<void> removeAllAside(QStringList keys) override {
+    rt::Task<void> removeAllInBackground(QStringList keys) override {
         ++started;
         auto wait = clock_.delay(std::chrono::seconds(1));
         co_await std::move(wait);
-        auto removing = mem.removeAllAside(std::move(keys));
+        auto removing = mem.removeAllInBackground(std::move(keys));
         co_await std::move(removing);
         ++ended;
     }
@@ -63,7 +63,7 @@ TEST(DeskSettle, WaitsForTheRemovalOfWhatAReplayLetGo) {
     server.down = true;
     for (int i = 0; i < writes; ++i) {
         try {
-            run(desk.call("POST", QStringLiteral("/shop/contacts"), J(R"({"name":"Ali"})"), std::nullopt));
+            run(desktest::send(desk, "POST", QStringLiteral("/shop/contacts"), J(R"({"name":"Ali"})"), std::nullopt));
         } catch (const mer::NetworkException&) {
         }
     }

@@ -11,7 +11,7 @@ namespace {
 
 class DeskStockCalls : public DeskCallsFixture {
 protected:
-    mer::Stock stock{*api, mer::directRun()};
+    mer::Stock stock{*api, *desk, mer::directRun()};
     mer::RunContext ctx = mer::RunContext::forLoad();
 };
 
@@ -117,10 +117,10 @@ TEST_F(DeskStockCalls, APageStraightFromTheServiceReadsAsOneThroughTheDesk) {
         const rt::Json page = {{"page", 2}, {"low", rows / 10}, {"more", true}, {"data", data}};
         answer = [page](const mtest::RecordedRequest&) { return jsonAnswer(page); };
         const mer::ItemsPage throughDesk = run(stock.items(ctx, QString(), none));
-        api->attachDesk(nullptr);
+        place.reset();
         const mer::ItemsPage straight = run(stock.items(ctx, QString(), none));
         const mer::ItemsPage counted = run(stock.countList(ctx, QString()));
-        api->attachDesk(desk.get());
+        place = 7;
         ASSERT_EQ(straight.data.size(), std::size_t(rows));
         EXPECT_EQ(straight.data.back().name, QString::fromStdString("Part " + std::to_string(rows - 1)));
         same(straight, throughDesk);
@@ -129,7 +129,7 @@ TEST_F(DeskStockCalls, APageStraightFromTheServiceReadsAsOneThroughTheDesk) {
 }
 
 TEST_F(DeskStockCalls, APageStraightFromTheServiceFailsAsAnyAnswerDoes) {
-    api->attachDesk(nullptr);
+    place.reset();
     const auto none = std::optional<QString>();
     answer = [](const mtest::RecordedRequest&) { return mtest::ScriptedReply::ok("", "application/json"); };
     EXPECT_TRUE(run(stock.items(ctx, QString(), none)).data.empty());
@@ -157,5 +157,5 @@ TEST_F(DeskStockCalls, APageStraightFromTheServiceFailsAsAnyAnswerDoes) {
     }
     answer = [](const mtest::RecordedRequest&) { return jsonAnswer(J(R"({"data": 7})")); };
     EXPECT_THROW(run(stock.items(ctx, QString(), none)), mer::FormatError);
-    api->attachDesk(desk.get());
+    place = 7;
 }

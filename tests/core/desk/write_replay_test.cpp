@@ -3,13 +3,22 @@
 
 using namespace desktest;
 
-TEST_F(DeskFixture, TakesOnlyDeskPathsWithAPlace) {
-    EXPECT_TRUE(desk->takes(QStringLiteral("/shop")));
-    EXPECT_TRUE(desk->takes(QStringLiteral("/shop/jobs")));
-    EXPECT_FALSE(desk->takes(QStringLiteral("/shopping")));
-    EXPECT_FALSE(desk->takes(QStringLiteral("/shops")));
+TEST_F(DeskFixture, OnOnlyWithAPlace) {
+    EXPECT_TRUE(desk->on());
     place.reset();
-    EXPECT_FALSE(desk->takes(QStringLiteral("/shop/jobs")));
+    EXPECT_FALSE(desk->on());
+}
+
+TEST_F(DeskFixture, AWriteOfAKindMustHaveItsForm) {
+    // A typed call that names a kind its path or method does not have is a
+    // fault of the caller, refused before anything is queued or sent.
+    for (const mer::DeskCall& call :
+         {mer::DeskCall{.kind = "job.notes", .method = "POST", .path = "/shop/jobs/12/details", .body = J("{}")},
+          mer::DeskCall{.kind = "job.notes", .method = "PUT", .path = "/shop/jobs/12/notes", .body = J("{}")},
+          mer::DeskCall{.kind = "job.nothing", .method = "POST", .path = "/shop/jobs/12/notes", .body = J("{}")}})
+        EXPECT_THROW(run(desk->write({}, call)), std::logic_error) << call.kind.toStdString();
+    EXPECT_EQ(desk->waiting(), 0);
+    EXPECT_TRUE(server.sent.empty());
 }
 
 TEST_F(DeskFixture, TemporaryIdsInPathsAndBodies) {
@@ -335,7 +344,7 @@ TEST_F(DeskFixture, ACallerThatLeftStillGetsItsRefusalRecorded) {
         screen.kill();
         throw refusal(422, "validation_failed");
     };
-    EXPECT_THROW(desktest::run(desk->callIn(run, "POST", QStringLiteral("/shop/jobs/1/ask"), J("{}"), std::nullopt)),
+    EXPECT_THROW(desktest::run(desktest::send(*desk, run, "POST", QStringLiteral("/shop/jobs/1/ask"), J("{}"), std::nullopt)),
                  mer::NetworkException);
     const auto items = desk->items();
     ASSERT_EQ(items.size(), 1u);

@@ -1,6 +1,7 @@
 // Workshop job scans: typed code lists, the answer records and the calls.
 #include "lib/core/base/format_error.h"
 #include "lib/core/diagnosis/job_scans.h"
+#include "lib/core/service/desk_entry.h"
 #include "tests/core/diagnosis/diag_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -98,7 +99,7 @@ TEST(JobScanRecords, ComparisonAndListing) {
 }
 
 struct JobScansApiTest : diagtest::ServiceFixture {
-    mer::JobScansApi calls{api};
+    mer::JobScansApi calls{api, mer::noDesk()};
 };
 
 TEST_F(JobScansApiTest, PathsAndBodies) {
@@ -129,7 +130,7 @@ TEST_F(JobScansApiTest, PathsAndBodies) {
 
 TEST_F(JobScansApiTest, FileCallsAndTheRunner) {
     int runs = 0;
-    mer::JobScansApi counted{api, [&runs](mer::AuthedRequest request) {
+    mer::JobScansApi counted{api, mer::noDesk(), [&runs](mer::AuthedRequest request) {
                                  ++runs;
                                  return request();
                              }};

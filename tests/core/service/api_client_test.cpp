@@ -4,7 +4,7 @@
 #include "api_test_support.h"
 
 #include "lib/core/service/api_client.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/base/format_error.h"
 
 #include <gtest/gtest.h>
@@ -501,48 +501,54 @@ TEST_F(ClientFixture, UploadSendsFieldsThenTheFile) {
     EXPECT_EQ(failureOf<ApiException>(api.upload("/u", "x", "f"))->code(), "too_large");
 }
 
-// ---- the desk hand-off ----------------------------------------------------------
+// ---- the desk's calls ------------------------------------------------------------
 
-struct FakeDesk : mer::DeskHandoff {
+struct FakeDesk : mer::DeskEntry {
     bool chosen = true;
     struct Call {
         QByteArray method;
         QString path;
         std::optional<rt::Json> body;
         std::optional<mer::ApiQuery> query;
+        QString kind;
     };
     std::vector<Call> calls;
-    bool takes(const QString& path) const override { return chosen && mer::isDeskPath(path); }
-    rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body,
-                            std::optional<mer::ApiQuery> query) override {
-        calls.push_back({method, path, body, query});
+    bool on() const override { return chosen; }
+    rt::Task<rt::Json> read(mer::RunContext, QString path, std::optional<mer::ApiQuery> query) override {
+        calls.push_back({"GET", path, std::nullopt, query, {}});
+        co_return js(R"({"from":"desk"})");
+    }
+    rt::Task<rt::Json> write(mer::RunContext, mer::DeskCall call) override {
+        calls.push_back({call.method, call.path, call.body, std::nullopt, call.kind});
         co_return js(R"({"from":"desk"})");
     }
 };
 
-TEST_F(ClientFixture, DeskPathsGoToTheDeskLayerOnlyThroughCall) {
-    // Until a desk layer is attached, a desk path goes to the network.
+TEST_F(ClientFixture, DeskCallsGoToTheDeskWhileItIsOn) {
+    FakeDesk desk;
+    // The service client alone never hands a call to the desk.
     rt::waitFor(api.call("GET", "/shop/jobs"));
     ASSERT_EQ(http.sent.size(), 1u);
 
-    FakeDesk desk;
-    api.attachDesk(&desk);
-    const rt::Json got =
-        rt::waitFor(api.call("PUT", "/shop/jobs/7", js(R"({"a":1})"), mer::ApiQuery{{"k", "v"}}));
+    mer::DeskCall put{.kind = "job.notes", .method = "PUT", .path = "/shop/jobs/7", .body = js(R"({"a":1})")};
+    const rt::Json got = rt::waitFor(mer::deskSend(api, desk, {}, put, mer::ApiQuery{{"k", "v"}}));
     EXPECT_EQ(got, js(R"({"from":"desk"})"));
-    rt::waitFor(api.call("GET", "/shop"));
+    rt::waitFor(mer::deskSend(api, desk, {}, {.method = "GET", .path = "/shop"}, mer::ApiQuery{{"q", "x"}}));
     EXPECT_EQ(http.sent.size(), 1u) << "desk calls never reach the network";
     ASSERT_EQ(desk.calls.size(), 2u);
     EXPECT_EQ(desk.calls[0].method, "PUT");
     EXPECT_EQ(desk.calls[0].path, "/shop/jobs/7");
     EXPECT_EQ(desk.calls[0].body, js(R"({"a":1})"));
-    EXPECT_EQ(desk.calls[0].query, (mer::ApiQuery{{"k", "v"}}));
+    EXPECT_EQ(desk.calls[0].kind, "job.notes");
+    EXPECT_EQ(desk.calls[0].query, std::nullopt) << "a write's query is not passed on";
+    EXPECT_EQ(desk.calls[1].method, "GET");
+    EXPECT_EQ(desk.calls[1].query, (mer::ApiQuery{{"q", "x"}}));
 
-    rt::waitFor(api.direct("GET", "/shop/jobs"));
-    rt::waitFor(api.call("GET", "/shopping"));
+    // With no workshop chosen the call goes to the network as it is.
     desk.chosen = false;
-    rt::waitFor(api.call("GET", "/shop/jobs"));
-    EXPECT_EQ(http.sent.size(), 4u);
+    rt::waitFor(mer::deskSend(api, desk, {}, put));
+    EXPECT_EQ(http.sent.size(), 2u);
+    EXPECT_EQ(http.sent.back().method, "PUT");
     EXPECT_EQ(desk.calls.size(), 2u);
 }
 

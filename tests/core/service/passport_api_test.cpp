@@ -4,7 +4,7 @@
 
 #include "lib/core/service/calls/passport_api.h"
 #include "lib/core/service/calls/vehicle_api.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/base/format_error.h"
 
 #include <gtest/gtest.h>
@@ -166,26 +166,6 @@ TEST_F(PassportFixture, UploadAttachmentSendsKindThenAi) {
             EXPECT_EQ(aiField, -1);
         }
     }
-}
-
-// Passport calls go through the generic entry (and so could reach the desk
-// layer); the garage calls never do.
-TEST_F(PassportFixture, OnlyGenericCallsCanReachTheDesk) {
-    struct TakeAll : mer::DeskHandoff {
-        int calls = 0;
-        bool takes(const QString&) const override { return true; }
-        rt::Task<rt::Json> call(QByteArray, QString, std::optional<rt::Json>, std::optional<mer::ApiQuery>) override {
-            ++calls;
-            co_return rt::Json::object();
-        }
-    } desk;
-    api.attachDesk(&desk);
-    rt::waitFor(passport.records("v1", 0));
-    EXPECT_EQ(desk.calls, 1);
-    EXPECT_TRUE(http.sent.empty());
-    rt::waitFor(mer::VehicleApi(api).log("v1", 0));
-    EXPECT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(desk.calls, 1);
 }
 
 }  // namespace

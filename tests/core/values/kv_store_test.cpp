@@ -268,7 +268,7 @@ TEST(PrefsKvStore, AFailedWritePutsBackWhatTheFileHolds) {
     EXPECT_TRUE(fails(std::move(batch)));
     EXPECT_EQ(s->getString("k"), "4");
     EXPECT_EQ(s->getString("new"), std::nullopt);
-    EXPECT_TRUE(fails(s->removeAllAside({"k", "bad.key"})));
+    EXPECT_TRUE(fails(s->removeAllInBackground({"k", "bad.key"})));
     EXPECT_EQ(s->keys(), (QStringList{"bad.key", "k"}));
 }
 
@@ -280,7 +280,7 @@ TEST(PrefsKvStore, AWriteAsideIsCommittedOnTheWorkerAndKeepsItsTurn) {
     run(s->setString("a", "0"));
     // The caller goes on while the worker commits: nothing is stored yet
     // when the call returns.
-    auto aside = s->setAllAside({{"a", "1"}, {"b", "2"}});
+    auto aside = s->setAllInBackground({{"a", "1"}, {"b", "2"}});
     EXPECT_FALSE(aside.isReady());
     // A write issued meanwhile waits its turn behind it.
     auto later = s->setString("a", "3");
@@ -310,7 +310,7 @@ TEST(PrefsKvStore, TheCallerDoesNotWaitOnACommitTheWorkerIsMaking) {
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    auto aside = s->setAllAside({{"a", "1"}, {"b", "2"}});
+    auto aside = s->setAllInBackground({{"a", "1"}, {"b", "2"}});
     QThread::msleep(150);  // the worker is in its commit, waiting for the lock
     // A caller that waited for the commit would never get past these calls:
     // the lock is let go below.
@@ -364,7 +364,7 @@ TEST(PrefsKvStore, RemovalsAsideAreOneCommitOnTheWorkerAndKeepTheirTurn) {
     PrefsOnDisk prefs(path);
     auto s = prefs.open();
     run(s->setAll({{"a", "1"}, {"b", "2"}, {"c", "3"}}));
-    auto aside = s->removeAllAside({"a", "b"});
+    auto aside = s->removeAllInBackground({"a", "b"});
     EXPECT_FALSE(aside.isReady());
     // A write of a removed key issued meanwhile comes after the removal.
     auto later = s->setString("a", "4");

@@ -183,7 +183,7 @@ TEST_F(WiringFixSyncTest, AReportGoesToTheUsersOrTheWorkshopsAddress) {
         ++runs;
         return request();
     };
-    rt::waitFor(mer::wiring::sendWiringFix(api, counted, false, car, QStringLiteral("  behind the glovebox \n"),
+    rt::waitFor(mer::wiring::sendWiringFix(api, mer::noDesk(), counted, false, car, QStringLiteral("  behind the glovebox \n"),
                                            QStringLiteral("relay"), QByteArray("\x89PNG"), 2012, std::nullopt,
                                            QStringLiteral("dash_r")));
     EXPECT_EQ(runs, 1);
@@ -194,7 +194,7 @@ TEST_F(WiringFixSyncTest, AReportGoesToTheUsersOrTheWorkshopsAddress) {
                                    R"("kind":"moved","zone":"dash_r","rightHand":true,"note":"behind the glovebox",)"
                                    R"("photo":"iVBORw=="})");
 
-    rt::waitFor(mer::wiring::sendWiringFix(api, counted, true, WiringCar{}, QStringLiteral("   "),
+    rt::waitFor(mer::wiring::sendWiringFix(api, mer::noDesk(), counted, true, WiringCar{}, QStringLiteral("   "),
                                            QStringLiteral("relay"), std::nullopt, std::nullopt, std::nullopt,
                                            std::nullopt));
     EXPECT_EQ(lastPost().path(), "/api/v1/shop/wiring/fixes");
@@ -205,14 +205,14 @@ TEST_F(WiringFixSyncTest, AReportGoesToTheUsersOrTheWorkshopsAddress) {
 TEST_F(WiringFixSyncTest, ReportFailuresReachTheCaller) {
     failure = mtest::ScriptedReply::withStatus(422, R"({"error":{"code":"invalid","message":"bad zone"}})");
     try {
-        rt::waitFor(mer::wiring::sendWiringFix(api, mer::directRun(), false, WiringCar{}, QString(), "p", std::nullopt,
+        rt::waitFor(mer::wiring::sendWiringFix(api, mer::noDesk(), mer::directRun(), false, WiringCar{}, QString(), "p", std::nullopt,
                                                std::nullopt, std::nullopt, std::nullopt));
         ADD_FAILURE() << "no error";
     } catch (const mer::ApiException& e) {
         EXPECT_EQ(e.status(), 422);
     }
     failure = mtest::ScriptedReply::dropAfterRequest();
-    EXPECT_THROW(rt::waitFor(mer::wiring::sendWiringFix(api, mer::directRun(), false, WiringCar{}, QString(), "p",
+    EXPECT_THROW(rt::waitFor(mer::wiring::sendWiringFix(api, mer::noDesk(), mer::directRun(), false, WiringCar{}, QString(), "p",
                                                         std::nullopt, std::nullopt, std::nullopt, std::nullopt)),
                  mer::NetworkException);
 }

@@ -64,9 +64,9 @@ struct OnLoopback {
     rt::Json call(QByteArray method, QString path, std::optional<rt::Json> body = std::nullopt) {
         return rt::waitFor(api.call(std::move(method), std::move(path), std::move(body)));
     }
-    mer::Stock stock() { return mer::Stock(api, mer::directRun()); }
-    mer::Office office() { return mer::Office(api, mer::directRun()); }
-    mer::DeskJobsCalls jobs() { return mer::DeskJobsCalls(api, mer::directRun()); }
+    mer::Stock stock() { return mer::Stock(api, mer::noDesk(), mer::directRun()); }
+    mer::Office office() { return mer::Office(api, mer::noDesk(), mer::directRun()); }
+    mer::DeskJobsCalls jobs() { return mer::DeskJobsCalls(api, mer::noDesk(), mer::directRun()); }
 };
 
 template <typename T>
@@ -398,7 +398,7 @@ TEST(SampleCalls, ACarTakenInIsKeptAsTyped) {
 
     // The job page of the new job: a typed scan's code is in the guide,
     // explained; a session recorded before and one after are compared.
-    const mer::JobScansApi scans(s.api);
+    const mer::JobScansApi scans(s.api, mer::noDesk());
     rt::waitFor(scans.addTypedScan(job.id, {QStringLiteral("P0420")}, QStringLiteral("received"), false));
     EXPECT_EQ(rt::waitFor(scans.jobScans(job.id)).scans.size(), 1u);
     const mer::FaultGuide guide = rt::waitFor(mer::DeskFaultsCalls(s.jobs()).faultGuide({}, job.id));
@@ -539,7 +539,7 @@ TEST(SampleCalls, TheDesksOtherCallsAnswerAndKeepWhatTheyChange) {
     for (const mer::FindHit& hit : rt::waitFor(office.find({}, QStringLiteral("rio")))) rio = rio || (hit.kind == u"car" && hit.name.contains(QStringLiteral("Rio")));
     EXPECT_TRUE(rio);
     rt::waitFor(office.due({}));
-    const mer::DeskDoc back = rt::waitFor(mer::DeskJobsCalls(s.api, mer::directRun()).docReturn({}, 11, {{1, rt::Json("1")}}, true, QStringLiteral("cash")));
+    const mer::DeskDoc back = rt::waitFor(mer::DeskJobsCalls(s.api, mer::noDesk(), mer::directRun()).docReturn({}, 11, {{1, rt::Json("1")}}, true, QStringLiteral("cash")));
     EXPECT_EQ(back.row.kind, QStringLiteral("back"));
     EXPECT_EQ(back.row.total, 9000);
     EXPECT_EQ(rt::waitFor(stock.item({}, 1)).qty, 7) << "the oil filter came back into stock";

@@ -4,7 +4,7 @@
 #include "lib/core/dashcam/clip_files.h"
 #include "lib/core/dashcam/dc_link.h"
 #include "lib/core/dashcam/drive_api.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/obd/tables/odometer_table.h"
 #include "lib/core/service/api_errors.h"

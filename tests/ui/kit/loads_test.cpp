@@ -1,6 +1,6 @@
 // The load frame of server-backed screens: spinner, error card with retry,
 // content, the offline note and its removal, and what a closed screen gets.
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/kit/format.h"
 #include "tests/ui/kit/kit_test_support.h"

@@ -104,7 +104,7 @@ bool pathIs(const QString& path, QStringView head, qint64 id, QStringView tail =
 
 struct Ctx {
     const DeskLook& look;
-    const DeskOut& out;
+    const DeskQueuedWrite& out;
     const QString& path;
     const DeskQuery& query;
     const Json& body;  // the write's body when it is an object, else an empty object
@@ -936,7 +936,7 @@ std::optional<Json> DeskLook::itemSeen(qint64 id) const {
     return item(id);
 }
 
-std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<QString(const QString&)>& mapPath) {
+std::optional<QString> deskAnswerPath(const DeskQueuedWrite& write, const std::function<QString(const QString&)>& mapPath) {
     using namespace desk_overlay_impl;
     // The page of each kind: of the record the write makes (its temporary
     // id), of the record in the third piece of its path, or a fixed one.
@@ -996,7 +996,7 @@ QString deskProvisionalNo(const DeskLook& look, const QString& kind) {
     return prefix + u'-' + look.provisionalWord;
 }
 
-std::optional<Json> deskMadeAnswer(const DeskLook& look, const DeskOut& write) {
+std::optional<Json> deskMadeAnswer(const DeskLook& look, const DeskQueuedWrite& write) {
     using namespace desk_overlay_impl;
     const QString& k = write.kind;
     const Json body = write.b();
@@ -1024,7 +1024,7 @@ std::optional<Json> deskMadeAnswer(const DeskLook& look, const DeskOut& write) {
     return std::nullopt;
 }
 
-std::optional<Json> deskOverlay(const DeskLook& look, const DeskOut& out, const QString& path,
+std::optional<Json> deskOverlay(const DeskLook& look, const DeskQueuedWrite& out, const QString& path,
                                 const DeskQuery& query, std::optional<Json> answer) {
     using namespace desk_overlay_impl;
     // Read only: the body is looked at where the write holds it. The queue is

@@ -34,7 +34,7 @@ struct DeskLook {
 // `query`. Changes the answer in place and returns it, or makes a page for a
 // read of the write's own new thing; nothing when there is no answer and none
 // is made.
-std::optional<rt::Json> deskOverlay(const DeskLook& look, const DeskOut& out, const QString& path,
+std::optional<rt::Json> deskOverlay(const DeskLook& look, const DeskQueuedWrite& out, const QString& path,
                                     const DeskQuery& query, std::optional<rt::Json> answer);
 
 // A typed amount: a number as it is; a text with Arabic-Indic or Persian
@@ -44,10 +44,10 @@ std::optional<rt::Json> deskAmount(const rt::Json& value);
 
 // The page a write changes, on its path after `mapPath`; none for kinds that
 // change no single page.
-std::optional<QString> deskAnswerPath(const DeskOut& write, const std::function<QString(const QString&)>& mapPath);
+std::optional<QString> deskAnswerPath(const DeskQueuedWrite& write, const std::function<QString(const QString&)>& mapPath);
 
 // A small answer made from the write itself, for kinds that have one.
-std::optional<rt::Json> deskMadeAnswer(const DeskLook& look, const DeskOut& write);
+std::optional<rt::Json> deskMadeAnswer(const DeskLook& look, const DeskQueuedWrite& write);
 
 // "W-", "S-" or "P-" and the provisional word ("-" and the word for other kinds).
 QString deskProvisionalNo(const DeskLook& look, const QString& kind);

@@ -18,36 +18,30 @@ DeskSync::~DeskSync() {
     core_.close();
 }
 
-bool DeskSync::takes(const QString& path) const { return core_.scopeNow().has_value() && isDeskPath(path); }
+bool DeskSync::on() const { return core_.scopeNow().has_value(); }
 
-rt::Task<rt::Json> DeskSync::call(QByteArray method, QString path, std::optional<rt::Json> body,
-                                  std::optional<ApiQuery> query) {
-    auto t = callIn(RunContext{}, std::move(method), std::move(path), std::move(body), std::move(query));
-    co_return co_await std::move(t);
-}
-
-rt::Task<rt::Json> DeskSync::callIn(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
-                                    std::optional<ApiQuery> query) {
+rt::Task<rt::Json> DeskSync::read(RunContext run, QString path, std::optional<ApiQuery> query) {
     auto p = core_.ensure();
     if (!p) throw DeskNeedsNet();
-    if (method == "GET") {
-        auto t = reads_.read(p, std::move(run), std::move(path), std::move(query));
-        co_return co_await std::move(t);
-    }
+    co_return co_await reads_.read(p, std::move(run), std::move(path), std::move(query));
+}
+
+rt::Task<rt::Json> DeskSync::write(RunContext run, DeskCall write) {
+    auto p = core_.ensure();
+    if (!p) throw DeskNeedsNet();
     // The write runs as work of the desk layer, not of the caller: a screen
     // that is closed while it waits loses nothing.
-    auto f = rt::SharedFuture<rt::Json>::start(
-        writes_.write(p, std::move(run), std::move(method), std::move(path), std::move(body)));
+    auto f = rt::SharedFuture<rt::Json>::start(writes_.write(p, std::move(run), std::move(write)));
     co_return co_await f;
 }
 
 // ---- views --------------------------------------------------------------------------
 
-std::vector<DeskOut> DeskSync::items() {
-    std::vector<DeskOut> out;
+std::vector<DeskQueuedWrite> DeskSync::items() {
+    std::vector<DeskQueuedWrite> out;
     if (const auto p = core_.ensure()) {
         out.reserve(p->queue().size());
-        p->queue().forEach([&](DeskQueue::Seq, const DeskOut& w) { out.push_back(w); });
+        p->queue().forEach([&](DeskQueue::Seq, const DeskQueuedWrite& w) { out.push_back(w); });
     }
     return out;
 }

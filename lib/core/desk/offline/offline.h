@@ -11,7 +11,7 @@
 // workshop and user once at its start, builds every key from them, and drops
 // what it gets once they are no longer current.
 //
-// DeskSync is the entry that the service client and the screens see; the
+// DeskSync is the entry that the typed desk calls and the screens see; the
 // work is done by its parts (offline_*.h): the records and their stored form
 // (DeskQueue), the saver, the answer cache, the local index, the overlay of
 // the queue on answers, the write path, the replay, the live-data rows and
@@ -23,11 +23,11 @@
 #include "lib/core/desk/offline/offline_place.h"
 #include "lib/core/desk/offline/offline_read.h"
 #include "lib/core/desk/offline/offline_replay.h"
-#include "lib/core/desk/offline/offline_routes.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 #include "lib/core/desk/offline/offline_state.h"
 #include "lib/core/desk/offline/offline_write.h"
 #include "lib/core/service/api_client.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/run_context.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/clock.h"
@@ -48,7 +48,7 @@ namespace mer {
 
 class BlobStore;
 
-class DeskSync final : public DeskHandoff {
+class DeskSync final : public DeskEntry {
 public:
     // Talks to the server, never coming back into this layer.
     using SendFn = DeskSendFn;
@@ -63,12 +63,12 @@ public:
     DeskSync(const DeskSync&) = delete;
     DeskSync& operator=(const DeskSync&) = delete;
 
-    // ---- the handoff of the service client ----
-    bool takes(const QString& path) const override;
-    rt::Task<rt::Json> call(QByteArray method, QString path, std::optional<rt::Json> body,
-                            std::optional<ApiQuery> query) override;
-    rt::Task<rt::Json> callIn(RunContext run, QByteArray method, QString path, std::optional<rt::Json> body,
-                              std::optional<ApiQuery> query) override;
+    // ---- the entry of the typed desk calls ----
+    bool on() const override;
+    rt::Task<rt::Json> read(RunContext run, QString path, std::optional<ApiQuery> query) override;
+    // A write of a kind must have its kind's method and form of path
+    // (std::logic_error otherwise).
+    rt::Task<rt::Json> write(RunContext run, DeskCall write) override;
 
     // ---- change notifier ----
     using ListenerId = DeskCore::ListenerId;
@@ -76,11 +76,11 @@ public:
     void removeListener(ListenerId id) { core_.removeListener(id); }
 
     // ---- views (after reloading the state of the chosen workshop) ----
-    std::vector<DeskOut> items();
+    std::vector<DeskQueuedWrite> items();
     int waiting();
     int refused();
-    // Stored writes that were not valid desk writes (not one of the desk's
-    // routes, a repeated id, no key) and were dropped when the queue was read.
+    // Stored writes that were not valid desk writes (not of one of the desk's
+    // kinds, a repeated id, no key) and were dropped when the queue was read.
     int droppedStored();
     std::vector<DeskSent> sent();
     int clashes();
@@ -119,7 +119,7 @@ public:
     rt::Task<void> warm(QSet<QString> rights, bool partsSeller) { return reads_.warm(std::move(rights), partsSeller); }
 
     // ---- temporary ids ----
-    qint64 mapId(qint64 id) const;
+    qint64 mapId(qint64 id) const override;
     QString mapPath(const QString& path) const;
     static bool tempIn(const QString& path) { return DeskQueue::tempIn(path); }
 

@@ -14,7 +14,7 @@ namespace desk_place_impl {
 
 // The page a write changes, with the temporary ids the service has given
 // their server ids.
-std::optional<QString> answerPath(const DeskQueue& q, const DeskOut& w) {
+std::optional<QString> answerPath(const DeskQueue& q, const DeskQueuedWrite& w) {
     std::optional<QString> path = deskAnswerPath(w, [&q](const QString& p) { return q.mapPath(p); });
     if (path) path = q.mapPath(*path);
     return path;
@@ -60,7 +60,7 @@ rt::SharedFuture<void> DeskPlace::keepAnswer(const QString& key, quint64 turn, D
 
 void DeskPlace::changeLine(Seq seq, const rt::Json& fields) {
     if (!fields.is_object()) return;
-    DeskOut& line = queue_.edit(seq);
+    DeskQueuedWrite& line = queue_.edit(seq);
     rt::Json b = line.b();
     for (const char* f : {"qty", "price"})
         if (fields.contains(f) && !fields[f].is_null()) b[f] = fields[f];
@@ -72,13 +72,13 @@ std::optional<DeskPlace::Seq> DeskPlace::nextToSend(const QSet<QString>& skip, b
     for (auto it = waiting.begin(); it != waiting.end();) {
         // Past it first: refusing a write takes it out of the waiting ones.
         const Seq seq = *it++;
-        const DeskOut& w = queue_.at(seq);
+        const DeskQueuedWrite& w = queue_.at(seq);
         if (skip.contains(w.id)) continue;
         const auto needs = queue_.unmadeAt(seq);
         const bool orphan = std::any_of(needs.begin(), needs.end(), [&](qint64 t) { return !queue_.makes(t); });
         if (orphan) {
             queue_.setState(seq, QStringLiteral("refused"));
-            DeskOut& o = queue_.edit(seq);
+            DeskQueuedWrite& o = queue_.edit(seq);
             o.code = QStringLiteral("depends");
             o.message.reset();
             changed = true;
@@ -90,7 +90,7 @@ std::optional<DeskPlace::Seq> DeskPlace::nextToSend(const QSet<QString>& skip, b
     return std::nullopt;
 }
 
-DeskPlace::SentRest DeskPlace::sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record,
+DeskPlace::AnswerToKeep DeskPlace::sent(const DeskQueuedWrite& w, std::optional<qint64> serverId, DeskSent record,
                                     rt::Json answer) {
     if (w.temp && serverId) queue_.setServerId(*w.temp, *serverId);
     const std::optional<QString> path = answerPath(queue_, w);
@@ -99,7 +99,7 @@ DeskPlace::SentRest DeskPlace::sent(const DeskOut& w, std::optional<qint64> serv
         // Only the writes that carry "seen" are looked at, not the whole queue.
         const std::vector<Seq> seen(queue_.withSeen().begin(), queue_.withSeen().end());
         for (const Seq s : seen) {
-            const DeskOut& o = queue_.at(s);
+            const DeskQueuedWrite& o = queue_.at(s);
             if (o.id == w.id || !o.waits() || !o.body.is_object() || !o.body.contains("seen")) continue;
             if (answerPath(queue_, o) == path) queue_.edit(s).body["seen"] = updated;
         }
@@ -108,7 +108,7 @@ DeskPlace::SentRest DeskPlace::sent(const DeskOut& w, std::optional<qint64> serv
     queue_.remove(w.id);
     // The answer is the cached page it changed, unless a temporary id is left
     // in its path; the till only for today.
-    SentRest rest;
+    AnswerToKeep rest;
     if (path && !path->contains(QStringLiteral("/-")) &&
         (*path != u"/shop/cash" || jFlag(jField(answer, "isToday"))))
         rest.page = DeskCache::cacheKey(*path, {});
@@ -116,7 +116,7 @@ DeskPlace::SentRest DeskPlace::sent(const DeskOut& w, std::optional<qint64> serv
     return rest;
 }
 
-void DeskPlace::keepSent(SentRest rest) {
+void DeskPlace::keepSent(AnswerToKeep rest) {
     if (rest.page) cache_.stageSoon(*rest.page, std::move(rest.answer));
     // Saved while the pass goes on, without waiting for the disk before the
     // next send, and at the end of the pass: a crash finds the write stored
@@ -133,7 +133,7 @@ void DeskPlace::refusedForCaller(const QString& id) {
 }
 
 void DeskPlace::tryLater(Seq seq, QString code, std::optional<QString> message, std::optional<QString> reason) {
-    DeskOut& q = queue_.edit(seq);
+    DeskQueuedWrite& q = queue_.edit(seq);
     q.code = std::move(code);
     q.message = std::move(message);
     q.reason = std::move(reason);
@@ -145,13 +145,13 @@ void DeskPlace::refused(Seq seq, QString code, std::optional<QString> message, s
     saver_.saveSpaced();
 }
 
-void DeskPlace::requeue(Seq seq, const std::function<void(DeskOut&)>& change) {
+void DeskPlace::requeue(Seq seq, const std::function<void(DeskQueuedWrite&)>& change) {
     queue_.setState(seq, QStringLiteral("wait"));
-    DeskOut& w = queue_.edit(seq);
+    DeskQueuedWrite& w = queue_.edit(seq);
     change(w);
     if (const auto temp = w.temp) {
         std::vector<Seq> back;
-        queue_.forEach([&](Seq s, const DeskOut& o) {
+        queue_.forEach([&](Seq s, const DeskQueuedWrite& o) {
             if (!o.waits() && o.code == u"depends" && queue_.unmade(o.path, o.body).count(*temp)) back.push_back(s);
         });
         for (const Seq s : back) {

@@ -87,13 +87,13 @@ public:
     // ---- the write path ----
     qint64 nextTemp() { return queue_.nextTemp(); }
     // A new write at the end of the queue; stored by the next save (`store`).
-    Seq enqueue(DeskOut w) { return queue_.push(std::move(w)); }
+    Seq enqueue(DeskQueuedWrite w) { return queue_.push(std::move(w)); }
     // A write out of the queue (dropped here, discarded, or not stored).
     bool drop(const QString& id) { return queue_.remove(id); }
     // A queued line changed here: the fields of `fields` that are set.
     void changeLine(Seq seq, const rt::Json& fields);
     // The write is answered locally from now on (stored as such already).
-    void answeredHere(Seq seq) { queue_.quiet(seq).offline = true; }
+    void answeredHere(Seq seq) { queue_.editNotStored(seq).offline = true; }
 
     // ---- the replay ----
     // The next write to send from the head of the queue, past the ones in
@@ -114,12 +114,12 @@ public:
     // (its body may have gone to the record). What is left, the answer
     // cached as the page it changed and the save that follows, is done by
     // `keepSent`: the replay does it once the next write is on its way.
-    struct SentRest {
+    struct AnswerToKeep {
         std::optional<QString> page;  // the cache key of the page, if the answer is kept
         rt::Json answer;
     };
-    [[nodiscard]] SentRest sent(const DeskOut& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer);
-    void keepSent(SentRest rest);
+    [[nodiscard]] AnswerToKeep sent(const DeskQueuedWrite& w, std::optional<qint64> serverId, DeskSent record, rt::Json answer);
+    void keepSent(AnswerToKeep rest);
     // Refused with a caller waiting for it: out of the queue.
     void refusedForCaller(const QString& id);
     // Refused for good (state "refused"), or to be tried later (it keeps its
@@ -128,7 +128,7 @@ public:
     void tryLater(Seq seq, QString code, std::optional<QString> message, std::optional<QString> reason);
     // A refused write waits again under a new key, with `change` applied;
     // the writes refused for needing its temporary id wait again too.
-    void requeue(Seq seq, const std::function<void(DeskOut&)>& change);
+    void requeue(Seq seq, const std::function<void(DeskQueuedWrite&)>& change);
     void markSeen(const QString& id) { queue_.markSeen(id); }
 
     // ---- saving ----

@@ -4,7 +4,7 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/offline/offline_util.h"
 #include "lib/core/desk/offline/offline_overlay.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/service/desk_entry.h"
 
 #include "runtime/worker.h"
 

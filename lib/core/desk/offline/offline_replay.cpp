@@ -3,7 +3,7 @@
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/offline/offline_util.h"
 #include "lib/core/desk/offline/desk_overlay.h"
-#include "lib/core/desk/offline/offline_routes.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 #include "runtime/time.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ Unsent unsentClaims(const DeskQueue& q, const QSet<QString>& sent) {
     for (const QString& id : q.claims()) {
         if (sent.contains(id)) continue;
         ++n.all;
-        if (const DeskOut* w = q.find(id); w && deskChangedHere(w->kind)) ++n.changeable;
+        if (const DeskQueuedWrite* w = q.find(id); w && deskChangedHere(w->kind)) ++n.changeable;
     }
     return n;
 }
@@ -56,19 +56,17 @@ bool neverLeft(const NetworkException& e) {
            r == u"desk_needs_net" || r == u"offline";
 }
 
-// The route of the kind makes a new record (its answer's "id" is the server
-// id of the write's temporary id). Stored and new writes carry their route's
-// kind, so the kind names the route.
+// A write of the kind makes a new record (its answer's "id" is the server
+// id of the write's temporary id).
 bool createsRecord(const QString& kind) {
-    for (const DeskRoute& r : deskRoutes())
-        if (r.kind() == kind) return r.creates();
-    return false;
+    const DeskKind* k = deskKind(kind);
+    return k && k->creates();
 }
 
 // The write as it goes out, all but its body (the queue keeps that as sent:
 // DeskQueue::sending).
-DeskOut withoutBody(const DeskOut& w) {
-    DeskOut out;
+DeskQueuedWrite withoutBody(const DeskQueuedWrite& w) {
+    DeskQueuedWrite out;
     out.id = w.id;
     out.key = w.key;
     out.method = w.method;
@@ -147,9 +145,65 @@ struct ClaimRun {
     }
 };
 
+// The removals of the place wait while a pass runs, until it ends or its
+// changes are stored.
+class RemovalsHeld {
+public:
+    explicit RemovalsHeld(DeskPlace& place) : place_(place) { place_.holdRemovals(); }
+    RemovalsHeld(const RemovalsHeld&) = delete;
+    RemovalsHeld& operator=(const RemovalsHeld&) = delete;
+    ~RemovalsHeld() { end(); }
+    void end() {
+        if (on_) place_.releaseRemovals();
+        on_ = false;
+    }
+
+private:
+    DeskPlace& place_;
+    bool on_ = true;
+};
+
+// A write on its way: its send has ended once this goes.
+class OnItsWay {
+public:
+    OnItsWay(DeskPlace& place, DeskQueue::Seq seq) : place_(place), seq_(seq) {}
+    OnItsWay(const OnItsWay&) = delete;
+    OnItsWay& operator=(const OnItsWay&) = delete;
+    ~OnItsWay() { place_.sendEnded(seq_); }
+
+private:
+    DeskPlace& place_;
+    DeskQueue::Seq seq_;
+};
+
 }  // namespace desk_replay_impl
 
 using namespace desk_replay_impl;
+
+// What one pass keeps while it runs.
+struct DeskReplay::PassRun {
+    bool changed = false;
+    // Each write goes out at most once per pass, whatever the queue holds.
+    QSet<QString> sentThisPass;
+    // The claims of writes about to be sent, stored a few at a time: each
+    // commit of claims holds the writes that can go out before the next one
+    // ends, so after a kill little more than the writes then on their way
+    // reads as claimed. The claimed writes the pass has not sent (those it
+    // claimed ahead, and those a run before it left claimed, which go first)
+    // are what reads as claimed after a kill without having left, so they
+    // count against `ahead`.
+    ClaimRun claims;
+    DeskQueue::Seq reach = 0;  // the last write the claims looked at
+    AnswerBehind behind;
+};
+
+void DeskReplay::AnswerBehind::catchUp() {
+    if (!rest_) return;
+    DeskPlace::AnswerToKeep rest = std::move(*rest_);
+    rest_.reset();
+    place_->keepSent(std::move(rest));
+    core_->notify();
+}
 
 rt::SharedFuture<void> DeskReplay::flush() {
     auto p = core_.ensure();
@@ -187,7 +241,7 @@ std::optional<DeskQueue::Seq> DeskReplay::first(const DeskPlace& p) const {
     if (running()) return std::nullopt;
     const DeskQueue& q = p.queue();
     for (const DeskQueue::Seq seq : q.waitingSeqs()) {
-        const DeskOut& w = q.at(seq);
+        const DeskQueuedWrite& w = q.at(seq);
         const auto needs = q.unmadeAt(seq);
         if (!needs.empty()) continue;  // waits for its maker, or is refused on the way
         if (const auto until = backoffUntil(p, w.id); until && core_.clock.now() < *until) return std::nullopt;
@@ -223,7 +277,7 @@ std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, i
     int looked = 0;
     for (auto it = q.waitingSeqs().lower_bound(from);
          it != q.waitingSeqs().end() && looked < 4 * kClaimsPerChange * (kClaimsMost + 1); ++it, ++looked) {
-        const DeskOut& w = q.at(*it);
+        const DeskQueuedWrite& w = q.at(*it);
         if (w.temp && !q.claimed(w.id)) {
             const bool changes = deskChangedHere(w.kind);
             if (int(claimed.size()) >= all || (changes && changeable <= 0)) break;
@@ -236,104 +290,148 @@ std::vector<QString> DeskReplay::claimAhead(DeskPlace& p, DeskQueue::Seq from, i
     return claimed;
 }
 
+// The headers a queued write goes out with: its own key, and for a write
+// made offline the time it was made and whether it is booked on the day it
+// was made.
+ApiHeaders DeskReplay::headersOf(const DeskQueuedWrite& w) {
+    ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
+    if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));
+    if (w.today) headers.emplace_back(QStringLiteral("X-Offline-Book-Today"), QStringLiteral("1"));
+    return headers;
+}
+
+std::optional<DeskQueue::Seq> DeskReplay::nextWrite(DeskPlace& p, PassRun& run) {
+    const auto seq = p.nextToSend(run.sentThisPass, run.changed);
+    if (!seq) return std::nullopt;
+    const DeskQueuedWrite& found = p.queue().at(*seq);
+    // A write that keeps failing for a passing reason waits out its back-off;
+    // the writes behind it wait too, so the queue keeps its order.
+    if (const auto until = backoffUntil(p, found.id); until && core_.clock.now() < *until) return std::nullopt;
+    if (!found.offline) {
+        const auto c = callers_.find(found.id);
+        if (c != callers_.end() && c->second.callerGone()) p.answeredHere(*seq);
+    }
+    return seq;
+}
+
+void DeskReplay::claimFrom(DeskPlace& p, PassRun& run, DeskQueue::Seq seq, const QString& id) {
+    const Unsent u = unsentClaims(p.queue(), run.sentThisPass);
+    claimFresh(p, id);
+    run.reach = seq;
+    std::vector<QString> ids =
+        claimAhead(p, seq + 1, run.claims.ahead - u.changeable, run.claims.all() - 1 - u.all, run.reach);
+    ids.push_back(id);
+    run.claims.begin(p, std::move(ids));
+}
+
+void DeskReplay::answered(DeskPlace& p, PassRun& run, DeskQueue::Seq seq, DeskQueuedWrite w, rt::Json answer) {
+    core_.link.ok();
+    marks(p).backoff.erase(w.id);
+    run.changed = true;
+    if (deskChangedHere(w.kind)) ++run.claims.answered;
+    run.behind.hold(takeInAnswer(p, seq, std::move(w), std::move(answer)));
+    // The next claims are stored while the writes already claimed are
+    // sent: enough of them that the next write to send and `ahead`
+    // more behind it that a later one may change here hold a claim.
+    run.claims.settle();
+    if (const Unsent u = unsentClaims(p.queue(), run.sentThisPass);
+        !run.claims.open && u.changeable <= run.claims.refillAt() && u.all <= run.claims.all() / 2) {
+        const DeskQueue::Seq from = std::max(seq, run.reach) + 1;
+        run.claims.begin(p, claimAhead(p, from, run.claims.ahead + 1 - u.changeable, run.claims.all() - u.all, run.reach));
+    }
+}
+
+bool DeskReplay::refused(DeskPlace& p, PassRun& run, const QString& id, const ApiException& refusal) {
+    core_.link.ok();  // the server answered
+    run.changed = true;
+    const auto at = p.queue().seqOf(id);
+    if (!at) return true;
+    bool offline = p.queue().at(*at).offline;
+    if (!offline) {
+        const auto c = callers_.find(id);
+        if (c != callers_.end() && c->second.callerGone()) {
+            p.answeredHere(*at);
+            offline = true;
+        }
+    }
+    // A success status means the write was done even when its answer
+    // could not be read: it keeps waiting under the same key, and the
+    // next send gets the server's stored answer.
+    const bool applied = appliedUnread(refusal);
+    if (!offline && !applied) {
+        p.refusedForCaller(id);
+        marks(p).backoff.erase(id);
+        pending_.insert_or_assign(id, Outcome(refusal));
+        return true;
+    }
+    std::optional<QString> message = refusal.message().isEmpty() || refusal.message() == refusal.code()
+                                         ? std::nullopt
+                                         : std::optional<QString>(refusal.message());
+    std::optional<QString> reason;
+    if (const auto& b = refusal.body(); b && b->is_object()) reason = jText(jField(jField(*b, "error"), "reason"));
+    const int st = refusal.status();
+    if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal.code() == u"idempotency_busy") {
+        p.tryLater(*at, refusal.code(), std::move(message), std::move(reason));
+        auto& b = marks(p).backoff[id];
+        b.fails += 1;
+        auto wait = kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
+        if (wait > kBackoffMost) wait = kBackoffMost;
+        b.next = core_.clock.now() + std::chrono::duration_cast<rt::Micros>(wait);
+        return false;
+    }
+    p.refused(*at, refusal.code(), std::move(message), std::move(reason));
+    marks(p).backoff.erase(id);
+    return true;
+}
+
 rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
-    struct Holding {
-        DeskPlace& place;
-        bool on = true;
-        void end() {
-            if (on) place.releaseRemovals();
-            on = false;
-        }
-        ~Holding() { end(); }
-    } holding{*p};
-    p->holdRemovals();
-    bool changed = false;
-    // Each write goes out at most once per pass, whatever the queue holds.
-    QSet<QString> sentThisPass;
+    RemovalsHeld holding{*p};
+    PassRun run{.behind = AnswerBehind(*p, core)};
     std::exception_ptr other;
-    // The claims of writes about to be sent, stored a few at a time: each
-    // commit of claims holds the writes that can go out before the next one
-    // ends, so after a kill little more than the writes then on their way
-    // reads as claimed.
-    ClaimRun claims;
-    DeskQueue::Seq reach = 0;  // the last write the claims looked at
-    // The claimed writes the pass has not sent: those it claimed ahead, and
-    // those a run before it left claimed (they go first). They are what
-    // reads as claimed after a kill without having left, so they count
-    // against `ahead`.
-    const auto unsent = [&p, &sentThisPass] { return unsentClaims(p->queue(), sentThisPass); };
-    // What the last answer left to do (its page cached, a save started, the
-    // listeners told), done as soon as the next write is on its way: it then
-    // takes place while that request travels. Done before anything else is
-    // waited for, and when the pass ends.
-    std::optional<DeskPlace::SentRest> behind;
-    const auto catchUp = [&behind, &p, &core] {
-        if (!behind) return;
-        DeskPlace::SentRest rest = std::move(*behind);
-        behind.reset();
-        p->keepSent(std::move(rest));
-        core.notify();
-    };
 
     while (true) {
         if (!token) co_return;
         if (!core.current(p)) {
-            catchUp();
+            run.behind.catchUp();
             co_return;
         }
-        const auto seq = p->nextToSend(sentThisPass, changed);
+        const auto seq = nextWrite(*p, run);
         if (!seq) break;
-        const DeskOut& found = p->queue().at(*seq);
-        // A write that keeps failing for a passing reason waits out its back-off;
-        // the writes behind it wait too, so the queue keeps its order.
-        if (const auto until = backoffUntil(*p, found.id); until && core.clock.now() < *until) break;
+        const DeskQueuedWrite& found = p->queue().at(*seq);
         const QString id = found.id;
-        if (!found.offline) {
-            const auto c = callers_.find(id);
-            if (c != callers_.end() && c->second.callerGone()) p->answeredHere(*seq);
-        }
         // A write that a later one may change in the queue (it has a
         // temporary id) is stored as claimed before it goes out, so such a
         // change is never made only here once it may be on the server. The
         // claims are stored for a few writes ahead at a time, while the
         // writes before them are sent, so the pass seldom waits for them.
         if (found.temp) {
-            claims.settle();
+            run.claims.settle();
             if (!p->queue().claimed(id) && core.link.offline()) {
                 // Out of reach when last tried: a claim stored now for a send
                 // that cannot go would be let go again, a second commit for
                 // nothing. The service is asked first.
-                catchUp();
-                auto t = reachable();
-                bool answered = false;
+                run.behind.catchUp();
+                bool reached = false;
                 try {
-                    answered = co_await std::move(t);
+                    reached = co_await reachable();
                 } catch (...) {
                     other = std::current_exception();
                 }
                 if (!token || !core.current(p)) co_return;
-                if (other || !answered) break;
+                if (other || !reached) break;
                 continue;  // look again: the queue may have changed meanwhile
             }
-            if (!p->queue().claimed(id)) {
-                const Unsent u = unsent();
-                claimFresh(*p, id);
-                reach = *seq;
-                std::vector<QString> ids =
-                    claimAhead(*p, *seq + 1, claims.ahead - u.changeable, claims.all() - 1 - u.all, reach);
-                ids.push_back(id);
-                claims.begin(*p, std::move(ids));
-            }
-            if (claims.unstored.contains(id)) {
+            if (!p->queue().claimed(id)) claimFrom(*p, run, *seq, id);
+            if (run.claims.unstored.contains(id)) {
                 // Sent only once its claim is stored; waiting here means the
                 // claims should go further ahead.
-                claims.waited = true;
-                catchUp();
-                auto run = claims.save;
+                run.claims.waited = true;
+                run.behind.catchUp();
+                auto stored = run.claims.save;
                 try {
-                    co_await run;
+                    co_await stored;
                 } catch (...) {
                     other = std::current_exception();
                     break;
@@ -344,19 +442,12 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         // The write as it goes out: a change made here while it is on its way
         // is not what the server got. Its body stays in the queue, which
         // keeps it as sent when it is changed or leaves meanwhile.
-        DeskOut w = withoutBody(found);
+        DeskQueuedWrite w = withoutBody(found);
         p->sending(*seq);
-        struct OnWay {
-            DeskPlace& place;
-            DeskQueue::Seq seq;
-            ~OnWay() { place.sendEnded(seq); }
-        } onWay{*p, *seq};
-        sentThisPass.insert(id);
+        OnItsWay onWay{*p, *seq};
+        run.sentThisPass.insert(id);
         const bool fresh = marks(*p).fresh.remove(id);
 
-        ApiHeaders headers{{QStringLiteral("Idempotency-Key"), w.key}};
-        if (w.offline) headers.emplace_back(QStringLiteral("X-Offline-At"), rt::isoUtcFull(w.at));
-        if (w.today) headers.emplace_back(QStringLiteral("X-Offline-Book-Today"), QStringLiteral("1"));
         std::optional<std::chrono::milliseconds> timeout;
         if (core.link.failedLately()) timeout = kReplayTimeout;
         std::optional<rt::Json> answer;
@@ -364,9 +455,9 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         std::optional<NetworkException> down;
         try {
             auto t = core.send(w.method.toLatin1(), p->queue().mapPath(w.path), p->queue().mappedBodyAt(*seq),
-                               std::move(headers), std::nullopt, timeout);
+                               headersOf(w), std::nullopt, timeout);
             // The request is on its way: the last answer's rest is done now.
-            catchUp();
+            run.behind.catchUp();
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
             refusal = e;
@@ -377,28 +468,14 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         }
         if (!token) co_return;
         // A send that failed before its request went out left it undone.
-        catchUp();
+        run.behind.catchUp();
         // An answer for a workshop that is no longer shown is dropped: the
         // write stays stored under its own workshop and is sent again there
         // with the same key, so the server gives the same answer.
         if (!core.current(p)) co_return;
         if (other) break;
-
         if (answer) {
-            core.link.ok();
-            marks(*p).backoff.erase(id);
-            changed = true;
-            if (deskChangedHere(w.kind)) ++claims.answered;
-            behind = through(*p, *seq, std::move(w), std::move(*answer));
-            // The next claims are stored while the writes already claimed are
-            // sent: enough of them that the next write to send and `ahead`
-            // more behind it that a later one may change here hold a claim.
-            claims.settle();
-            if (const Unsent u = unsent();
-                !claims.open && u.changeable <= claims.refillAt() && u.all <= claims.all() / 2) {
-                const DeskQueue::Seq from = std::max(*seq, reach) + 1;
-                claims.begin(*p, claimAhead(*p, from, claims.ahead + 1 - u.changeable, claims.all() - u.all, reach));
-            }
+            answered(*p, run, *seq, std::move(w), std::move(*answer));
             continue;
         }
         if (down) {
@@ -408,48 +485,10 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             core.link.fail();
             break;
         }
-        core.link.ok();  // the server answered
-        changed = true;
-        const auto at = p->queue().seqOf(id);
-        if (!at) continue;
-        bool offline = p->queue().at(*at).offline;
-        if (!offline) {
-            const auto c = callers_.find(id);
-            if (c != callers_.end() && c->second.callerGone()) {
-                p->answeredHere(*at);
-                offline = true;
-            }
-        }
-        // A success status means the write was done even when its answer
-        // could not be read: it keeps waiting under the same key, and the
-        // next send gets the server's stored answer.
-        const bool applied = appliedUnread(*refusal);
-        if (!offline && !applied) {
-            p->refusedForCaller(id);
-            marks(*p).backoff.erase(id);
-            pending_.insert_or_assign(id, Outcome(*refusal));
-            continue;
-        }
-        std::optional<QString> message = refusal->message().isEmpty() || refusal->message() == refusal->code()
-                                             ? std::nullopt
-                                             : std::optional<QString>(refusal->message());
-        std::optional<QString> reason;
-        if (const auto& b = refusal->body(); b && b->is_object()) reason = jText(jField(jField(*b, "error"), "reason"));
-        const int st = refusal->status();
-        if (applied || st == 401 || st == 408 || st == 429 || st >= 500 || refusal->code() == u"idempotency_busy") {
-            p->tryLater(*at, refusal->code(), std::move(message), std::move(reason));
-            auto& b = marks(*p).backoff[id];
-            b.fails += 1;
-            auto wait = kBackoffFirst * (1LL << std::min(b.fails - 1, 10));
-            if (wait > kBackoffMost) wait = kBackoffMost;
-            b.next = core.clock.now() + std::chrono::duration_cast<rt::Micros>(wait);
-            break;
-        }
-        p->refused(*at, refusal->code(), std::move(message), std::move(reason));
-        marks(*p).backoff.erase(id);
+        if (!refused(*p, run, id, *refusal)) break;
     }
 
-    catchUp();
+    run.behind.catchUp();
     // The pass ends once what it changed is on the disk: claims that no send
     // took are let go there too, so a kill now leaves them free.
     releaseFresh(*p);
@@ -457,28 +496,24 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         std::exception_ptr failure;
         try {
             if (p->unsaved()) {
-                auto run = p->store();
-                co_await run;
+                auto saving = p->store();
+                co_await saving;
             }
         } catch (...) {
             failure = std::current_exception();
         }
         if (!token) co_return;
-        if (changed) core.notify();
+        if (run.changed) core.notify();
         if (other) std::rethrow_exception(other);
         if (failure) std::rethrow_exception(failure);
         if (!core.current(p)) co_return;
     }
     holding.end();
-    if (core.link.offline() && !changed && p->queue().waiting() == 0) {
-        auto t = reachable();
-        co_await std::move(t);
+    if (core.link.offline() && !run.changed && p->queue().waiting() == 0) {
+        co_await reachable();
         if (!token) co_return;
     }
-    if (!core.link.offline() && core.current(p)) {
-        auto t = live_.flush(p);
-        co_await std::move(t);
-    }
+    if (!core.link.offline() && core.current(p)) co_await live_.flush(p);
 }
 
 rt::Task<bool> DeskReplay::reachable() {
@@ -501,7 +536,7 @@ rt::Task<bool> DeskReplay::reachable() {
     co_return !lost;
 }
 
-DeskPlace::SentRest DeskReplay::through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer) {
+DeskPlace::AnswerToKeep DeskReplay::takeInAnswer(DeskPlace& p, DeskQueue::Seq seq, DeskQueuedWrite w, rt::Json answer) {
     std::optional<qint64> serverId;
     if (w.temp && createsRecord(w.kind)) serverId = jExactInt(jField(answer, "id"));
     DeskSent r;
@@ -526,7 +561,7 @@ void DeskReplay::queued(DeskPlace& p, const QString& id, RunContext run) {
     callers_[id] = std::move(run);
     if (core_.link.offline()) return;
     if (const auto at = first(p)) {
-        const DeskOut& f = p.queue().at(*at);
+        const DeskQueuedWrite& f = p.queue().at(*at);
         if (f.temp) claimFresh(p, f.id);
     }
 }
@@ -546,7 +581,7 @@ rt::Task<std::optional<DeskReplay::Outcome>> DeskReplay::send(std::shared_ptr<De
     DeskCore& core = core_;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!core.current(p)) break;
-        const DeskOut* now = p->queue().find(id);
+        const DeskQueuedWrite* now = p->queue().find(id);
         if (!now || !now->waits() || pending_.count(id) || (attempt > 0 && core.link.offline()) || run.callerGone())
             break;
         auto pass = flush();
@@ -576,7 +611,7 @@ rt::Task<void> DeskReplay::retry(QString writeId) {
     // Only a refused write is sent again under a new key; one that still
     // waits may have reached the server already and keeps its key.
     if (!seq || p->queue().at(*seq).waits()) co_return;
-    p->requeue(*seq, [](DeskOut& w) {
+    p->requeue(*seq, [](DeskQueuedWrite& w) {
         w.key = deskUuid();
         if (w.code == u"car_open") {
             rt::Json b = w.b();

@@ -17,6 +17,7 @@
 // be let go again.
 #include "lib/core/desk/offline/offline_live.h"
 #include "lib/core/desk/offline/offline_place.h"
+#include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
@@ -88,12 +89,44 @@ private:
     // Lets go the fresh claims no send took (their writes never went out).
     bool releaseFresh(DeskPlace& p);
 
+    // What the last answer left to do (its page cached, a save started, the
+    // listeners told), done as soon as the next write is on its way: it then
+    // takes place while that request travels. It is done before anything
+    // else is waited for, and when the pass ends. The benchmark figure that
+    // keeps it is beside catchUp (offline_replay.cpp).
+    class AnswerBehind {
+    public:
+        AnswerBehind(DeskPlace& place, DeskCore& core) : place_(&place), core_(&core) {}
+        void hold(DeskPlace::AnswerToKeep rest) { rest_ = std::move(rest); }
+        void catchUp();
+
+    private:
+        DeskPlace* place_;
+        DeskCore* core_;
+        std::optional<DeskPlace::AnswerToKeep> rest_;
+    };
+    struct PassRun;
+
+    // One pass: the waiting writes sent oldest first, each taken in as it
+    // comes back, until none is left to send or one must wait.
     rt::Task<void> pass(std::shared_ptr<DeskPlace> p);
+    // The write the pass sends next; none when nothing is left to send this
+    // pass or the next one waits out its back-off.
+    std::optional<DeskQueue::Seq> nextWrite(DeskPlace& p, PassRun& run);
+    // Claims the write `seq` (`id`) and the writes ahead of it the claims
+    // have room for, in one commit.
+    void claimFrom(DeskPlace& p, PassRun& run, DeskQueue::Seq seq, const QString& id);
+    // The write `seq` was done: its answer taken in, the claims refilled.
+    void answered(DeskPlace& p, PassRun& run, DeskQueue::Seq seq, DeskQueuedWrite w, rt::Json answer);
+    // The write `id` was refused: out of the queue for its caller, refused
+    // for good, or to be tried later (then false: the pass stops).
+    bool refused(DeskPlace& p, PassRun& run, const QString& id, const ApiException& refusal);
+    static ApiHeaders headersOf(const DeskQueuedWrite& w);
     // The write `seq` was done (`w` as it was sent, but for its body): the
     // place takes its answer in, the record of it the body it was sent with.
     // What is left to do (DeskPlace::keepSent, then the listeners told) waits
     // for the next write to be on its way.
-    [[nodiscard]] DeskPlace::SentRest through(DeskPlace& p, DeskQueue::Seq seq, DeskOut w, rt::Json answer);
+    [[nodiscard]] DeskPlace::AnswerToKeep takeInAnswer(DeskPlace& p, DeskQueue::Seq seq, DeskQueuedWrite w, rt::Json answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
     // Asks the service for "/shop" and records whether it answered (an

@@ -117,7 +117,7 @@ rt::Task<void> DeskSaver::rounds() {
             if (!entries.empty()) {
                 // While a replay sends, its commits run beside its sends:
                 // the desk's thread does not wait on the disk for them.
-                auto t = aside ? kv->setAllAside(std::move(entries)) : kv->setAll(std::move(entries));
+                auto t = aside ? kv->setAllInBackground(std::move(entries)) : kv->setAll(std::move(entries));
                 co_await std::move(t);
             }
         } catch (...) {
@@ -201,7 +201,7 @@ rt::Task<void> DeskSaver::removeLetGo() {
             batch.emplace_back(std::move(key), std::move(blob));
         }
         if (keys.isEmpty()) continue;
-        auto r = kv->removeAllAside(std::move(keys));
+        auto r = kv->removeAllInBackground(std::move(keys));
         co_await std::move(r);
         if (!alive) co_return;
         for (const auto& [key, blob] : batch) {

@@ -8,7 +8,7 @@
 // writes the claims alone, so that a replay can store the claim of each write
 // it is about to send without writing the queue again. While a replay sends,
 // full rounds are spaced by kSpacing on the desk's clock, and every round is
-// committed aside (KvStore::setAllAside), so the replay sends on while the
+// committed aside (KvStore::setAllInBackground), so the replay sends on while the
 // store syncs its commit.
 #include "lib/core/desk/offline/offline_cache.h"
 #include "lib/core/desk/offline/offline_state.h"

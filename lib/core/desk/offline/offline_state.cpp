@@ -1,7 +1,7 @@
 #include "lib/core/desk/offline/offline_state.h"
 
 #include "lib/core/base/json_read.h"
-#include "lib/core/desk/offline/offline_routes.h"
+#include "lib/core/desk/offline/desk_kinds.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -45,18 +45,18 @@ std::optional<qint64> negKey(const std::string& key) {
     return std::nullopt;
 }
 
-// A stored write the replay may send: one of the desk's own routes, of that
-// route's kind, with an object for a body and a key of its own.
-bool validStored(const DeskOut& w) {
-    const DeskRoute* route = deskRoute(w.method, w.path);
-    return route && route->kind() == w.kind && w.body.is_object() && !w.id.isEmpty() && !w.key.isEmpty() &&
+// A stored write the replay may send: of one of the desk's kinds, with that
+// kind's method and form of path, an object for a body and a key of its own.
+bool validStored(const DeskQueuedWrite& w) {
+    const DeskKind* kind = deskKind(w.kind);
+    return kind && kind->fits(w.method, w.path) && w.body.is_object() && !w.id.isEmpty() && !w.key.isEmpty() &&
            w.key != u"null";
 }
 
 // The stored text of a queued write. Read back, a write is one nobody waits
 // for (its "offline" flag reads true whatever was stored), so it is stored so:
 // marking a write as answered locally changes nothing on the disk.
-QString storedText(const DeskOut& w) {
+QString storedText(const DeskQueuedWrite& w) {
     rt::Json j = w.toJson();
     j["offline"] = true;
     return rt::dumpJsonText(j);
@@ -229,7 +229,7 @@ bool DeskQueue::load(const KvStore& kv, bool withWrites) {
             }
             int kept = 0;
             for (const auto& e : *stored) {
-                auto w = DeskOut::of(e);
+                auto w = DeskQueuedWrite::of(e);
                 if (!w || !validStored(*w) || byId_.contains(w->id)) {
                     ++dropped_;
                     dirtyChunks_.insert(chunk);
@@ -305,7 +305,7 @@ void DeskQueue::rechunk() {
 
 // ---- the outbox --------------------------------------------------------------------------
 
-const DeskOut* DeskQueue::find(const QString& id) const {
+const DeskQueuedWrite* DeskQueue::find(const QString& id) const {
     const auto it = byId_.constFind(id);
     return it == byId_.constEnd() ? nullptr : &slotAt(*it).w;
 }
@@ -316,7 +316,7 @@ std::optional<DeskQueue::Seq> DeskQueue::seqOf(const QString& id) const {
     return *it;
 }
 
-DeskQueue::Seq DeskQueue::push(DeskOut w) {
+DeskQueue::Seq DeskQueue::push(DeskQueuedWrite w) {
     // Into the last array while it has room, else a new one after it; an
     // empty queue starts again at "out".
     qint64 chunk = 0;
@@ -328,7 +328,7 @@ DeskQueue::Seq DeskQueue::push(DeskOut w) {
     return insert(std::move(w), chunk);
 }
 
-DeskQueue::Seq DeskQueue::insert(DeskOut w, qint64 chunk) {
+DeskQueue::Seq DeskQueue::insert(DeskQueuedWrite w, qint64 chunk) {
     const Seq seq = nextSeq_++;
     byId_.insert(w.id, seq);
     if (w.temp) byTemp_[*w.temp].insert(seq);
@@ -355,7 +355,7 @@ void DeskQueue::markChunk(Seq seq) {
     dirtyChunks_.insert(slot.chunk);
 }
 
-DeskOut& DeskQueue::edit(Seq seq) {
+DeskQueuedWrite& DeskQueue::edit(Seq seq) {
     markChunk(seq);
     Slot& slot = slotAt(seq);
     slot.bodyTemps.reset();
@@ -377,7 +377,7 @@ rt::Json DeskQueue::takeSentBody(Seq seq) {
 }
 
 void DeskQueue::setState(Seq seq, const QString& state) {
-    DeskOut& w = edit(seq);
+    DeskQueuedWrite& w = edit(seq);
     w.state = state;
     if (w.waits())
         waiting_.insert(seq);
@@ -391,7 +391,7 @@ bool DeskQueue::remove(const QString& id) {
     const Seq seq = *it;
     byId_.erase(it);
     auto slot = atEndsFirst(outbox_, seq);
-    const DeskOut& w = slot->second.w;
+    const DeskQueuedWrite& w = slot->second.w;
     if (w.temp) eraseFromGroup(byTemp_, *w.temp, seq);
     if (slot->second.target) eraseFromGroup(byTarget_, *slot->second.target, seq);
     if (auto k = byKind_.find(w.kind); k != byKind_.end()) {
@@ -421,7 +421,7 @@ bool DeskQueue::makes(qint64 temp) const {
     const auto it = byTemp_.find(temp);
     if (it == byTemp_.end()) return false;
     for (const Seq seq : it->second) {
-        const DeskOut& o = slotAt(seq).w;
+        const DeskQueuedWrite& o = slotAt(seq).w;
         if (o.waits() && o.kind != u"job.line") return true;
     }
     return false;

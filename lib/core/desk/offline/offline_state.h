@@ -73,8 +73,8 @@ public:
     int dropped() const { return dropped_; }
 
     // ---- the outbox, in queue order ----
-    const DeskOut& at(Seq seq) const { return slotAt(seq).w; }
-    const DeskOut* find(const QString& id) const;
+    const DeskQueuedWrite& at(Seq seq) const { return slotAt(seq).w; }
+    const DeskQueuedWrite* find(const QString& id) const;
     std::optional<Seq> seqOf(const QString& id) const;
     template <typename F>
     void forEach(F fn) const {
@@ -86,14 +86,14 @@ public:
     int waiting() const { return int(waiting_.size()); }
     int refused() const { return int(outbox_.size() - waiting_.size()); }
 
-    Seq push(DeskOut w);
+    Seq push(DeskQueuedWrite w);
     // A change of the write that its stored text shows: its array is written
     // again by the next save. Its state changes only through setState.
-    DeskOut& edit(Seq seq);
+    DeskQueuedWrite& edit(Seq seq);
     void setState(Seq seq, const QString& state);
     // A change its stored text does not show (the "offline" flag, which is
     // stored as it reads back): nothing to save.
-    DeskOut& quiet(Seq seq) { return slotAt(seq).w; }
+    DeskQueuedWrite& editNotStored(Seq seq) { return slotAt(seq).w; }
     bool remove(const QString& id);
 
     // The writes holding a temporary id, in queue order.
@@ -176,7 +176,7 @@ public:
 
 private:
     struct Slot {
-        DeskOut w;
+        DeskQueuedWrite w;
         QString text;  // its stored JSON text; empty while it must be made again
         qint64 chunk = 0;
         std::optional<qint64> target;
@@ -197,7 +197,7 @@ private:
     static qint64 idsChunkOf(qint64 temp);
     QString idsKey(qint64 chunk) const;
     QString idsText(qint64 chunk) const;
-    Seq insert(DeskOut w, qint64 chunk);
+    Seq insert(DeskQueuedWrite w, qint64 chunk);
     void markChunk(Seq seq);
     void rechunk();
     QString claimsText(bool withGone) const;

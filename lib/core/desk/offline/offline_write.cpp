@@ -4,11 +4,12 @@
 #include "lib/core/desk/offline/offline_util.h"
 #include "lib/core/desk/offline/desk_overlay.h"
 #include "lib/core/desk/offline/offline_overlay.h"
-#include "lib/core/desk/offline/offline_routes.h"
-#include "lib/core/service/desk_handoff.h"
+#include "lib/core/desk/offline/desk_kinds.h"
+#include "lib/core/service/desk_entry.h"
 
 #include <QStringList>
 #include <exception>
+#include <stdexcept>
 
 namespace mer {
 
@@ -41,23 +42,26 @@ rt::Task<rt::Json> DeskWrites::direct(std::shared_ptr<DeskPlace> p, RunContext r
     co_return answer;
 }
 
-rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext run, QByteArray method, QString path,
-                                     std::optional<rt::Json> body) {
+rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext run, DeskCall write) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
     DeskReplay& replay = replay_;
-    const DeskRoute* route = deskRoute(QString::fromLatin1(method), path);
+    const DeskKind* route = nullptr;
+    if (!write.kind.isEmpty()) {
+        route = deskKind(write.kind);
+        if (!route || !route->fits(QString::fromLatin1(write.method), write.path))
+            throw std::logic_error("a desk write of a kind must have its kind's method and path");
+    }
+    const QString path = std::move(write.path);
     // Without a known user nothing is queued: the write goes out now or
     // needs the network.
-    if (!route || p->scope().user.isEmpty()) {
-        auto t = direct(p, std::move(run), std::move(method), std::move(path), std::move(body));
-        co_return co_await std::move(t);
-    }
-    const rt::Json rawBody = body ? *body : rt::Json(nullptr);
+    if (!route || p->scope().user.isEmpty())
+        co_return co_await direct(p, std::move(run), std::move(write.method), path, std::move(write.body));
+    const rt::Json rawBody = write.body ? *write.body : rt::Json(nullptr);
 
-    // A route: the write may wait.
+    // A write of a kind may wait.
     {
-        auto t = local(p, route->kind(), path, rawBody);
+        auto t = local(p, route->name(), path, rawBody);
         auto answer = co_await std::move(t);
         if (!token) throw deskPlaceChanged();
         if (answer) {
@@ -67,10 +71,10 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
         }
     }
 
-    DeskOut w;
-    w.method = QString::fromLatin1(method);
+    DeskQueuedWrite w;
+    w.method = route->method();
     w.path = path;
-    w.kind = route->kind();
+    w.kind = route->name();
     w.body = rawBody.is_object() ? rawBody : rt::Json::object();
     if (route->creates() || route->keyed()) {
         const auto ck = w.body.find("client_key");
@@ -121,7 +125,7 @@ rt::Task<rt::Json> DeskWrites::write(std::shared_ptr<DeskPlace> p, RunContext ru
     // Still queued: answered locally from now on, and the caller's run says so.
     if (run.deskKept) run.deskKept->saw();
     if (!core.current(p)) throw DeskQueued();
-    DeskOut copy = w;
+    DeskQueuedWrite copy = w;
     if (const auto seq = p->queue().seqOf(id)) {
         // The write is stored already, and stored as one nobody waits for:
         // the flag needs no save.
@@ -144,7 +148,7 @@ rt::Task<std::optional<rt::Json>> DeskWrites::page(std::shared_ptr<DeskPlace> p,
     co_return deskOverlayQueue(core_.look(*p), p->queue(), path, query, std::move(base));
 }
 
-rt::Task<std::optional<rt::Json>> DeskWrites::answerOf(std::shared_ptr<DeskPlace> p, DeskOut write) {
+rt::Task<std::optional<rt::Json>> DeskWrites::answerOf(std::shared_ptr<DeskPlace> p, DeskQueuedWrite write) {
     if (write.kind != u"job.status") {
         if (const auto path = deskAnswerPath(write, [&p](const QString& x) { return p->queue().mapPath(x); })) {
             auto t = page(p, *path, {});
@@ -185,7 +189,7 @@ rt::Task<std::optional<rt::Json>> DeskWrites::local(std::shared_ptr<DeskPlace> p
     const DeskQueue& q = p->queue();
     std::optional<DeskQueue::Seq> queued;
     for (const DeskQueue::Seq seq : q.withTemp(*target)) {
-        const DeskOut& w = q.at(seq);
+        const DeskQueuedWrite& w = q.at(seq);
         if (!w.waits() || (kind != u"till.void" && w.kind != u"job.line")) continue;
         // Changed here only while it never went out: once the server may
         // have it, the change there needs the connection.

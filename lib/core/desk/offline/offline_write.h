@@ -1,5 +1,5 @@
 #pragma once
-// The write path of the desk: a write with one of the desk's routes is queued
+// The write path of the desk: a write of one of the desk's kinds is queued
 // with its idempotency key and, where it makes something, a temporary id,
 // tried at once and, when it cannot be sent, answered locally; any other
 // write must reach the server now. Also the local answers: the page a queued
@@ -7,6 +7,7 @@
 // queued write itself.
 #include "lib/core/desk/offline/offline_place.h"
 #include "lib/core/desk/offline/offline_replay.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -22,8 +23,7 @@ class DeskWrites {
 public:
     DeskWrites(DeskCore& core, DeskReplay& replay) : core_(core), replay_(replay) {}
 
-    rt::Task<rt::Json> write(std::shared_ptr<DeskPlace> p, RunContext run, QByteArray method, QString path,
-                             std::optional<rt::Json> body);
+    rt::Task<rt::Json> write(std::shared_ptr<DeskPlace> p, RunContext run, DeskCall write);
 
 private:
     rt::Task<rt::Json> direct(std::shared_ptr<DeskPlace> p, RunContext run, QByteArray method, QString path,
@@ -33,7 +33,7 @@ private:
     rt::Task<std::optional<rt::Json>> local(std::shared_ptr<DeskPlace> p, QString kind, QString path, rt::Json body);
     // The page a queued write changes with every waiting write applied, or
     // an answer made from the write itself.
-    rt::Task<std::optional<rt::Json>> answerOf(std::shared_ptr<DeskPlace> p, DeskOut write);
+    rt::Task<std::optional<rt::Json>> answerOf(std::shared_ptr<DeskPlace> p, DeskQueuedWrite write);
     // A cached page (empty query) with the waiting writes applied.
     rt::Task<std::optional<rt::Json>> page(std::shared_ptr<DeskPlace> p, QString path, DeskQuery query);
 

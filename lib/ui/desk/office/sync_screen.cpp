@@ -182,7 +182,7 @@ public:
         if (!v->waiting.empty()) {
             list.add(heading(ctx, l.syncWaiting()));
             list.each(int(v->waiting.size()), [v](tk::BuildContext& c, int i) {
-                const DeskOut& w = v->waiting[std::size_t(i)];
+                const DeskQueuedWrite& w = v->waiting[std::size_t(i)];
                 return card(c, {.kind = w.kind, .body = w.body, .at = w.at, .extra = w.code ? syncWhy(L10nX::l(c), w) : QString(),
                                 .key = QStringLiteral("sync-waiting-") + w.id});
             });
@@ -204,7 +204,7 @@ public:
     }
 
 private:
-    tk::WidgetPtr refusedCard(tk::BuildContext& ctx, const DeskOut& w) {
+    tk::WidgetPtr refusedCard(tk::BuildContext& ctx, const DeskQueuedWrite& w) {
         const auto& l = L10nX::l(ctx);
         std::vector<tk::WidgetPtr> buttons;
         const QueueRetry retry = queueRetry(w);
@@ -313,7 +313,7 @@ QString syncDetail(const AppLocalizations& l, const rt::Json& body) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QString syncWhy(const AppLocalizations& l, const DeskOut& write) {
+QString syncWhy(const AppLocalizations& l, const DeskQueuedWrite& write) {
     switch (queueWhy(write)) {
         case QueueWhy::none: return QString();
         case QueueWhy::depends: return l.syncDepends();

@@ -16,7 +16,7 @@ namespace mer {
 // The label of a kind of queued change.
 QString syncKind(const AppLocalizations& l, const QString& kind);
 // Why a queued write was refused or is held; empty when it carries no code.
-QString syncWhy(const AppLocalizations& l, const DeskOut& write);
+QString syncWhy(const AppLocalizations& l, const DeskQueuedWrite& write);
 // The one-line summary of a queued write's body, in the screen's words.
 QString syncDetail(const AppLocalizations& l, const rt::Json& body);
 // The label of a field named in a server note.

@@ -5,6 +5,7 @@
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "tests/ui/desk/office/office_rig.h"
+#include "tests/core/desk/desk_send.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ struct Queue : officetest::Rig {
     // no copy of the job to answer from, so the caller hears it is offline).
     static rt::Task<void> moved(mer::DeskSync* d, rt::Json body) {
         try {
-            auto call = d->call("POST", QStringLiteral("/shop/jobs/5/status"), std::move(body), std::nullopt);
+            auto call = desktest::send(*d, "POST", QStringLiteral("/shop/jobs/5/status"), std::move(body), std::nullopt);
             co_await std::move(call);
         } catch (const mer::NetworkException&) {
         }
