@@ -528,7 +528,7 @@ TEST(SampleCalls, TheDesksOtherCallsAnswerAndKeepWhatTheyChange) {
     EXPECT_EQ(board.others.front().mine->price, 85000);
     EXPECT_EQ(rt::waitFor(stock.closeAsk({}, board.mine.front().id)).mine.front().status, QStringLiteral("closed"));
     // The scan-mail inbox: a report placed on a job leaves the waiting list.
-    const mer::ScanMail mail(s.api, mer::directRun());
+    const mer::ScanMail mail(s.api, mer::noDesk(), mer::directRun());
     const mer::MailPage inbox = rt::waitFor(mail.page({}));
     ASSERT_FALSE(inbox.waiting.empty());
     EXPECT_FALSE(rt::waitFor(mail.file(inbox.waiting.front().id)).isEmpty());

@@ -122,7 +122,7 @@ TEST(DeskSearch, OfflineTypingSearchesWhatTheDeskKeeps) {
         return mtest::FakeAnswer::json(200, officetest::js(R"({"data":[{"id":2,"name":"Ali Hassan","phone":"07801112222"}]})"));
     });
     // What the desk saw while online.
-    const mer::DeskJobsCalls calls(r.h.app->api(), r.h.app->authedRun());
+    const mer::DeskJobsCalls calls(r.h.app->api(), r.h.app->desk(), r.h.app->authedRun());
     r.h.run(calls.go({}, "GET", QStringLiteral("/shop/contacts")));
     r.h.run(r.h.app->placeJobs(true));
 

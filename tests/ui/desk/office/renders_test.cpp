@@ -127,7 +127,7 @@ void fillQueue(officetest::Rig& r) {
             {"kind":"edit","fields":{"note":"","km":128000}}])");
         return mtest::FakeAnswer::json(200, answer);
     };
-    const mer::DeskJobsCalls calls(r.h.app->api(), r.h.app->authedRun());
+    const mer::DeskJobsCalls calls(r.h.app->api(), r.h.app->desk(), r.h.app->authedRun());
     auto sell = [&](const char* who, const char* amount) {
         rt::Json body = {{"currency", "IQD"}, {"client_key", mer::deskKey().toStdString()}, {"name", who}, {"amount", amount},
                          {"lines", rt::Json::array({{{"kind", "labor"}, {"name", "x"}, {"qty", "1"}}, {{"kind", "part"}}})}};

@@ -33,7 +33,7 @@ struct Queue : officetest::Rig {
     }
     // Sells to `who` through the desk, as the till does.
     void sell(const char* who) {
-        const mer::DeskJobsCalls calls(h.app->api(), h.app->authedRun());
+        const mer::DeskJobsCalls calls(h.app->api(), h.app->desk(), h.app->authedRun());
         rt::Json body = {{"currency", "IQD"}, {"client_key", mer::deskKey().toStdString()}, {"name", who},
                          {"lines", rt::Json::array({{{"kind", "labor"}, {"name", "x"}, {"qty", "1"}, {"price", "10"}}})},
                          {"paid", ""}, {"account", "cash"}};
