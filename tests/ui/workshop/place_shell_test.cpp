@@ -152,7 +152,7 @@ TEST(PlaceShell, TheShownTabReadsAgainOnceWhatWasKeptOfflineIsSent) {
     s.open("place-jobs");
     const auto reads = [&] { return s.r.requests("GET /shop/jobs").size(); };
     const auto sell = [&] {
-        const mer::DeskJobsCalls calls(s.r.h.app->api(), s.r.h.app->authedRun());
+        const mer::DeskJobsCalls calls(s.r.h.app->api(), s.r.h.app->desk(), s.r.h.app->authedRun());
         rt::Json body = {{"currency", "IQD"}, {"client_key", mer::deskKey().toStdString()}, {"name", "Ali"},
                          {"lines", rt::Json::array({{{"kind", "labor"}, {"name", "x"}, {"qty", "1"}, {"price", "10"}}})},
                          {"paid", ""}, {"account", "cash"}};

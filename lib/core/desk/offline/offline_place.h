@@ -113,7 +113,7 @@ public:
     // are taken in. Of `w` only its id, path, kind and temporary id are read
     // (its body may have gone to the record). What is left, the answer
     // cached as the page it changed and the save that follows, is done by
-    // `keepSent`: the replay does it once the next write is on its way.
+    // `keepSent`.
     struct AnswerToKeep {
         std::optional<QString> page;  // the cache key of the page, if the answer is kept
         rt::Json answer;

@@ -194,16 +194,7 @@ struct DeskReplay::PassRun {
     // count against `ahead`.
     ClaimRun claims;
     DeskQueue::Seq reach = 0;  // the last write the claims looked at
-    AnswerBehind behind;
 };
-
-void DeskReplay::AnswerBehind::catchUp() {
-    if (!rest_) return;
-    DeskPlace::AnswerToKeep rest = std::move(*rest_);
-    rest_.reset();
-    place_->keepSent(std::move(rest));
-    core_->notify();
-}
 
 rt::SharedFuture<void> DeskReplay::flush() {
     auto p = core_.ensure();
@@ -329,7 +320,11 @@ void DeskReplay::answered(DeskPlace& p, PassRun& run, DeskQueue::Seq seq, DeskQu
     marks(p).backoff.erase(w.id);
     run.changed = true;
     if (deskChangedHere(w.kind)) ++run.claims.answered;
-    run.behind.hold(takeInAnswer(p, seq, std::move(w), std::move(answer)));
+    // Its page cached and a save started at once: doing it while the next
+    // write travels showed no gain in bench/desk_replay (BM_DeskReplay/0/1000,
+    // replay rate against direct sends, 6 runs of 11 passes each way).
+    p.keepSent(takeInAnswer(p, seq, std::move(w), std::move(answer)));
+    core_.notify();
     // The next claims are stored while the writes already claimed are
     // sent: enough of them that the next write to send and `ahead`
     // more behind it that a later one may change here hold a claim.
@@ -388,15 +383,12 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
     RemovalsHeld holding{*p};
-    PassRun run{.behind = AnswerBehind(*p, core)};
+    PassRun run;
     std::exception_ptr other;
 
     while (true) {
         if (!token) co_return;
-        if (!core.current(p)) {
-            run.behind.catchUp();
-            co_return;
-        }
+        if (!core.current(p)) co_return;
         const auto seq = nextWrite(*p, run);
         if (!seq) break;
         const DeskQueuedWrite& found = p->queue().at(*seq);
@@ -412,7 +404,6 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 // Out of reach when last tried: a claim stored now for a send
                 // that cannot go would be let go again, a second commit for
                 // nothing. The service is asked first.
-                run.behind.catchUp();
                 bool reached = false;
                 try {
                     reached = co_await reachable();
@@ -428,7 +419,6 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
                 // Sent only once its claim is stored; waiting here means the
                 // claims should go further ahead.
                 run.claims.waited = true;
-                run.behind.catchUp();
                 auto stored = run.claims.save;
                 try {
                     co_await stored;
@@ -456,8 +446,6 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         try {
             auto t = core.send(w.method.toLatin1(), p->queue().mapPath(w.path), p->queue().mappedBodyAt(*seq),
                                headersOf(w), std::nullopt, timeout);
-            // The request is on its way: the last answer's rest is done now.
-            run.behind.catchUp();
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
             refusal = e;
@@ -467,8 +455,6 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
             other = std::current_exception();
         }
         if (!token) co_return;
-        // A send that failed before its request went out left it undone.
-        run.behind.catchUp();
         // An answer for a workshop that is no longer shown is dropped: the
         // write stays stored under its own workshop and is sent again there
         // with the same key, so the server gives the same answer.
@@ -488,7 +474,6 @@ rt::Task<void> DeskReplay::pass(std::shared_ptr<DeskPlace> p) {
         if (!refused(*p, run, id, *refusal)) break;
     }
 
-    run.behind.catchUp();
     // The pass ends once what it changed is on the disk: claims that no send
     // took are let go there too, so a kill now leaves them free.
     releaseFresh(*p);

@@ -89,22 +89,6 @@ private:
     // Lets go the fresh claims no send took (their writes never went out).
     bool releaseFresh(DeskPlace& p);
 
-    // What the last answer left to do (its page cached, a save started, the
-    // listeners told), done as soon as the next write is on its way: it then
-    // takes place while that request travels. It is done before anything
-    // else is waited for, and when the pass ends. The benchmark figure that
-    // keeps it is beside catchUp (offline_replay.cpp).
-    class AnswerBehind {
-    public:
-        AnswerBehind(DeskPlace& place, DeskCore& core) : place_(&place), core_(&core) {}
-        void hold(DeskPlace::AnswerToKeep rest) { rest_ = std::move(rest); }
-        void catchUp();
-
-    private:
-        DeskPlace* place_;
-        DeskCore* core_;
-        std::optional<DeskPlace::AnswerToKeep> rest_;
-    };
     struct PassRun;
 
     // One pass: the waiting writes sent oldest first, each taken in as it
@@ -124,8 +108,7 @@ private:
     static ApiHeaders headersOf(const DeskQueuedWrite& w);
     // The write `seq` was done (`w` as it was sent, but for its body): the
     // place takes its answer in, the record of it the body it was sent with.
-    // What is left to do (DeskPlace::keepSent, then the listeners told) waits
-    // for the next write to be on its way.
+    // What is left to do is DeskPlace::keepSent.
     [[nodiscard]] DeskPlace::AnswerToKeep takeInAnswer(DeskPlace& p, DeskQueue::Seq seq, DeskQueuedWrite w, rt::Json answer);
     // A change of the user's: saved, told, and with `thenPass` a pass after it.
     rt::Task<void> saved(std::shared_ptr<DeskPlace> p, bool thenPass);
