@@ -86,7 +86,7 @@ void BM_OpenJobFromDeskCache(benchmark::State& state) {
     Desk d;
     const std::string live = rt::dumpJson(liveCard());
     for (auto _ : state) {
-        const rt::Json answer = rt::waitFor(d.desktest::send(*desk, "GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
+        const rt::Json answer = rt::waitFor(desktest::send(*d.desk, "GET", QStringLiteral("/shop/jobs/5/card"), std::nullopt, std::nullopt));
         mer::DeskJob job = mer::DeskJob::of(answer);
         mer::LiveCard card = mer::LiveCard::of(rt::parseJson(std::string_view(live)));
         benchmark::DoNotOptimize(job);
