@@ -397,10 +397,9 @@ TEST_F(DeskFixture, AReplaySavesAsTheDesksClockGoesOn) {
     kv.onWrite = nullptr;
     EXPECT_EQ(desk->waiting(), 0);
     // The first array is saved after answers 1, 5, 9, ... 29 and then once
-    // emptied (at 33), each save started once the next write is on its way
-    // (this server has answered it by then: 2, 6, ... 34); the last array
-    // only once its writes went out.
-    EXPECT_EQ(savedAt, (std::vector<int>{2, 6, 10, 14, 18, 22, 26, 30, 34}));
+    // emptied (at 33), each save started as its answer is taken in; the
+    // last array only once its writes went out.
+    EXPECT_EQ(savedAt, (std::vector<int>{1, 5, 9, 13, 17, 21, 25, 29, 33}));
     ASSERT_FALSE(lastWrittenAt.empty());
     EXPECT_GE(lastWrittenAt.front(), 97);
     make();
