@@ -132,17 +132,9 @@ void runInit(benchmark::State& state, bool untilCatalog) {
     for (auto _ : state) {
         OpenStore s;
         mer::MemoryBlobStore blobs;
-        mer::AppController::Deps d;
-        d.blobs = &blobs;
-        d.kv = s.kv.get();
-        d.secrets = &secrets;
-        d.client = &http;
-        d.clock = &rt::Clock::system();
-        d.deviceLocales = [] { return QStringList(); };
-        d.cameraReach = mer::DcReach::noSocket();
         mtest::QuietWiring wiring;
-        wiring.into(d);
-        mer::AppController app(std::move(d));
+        mtest::ListedLanguages languages{QStringList()};
+        mer::AppController app(wiring.deps(blobs, *s.kv, secrets, http, rt::Clock::system(), languages));
         bool notified = false;
         app.addListener([&] { notified = true; });
         rt::waitFor(app.init());

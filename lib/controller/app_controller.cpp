@@ -57,22 +57,26 @@ private:
     AppController& app_;
 };
 
-AppController::AppController(Deps deps) : d_(std::move(deps)) {
-    if (!d_.blobs || !d_.kv || !d_.secrets || !d_.client || !d_.clock)
-        throw std::invalid_argument("the controller needs its stores, secrets, HTTP client and clock");
-    if (!d_.push || !d_.sound) throw std::invalid_argument("the controller needs the push service and the sound player");
-    if (!d_.makeFeatures) throw std::invalid_argument("the controller needs the maker of its features");
-    if (!d_.vehicleTitler) throw std::invalid_argument("the controller needs a vehicle titler");
-    if (!d_.deviceLocales) throw std::invalid_argument("the controller needs the device's languages");
-    if (!d_.cameraReach.connect || !d_.cameraReach.phoneAddress)
-        throw std::invalid_argument("the controller needs the dash camera's reach (DcReach::noSocket() for none)");
-
+AppController::AppController(Deps deps)
+    : d_{.blobs = &deps.blobs,
+         .kv = &deps.kv,
+         .secrets = &deps.secrets,
+         .client = &deps.client,
+         .clock = &deps.clock,
+         .push = &deps.push,
+         .sound = &deps.sound,
+         .deviceLocales = &deps.deviceLocales,
+         .vehicleTitler = &deps.vehicleTitler,
+         .cameraReach = std::move(deps.cameraReach),
+         .defaultServerUrl = std::move(deps.defaultServerUrl),
+         .platform = std::move(deps.platform),
+         .supportedLocales = std::move(deps.supportedLocales)} {
     ApiClient::Config c;
     c.client = d_.client;
     c.serverUrl = [this] { return serverUrl_; };
     c.token = [this] { return session_ ? session_->token() : std::nullopt; };
     c.locale = [this] { return localeCode(); };
-    c.region = [this] { return regionOf(d_.deviceLocales()); };
+    c.region = [this] { return regionOf(d_.deviceLocales->tags()); };
     c.platform = d_.platform;
     c.timeout = std::chrono::milliseconds(12000);
     api_ = std::make_unique<ApiClient>(std::move(c));
@@ -107,7 +111,7 @@ AppController::AppController(Deps deps) : d_(std::move(deps)) {
     log_ = &carlog_->log;
 
     // Last: the features are made over the controller's own services.
-    features_ = d_.makeFeatures(*this);
+    features_ = deps.features.makeFeatures(*this);
     if (!features_) throw std::invalid_argument("the feature maker made no features");
     syncSteps_ = features_.get();
     records_ = features_.get();

@@ -93,10 +93,26 @@ template <typename Scan>
 struct WarrantyClaimOf;
 
 class AppController;
-// Makes the services beside the controller's core over the controller, once
-// the controller's own services exist.
-using FeatureMaker = std::function<std::unique_ptr<AppFeatures>(AppController& app)>;
-using VehicleTitler = std::function<QString(const Vehicle& vehicle, const QString& lang)>;
+
+// A car's title in a language (its nickname when not blank, else its make and
+// model line).
+class VehicleTitler {
+public:
+    virtual QString title(const Vehicle& vehicle, const QString& lang) = 0;
+
+protected:
+    ~VehicleTitler() = default;
+};
+
+// The device's preferred language tags, most preferred first.
+class DeviceLanguages {
+public:
+    // Asked anew at every use.
+    virtual QStringList tags() = 0;
+
+protected:
+    ~DeviceLanguages() = default;
+};
 
 class AppController : public ChangeNotifier,
                       public AppFacade,
@@ -104,33 +120,30 @@ class AppController : public ChangeNotifier,
                       public ScanKeeper,
                       public EntryWriter {
 public:
-    // Every pointer and the feature maker must be given: the constructor
-    // refuses a missing one (std::invalid_argument).
+    // What the controller is built with. Each reference must outlive the
+    // controller, but the feature maker, which is used while it is built.
     struct Deps {
-        BlobStore* blobs = nullptr;
-        KvStore* kv = nullptr;
-        SecretStore* secrets = nullptr;
-        rt::HttpClient* client = nullptr;
-        rt::Clock* clock = nullptr;
-        // Used when prefs.serverUrl is not set.
-        QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
-        // The device's preferred language tags, asked anew at every use.
-        // Must be given, as must the titler below.
-        std::function<QStringList()> deviceLocales;
-        QString platform = QString::fromLatin1(kPlatformTag);
-        QStringList supportedLocales = appLanguages();
-        PushDevice* push = nullptr;
-        SoundPlayer* sound = nullptr;
-        FeatureMaker makeFeatures;
-        // A car's title in a language (its nickname when not blank, else its
-        // make and model line); start-up gives the UI kit's.
-        VehicleTitler vehicleTitler;
+        BlobStore& blobs;
+        KvStore& kv;
+        SecretStore& secrets;
+        rt::HttpClient& client;
+        rt::Clock& clock;
+        PushDevice& push;
+        SoundPlayer& sound;
+        FeatureMaker& features;
+        DeviceLanguages& deviceLocales;
+        // Start-up gives the UI kit's; tests nicknameTitler().
+        VehicleTitler& vehicleTitler;
         // How the dash camera reaches a camera beyond HTTP: start-up gives
         // the device's own (deviceReach), tests DcReach::noSocket().
         DcReach cameraReach;
+        // Used when prefs.serverUrl is not set.
+        QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
+        QString platform = QString::fromLatin1(kPlatformTag);
+        QStringList supportedLocales = appLanguages();
     };
     // A titler that knows no catalog: the nickname when not blank, else "".
-    static VehicleTitler nicknameTitler();
+    static VehicleTitler& nicknameTitler();
 
     explicit AppController(Deps deps);
     ~AppController() override;
@@ -693,7 +706,23 @@ private:
     rt::Task<void> resetFeeds();
     rt::Task<void> dropUserData();
 
-    Deps d_;
+    // The Deps as kept: each pointer is one of the Deps' references.
+    struct Held {
+        BlobStore* blobs;
+        KvStore* kv;
+        SecretStore* secrets;
+        rt::HttpClient* client;
+        rt::Clock* clock;
+        PushDevice* push;
+        SoundPlayer* sound;
+        DeviceLanguages* deviceLocales;
+        VehicleTitler* vehicleTitler;
+        DcReach cameraReach;
+        QString defaultServerUrl;
+        QString platform;
+        QStringList supportedLocales;
+    };
+    Held d_;
     rt::Liveness live_;
     std::unique_ptr<SessionSide> sessionSide_;
     std::unique_ptr<ApiClient> api_;

@@ -12,13 +12,23 @@ namespace mer {
 QString AppController::dashCarName() const {
     const std::optional<Vehicle> v = currentVehicle();
     if (!v) return QString();
-    return d_.vehicleTitler(*v, localeCode());
+    return d_.vehicleTitler->title(*v, localeCode());
 }
 
-VehicleTitler AppController::nicknameTitler() {
-    return [](const Vehicle& v, const QString&) {
+namespace {
+
+class NicknameTitler final : public VehicleTitler {
+public:
+    QString title(const Vehicle& v, const QString&) override {
         return v.nickname && !v.nickname->trimmed().isEmpty() ? *v.nickname : QString();
-    };
+    }
+};
+
+}  // namespace
+
+VehicleTitler& AppController::nicknameTitler() {
+    static NicknameTitler titler;
+    return titler;
 }
 
 rt::Task<void> AppController::startDashCam(QString supportFolder) {

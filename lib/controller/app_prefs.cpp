@@ -53,7 +53,7 @@ std::optional<QString> AppController::regionOf(const QStringList& deviceTags) {
 }
 
 QString AppController::localeCode() const {
-    return resolveLocale(localeChoice_, d_.deviceLocales(), d_.supportedLocales);
+    return resolveLocale(localeChoice_, d_.deviceLocales->tags(), d_.supportedLocales);
 }
 
 void AppController::touch() {

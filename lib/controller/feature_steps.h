@@ -14,9 +14,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace mer {
+
+class AppController;
+class AppFeatures;
 
 // The steps of a sync pass that belong to the services beside the core, each
 // run at its place in the pass.
@@ -117,6 +121,17 @@ public:
 
 protected:
     ~SoundPlayer() = default;
+};
+
+// Makes the services beside the controller's core over the controller, once
+// the controller's own services exist (WiredFeatures in
+// lib/controller/feature_wiring.h).
+class FeatureMaker {
+public:
+    virtual std::unique_ptr<AppFeatures> makeFeatures(AppController& app) = 0;
+
+protected:
+    ~FeatureMaker() = default;
 };
 
 // ---- what the services beside the core ask of the controller ----

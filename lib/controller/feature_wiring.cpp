@@ -62,12 +62,12 @@ NoticeWording NoticeWording::none() { return NoticeWording(); }
 FeatureDevices FeatureDevices::desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links,
                                        NoticeWording wording) {
     return FeatureDevices{
-        .notices = &notices,
-        .parkingSource = &own.parking,
-        .trips = &own.trips,
-        .driveLink = &own.driveLink,
-        .monitorHost = std::make_shared<NoMonitorHost>(),
-        .monitorLinks = &links,
+        .notices = notices,
+        .parkingSource = own.parking,
+        .trips = own.trips,
+        .driveLink = own.driveLink,
+        .monitorHost = own.monitorHost,
+        .monitorLinks = links,
         .wording = std::move(wording),
     };
 }
@@ -76,33 +76,40 @@ ControllerCalls controllerCalls(AppController& app) {
     return ControllerCalls{.summaries = app, .scans = app, .entries = app};
 }
 
+class AppFeatures::MonitorSide final : public DriveMonitor::Hooks {
+public:
+    explicit MonitorSide(AppFeatures& features) : f_(features) {}
+
+    std::optional<std::set<QString>> knownCodes(const QString& vehicleId) override {
+        const std::optional<SavedScan> last = lastRealScan(f_.app_.scans().scans(vehicleId));
+        if (!last) return std::nullopt;
+        std::set<QString> codes;
+        for (const QString& code : last->all()) codes.insert(code);
+        return codes;
+    }
+    rt::Task<void> onScan(obd::ObdScan scan, QString vehicleId) override {
+        return f_.calls_.scans.keepScan(std::move(scan), std::move(vehicleId));
+    }
+    rt::Task<void> shareLive(rt::Json body, QString vehicleId) override {
+        return f_.shareLive(std::move(body), std::move(vehicleId));
+    }
+    rt::Task<void> endLive(QString vehicleId) override { return f_.endLive(std::move(vehicleId)); }
+
+private:
+    AppFeatures& f_;
+};
+
 AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerCalls calls)
     : app_(app), devices_(std::move(devices)), calls_(calls) {
-    if (!devices_.notices || !devices_.parkingSource || !devices_.trips || !devices_.driveLink || !devices_.monitorHost ||
-        !devices_.monitorLinks)
-        throw std::invalid_argument("the features need every device: notices, parking, trips, drive link, monitor host and links");
-    notices_ = devices_.notices;
+    notices_ = &devices_.notices;
 
     // The monitor and parking first, to follow them.
-    DriveMonitor::Hooks hooks{
-        .knownCodes = [this](const QString& vehicleId) -> std::optional<std::set<QString>> {
-            const std::optional<SavedScan> last = lastRealScan(app_.scans().scans(vehicleId));
-            if (!last) return std::nullopt;
-            std::set<QString> codes;
-            for (const QString& code : last->all()) codes.insert(code);
-            return codes;
-        },
-        .onScan = [scans = &calls_.scans](obd::ObdScan scan, QString vehicleId) {
-            return scans->keepScan(std::move(scan), std::move(vehicleId));
-        },
-        .shareLive = [this](rt::Json body, QString vehicleId) { return shareLive(std::move(body), std::move(vehicleId)); },
-        .endLive = [this](QString vehicleId) { return endLive(std::move(vehicleId)); },
-    };
-    monitor_ = std::make_unique<DriveMonitor>(app_.kv(), app_.clock(), devices_.monitorHost, std::move(hooks));
+    monitorSide_ = std::make_unique<MonitorSide>(*this);
+    monitor_ = std::make_unique<DriveMonitor>(app_.kv(), app_.clock(), devices_.monitorHost, *monitorSide_);
     sessions_ = std::make_unique<obd::ObdSessions>(*monitor_, app_.clock());
     monitorListener_ = monitor_->addListener([this] { followDrive(); });
 
-    parking_ = std::make_unique<Parking>(app_.kv(), *devices_.parkingSource, *devices_.driveLink, app_.clock());
+    parking_ = std::make_unique<Parking>(app_.kv(), devices_.parkingSource, devices_.driveLink, app_.clock());
     // A new spot blanks the photo slots of the previous one.
     parking_->setOnParked([this](const QString& vehicleId) {
         for (int slot = 0; slot < 4; ++slot)
@@ -113,7 +120,7 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerC
     });
     parkingListener_ = parking_->addListener([this] { app_.touch(); });
 
-    tracker_ = std::make_unique<TripTracker>(app_.kv(), *devices_.trips, app_.clock());
+    tracker_ = std::make_unique<TripTracker>(app_.kv(), devices_.trips, app_.clock());
 
     // The controller's actions reach these services through the ports.
     ports_ = std::make_unique<FeaturePorts>(FeaturePorts::Services{
@@ -169,7 +176,7 @@ rt::Task<bool> AppFeatures::startMonitor(std::optional<QString> vehicleId) {
         if (const auto v = app_.currentVehicle()) vehicleId = v->id;
     }
     const MonitorConfig config = monitor_->config();
-    DriveMonitor::LinkMaker link = devices_.monitorLinks->linkFor(config, app_.clock());
+    DriveMonitor::LinkMaker link = devices_.monitorLinks.linkFor(config, app_.clock());
     if (!vehicleId || !link) co_return false;
     const std::optional<QString> powertrain = app_.currentPowertrain();
     const bool mafFuel = powertrain != u"diesel" && powertrain != u"bev";
@@ -556,10 +563,8 @@ rt::Task<void> AppFeatures::keepUnfinishedTrip() {
 
 // ---- the maker ----
 
-std::function<std::unique_ptr<AppFeatures>(AppController& app)> featuresOver(FeatureDevices devices) {
-    return [devices = std::move(devices)](AppController& app) {
-        return std::make_unique<AppFeatures>(app, devices, controllerCalls(app));
-    };
+std::unique_ptr<AppFeatures> WiredFeatures::makeFeatures(AppController& app) {
+    return std::make_unique<AppFeatures>(app, devices_, controllerCalls(app));
 }
 
 }  // namespace mer

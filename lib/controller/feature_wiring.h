@@ -8,7 +8,8 @@
 // The controller makes them as it is built, through the maker of its Deps:
 //     mer::ObdMonitorLinks links;             // these outlive the controller
 //     mer::DesktopDevices desktop;
-//     deps.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, scheduler, links, wording));
+//     mer::WiredFeatures wired(mer::FeatureDevices::desktop(desktop, scheduler, links, wording));
+//     mer::AppController app({..., .features = wired, ...});
 // The maker gives the features the controller's own calls (ControllerCalls).
 #include "lib/controller/action_ports.h"
 #include "lib/controller/feature_steps.h"
@@ -62,12 +63,14 @@ public:
     DriveMonitor::LinkMaker linkFor(const MonitorConfig& config, rt::Clock& clock) override;
 };
 
-// The desktop's silent devices: no position, no trips and the platform's
-// drive channel. They must outlive the features made with them.
+// The desktop's silent devices: no position, no trips, the platform's drive
+// channel and a monitor host that shows nothing. They must outlive the
+// features made with them.
 struct DesktopDevices {
     NoParkingSource parking;
     NoTrips trips;
     ChannelParkDriveLink driveLink;
+    NoMonitorHost monitorHost;
 };
 
 // How the phone notices are worded and their channel told to the platform:
@@ -97,22 +100,21 @@ private:
     ChannelHook channel_;
 };
 
-// The platform pieces the features are built with. Every one must be given:
-// the features refuse to be built without one (std::invalid_argument).
+// The platform pieces the features are built with. Each must outlive the
+// features.
 struct FeatureDevices {
-    NoticeScheduler* notices = nullptr;
-    ParkingSource* parkingSource = nullptr;
-    TripSource* trips = nullptr;
-    ParkDriveLink* driveLink = nullptr;
+    NoticeScheduler& notices;
+    ParkingSource& parkingSource;
+    TripSource& trips;
+    ParkDriveLink& driveLink;
     // The platform side of the drive monitor (standing notice, alerts).
-    std::shared_ptr<MonitorHost> monitorHost;
-    MonitorLinks* monitorLinks = nullptr;
+    MonitorHost& monitorHost;
+    MonitorLinks& monitorLinks;
     // The words of the phone notices (NoticeWording::none() without them).
     NoticeWording wording;
 
-    // The desktop's devices: the silent ones of `own`, a monitor host that
-    // shows nothing (NoMonitorHost), and the given scheduler, links and
-    // notice words.
+    // The desktop's devices: the silent ones of `own` (its monitor host
+    // shows nothing), and the given scheduler, links and notice words.
     static FeatureDevices desktop(DesktopDevices& own, NoticeScheduler& notices, MonitorLinks& links,
                                   NoticeWording wording);
 };
@@ -137,8 +139,7 @@ class AppFeatures : public OwnerHost,
                     public GuideStore {
 public:
     // The controller must outlive the features (it owns them), and so must
-    // the devices and the calls. Without one of the devices the features are
-    // refused (std::invalid_argument).
+    // the devices and the calls.
     AppFeatures(AppController& app, FeatureDevices devices, ControllerCalls calls);
     ~AppFeatures() override;
     AppFeatures(const AppFeatures&) = delete;
@@ -271,10 +272,14 @@ public:
     rt::Task<void> keepUnfinishedTrip() override;
 
 private:
+    // What the drive monitor asks of the features.
+    class MonitorSide;
+
     AppController& app_;
     FeatureDevices devices_;
     ControllerCalls calls_;
     NoticeScheduler* notices_ = nullptr;
+    std::unique_ptr<MonitorSide> monitorSide_;
     std::unique_ptr<Parking> parking_;
     std::unique_ptr<TripTracker> tracker_;
     std::unique_ptr<DriveMonitor> monitor_;
@@ -293,6 +298,13 @@ private:
 
 // The maker of the features over these devices and the controller's own
 // calls, for the controller's Deps.
-std::function<std::unique_ptr<AppFeatures>(AppController& app)> featuresOver(FeatureDevices devices);
+class WiredFeatures final : public FeatureMaker {
+public:
+    explicit WiredFeatures(FeatureDevices devices) : devices_(std::move(devices)) {}
+    std::unique_ptr<AppFeatures> makeFeatures(AppController& app) override;
+
+private:
+    FeatureDevices devices_;
+};
 
 }  // namespace mer

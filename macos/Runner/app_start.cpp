@@ -56,10 +56,36 @@ tk::qt::Host* show(QApplication& qapp, MainWindow& window, const tk::PlatformSer
     return host;
 }
 
-rt::Task<void> run(QApplication* qapp, QPointer<MainWindow> window, mer::StartupParts parts, mer::StartedApp* app,
-                   tk::PlatformServices services) {
+// The window's side of the start-up: the root screen goes into the window,
+// and work after a frame waits for a frame of its content.
+class WindowHost final : public mer::StartupHost {
+public:
+    WindowHost(QApplication& qapp, MainWindow& window, tk::PlatformServices services)
+        : qapp_(qapp), window_(window), services_(std::move(services)) {}
+    void showRoot(tk::WidgetPtr root) override { host_ = show(qapp_, window_, services_, std::move(root)); }
+    void afterFrame(std::function<void()> fn) override {
+        if (host_) host_->binding().addPostFrameCallback(std::move(fn));
+    }
+
+private:
+    QApplication& qapp_;
+    MainWindow& window_;
+    tk::PlatformServices services_;
+    QPointer<tk::qt::Host> host_;
+};
+
+// What the start-up is given, kept until it ends.
+struct ProgramStart {
+    ProgramStart(QApplication& qapp, MainWindow& window, const tk::PlatformServices& services)
+        : platform(services.files, rt::Clock::system()), host(qapp, window, services) {}
+    mer::ProgramPlatform platform;
+    WindowHost host;
+};
+
+rt::Task<void> run(QApplication* qapp, QPointer<MainWindow> window, std::shared_ptr<ProgramStart> program,
+                   mer::StartedApp* app, tk::PlatformServices services) {
     try {
-        auto start = mer::startApp(std::move(parts), *app);
+        auto start = mer::startApp(mer::programParts(program->platform, program->host), *app);
         co_await std::move(start);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Mervane could not start: %s\n", e.what());
@@ -92,14 +118,7 @@ void startApplication(QApplication& qapp, MainWindow& window, mer::StartedApp& a
     using namespace app_start_impl;
     mer::setCardPicture(drawCard);
     const tk::PlatformServices services = tk::qt::desktopServices(&window);
-    mer::StartupParts parts = mer::programParts(services.files);
-    auto host = std::make_shared<QPointer<tk::qt::Host>>();
-    QApplication* q = &qapp;
-    MainWindow* w = &window;
-    parts.showRoot = [q, w, services, host](tk::WidgetPtr root) { *host = show(*q, *w, services, std::move(root)); };
-    parts.afterFrame = [host](std::function<void()> fn) {
-        if (*host) (*host)->binding().addPostFrameCallback(std::move(fn));
-    };
+    auto program = std::make_shared<ProgramStart>(qapp, window, services);
 
     // The window coming to the front and going away.
     mer::appLifecycle().setState(lifeStateOf(QGuiApplication::applicationState()));
@@ -107,5 +126,5 @@ void startApplication(QApplication& qapp, MainWindow& window, mer::StartedApp& a
                      [](Qt::ApplicationState s) { mer::appLifecycle().setState(lifeStateOf(s)); });
 
     showWindowAfter(window, kPlaceholderAfter);
-    rt::spawn(run(&qapp, QPointer<MainWindow>(&window), std::move(parts), &app, services));
+    rt::spawn(run(&qapp, QPointer<MainWindow>(&window), std::move(program), &app, services));
 }

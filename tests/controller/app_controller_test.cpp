@@ -49,55 +49,66 @@ TEST_F(AppControllerTest, FirstStartMakesTheDeviceIdentityAndTheNextStartKeepsIt
     EXPECT_EQ(secrets->readNow(QStringLiteral("device.secret")), secret);
 }
 
-// The controller cannot be built without what it needs from the device and
-// the features: each missing piece is refused at once, nothing runs half-wired.
-TEST_F(AppControllerTest, ABuildWithoutThePushServiceSoundsOrFeaturesIsRefused) {
+// A Deps without one of the controller's collaborators does not compile:
+// each is a reference the caller must give.
+template <typename Deps>
+concept DepsWithoutPush = requires(mer::BlobStore& b, mer::KvStore& k, mer::SecretStore& s, rt::HttpClient& h,
+                                   rt::Clock& c, mer::SoundPlayer& p, mer::FeatureMaker& f,
+                                   mer::DeviceLanguages& l, mer::VehicleTitler& t) {
+    Deps{.blobs = b, .kv = k, .secrets = s, .client = h, .clock = c, .sound = p, .features = f, .deviceLocales = l,
+         .vehicleTitler = t};
+};
+template <typename Deps>
+concept DepsWithoutFeatures = requires(mer::BlobStore& b, mer::KvStore& k, mer::SecretStore& s, rt::HttpClient& h,
+                                       rt::Clock& c, mer::PushDevice& u, mer::SoundPlayer& p,
+                                       mer::DeviceLanguages& l, mer::VehicleTitler& t) {
+    Deps{.blobs = b, .kv = k, .secrets = s, .client = h, .clock = c, .push = u, .sound = p, .deviceLocales = l,
+         .vehicleTitler = t};
+};
+template <typename Deps>
+concept WholeDeps = requires(mer::BlobStore& b, mer::KvStore& k, mer::SecretStore& s, rt::HttpClient& h, rt::Clock& c,
+                             mer::PushDevice& u, mer::SoundPlayer& p, mer::FeatureMaker& f, mer::DeviceLanguages& l,
+                             mer::VehicleTitler& t) {
+    Deps{.blobs = b, .kv = k, .secrets = s, .client = h, .clock = c, .push = u, .sound = p, .features = f,
+         .deviceLocales = l, .vehicleTitler = t};
+};
+static_assert(WholeDeps<AppController::Deps>);
+static_assert(!DepsWithoutPush<AppController::Deps>);
+static_assert(!DepsWithoutFeatures<AppController::Deps>);
+static_assert(!std::is_default_constructible_v<AppController::Deps>);
+
+// A maker that makes no features.
+class NoFeatures final : public mer::FeatureMaker {
+public:
+    std::unique_ptr<mer::AppFeatures> makeFeatures(AppController&) override { return nullptr; }
+};
+
+// The controller is not built with a camera reach that cannot reach or a
+// maker that makes no features: each is refused at once, nothing runs
+// half-wired.
+TEST_F(AppControllerTest, ABuildWithoutTheCameraReachOrFeaturesIsRefused) {
     struct Case {
         const char* what;
         std::function<void(AppController::Deps&)> spoil;
     };
     const std::vector<Case> cases{
-        {"no push service", [](AppController::Deps& d) { d.push = nullptr; }},
-        {"no sound player", [](AppController::Deps& d) { d.sound = nullptr; }},
-        {"no feature maker", [](AppController::Deps& d) { d.makeFeatures = {}; }},
-        {"no vehicle titler", [](AppController::Deps& d) { d.vehicleTitler = {}; }},
-        {"no device languages", [](AppController::Deps& d) { d.deviceLocales = {}; }},
         {"no camera reach", [](AppController::Deps& d) { d.cameraReach = {}; }},
         {"no camera connector", [](AppController::Deps& d) { d.cameraReach.connect = {}; }},
         {"no phone address", [](AppController::Deps& d) { d.cameraReach.phoneAddress = {}; }},
-        {"a maker that makes nothing",
-         [](AppController::Deps& d) { d.makeFeatures = [](AppController&) { return std::unique_ptr<mer::AppFeatures>(); }; }},
     };
-    const auto whole = [&] {
-        AppController::Deps d;
-        d.blobs = &blobs;
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = &http;
-        d.clock = &clock;
-        d.push = &push;
-        d.sound = &sounds;
-        d.vehicleTitler = AppController::nicknameTitler();
-        d.deviceLocales = [] { return QStringList(); };
-        d.cameraReach = mer::DcReach::noSocket();
-        d.makeFeatures = features();
-        return d;
-    };
+    mtest::FakeFeatures::Maker maker = features();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AppController::Deps d = whole();
+        AppController::Deps d = deps(maker);
         c.spoil(d);
         EXPECT_THROW(AppController{std::move(d)}, std::invalid_argument);
     }
+    NoFeatures none;
+    EXPECT_THROW(AppController{deps(none)}, std::invalid_argument) << "a maker that makes nothing";
     // Whole, it is built, and its features are made over it once.
-    int made = 0;
-    AppController::Deps d = whole();
-    d.makeFeatures = [&made, maker = features()](AppController& a) {
-        ++made;
-        return maker(a);
-    };
-    AppController built(std::move(d));
-    EXPECT_EQ(made, 1);
+    maker.made = 0;
+    AppController built(deps(maker));
+    EXPECT_EQ(maker.made, 1);
     EXPECT_NE(built.features(), nullptr);
 }
 

@@ -68,36 +68,43 @@ struct AppFixture : ::testing::Test {
     mer::SilentNoticeScheduler silentNotices = mer::SilentNoticeScheduler::memoryOnly();
     mer::DesktopDevices desktop;
     // The car titles of the controller started next.
-    mer::VehicleTitler titler = mer::AppController::nicknameTitler();
+    mer::VehicleTitler* titler = &mer::AppController::nicknameTitler();
+    mtest::FollowedLanguages languages{deviceLocales};
 
     // The features' steps traced instead of run, every other one quiet.
-    mer::FeatureMaker features() {
+    mtest::FakeFeatures::Maker features() {
         mtest::FakeFeatures::Options o;
         o.traced = QStringList{"ownerSync",      "refreshGuide",  "deliverInbox",  "syncOwnThemes", "assistantReview",
                                "figuresAfterSync", "dropOwnerData", "forgetParking", "refreshRepairs"};
         o.trace = &trace;
         o.quiet = true;
         o.ports = fakePorts;
-        return mtest::FakeFeatures::maker(mer::FeatureDevices::desktop(desktop, silentNotices, obdLinks, mer::NoticeWording::none()), std::move(o));
+        return mtest::FakeFeatures::Maker(mer::FeatureDevices::desktop(desktop, silentNotices, obdLinks, mer::NoticeWording::none()), std::move(o));
+    }
+
+    // The Deps of the controller started next, with the features of `maker`.
+    mer::AppController::Deps deps(mer::FeatureMaker& maker) {
+        return mer::AppController::Deps{
+            .blobs = blobs,
+            .kv = kv,
+            .secrets = *secrets,
+            .client = http,
+            .clock = clock,
+            .push = push,
+            .sound = sounds,
+            .features = maker,
+            .deviceLocales = languages,
+            .vehicleTitler = *titler,
+            .cameraReach = mer::DcReach::noSocket(),
+            .defaultServerUrl = QStringLiteral("http://127.0.0.1:9"),
+        };
     }
 
     // A controller, its init run to the end.
     mer::AppController& start() {
         app.reset();
-        mer::AppController::Deps d;
-        d.blobs = &blobs;
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = &http;
-        d.clock = &clock;
-        d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
-        d.deviceLocales = [this] { return deviceLocales; };
-        d.cameraReach = mer::DcReach::noSocket();
-        d.push = &push;
-        d.sound = &sounds;
-        d.vehicleTitler = titler;
-        d.makeFeatures = features();
-        app = std::make_unique<mer::AppController>(std::move(d));
+        mtest::FakeFeatures::Maker maker = features();
+        app = std::make_unique<mer::AppController>(deps(maker));
         app->addListener([this] { ++notified; });
         run(app->init());
         // The kept catalog is read on a worker thread after init.

@@ -66,17 +66,9 @@ TEST(AppLoopback, InitAndAFullPassStoreWhatTheServiceSent) {
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     rt::waitFor(kv.setString("prefs.serverUrl", server.url("").toString()));
 
-    mer::AppController::Deps d;
-    d.blobs = &blobs;
-    d.kv = &kv;
-    d.secrets = &secrets;
-    d.client = http.get();
-    d.clock = &rt::Clock::system();
-    d.deviceLocales = [] { return QStringList{"ar-IQ"}; };
-    d.cameraReach = mer::DcReach::noSocket();
     mtest::QuietWiring wiring;
-    wiring.into(d);
-    mer::AppController app(std::move(d));
+    mtest::ListedLanguages languages({"ar-IQ"});
+    mer::AppController app(wiring.deps(blobs, kv, secrets, *http, rt::Clock::system(), languages));
     int notified = 0;
     app.addListener([&] { ++notified; });
 

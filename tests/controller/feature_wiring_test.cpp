@@ -63,7 +63,13 @@ struct FeatureTest : ctest::AppFixture {
     std::unique_ptr<HereSource> here;
     mer::SilentNoticeScheduler notices = mer::SilentNoticeScheduler::memoryOnly();
     mer::DesktopDevices desktop;
-    mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none());
+    // The features' devices: the desktop's silent ones with these.
+    struct Devices {
+        mer::ParkingSource* parkingSource;
+        mer::TripSource* trips;
+        mer::NoticeWording wording = mer::NoticeWording::none();
+    };
+    Devices devices{.parkingSource = &desktop.parking, .trips = &desktop.trips};
     // The features' summaries and car-book writes; the controller's own when
     // none.
     mtest::FakeFeatures::Options options;
@@ -73,6 +79,18 @@ struct FeatureTest : ctest::AppFixture {
         AppFixture::SetUp();
         here = std::make_unique<HereSource>(clock);
         devices.parkingSource = here.get();
+    }
+
+    mer::FeatureDevices featureDevices() {
+        return mer::FeatureDevices{
+            .notices = notices,
+            .parkingSource = *devices.parkingSource,
+            .trips = *devices.trips,
+            .driveLink = desktop.driveLink,
+            .monitorHost = desktop.monitorHost,
+            .monitorLinks = links,
+            .wording = devices.wording,
+        };
     }
 
     void TearDown() override {
@@ -88,20 +106,8 @@ struct FeatureTest : ctest::AppFixture {
     mer::AppController& startWired() {
         app.reset();
         f = nullptr;
-        mer::AppController::Deps d;
-        d.blobs = &blobs;
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = &http;
-        d.clock = &clock;
-        d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
-        d.deviceLocales = [this] { return deviceLocales; };
-        d.cameraReach = mer::DcReach::noSocket();
-        d.push = &push;
-        d.sound = &sounds;
-        d.vehicleTitler = titler;
-        d.makeFeatures = mtest::FakeFeatures::maker(devices, options);
-        app = std::make_unique<mer::AppController>(std::move(d));
+        mtest::FakeFeatures::Maker maker(featureDevices(), options);
+        app = std::make_unique<mer::AppController>(deps(maker));
         f = app->features();
         app->addListener([this] { ++notified; });
         run(app->init());
@@ -212,28 +218,23 @@ TEST_F(FeatureTest, TheMonitorKnowsTheCodesOfTheLastScanTheCarAnswered) {
     EXPECT_EQ(alerted, QStringList{QStringLiteral("P0133")});
 }
 
-// Without any one of their devices the features are refused, and so the
-// controller that makes them: nothing runs half-wired.
-TEST_F(FeatureTest, FeaturesWithoutADeviceAreRefused) {
-    const mer::FeatureDevices whole = devices;
-    const std::vector<std::pair<const char*, std::function<void(mer::FeatureDevices&)>>> cases = {
-        {"monitor links", [](mer::FeatureDevices& d) { d.monitorLinks = nullptr; }},
-        {"notices", [](mer::FeatureDevices& d) { d.notices = nullptr; }},
-        {"parking source", [](mer::FeatureDevices& d) { d.parkingSource = nullptr; }},
-        {"trips", [](mer::FeatureDevices& d) { d.trips = nullptr; }},
-        {"drive link", [](mer::FeatureDevices& d) { d.driveLink = nullptr; }},
-        {"monitor host", [](mer::FeatureDevices& d) { d.monitorHost = nullptr; }},
-    };
-    for (const auto& [name, spoil] : cases) {
-        devices = whole;
-        spoil(devices);
-        EXPECT_THROW(startWired(), std::invalid_argument) << name;
-        EXPECT_FALSE(app) << name;
-    }
-    devices = whole;
-    startWired();
-    EXPECT_TRUE(f);
-}
+// The features cannot be made without one of their devices: each is a
+// reference the caller must give.
+template <typename Devices>
+concept DevicesWithoutMonitorHost = requires(mer::NoticeScheduler& n, mer::ParkingSource& p, mer::TripSource& t,
+                                             mer::ParkDriveLink& d, mer::MonitorLinks& l) {
+    Devices{.notices = n, .parkingSource = p, .trips = t, .driveLink = d, .monitorLinks = l,
+            .wording = mer::NoticeWording::none()};
+};
+template <typename Devices>
+concept WholeDevices = requires(mer::NoticeScheduler& n, mer::ParkingSource& p, mer::TripSource& t,
+                                mer::ParkDriveLink& d, mer::MonitorHost& h, mer::MonitorLinks& l) {
+    Devices{.notices = n, .parkingSource = p, .trips = t, .driveLink = d, .monitorHost = h, .monitorLinks = l,
+            .wording = mer::NoticeWording::none()};
+};
+static_assert(WholeDevices<mer::FeatureDevices>);
+static_assert(!DevicesWithoutMonitorHost<mer::FeatureDevices>);
+static_assert(!std::is_default_constructible_v<mer::FeatureDevices>);
 
 // The program's links reach the adapter the monitor's settings name, and
 // none for settings that name none this edition can reach.
@@ -596,6 +597,12 @@ TEST_F(FeatureTest, AVinIsReadUnderTheSignInAndARefusedTokenIsRepairedOnce) {
 
 // ---- the dashcam's car name and start ----
 
+// A car's title: its id and the language.
+class IdTitler final : public mer::VehicleTitler {
+public:
+    QString title(const mer::Vehicle& v, const QString& lang) override { return v.id + u'/' + lang; }
+};
+
 TEST_F(FeatureTest, TheDashcamNamesTheCurrentCarInTheAppLanguage) {
     start();
     EXPECT_EQ(app->dashCarName(), "") << "no vehicle";
@@ -605,7 +612,8 @@ TEST_F(FeatureTest, TheDashcamNamesTheCurrentCarInTheAppLanguage) {
     storeText("garage.current", "b");
     start();
     EXPECT_EQ(app->dashCarName(), "") << "a blank name with the nickname titler";
-    titler = [](const mer::Vehicle& v, const QString& lang) { return v.id + u'/' + lang; };
+    static IdTitler byId;
+    titler = &byId;
     start();
     EXPECT_EQ(app->dashCarName(), "b/en");
     run(app->setLocaleChoice(QStringLiteral("ar")));

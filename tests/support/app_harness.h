@@ -59,28 +59,26 @@ public:
     // is then `appControl`).
     mer::AppController& start() {
         app.reset();
-        mer::AppController::Deps d;
-        d.blobs = &blobs;
-        d.kv = kvStore ? kvStore : &kv;
-        d.secrets = secrets.get();
-        d.client = client ? client : &http;
-        d.clock = clock_;
-        d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
-        d.deviceLocales = [this] { return deviceLocales; };
-        d.cameraReach = mer::DcReach::noSocket();
-        d.push = &push;
-        d.sound = &sounds;
-        d.vehicleTitler = mer::AppController::nicknameTitler();
-        if (withFeatures) {
-            d.makeFeatures = mer::featuresOver(devices);
-        } else {
-            FakeFeatures::Options quiet;
-            quiet.quiet = true;
-            quiet.control = appControl;
-            quiet.ports = fakePorts;
-            d.makeFeatures = FakeFeatures::maker(devices, std::move(quiet));
-        }
-        app = std::make_unique<mer::AppController>(std::move(d));
+        mer::WiredFeatures wired(featureDevices());
+        FakeFeatures::Options quiet;
+        quiet.quiet = true;
+        quiet.control = appControl;
+        quiet.ports = fakePorts;
+        FakeFeatures::Maker quietFeatures(featureDevices(), std::move(quiet));
+        app = std::make_unique<mer::AppController>(mer::AppController::Deps{
+            .blobs = blobs,
+            .kv = kvStore ? *kvStore : kv,
+            .secrets = *secrets,
+            .client = client ? *client : http,
+            .clock = *clock_,
+            .push = push,
+            .sound = sounds,
+            .features = withFeatures ? static_cast<mer::FeatureMaker&>(wired) : quietFeatures,
+            .deviceLocales = languages_,
+            .vehicleTitler = mer::AppController::nicknameTitler(),
+            .cameraReach = mer::DcReach::noSocket(),
+            .defaultServerUrl = QStringLiteral("http://127.0.0.1:9"),
+        });
         features = withFeatures ? app->features() : nullptr;
         run(app->init());
         // The kept catalog is read on a worker thread after init.
@@ -112,6 +110,11 @@ public:
     mer::MemoryBlobStore blobs;
     std::unique_ptr<mer::FileSecretStore> secrets;
     QStringList deviceLocales{QStringLiteral("en-US")};
+
+private:
+    FollowedLanguages languages_{deviceLocales};
+
+public:
     FakePush push;
     FakeSounds sounds;
     std::optional<mer::AppControl> appControl;
@@ -124,7 +127,16 @@ public:
     // names others.
     mer::ObdMonitorLinks obdLinks;
     mer::DesktopDevices desktop;
-    mer::FeatureDevices devices = mer::FeatureDevices::desktop(desktop, notices, obdLinks, mer::NoticeWording::none());
+    // The features' devices: the desktop's silent ones with these.
+    struct Devices {
+        mer::NoticeScheduler* notices;
+        mer::MonitorLinks* monitorLinks;
+        mer::NoticeWording wording = mer::NoticeWording::none();
+    };
+    Devices devices{.notices = &notices, .monitorLinks = &obdLinks};
+    mer::FeatureDevices featureDevices() {
+        return mer::FeatureDevices::desktop(desktop, *devices.notices, *devices.monitorLinks, devices.wording);
+    }
     // The controller's client when set (else `http`); set before start().
     rt::HttpClient* client = nullptr;
     // The controller's key-value store when set (else `kv`); set before start().

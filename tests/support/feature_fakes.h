@@ -46,12 +46,23 @@ public:
     FakeFeatures(mer::AppController& app, mer::FeatureDevices devices, Options options)
         : AppFeatures(app, std::move(devices), callsFor(app, options)), o_(std::move(options)) {}
 
-    // The maker for the controller's Deps.
-    static mer::FeatureMaker maker(mer::FeatureDevices devices, Options options) {
-        return [devices = std::move(devices), options = std::move(options)](mer::AppController& app) {
-            return std::make_unique<FakeFeatures>(app, devices, options);
-        };
-    }
+    // The maker for the controller's Deps; its options may change between
+    // the controllers it makes.
+    class Maker final : public mer::FeatureMaker {
+    public:
+        Maker(mer::FeatureDevices devices, Options options) : options(std::move(options)), devices_(std::move(devices)) {}
+        std::unique_ptr<mer::AppFeatures> makeFeatures(mer::AppController& app) override {
+            ++made;
+            return std::make_unique<FakeFeatures>(app, devices_, options);
+        }
+
+        Options options;
+        // The features made so far.
+        int made = 0;
+
+    private:
+        mer::FeatureDevices devices_;
+    };
 
     Options& options() { return o_; }
 
@@ -156,8 +167,29 @@ private:
     mer::sim::ElmSimAdapter& adapter_;
 };
 
+// The device's languages: the list given.
+class ListedLanguages final : public mer::DeviceLanguages {
+public:
+    explicit ListedLanguages(QStringList tags) : tags_(std::move(tags)) {}
+    QStringList tags() override { return tags_; }
+
+private:
+    QStringList tags_;
+};
+
+// The device's languages: the list followed, which a test may change
+// between asks.
+class FollowedLanguages final : public mer::DeviceLanguages {
+public:
+    explicit FollowedLanguages(const QStringList& tags) : tags_(tags) {}
+    QStringList tags() override { return tags_; }
+
+private:
+    const QStringList& tags_;
+};
+
 // The device's services and quiet features for a controller whose feature
-// steps a test does not run: given to the Deps by into(). Must outlive the
+// steps a test does not run, given to the Deps by deps(). Must outlive the
 // controller.
 struct QuietWiring {
     FakePush push;
@@ -167,13 +199,37 @@ struct QuietWiring {
     mer::DesktopDevices desktop;
     // The features' devices: the desktop's silent ones over `notices` and `links`.
     mer::FeatureDevices devices() { return mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()); }
-    void into(mer::AppController::Deps& d) {
-        d.push = &push;
-        d.sound = &sounds;
-        d.vehicleTitler = mer::AppController::nicknameTitler();
+    FakeFeatures::Maker quiet{devices(), quietOptions()};
+
+    // The Deps over these and the stores, client, clock and languages given,
+    // with the quiet features or those of `features`; no camera socket.
+    mer::AppController::Deps deps(mer::BlobStore& blobs, mer::KvStore& kv, mer::SecretStore& secrets,
+                                  rt::HttpClient& client, rt::Clock& clock, mer::DeviceLanguages& languages) {
+        return deps(blobs, kv, secrets, client, clock, languages, quiet);
+    }
+    mer::AppController::Deps deps(mer::BlobStore& blobs, mer::KvStore& kv, mer::SecretStore& secrets,
+                                  rt::HttpClient& client, rt::Clock& clock, mer::DeviceLanguages& languages,
+                                  mer::FeatureMaker& features) {
+        return mer::AppController::Deps{
+            .blobs = blobs,
+            .kv = kv,
+            .secrets = secrets,
+            .client = client,
+            .clock = clock,
+            .push = push,
+            .sound = sounds,
+            .features = features,
+            .deviceLocales = languages,
+            .vehicleTitler = mer::AppController::nicknameTitler(),
+            .cameraReach = mer::DcReach::noSocket(),
+        };
+    }
+
+private:
+    static FakeFeatures::Options quietOptions() {
         FakeFeatures::Options quiet;
         quiet.quiet = true;
-        d.makeFeatures = FakeFeatures::maker(devices(), std::move(quiet));
+        return quiet;
     }
 };
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 
 namespace mer {
 
@@ -233,21 +232,25 @@ void DriveMonitor::Released::complete() {
     for (auto h : list) h.resume();
 }
 
-DriveMonitor::Hooks DriveMonitor::Hooks::none() {
-    return Hooks{
-        .knownCodes = [](const QString&) -> std::optional<std::set<QString>> { return std::nullopt; },
-        .onScan = [](obd::ObdScan, QString) -> rt::Task<void> { co_return; },
-        .shareLive = [](rt::Json, QString) -> rt::Task<void> { co_return; },
-        .endLive = [](QString) -> rt::Task<void> { co_return; },
-    };
+namespace {
+
+class NoHooks final : public DriveMonitor::Hooks {
+public:
+    std::optional<std::set<QString>> knownCodes(const QString&) override { return std::nullopt; }
+    rt::Task<void> onScan(obd::ObdScan, QString) override { co_return; }
+    rt::Task<void> shareLive(rt::Json, QString) override { co_return; }
+    rt::Task<void> endLive(QString) override { co_return; }
+};
+
+}  // namespace
+
+DriveMonitor::Hooks& DriveMonitor::Hooks::none() {
+    static NoHooks none;
+    return none;
 }
 
-DriveMonitor::DriveMonitor(KvStore& store, rt::Clock& clock, std::shared_ptr<MonitorHost> host, Hooks hooks)
-    : store_(store), clock_(clock), host_(std::move(host)), hooks_(std::move(hooks)) {
-    if (!host_) throw std::invalid_argument("the drive monitor needs its host");
-    if (!hooks_.knownCodes || !hooks_.onScan || !hooks_.shareLive || !hooks_.endLive)
-        throw std::invalid_argument("the drive monitor needs every hook");
-}
+DriveMonitor::DriveMonitor(KvStore& store, rt::Clock& clock, MonitorHost& host, Hooks& hooks)
+    : store_(store), clock_(clock), host_(host), hooks_(hooks) {}
 
 DriveMonitor::~DriveMonitor() = default;
 
@@ -310,8 +313,8 @@ void DriveMonitor::show(bool force) {
     const rt::Instant now = clock_.now();
     if (!force && shownAt_ && now - *shownAt_ < kMonNoticeGap) return;
     shownAt_ = now;
-    const auto words = host_->words();
-    monFireAndForget(host_->update(words.first, words.second));
+    const auto words = host_.words();
+    monFireAndForget(host_.update(words.first, words.second));
 }
 
 rt::Json DriveMonitor::shared() const {
@@ -357,8 +360,7 @@ rt::Task<void> DriveMonitor::report(MonitorAlert alert) {
     recent_.insert(recent_.begin(), alert);
     if (int(recent_.size()) > kMaxRecent) recent_.pop_back();
     const MonitorConfig c = config();
-    const std::shared_ptr<MonitorHost> host = host_;
-    auto a = host->alert(alert, c.sound, c.speak);
+    auto a = host_.alert(alert, c.sound, c.speak);
     co_await std::move(a);
 }
 
@@ -386,18 +388,17 @@ rt::Task<void> DriveMonitor::start(QString vehicleId, LinkMaker makeLink, bool m
     known_ = hooks_.knownCodes(vehicleId);
     sharedAt_.reset();
     codesAt_.reset();
-    host_->onStop = [this, alive] {
+    host_.onStop = [this, alive] {
         if (alive) monFireAndForget([](DriveMonitor* m) -> rt::Task<void> {
             auto s = m->stop();
             co_await std::move(s);
         }(this));
     };
     notify();
-    const auto words = host_->words();
-    const std::shared_ptr<MonitorHost> host = host_;
+    const auto words = host_.words();
     bool kept = false;
     try {
-        auto k = host->keepAlive(words.first, words.second);
+        auto k = host_.keepAlive(words.first, words.second);
         kept = co_await std::move(k);
     } catch (...) {
         kept = false;
@@ -445,9 +446,8 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
         if (!alive) co_return r;
         record = r;
     }
-    const std::shared_ptr<MonitorHost> host = host_;
     if (rules_)
-        for (const MonitorAlert& a : rules_->active) monFireAndForget(host->clear(a.kind));
+        for (const MonitorAlert& a : rules_->active) monFireAndForget(host_.clear(a.kind));
     notify();
     if (const std::shared_ptr<obd::ObdLink> link = link_) {
         try {
@@ -458,7 +458,7 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
         if (!alive) co_return record;
     }
     try {
-        auto r = host->release();
+        auto r = host_.release();
         co_await std::move(r);
     } catch (...) {
     }
@@ -689,9 +689,8 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
             co_await std::move(rp);
             if (!alive) co_return engineOff;
         }
-        const std::shared_ptr<MonitorHost> host = host_;
-        for (AlertKind kind : stood)
-            if (!rules().standing(kind)) monFireAndForget(host->clear(kind));
+            for (AlertKind kind : stood)
+            if (!rules().standing(kind)) monFireAndForget(host_.clear(kind));
         if (!current()) co_return engineOff;
         if (!codesAt_ || clock_.now() - *codesAt_ >= kMonCodesGap) {
             codesAt_ = clock_.now();
@@ -733,13 +732,12 @@ rt::Task<void> DriveMonitor::codes(int g, obd::Elm327* elm, obd::ObdSession sess
         co_await std::move(r);
         if (!alive) co_return;
     }
-    const auto hook = hooks_.onScan;
     const QString vehicle = vehicleId_.value_or(QString());
     try {
         auto s = elm->scan();
         obd::ObdScan scan = co_await std::move(s);
         if (alive && mine(g)) {
-            auto k = hook(std::move(scan), vehicle);
+            auto k = hooks_.onScan(std::move(scan), vehicle);
             co_await std::move(k);
         }
         elm->askAgain();

@@ -113,29 +113,31 @@ public:
     static constexpr int kMaxRecent = 40;
     static constexpr int kMaxDrives = 80;
 
-    // What the monitor asks of the rest of the program; every hook must be
-    // given (none() where nothing is wanted).
-    struct Hooks {
+    // What the monitor asks of the rest of the program.
+    class Hooks {
+    public:
         // The codes last read for the vehicle by a real scan; none unknown.
-        std::function<std::optional<std::set<QString>>(const QString& vehicleId)> knownCodes;
+        virtual std::optional<std::set<QString>> knownCodes(const QString& vehicleId) = 0;
         // Keeps a scan made while driving.
-        std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> onScan;
+        virtual rt::Task<void> onScan(obd::ObdScan scan, QString vehicleId) = 0;
         // Shares the live values with the car's page; ends the sharing.
-        std::function<rt::Task<void>(rt::Json shared, QString vehicleId)> shareLive;
-        std::function<rt::Task<void>(QString vehicleId)> endLive;
+        virtual rt::Task<void> shareLive(rt::Json shared, QString vehicleId) = 0;
+        virtual rt::Task<void> endLive(QString vehicleId) = 0;
 
         // Knows no codes, keeps no scan, shares nothing.
-        static Hooks none();
+        static Hooks& none();
+
+    protected:
+        ~Hooks() = default;
     };
 
-    // The store and clock must outlive the monitor. The host and every hook
-    // must be given: a missing one is refused (std::invalid_argument).
-    DriveMonitor(KvStore& store, rt::Clock& clock, std::shared_ptr<MonitorHost> host, Hooks hooks);
+    // The store, clock, host and hooks must outlive the monitor.
+    DriveMonitor(KvStore& store, rt::Clock& clock, MonitorHost& host, Hooks& hooks);
     ~DriveMonitor();
     DriveMonitor(const DriveMonitor&) = delete;
     DriveMonitor& operator=(const DriveMonitor&) = delete;
 
-    MonitorHost& host() { return *host_; }
+    MonitorHost& host() { return host_; }
 
     int addListener(std::function<void()> fn);
     void removeListener(int id);
@@ -205,8 +207,8 @@ private:
 
     KvStore& store_;
     rt::Clock& clock_;
-    std::shared_ptr<MonitorHost> host_;
-    Hooks hooks_;
+    MonitorHost& host_;
+    Hooks& hooks_;
 
     MonitorPhase phase_ = MonitorPhase::off;
     std::optional<QString> vehicleId_;

@@ -23,6 +23,11 @@
 
 namespace mer {
 
+QString KitVehicleTitler::title(const Vehicle& vehicle, const QString& lang) {
+    const auto l = lookupAppLocalizations(lang);
+    return vehicleTitleIn(lang, *l, app_.controller().catalog().bundle(), vehicle);
+}
+
 StartedApp::StartedApp() = default;
 
 StartedApp::~StartedApp() {
@@ -41,57 +46,86 @@ QStringList systemLanguageTags() {
     return QLocale::system().uiLanguages();
 }
 
-rt::Task<std::unique_ptr<KvStore>> openPrefs() {
-    auto open = PrefsKvStore::open();
-    std::unique_ptr<KvStore> kv = co_await std::move(open);
-    co_return kv;
-}
-
-rt::Task<std::unique_ptr<BlobStore>> openBlobs() {
-    auto open = openBlobStore();
-    std::unique_ptr<BlobStore> blobs = co_await std::move(open);
-    co_return blobs;
-}
-
 void step(const std::function<void(const QString& step)>& onStep, const char* name) {
     if (onStep) onStep(QString::fromLatin1(name));
 }
 void step(const StartupParts& parts, const char* name) { step(parts.onStep, name); }
 
-// Refuses parts without one of the required ones, before anything is opened.
-void requireParts(const StartupParts& p) {
-    if (!p.clock || !p.setUpDesktop || !p.openKv || !p.makeScheduler || !p.openBlobs || !p.makeHttp || !p.makeSecrets ||
-        !p.makeSoundPlayer || !p.deviceLocales || !p.makeFeatures || !p.deviceSteps || !p.showRoot || !p.afterFrame ||
-        !p.lifecycle || !p.cameraReach.connect || !p.cameraReach.phoneAddress)
-        throw std::invalid_argument("the start-up needs every part of the platform but the step log");
-}
+class SystemLanguages final : public DeviceLanguages {
+public:
+    QStringList tags() override { return systemLanguageTags(); }
+};
+
+// The platform's features over the app being started.
+class PlatformFeatures final : public FeatureMaker {
+public:
+    PlatformFeatures(StartupPlatform& platform, StartedApp& app) : platform_(platform), app_(app) {}
+    std::unique_ptr<AppFeatures> makeFeatures(AppController& controller) override {
+        return platform_.makeFeatures(app_, controller);
+    }
+
+private:
+    StartupPlatform& platform_;
+    StartedApp& app_;
+};
 
 }  // namespace startup_impl
 
-StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock) {
-    StartupParts p;
-    p.clock = &clock;
-    p.setUpDesktop = [files] { setUpDesktop(files); };
-    p.openKv = startup_impl::openPrefs;
-    p.makeScheduler = [](KvStore& kv) { return createNoticeScheduler(kv); };
-    p.openBlobs = startup_impl::openBlobs;
-    p.makeHttp = [&clock] { return rt::makeQtHttpClient(clock); };
-    p.makeSecrets = []() -> std::unique_ptr<SecretStore> { return SystemSecretStore::open(); };
-    p.makeSoundPlayer = [] { return createSoundPlayer(); };
-    p.deviceLocales = startup_impl::systemLanguageTags;
-    p.supportFolder = rt::appSupportDir();
-    p.cameraReach = deviceReach(clock);
-    p.makeFeatures = [](StartedApp& app, AppController& controller) { return programFeatures(app, controller); };
-    p.deviceSteps = programDeviceSteps;
-    p.lifecycle = &appLifecycle();
-    return p;
+ProgramPlatform::ProgramPlatform(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock)
+    : files_(std::move(files)), clock_(clock) {}
+
+void ProgramPlatform::setUpDesktop() { mer::setUpDesktop(files_); }
+
+rt::Task<std::unique_ptr<KvStore>> ProgramPlatform::openKv() {
+    auto open = PrefsKvStore::open();
+    std::unique_ptr<KvStore> kv = co_await std::move(open);
+    co_return kv;
+}
+
+std::unique_ptr<NoticeScheduler> ProgramPlatform::makeScheduler(KvStore& kv) { return createNoticeScheduler(kv); }
+
+rt::Task<std::unique_ptr<BlobStore>> ProgramPlatform::openBlobs() {
+    auto open = openBlobStore();
+    std::unique_ptr<BlobStore> blobs = co_await std::move(open);
+    co_return blobs;
+}
+
+std::unique_ptr<rt::HttpClient> ProgramPlatform::makeHttp() { return rt::makeQtHttpClient(clock_); }
+
+std::unique_ptr<SecretStore> ProgramPlatform::makeSecrets() { return SystemSecretStore::open(); }
+
+std::unique_ptr<DeviceSoundPlayer> ProgramPlatform::makeSoundPlayer() { return createSoundPlayer(); }
+
+std::unique_ptr<AppFeatures> ProgramPlatform::makeFeatures(StartedApp& app, AppController& controller) {
+    return programFeatures(app, controller);
+}
+
+DeviceSteps ProgramPlatform::deviceSteps(AppController& app, const QString& supportFolder) {
+    return programDeviceSteps(app, supportFolder);
+}
+
+DeviceLanguages& systemLanguages() {
+    static startup_impl::SystemLanguages languages;
+    return languages;
+}
+
+StartupParts programParts(ProgramPlatform& platform, StartupHost& host, rt::Clock& clock) {
+    return StartupParts{
+        .clock = clock,
+        .platform = platform,
+        .host = host,
+        .deviceLocales = systemLanguages(),
+        .lifecycle = appLifecycle(),
+        .cameraReach = deviceReach(clock),
+        .supportFolder = rt::appSupportDir(),
+    };
 }
 
 DeviceSteps programDeviceSteps(AppController& app, QString supportFolder) {
+    // The controller is never without its features once built.
     AppFeatures* features = app.features();
-    if (!features) throw std::invalid_argument("the program's devices need the controller's features");
     return DeviceSteps{
-        .resume = {.collectParking = [features] { rt::spawn(features->parking().collect()); },
+        .resume = {.collectParking = [f = features] { rt::spawn(f->parking().collect()); },
                    .wakeDashCam = [c = &app] { rt::spawn(c->dashcam().onForeground()); }},
         .startDashCam = [c = &app, folder = std::move(supportFolder)] { rt::spawn(c->startDashCam(folder)); },
     };
@@ -120,79 +154,76 @@ std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& con
 }
 
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make) {
-    FeatureDevices devices = FeatureDevices::desktop(app.desktopDevices(), app.scheduler(), app.monitorLinks(),
-                                                     programNoticeWording(controller));
     // The drive monitor's alerts show in the window; a hidden window hands
     // them to the notice scheduler.
-    auto monitorHost = std::make_shared<DeviceMonitorHost>(controller, app.scheduler(), [] {
+    app.monitorHost_ = std::make_unique<DeviceMonitorHost>(controller, app.scheduler(), [] {
         const AppLifeState s = appLifecycle().state();
         return s == AppLifeState::hidden || s == AppLifeState::paused;
     });
-    devices.monitorHost = monitorHost;
-    return make(controller, std::move(devices));
+    DesktopDevices& own = app.desktopDevices();
+    return make(controller, FeatureDevices{
+                                .notices = app.scheduler(),
+                                .parkingSource = own.parking,
+                                .trips = own.trips,
+                                .driveLink = own.driveLink,
+                                .monitorHost = *app.monitorHost_,
+                                .monitorLinks = app.monitorLinks(),
+                                .wording = programNoticeWording(controller),
+                            });
 }
 
 // ------------------------------------------------------------- the sequence
 
 rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     using startup_impl::step;
-    startup_impl::requireParts(parts);
 
     // The UI runtime exists (the host made it before calling us) and Qt's
     // locale data needs no loading.
     step(parts, "desktop");
-    parts.setUpDesktop();
+    parts.platform.setUpDesktop();
 
     step(parts, "kv");
     {
-        auto open = parts.openKv();
+        auto open = parts.platform.openKv();
         into.kv_ = co_await std::move(open);
     }
     step(parts, "scheduler");
-    into.scheduler_ = parts.makeScheduler(*into.kv_);
+    into.scheduler_ = parts.platform.makeScheduler(*into.kv_);
     step(parts, "blobs");
     {
-        auto open = parts.openBlobs();
+        auto open = parts.platform.openBlobs();
         into.blobs_ = co_await std::move(open);
     }
     step(parts, "http");
-    into.http_ = parts.makeHttp();
-    into.secrets_ = parts.makeSecrets();
+    into.http_ = parts.platform.makeHttp();
+    into.secrets_ = parts.platform.makeSecrets();
     step(parts, "sound");
-    into.sound_ = parts.makeSoundPlayer();
+    into.sound_ = parts.platform.makeSoundPlayer();
 
     step(parts, "controller");
-    AppController::Deps d;
-    d.blobs = into.blobs_.get();
-    d.kv = into.kv_.get();
-    d.secrets = into.secrets_.get();
-    d.client = into.http_.get();
-    d.clock = parts.clock;
-    d.defaultServerUrl = parts.defaultServerUrl;
-    d.deviceLocales = parts.deviceLocales;
-    d.cameraReach = parts.cameraReach;
-    d.supportedLocales = appLanguages();
-
     // The push service, the sound player and the services beside the core
     // (with the words of the phone notices), made with the controller; phone
     // notices may be offered.
     step(parts, "hooks");
-    d.push = &into.push_;
-    d.sound = into.sound_.get();
-    {
-        StartedApp* a = &into;
-        auto make = parts.makeFeatures;
-        d.makeFeatures = [a, make](AppController& controller) { return make(*a, controller); };
-    }
-    d.vehicleTitler = [a = &into](const Vehicle& vehicle, const QString& lang) {
-        const auto l = lookupAppLocalizations(lang);
-        return vehicleTitleIn(lang, *l, a->controller().catalog().bundle(), vehicle);
-    };
-    into.controller_ = std::make_unique<AppController>(std::move(d));
+    startup_impl::PlatformFeatures features(parts.platform, into);
+    into.controller_ = std::make_unique<AppController>(AppController::Deps{
+        .blobs = *into.blobs_,
+        .kv = *into.kv_,
+        .secrets = *into.secrets_,
+        .client = *into.http_,
+        .clock = parts.clock,
+        .push = into.push_,
+        .sound = *into.sound_,
+        .features = features,
+        .deviceLocales = parts.deviceLocales,
+        .vehicleTitler = into.titler_,
+        .cameraReach = parts.cameraReach,
+        .defaultServerUrl = parts.defaultServerUrl,
+        .supportedLocales = appLanguages(),
+    });
     AppController& app = *into.controller_;
     into.features_ = app.features();
-    if (!into.features_) throw std::invalid_argument("the start-up's features maker made no features");
-    const DeviceSteps devices = parts.deviceSteps(app, parts.supportFolder);
+    const DeviceSteps devices = parts.platform.deviceSteps(app, parts.supportFolder);
     if (!devices.resume.collectParking || !devices.resume.wakeDashCam || !devices.startDashCam)
         throw std::invalid_argument("the start-up needs every step of the devices");
     app.noticesSupported = true;
@@ -205,10 +236,10 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
 
     step(parts, "root");
     into.routes_ = std::make_unique<AppRouteHost>(app, appNavigatorKey());
-    parts.showRoot(std::make_shared<LifecycleRoot>(LifecycleRoot::Args{
+    parts.host.showRoot(std::make_shared<LifecycleRoot>(LifecycleRoot::Args{
         .app = &app,
         .resume = devices.resume,
-        .events = parts.lifecycle,
+        .events = &parts.lifecycle,
     }));
 
     // ---- after the first screen ----
@@ -224,7 +255,7 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
             payload.reset();  // counts as no payload
         }
         if (payload)
-            parts.afterFrame([routes, p = *payload] { rt::spawn(openNotice(*routes, p)); });
+            parts.host.afterFrame([routes, p = *payload] { rt::spawn(openNotice(*routes, p)); });
         rt::spawn(into.features_->replanNotices());
     }
     if (app.phoneReminders()) {
@@ -240,13 +271,13 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     // No link or shared file reaches this edition from the system; a shared
     // file is still looked for once the first frame is up.
     step(parts, "shared file");
-    parts.afterFrame([routes] { rt::spawn(openShared(*routes)); });
+    parts.host.afterFrame([routes] { rt::spawn(openShared(*routes)); });
     step(parts, "parking");
     devices.resume.collectParking();
     // The dash camera, the first sync and the poll start once the first frame
     // is drawn: the first page needs none of them, and their start (the
     // network's threads, the first request) came before that frame.
-    parts.afterFrame([onStep = parts.onStep, startDashCam = devices.startDashCam, a = &app] {
+    parts.host.afterFrame([onStep = parts.onStep, startDashCam = devices.startDashCam, a = &app] {
         // The service's first answer over TLS needs the TLS back-end, which
         // loads off the window's thread meanwhile.
         if (QUrl(a->serverUrl()).scheme() == u"https") rt::net::loadTlsAside();

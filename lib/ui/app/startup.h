@@ -36,6 +36,9 @@ namespace mer {
 
 class StartedApp;
 
+// Makes a test's features over the program's devices (programFeatures).
+using FeaturesOver = std::function<std::unique_ptr<AppFeatures>(AppController& controller, FeatureDevices devices)>;
+
 // What the program does with its devices beside the controller: on coming
 // back to the front it collects the parking spot and wakes the dash camera
 // (resume), after the first screen it starts the dash camera. Each must be
@@ -50,53 +53,106 @@ struct DeviceSteps {
 // its features.
 DeviceSteps programDeviceSteps(AppController& app, QString supportFolder);
 
-// What the start-up takes from the platform. Every part but onStep must be
-// given: the start-up refuses parts without one (std::invalid_argument).
-struct StartupParts {
-    rt::Clock* clock = nullptr;
+// What the start-up makes its stores and devices with: the program's own
+// (ProgramPlatform), a test's fakes.
+class StartupPlatform {
+public:
     // Installs the desktop picture picker.
-    std::function<void()> setUpDesktop;
-    std::function<rt::Task<std::unique_ptr<KvStore>>()> openKv;
-    std::function<std::unique_ptr<NoticeScheduler>(KvStore& kv)> makeScheduler;
-    std::function<rt::Task<std::unique_ptr<BlobStore>>()> openBlobs;
-    std::function<std::unique_ptr<rt::HttpClient>()> makeHttp;
-    std::function<std::unique_ptr<SecretStore>()> makeSecrets;
-    std::function<std::unique_ptr<DeviceSoundPlayer>()> makeSoundPlayer;
-    // The device's preferred language tags, most preferred first, asked anew
-    // at every call.
-    std::function<QStringList()> deviceLocales;
-    // Used when the user has set none (the environment may still replace it).
-    QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
-    // The application-support folder (the dashcam keeps its clips inside).
-    QString supportFolder;
-    // How the dash camera reaches a camera beyond HTTP (deviceReach in the
-    // program).
-    DcReach cameraReach;
+    virtual void setUpDesktop() = 0;
+    virtual rt::Task<std::unique_ptr<KvStore>> openKv() = 0;
+    virtual std::unique_ptr<NoticeScheduler> makeScheduler(KvStore& kv) = 0;
+    virtual rt::Task<std::unique_ptr<BlobStore>> openBlobs() = 0;
+    virtual std::unique_ptr<rt::HttpClient> makeHttp() = 0;
+    virtual std::unique_ptr<SecretStore> makeSecrets() = 0;
+    virtual std::unique_ptr<DeviceSoundPlayer> makeSoundPlayer() = 0;
     // Makes the services beside the controller's core (the owner features,
     // parking, the drive monitor, the guide) as the controller is built
     // (programFeatures in the program).
-    std::function<std::unique_ptr<AppFeatures>(StartedApp& app, AppController& controller)> makeFeatures;
+    virtual std::unique_ptr<AppFeatures> makeFeatures(StartedApp& app, AppController& controller) = 0;
     // The steps of the devices beside the controller, once it is built with
     // its features (programDeviceSteps in the program).
-    std::function<DeviceSteps(AppController& app, const QString& supportFolder)> deviceSteps;
+    virtual DeviceSteps deviceSteps(AppController& app, const QString& supportFolder) = 0;
+
+protected:
+    ~StartupPlatform() = default;
+};
+
+// Where the start-up shows the program: the host's window.
+class StartupHost {
+public:
     // Hands the root of the screen tree to the host, which shows it.
-    std::function<void(tk::WidgetPtr root)> showRoot;
+    virtual void showRoot(tk::WidgetPtr root) = 0;
     // Runs `fn` after the next frame has been drawn.
-    std::function<void(std::function<void()> fn)> afterFrame;
-    // The program's lifecycle (appLifecycle()) in the program.
-    LifecycleEvents* lifecycle = nullptr;
+    virtual void afterFrame(std::function<void()> fn) = 0;
+
+protected:
+    ~StartupHost() = default;
+};
+
+// What the start-up takes from the platform. The platform and the host must
+// last until the start-up ends, the rest for the life of the program.
+struct StartupParts {
+    rt::Clock& clock;
+    StartupPlatform& platform;
+    StartupHost& host;
+    // The device's preferred language tags (systemLanguages() in the
+    // program).
+    DeviceLanguages& deviceLocales;
+    // The program's lifecycle (appLifecycle() in the program).
+    LifecycleEvents& lifecycle;
+    // How the dash camera reaches a camera beyond HTTP (deviceReach in the
+    // program).
+    DcReach cameraReach;
+    // The application-support folder (the dashcam keeps its clips inside).
+    QString supportFolder;
+    // Used when the user has set none (the environment may still replace it).
+    QString defaultServerUrl = QString::fromLatin1(kDefaultServerUrl);
     // Told the name of each step as it begins (a start-up log); nobody may
     // be listening.
     std::function<void(const QString& step)> onStep;
 };
 
-// The real parts of this edition: the preferences plug-in's store, the
+// The real platform of this edition: the preferences plug-in's store, the
 // "catalog-assets" blob folder in the application-support folder, the Qt
 // HTTP client, the keychain (or the private file), the system's sound
-// output, the picture picker over `files`, the system's language list, the
-// program's features, devices and lifecycle. `showRoot` and `afterFrame` are
-// the host's to set.
-StartupParts programParts(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock = rt::Clock::system());
+// output, the picture picker over `files`, the program's features and
+// devices.
+class ProgramPlatform final : public StartupPlatform {
+public:
+    ProgramPlatform(std::shared_ptr<tk::FileChooser> files, rt::Clock& clock);
+    void setUpDesktop() override;
+    rt::Task<std::unique_ptr<KvStore>> openKv() override;
+    std::unique_ptr<NoticeScheduler> makeScheduler(KvStore& kv) override;
+    rt::Task<std::unique_ptr<BlobStore>> openBlobs() override;
+    std::unique_ptr<rt::HttpClient> makeHttp() override;
+    std::unique_ptr<SecretStore> makeSecrets() override;
+    std::unique_ptr<DeviceSoundPlayer> makeSoundPlayer() override;
+    std::unique_ptr<AppFeatures> makeFeatures(StartedApp& app, AppController& controller) override;
+    DeviceSteps deviceSteps(AppController& app, const QString& supportFolder) override;
+
+private:
+    std::shared_ptr<tk::FileChooser> files_;
+    rt::Clock& clock_;
+};
+
+// The system's language list, asked anew at every use.
+DeviceLanguages& systemLanguages();
+
+// The parts of this edition over `platform` (made on `clock`) and the host:
+// the system's language list, the program's lifecycle, the device's camera
+// reach and the application-support folder.
+StartupParts programParts(ProgramPlatform& platform, StartupHost& host, rt::Clock& clock = rt::Clock::system());
+
+// A car's title in a language through the UI kit, over the started
+// controller's catalog.
+class KitVehicleTitler final : public VehicleTitler {
+public:
+    explicit KitVehicleTitler(StartedApp& app) : app_(app) {}
+    QString title(const Vehicle& vehicle, const QString& lang) override;
+
+private:
+    StartedApp& app_;
+};
 
 // Everything the start-up made, owned for the life of the program. The
 // controller goes first when it ends.
@@ -124,6 +180,8 @@ public:
 
 private:
     friend rt::Task<void> startApp(StartupParts parts, StartedApp& into);
+    friend std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller,
+                                                        const FeaturesOver& make);
     std::unique_ptr<KvStore> kv_;
     std::unique_ptr<NoticeScheduler> scheduler_;
     std::unique_ptr<BlobStore> blobs_;
@@ -133,6 +191,9 @@ private:
     SilentPush push_;
     ObdMonitorLinks monitorLinks_;
     DesktopDevices desktopDevices_;
+    KitVehicleTitler titler_{*this};
+    // The drive monitor's platform side, made with the features.
+    std::unique_ptr<MonitorHost> monitorHost_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<RouteHost> routes_;
     AppFeatures* features_ = nullptr;  // owned by the controller
@@ -145,10 +206,9 @@ private:
 NoticeWording programNoticeWording(AppController& controller);
 
 // The features beside the controller's core over this edition's devices (the
-// notice scheduler, the adapters' links, the notice words; the desktop's
-// silent parking, trips and monitor host) and the controller's own calls, as
-// AppFeatures, or made by `make` (a test's features).
-using FeaturesOver = std::function<std::unique_ptr<AppFeatures>(AppController& controller, FeatureDevices devices)>;
+// notice scheduler, the adapters' links, the notice words, the window's
+// monitor host; the desktop's silent parking and trips) and the controller's
+// own calls, as AppFeatures, or made by `make` (a test's features).
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller);
 std::unique_ptr<AppFeatures> programFeatures(StartedApp& app, AppController& controller, const FeaturesOver& make);
 

@@ -282,29 +282,35 @@ public:
     int released = 0;
 };
 
+// The hooks a test sets; those left empty do what none() does.
+struct SetHooks final : DriveMonitor::Hooks {
+    std::function<std::optional<std::set<QString>>(const QString& vehicleId)> knownCodes_;
+    std::function<rt::Task<void>(obd::ObdScan scan, QString vehicleId)> onScan_;
+    std::function<rt::Task<void>(rt::Json shared, QString vehicleId)> shareLive_;
+    std::function<rt::Task<void>(QString vehicleId)> endLive_;
+
+    std::optional<std::set<QString>> knownCodes(const QString& v) override {
+        return knownCodes_ ? knownCodes_(v) : none().knownCodes(v);
+    }
+    rt::Task<void> onScan(obd::ObdScan scan, QString v) override {
+        return onScan_ ? onScan_(std::move(scan), std::move(v)) : none().onScan(std::move(scan), std::move(v));
+    }
+    rt::Task<void> shareLive(rt::Json shared, QString v) override {
+        return shareLive_ ? shareLive_(std::move(shared), std::move(v)) : none().shareLive(std::move(shared), std::move(v));
+    }
+    rt::Task<void> endLive(QString v) override { return endLive_ ? endLive_(std::move(v)) : none().endLive(std::move(v)); }
+};
+
 struct MonitorRig {
     rt::FakeClock clock{t0};
     sim::ElmSimAdapter adapter;
     MemoryKvStore kv;
     std::shared_ptr<MonitorRecordingHost> host = std::make_shared<MonitorRecordingHost>();
     // What a test hands the monitor's hooks; none() where left empty.
-    DriveMonitor::Hooks hooks;
-    std::unique_ptr<DriveMonitor> mon = std::make_unique<DriveMonitor>(kv, clock, host, throughHooks());
+    SetHooks hooks;
+    std::unique_ptr<DriveMonitor> mon = std::make_unique<DriveMonitor>(kv, clock, *host, hooks);
     int links = 0;
 
-    DriveMonitor::Hooks throughHooks() {
-        const DriveMonitor::Hooks none = DriveMonitor::Hooks::none();
-        return DriveMonitor::Hooks{
-            .knownCodes = [this, none](const QString& v) { return (hooks.knownCodes ? hooks.knownCodes : none.knownCodes)(v); },
-            .onScan = [this, none](obd::ObdScan scan, QString v) {
-                return (hooks.onScan ? hooks.onScan : none.onScan)(std::move(scan), std::move(v));
-            },
-            .shareLive = [this, none](rt::Json shared, QString v) {
-                return (hooks.shareLive ? hooks.shareLive : none.shareLive)(std::move(shared), std::move(v));
-            },
-            .endLive = [this, none](QString v) { return (hooks.endLive ? hooks.endLive : none.endLive)(std::move(v)); },
-        };
-    }
     // The monitor's loops sleep on this clock: stop them and let them wake and
     // end before the clock goes, so no suspended loop outlives the test.
     ~MonitorRig() {
@@ -335,7 +341,7 @@ TEST(DriveMonitor, WatchesADriveAndKeepsItsRecord) {
     rig.speed(60);
     rig.coolant(90);
     int shares = 0;
-    rig.hooks.shareLive = [&](rt::Json shared, QString vehicle) -> rt::Task<void> {
+    rig.hooks.shareLive_ = [&](rt::Json shared, QString vehicle) -> rt::Task<void> {
         ++shares;
         EXPECT_EQ(vehicle, "car-1");
         EXPECT_TRUE(shared.contains("alerts"));
@@ -361,7 +367,7 @@ TEST(DriveMonitor, WatchesADriveAndKeepsItsRecord) {
     ASSERT_EQ(rig.host->alerts.size(), 1u);
     EXPECT_EQ(rig.host->alerts[0].code, "P0133");
     bool ended = false;
-    rig.hooks.endLive = [&](QString) -> rt::Task<void> {
+    rig.hooks.endLive_ = [&](QString) -> rt::Task<void> {
         ended = true;
         co_return;
     };
@@ -382,26 +388,6 @@ TEST(DriveMonitor, WatchesADriveAndKeepsItsRecord) {
     EXPECT_TRUE(rig.mon->drives("car-2").empty());
     // The live values stay readable until the next start.
     EXPECT_TRUE(rig.mon->live());
-}
-
-// The monitor is refused without its host or any one of its hooks.
-TEST(DriveMonitor, IsRefusedWithoutItsHostOrAHook) {
-    rt::FakeClock clock{t0};
-    MemoryKvStore kv;
-    const auto host = std::make_shared<NoMonitorHost>();
-    EXPECT_THROW(std::make_unique<DriveMonitor>(kv, clock, nullptr, DriveMonitor::Hooks::none()), std::invalid_argument);
-    const std::vector<std::function<void(DriveMonitor::Hooks&)>> spoils = {
-        [](DriveMonitor::Hooks& h) { h.knownCodes = {}; },
-        [](DriveMonitor::Hooks& h) { h.onScan = {}; },
-        [](DriveMonitor::Hooks& h) { h.shareLive = {}; },
-        [](DriveMonitor::Hooks& h) { h.endLive = {}; },
-    };
-    for (std::size_t i = 0; i < spoils.size(); ++i) {
-        DriveMonitor::Hooks hooks = DriveMonitor::Hooks::none();
-        spoils[i](hooks);
-        EXPECT_THROW(std::make_unique<DriveMonitor>(kv, clock, host, std::move(hooks)), std::invalid_argument) << i;
-    }
-    EXPECT_NO_THROW(std::make_unique<DriveMonitor>(kv, clock, host, DriveMonitor::Hooks::none()));
 }
 
 TEST(DriveMonitor, StoredDrivesStopAtEighty) {
@@ -446,9 +432,9 @@ TEST(DriveMonitor, KnownCodesRaiseNothingAndNewOnesAtMostThree) {
         rig.rpm(900);
         rig.speed(0);
         rig.engine().codes(0x03, c.stored).codes(0x07, c.pending);
-        rig.hooks.knownCodes = [&](const QString&) { return c.known; };
+        rig.hooks.knownCodes_ = [&](const QString&) { return c.known; };
         int scans = 0;
-        rig.hooks.onScan = [&](obd::ObdScan, QString vehicle) -> rt::Task<void> {
+        rig.hooks.onScan_ = [&](obd::ObdScan, QString vehicle) -> rt::Task<void> {
             ++scans;
             EXPECT_EQ(vehicle, "car-1");
             co_return;

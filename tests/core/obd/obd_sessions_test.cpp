@@ -343,7 +343,8 @@ protected:
     rt::FakeClock clock;
     mer::sim::ElmSimulator sim{clock, idlingCar()};
     mer::MemoryKvStore kv;
-    mer::DriveMonitor monitor{kv, clock, std::make_shared<mer::NoMonitorHost>(), mer::DriveMonitor::Hooks::none()};
+    mer::NoMonitorHost host;
+    mer::DriveMonitor monitor{kv, clock, host, mer::DriveMonitor::Hooks::none()};
     ObdSessions sessions{monitor, clock};
     QStringList log;
     int passCount = 0;

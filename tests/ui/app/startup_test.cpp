@@ -13,6 +13,7 @@
 #include "tests/support/elm_sim_link.h"
 #include "tests/support/fake_http_client.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/feature_fakes.h"
 #include "toolkit/testing/tester.h"
 
 #include <QTemporaryDir>
@@ -70,79 +71,67 @@ private:
     std::vector<QString>* log_;
 };
 
+class StartupTest;
+
+// The platform of a program over fakes; every step and every fake's first
+// use goes to the test's log.
+class FakeStartupPlatform final : public mer::StartupPlatform {
+public:
+    explicit FakeStartupPlatform(StartupTest& test) : t_(test) {}
+    void setUpDesktop() override;
+    rt::Task<std::unique_ptr<mer::KvStore>> openKv() override;
+    std::unique_ptr<mer::NoticeScheduler> makeScheduler(mer::KvStore&) override;
+    rt::Task<std::unique_ptr<mer::BlobStore>> openBlobs() override {
+        co_return std::make_unique<mer::MemoryBlobStore>();
+    }
+    std::unique_ptr<rt::HttpClient> makeHttp() override;
+    std::unique_ptr<mer::SecretStore> makeSecrets() override;
+    std::unique_ptr<mer::DeviceSoundPlayer> makeSoundPlayer() override;
+    std::unique_ptr<mer::AppFeatures> makeFeatures(mer::StartedApp& app, mer::AppController& controller) override;
+    // The program's steps of the devices, each also noted in `resumed`.
+    mer::DeviceSteps deviceSteps(mer::AppController& c, const QString& folder) override;
+
+private:
+    StartupTest& t_;
+};
+
+// The tester's window: the root is kept, work after a frame waits for the
+// tester's next frame.
+class FakeStartupHost final : public mer::StartupHost {
+public:
+    explicit FakeStartupHost(StartupTest& test) : t_(test) {}
+    void showRoot(tk::WidgetPtr r) override;
+    void afterFrame(std::function<void()> fn) override;
+
+private:
+    StartupTest& t_;
+};
+
 class StartupTest : public ::testing::Test {
 protected:
     StartupTest() : t({.media = {.width = 800, .height = 600}}) { service.trace = &requests; }
     // The screen tree goes first, as the window does in the program.
     ~StartupTest() override { t.binding().teardown(); }
 
-    // The parts of a program over fakes; every step and every fake's first
-    // use goes to `log`.
+    // The parts of a program over fakes.
     mer::StartupParts parts() {
-        mer::StartupParts p;
-        p.clock = &t.clock();
-        p.setUpDesktop = [this] { log.push_back(QStringLiteral("picker")); };
-        p.openKv = [this]() -> rt::Task<std::unique_ptr<mer::KvStore>> {
-            if (failKv) throw std::runtime_error("the preferences cannot be read");
-            co_return std::make_unique<mer::MemoryKvStore>(initialKv);
+        return mer::StartupParts{
+            .clock = t.clock(),
+            .platform = platform,
+            .host = host,
+            .deviceLocales = languages,
+            .lifecycle = events,
+            .cameraReach = mer::DcReach::noSocket(),
+            .supportFolder = dir.path(),
+            .defaultServerUrl = QStringLiteral("http://127.0.0.1:9"),
+            .onStep = [this](const QString& s) { log.push_back(u'#' + s); },
         };
-        p.makeScheduler = [this](mer::KvStore&) {
-            auto s = std::make_unique<RecordingScheduler>(&log);
-            s->payload = launchPayload;
-            s->failLaunch = failLaunch;
-            return s;
-        };
-        p.openBlobs = []() -> rt::Task<std::unique_ptr<mer::BlobStore>> {
-            co_return std::make_unique<mer::MemoryBlobStore>();
-        };
-        p.makeHttp = [this] {
-            auto http = std::make_unique<mtest::FakeHttpClient>(&t.clock());
-            http->setHandler([this](const rt::HttpRequest& r) { return service.answer(r); });
-            return http;
-        };
-        p.makeSecrets = [this] {
-            return std::make_unique<mer::FileSecretStore>(dir.filePath(QStringLiteral("secrets.json")));
-        };
-        p.makeSoundPlayer = [this] {
-            return std::make_unique<mer::DeviceSoundPlayer>(std::make_unique<SilentOutput>(), dir.path());
-        };
-        p.deviceLocales = [] { return QStringList{QStringLiteral("en-US")}; };
-        p.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
-        p.supportFolder = dir.path();
-        p.cameraReach = mer::DcReach::noSocket();
-        p.makeFeatures = [this](mer::StartedApp& app, mer::AppController& controller) {
-            log.push_back(QStringLiteral("features"));
-            return mer::programFeatures(app, controller, [this](mer::AppController& c, mer::FeatureDevices devices) {
-                return std::make_unique<LoggedFeatures>(c, std::move(devices), &log);
-            });
-        };
-        // The program's steps of the devices, each also noted in `resumed`.
-        p.deviceSteps = [this](mer::AppController& c, const QString& folder) {
-            mer::DeviceSteps real = mer::programDeviceSteps(c, folder);
-            return mer::DeviceSteps{
-                .resume = {.collectParking = [this, f = real.resume.collectParking] {
-                               resumed.push_back(QStringLiteral("parking"));
-                               f();
-                           },
-                           .wakeDashCam = [this, f = real.resume.wakeDashCam] {
-                               resumed.push_back(QStringLiteral("dashcam"));
-                               f();
-                           }},
-                .startDashCam = real.startDashCam,
-            };
-        };
-        p.showRoot = [this](tk::WidgetPtr r) {
-            log.push_back(QStringLiteral("showRoot"));
-            root = std::move(r);
-        };
-        p.afterFrame = [this](std::function<void()> fn) { t.binding().addPostFrameCallback(std::move(fn)); };
-        p.lifecycle = &events;
-        p.onStep = [this](const QString& s) { log.push_back(u'#' + s); };
-        return p;
     }
 
     void start() { mer::sim::runFaked(t.clock(), mer::startApp(parts(), app)); }
 
+    friend class FakeStartupPlatform;
+    friend class FakeStartupHost;
     WidgetTester t;
     QTemporaryDir dir;
     mtest::FakeService service;
@@ -154,9 +143,69 @@ protected:
     bool failLaunch = false;
     bool failKv = false;
     mer::LifecycleEvents events;
+    mtest::ListedLanguages languages{{QStringLiteral("en-US")}};
+    FakeStartupPlatform platform{*this};
+    FakeStartupHost host{*this};
     tk::WidgetPtr root;
     mer::StartedApp app;
 };
+
+void FakeStartupPlatform::setUpDesktop() { t_.log.push_back(QStringLiteral("picker")); }
+
+rt::Task<std::unique_ptr<mer::KvStore>> FakeStartupPlatform::openKv() {
+    if (t_.failKv) throw std::runtime_error("the preferences cannot be read");
+    co_return std::make_unique<mer::MemoryKvStore>(t_.initialKv);
+}
+
+std::unique_ptr<mer::NoticeScheduler> FakeStartupPlatform::makeScheduler(mer::KvStore&) {
+    auto s = std::make_unique<RecordingScheduler>(&t_.log);
+    s->payload = t_.launchPayload;
+    s->failLaunch = t_.failLaunch;
+    return s;
+}
+
+std::unique_ptr<rt::HttpClient> FakeStartupPlatform::makeHttp() {
+    auto http = std::make_unique<mtest::FakeHttpClient>(&t_.t.clock());
+    http->setHandler([this](const rt::HttpRequest& r) { return t_.service.answer(r); });
+    return http;
+}
+
+std::unique_ptr<mer::SecretStore> FakeStartupPlatform::makeSecrets() {
+    return std::make_unique<mer::FileSecretStore>(t_.dir.filePath(QStringLiteral("secrets.json")));
+}
+
+std::unique_ptr<mer::DeviceSoundPlayer> FakeStartupPlatform::makeSoundPlayer() {
+    return std::make_unique<mer::DeviceSoundPlayer>(std::make_unique<SilentOutput>(), t_.dir.path());
+}
+
+std::unique_ptr<mer::AppFeatures> FakeStartupPlatform::makeFeatures(mer::StartedApp& app, mer::AppController& controller) {
+    t_.log.push_back(QStringLiteral("features"));
+    return mer::programFeatures(app, controller, [this](mer::AppController& c, mer::FeatureDevices devices) {
+        return std::make_unique<LoggedFeatures>(c, std::move(devices), &t_.log);
+    });
+}
+
+mer::DeviceSteps FakeStartupPlatform::deviceSteps(mer::AppController& c, const QString& folder) {
+    mer::DeviceSteps real = mer::programDeviceSteps(c, folder);
+    return mer::DeviceSteps{
+        .resume = {.collectParking = [this, f = real.resume.collectParking] {
+                       t_.resumed.push_back(QStringLiteral("parking"));
+                       f();
+                   },
+                   .wakeDashCam = [this, f = real.resume.wakeDashCam] {
+                       t_.resumed.push_back(QStringLiteral("dashcam"));
+                       f();
+                   }},
+        .startDashCam = real.startDashCam,
+    };
+}
+
+void FakeStartupHost::showRoot(tk::WidgetPtr r) {
+    t_.log.push_back(QStringLiteral("showRoot"));
+    t_.root = std::move(r);
+}
+
+void FakeStartupHost::afterFrame(std::function<void()> fn) { t_.t.binding().addPostFrameCallback(std::move(fn)); }
 
 TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     start();
@@ -192,24 +241,14 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndShowsTheStartPage) {
     EXPECT_FALSE(c.syncError().has_value());
 }
 
-TEST_F(StartupTest, PartsWithoutARequiredOneAreRefusedBeforeAnythingOpens) {
-    const std::vector<std::pair<const char*, std::function<void(mer::StartupParts&)>>> cases{
-        {"picker", [](mer::StartupParts& p) { p.setUpDesktop = {}; }},
-        {"kv", [](mer::StartupParts& p) { p.openKv = {}; }},
-        {"features", [](mer::StartupParts& p) { p.makeFeatures = {}; }},
-        {"devices", [](mer::StartupParts& p) { p.deviceSteps = {}; }},
-        {"lifecycle", [](mer::StartupParts& p) { p.lifecycle = nullptr; }},
-        {"frame", [](mer::StartupParts& p) { p.afterFrame = {}; }},
-        {"camera reach", [](mer::StartupParts& p) { p.cameraReach = {}; }},
-    };
-    for (const auto& [name, drop] : cases) {
-        mer::StartupParts p = parts();
-        drop(p);
-        log.clear();
-        EXPECT_THROW(mer::sim::runFaked(t.clock(), mer::startApp(std::move(p), app)), std::invalid_argument) << name;
-        EXPECT_TRUE(log.empty()) << name;
-        EXPECT_FALSE(app.started()) << name;
-    }
+// A camera reach without its functions is refused as the controller is
+// built: no root is shown and the program is not started.
+TEST_F(StartupTest, ACameraReachThatCannotReachIsRefused) {
+    mer::StartupParts p = parts();
+    p.cameraReach = {};
+    EXPECT_THROW(mer::sim::runFaked(t.clock(), mer::startApp(std::move(p), app)), std::invalid_argument);
+    EXPECT_FALSE(app.started());
+    EXPECT_FALSE(root);
 }
 
 TEST_F(StartupTest, OfflineStartStillShowsTheRootAndTheSyncSaysOffline) {

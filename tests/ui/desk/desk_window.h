@@ -163,17 +163,10 @@ public:
         secrets = std::make_unique<mer::FileSecretStore>(home.filePath(QStringLiteral("secrets.json")));
         rt::waitFor(kv.setString("prefs.serverUrl", server.url("").toString()));
         if (staff) mtest::seedSignedInWorkshop(kv, *secrets, staff->user, staff->lang);
-        mer::AppController::Deps d;
-        d.blobs = blobs.get();
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = http.get();
-        d.clock = &clock;
+        mer::WiredFeatures wired(mer::FeatureDevices::desktop(wiring.desktop, notices, wiring.links, mer::NoticeWording::none()));
+        mer::AppController::Deps d = features ? wiring.deps(*blobs, kv, *secrets, *http, clock, languages, wired)
+                                              : wiring.deps(*blobs, kv, *secrets, *http, clock, languages);
         d.defaultServerUrl = server.url("").toString();
-        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
-        d.cameraReach = mer::DcReach::noSocket();
-        wiring.into(d);
-        if (features) d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(wiring.desktop, notices, wiring.links, mer::NoticeWording::none()));
         app = std::make_unique<mer::AppController>(std::move(d));
         mer::sim::runLive(app->init());
     }
@@ -391,6 +384,7 @@ public:
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     mtest::QuietWiring wiring;
+    mtest::ListedLanguages languages{{QStringLiteral("en-IQ")}};
     std::unique_ptr<mer::AppController> app;
     std::shared_ptr<tk::testing::FakePlatform> platform = tk::testing::FakePlatform::make();
 

@@ -253,20 +253,21 @@ public:
                                          std::pair{"garage.current", QStringLiteral("v1")}})
             rt::waitFor(kv.setString(QString::fromLatin1(key), value));
         rt::waitFor(secrets->write(QStringLiteral("auth.token"), QString::fromStdString(s.token)));
-        mer::AppController::Deps d;
-        d.blobs = blobs.get();
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = http.get();
-        d.clock = &rt::Clock::system();
-        d.defaultServerUrl = service.server.url("").toString();
-        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
-        d.cameraReach = mer::DcReach::noSocket();
-        d.push = &push;
-        d.sound = &sounds;
-        d.vehicleTitler = mer::AppController::nicknameTitler();
-        d.makeFeatures = mer::featuresOver(mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()));
-        app = std::make_unique<mer::AppController>(std::move(d));
+        mer::WiredFeatures wired(mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()));
+        app = std::make_unique<mer::AppController>(mer::AppController::Deps{
+            .blobs = *blobs,
+            .kv = kv,
+            .secrets = *secrets,
+            .client = *http,
+            .clock = rt::Clock::system(),
+            .push = push,
+            .sound = sounds,
+            .features = wired,
+            .deviceLocales = languages,
+            .vehicleTitler = mer::AppController::nicknameTitler(),
+            .cameraReach = mer::DcReach::noSocket(),
+            .defaultServerUrl = service.server.url("").toString(),
+        });
         features = app->features();
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
@@ -398,6 +399,7 @@ public:
     std::unique_ptr<mer::AppController> app;
     mtest::FakePush push;
     mtest::FakeSounds sounds;
+    mtest::ListedLanguages languages{{QStringLiteral("en-IQ")}};
     mer::AppFeatures* features = nullptr;
     std::unique_ptr<tk::qt::Host> host;
     std::unique_ptr<mer::AppRouteHost> routes;

@@ -39,16 +39,8 @@ public:
         rt::waitFor(kv.setString(QStringLiteral("prefs.serverUrl"), serverUrl));
         // Signed in on this device before: the token is kept.
         mtest::seedSignedInWorkshop(kv, *secrets, staff, lang);
-        mer::AppController::Deps d;
-        d.blobs = blobs.get();
-        d.kv = &kv;
-        d.secrets = secrets.get();
-        d.client = http.get();
-        d.clock = &rt::Clock::system();
+        mer::AppController::Deps d = wiring.deps(*blobs, kv, *secrets, *http, rt::Clock::system(), languages);
         d.defaultServerUrl = serverUrl;
-        d.deviceLocales = [] { return QStringList{QStringLiteral("en-IQ")}; };
-        d.cameraReach = mer::DcReach::noSocket();
-        wiring.into(d);
         app = std::make_unique<mer::AppController>(std::move(d));
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
@@ -133,6 +125,7 @@ public:
     std::unique_ptr<mer::FileSecretStore> secrets;
     std::unique_ptr<rt::HttpClient> http = rt::makeQtHttpClient();
     mtest::QuietWiring wiring;
+    mtest::ListedLanguages languages{{QStringLiteral("en-IQ")}};
     std::unique_ptr<mer::AppController> app;
     std::unique_ptr<tk::qt::Host> host;
 };
