@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace mer {
 
@@ -178,12 +177,12 @@ private:
 class LifecycleRootState : public tk::State<LifecycleRoot> {
 public:
     void initState() override {
-        events_ = widget().args.events;
+        events_ = &widget().args.events;
         observer_ = events_->add({.stateChanged = [this](AppLifeState s) { stateChanged(s); },
-                                  .localesChanged = [this] { widget().args.app->touch(); }});
+                                  .localesChanged = [this] { widget().args.app.touch(); }});
     }
     void dispose() override { events_->remove(observer_); }
-    tk::WidgetPtr build(tk::BuildContext&) override { return std::make_shared<MervaneApp>(*widget().args.app); }
+    tk::WidgetPtr build(tk::BuildContext&) override { return std::make_shared<MervaneApp>(widget().args.app); }
 
 private:
     void stateChanged(AppLifeState s) {
@@ -198,7 +197,7 @@ private:
         rt::spawn([](AppController* app) -> rt::Task<void> {
             auto sync = app->syncIfStale();
             co_await std::move(sync);
-        }(a.app));
+        }(&a.app));
         a.resume.collectParking();
         a.resume.wakeDashCam();
     }
@@ -230,12 +229,22 @@ std::unique_ptr<tk::StateBase> MervaneApp::createState() const {
 std::unique_ptr<tk::StateBase> TapSound::createState() const {
     return std::make_unique<mervane_app_impl::TapSoundState>();
 }
-ResumeSteps ResumeSteps::none() { return ResumeSteps{.collectParking = [] {}, .wakeDashCam = [] {}}; }
+namespace mervane_app_impl {
 
-LifecycleRoot::LifecycleRoot(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {
-    if (!args.app || !args.resume.collectParking || !args.resume.wakeDashCam || !args.events)
-        throw std::invalid_argument("the lifecycle root needs the controller, both resume steps and the lifecycle");
+class NoResumeSteps final : public ResumeSteps {
+public:
+    void collectParking() override {}
+    void wakeDashCam() override {}
+};
+
+}  // namespace mervane_app_impl
+
+ResumeSteps& ResumeSteps::none() {
+    static mervane_app_impl::NoResumeSteps none;
+    return none;
 }
+
+LifecycleRoot::LifecycleRoot(Args a) : tk::StatefulWidget(a.key), args(std::move(a)) {}
 
 std::unique_ptr<tk::StateBase> LifecycleRoot::createState() const {
     return std::make_unique<mervane_app_impl::LifecycleRootState>();

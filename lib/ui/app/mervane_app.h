@@ -50,13 +50,17 @@ public:
 };
 
 // What coming back to the front does beside the controller's own sync: the
-// parking collection and the dash camera's wake-up. Both must be given.
-struct ResumeSteps {
-    std::function<void()> collectParking;
-    std::function<void()> wakeDashCam;
+// parking collection and the dash camera's wake-up.
+class ResumeSteps {
+public:
+    virtual void collectParking() = 0;
+    virtual void wakeDashCam() = 0;
     // A root with neither parking nor a dash camera (a screen test's): both
     // do nothing.
-    static ResumeSteps none();
+    static ResumeSteps& none();
+
+protected:
+    ~ResumeSteps() = default;
 };
 
 // The root handed to the host: MervaneApp, and the reactions to the
@@ -66,13 +70,12 @@ struct ResumeSteps {
 // controller notify, so the tree rebuilds in the language now resolved.
 class LifecycleRoot : public tk::StatefulWidget {
 public:
-    // Every one must be given: the root refuses to be made without one
-    // (std::invalid_argument).
+    // Each must outlive the root.
     struct Args {
-        AppController* app = nullptr;
-        ResumeSteps resume;
+        AppController& app;
+        ResumeSteps& resume;
         // The program's is appLifecycle().
-        LifecycleEvents* events = nullptr;
+        LifecycleEvents& events;
         tk::Key key;
     };
     explicit LifecycleRoot(Args a);

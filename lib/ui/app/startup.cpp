@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QUrl>
 #include <exception>
-#include <stdexcept>
 
 namespace mer {
 
@@ -100,8 +99,8 @@ std::unique_ptr<AppFeatures> ProgramPlatform::makeFeatures(StartedApp& app, AppC
     return programFeatures(app, controller);
 }
 
-DeviceSteps ProgramPlatform::deviceSteps(AppController& app, const QString& supportFolder) {
-    return programDeviceSteps(app, supportFolder);
+std::unique_ptr<DeviceSteps> ProgramPlatform::deviceSteps(AppController& app, const QString& supportFolder) {
+    return std::make_unique<ProgramDeviceSteps>(app, supportFolder);
 }
 
 DeviceLanguages& systemLanguages() {
@@ -121,15 +120,15 @@ StartupParts programParts(ProgramPlatform& platform, StartupHost& host, rt::Cloc
     };
 }
 
-DeviceSteps programDeviceSteps(AppController& app, QString supportFolder) {
-    // The controller is never without its features once built.
-    AppFeatures* features = app.features();
-    return DeviceSteps{
-        .resume = {.collectParking = [f = features] { rt::spawn(f->parking().collect()); },
-                   .wakeDashCam = [c = &app] { rt::spawn(c->dashcam().onForeground()); }},
-        .startDashCam = [c = &app, folder = std::move(supportFolder)] { rt::spawn(c->startDashCam(folder)); },
-    };
-}
+ProgramDeviceSteps::ProgramDeviceSteps(AppController& app, QString supportFolder)
+    : app_(app), supportFolder_(std::move(supportFolder)) {}
+
+// The controller is never without its features once built.
+void ProgramDeviceSteps::collectParking() { rt::spawn(app_.features()->parking().collect()); }
+
+void ProgramDeviceSteps::wakeDashCam() { rt::spawn(app_.dashcam().onForeground()); }
+
+void ProgramDeviceSteps::startDashCam() { rt::spawn(app_.startDashCam(supportFolder_)); }
 
 // ------------------------------------------------------------- features
 
@@ -223,9 +222,8 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     });
     AppController& app = *into.controller_;
     into.features_ = app.features();
-    const DeviceSteps devices = parts.platform.deviceSteps(app, parts.supportFolder);
-    if (!devices.resume.collectParking || !devices.resume.wakeDashCam || !devices.startDashCam)
-        throw std::invalid_argument("the start-up needs every step of the devices");
+    into.devices_ = parts.platform.deviceSteps(app, parts.supportFolder);
+    DeviceSteps* devices = into.devices_.get();
     app.noticesSupported = true;
 
     step(parts, "init");
@@ -237,9 +235,9 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     step(parts, "root");
     into.routes_ = std::make_unique<AppRouteHost>(app, appNavigatorKey());
     parts.host.showRoot(std::make_shared<LifecycleRoot>(LifecycleRoot::Args{
-        .app = &app,
-        .resume = devices.resume,
-        .events = &parts.lifecycle,
+        .app = app,
+        .resume = *devices,
+        .events = parts.lifecycle,
     }));
 
     // ---- after the first screen ----
@@ -273,16 +271,16 @@ rt::Task<void> startApp(StartupParts parts, StartedApp& into) {
     step(parts, "shared file");
     parts.host.afterFrame([routes] { rt::spawn(openShared(*routes)); });
     step(parts, "parking");
-    devices.resume.collectParking();
+    devices->collectParking();
     // The dash camera, the first sync and the poll start once the first frame
     // is drawn: the first page needs none of them, and their start (the
     // network's threads, the first request) came before that frame.
-    parts.host.afterFrame([onStep = parts.onStep, startDashCam = devices.startDashCam, a = &app] {
+    parts.host.afterFrame([onStep = parts.onStep, devices, a = &app] {
         // The service's first answer over TLS needs the TLS back-end, which
         // loads off the window's thread meanwhile.
         if (QUrl(a->serverUrl()).scheme() == u"https") rt::net::loadTlsAside();
         step(onStep, "dashcam");
-        startDashCam();
+        devices->startDashCam();
         step(onStep, "sync");
         rt::spawn([](AppController* c) -> rt::Task<void> {
             auto sync = c->syncAll();

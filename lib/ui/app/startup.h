@@ -41,17 +41,27 @@ using FeaturesOver = std::function<std::unique_ptr<AppFeatures>(AppController& c
 
 // What the program does with its devices beside the controller: on coming
 // back to the front it collects the parking spot and wakes the dash camera
-// (resume), after the first screen it starts the dash camera. Each must be
-// given.
-struct DeviceSteps {
-    ResumeSteps resume;
-    std::function<void()> startDashCam;
+// (its resume steps), after the first screen it starts the dash camera.
+class DeviceSteps : public ResumeSteps {
+public:
+    virtual ~DeviceSteps() = default;
+    virtual void startDashCam() = 0;
 };
 
 // This edition's: the features' parking collection and the controller's dash
-// camera, which keeps its clips in `supportFolder`. The controller must have
-// its features.
-DeviceSteps programDeviceSteps(AppController& app, QString supportFolder);
+// camera, which keeps its clips in `supportFolder`. The controller must
+// outlive them.
+class ProgramDeviceSteps final : public DeviceSteps {
+public:
+    ProgramDeviceSteps(AppController& app, QString supportFolder);
+    void collectParking() override;
+    void wakeDashCam() override;
+    void startDashCam() override;
+
+private:
+    AppController& app_;
+    QString supportFolder_;
+};
 
 // What the start-up makes its stores and devices with: the program's own
 // (ProgramPlatform), a test's fakes.
@@ -70,8 +80,8 @@ public:
     // (programFeatures in the program).
     virtual std::unique_ptr<AppFeatures> makeFeatures(StartedApp& app, AppController& controller) = 0;
     // The steps of the devices beside the controller, once it is built with
-    // its features (programDeviceSteps in the program).
-    virtual DeviceSteps deviceSteps(AppController& app, const QString& supportFolder) = 0;
+    // its features (ProgramDeviceSteps in the program).
+    virtual std::unique_ptr<DeviceSteps> deviceSteps(AppController& app, const QString& supportFolder) = 0;
 
 protected:
     ~StartupPlatform() = default;
@@ -128,7 +138,7 @@ public:
     std::unique_ptr<SecretStore> makeSecrets() override;
     std::unique_ptr<DeviceSoundPlayer> makeSoundPlayer() override;
     std::unique_ptr<AppFeatures> makeFeatures(StartedApp& app, AppController& controller) override;
-    DeviceSteps deviceSteps(AppController& app, const QString& supportFolder) override;
+    std::unique_ptr<DeviceSteps> deviceSteps(AppController& app, const QString& supportFolder) override;
 
 private:
     std::shared_ptr<tk::FileChooser> files_;
@@ -195,6 +205,7 @@ private:
     // The drive monitor's platform side, made with the features.
     std::unique_ptr<MonitorHost> monitorHost_;
     std::unique_ptr<AppController> controller_;
+    std::unique_ptr<DeviceSteps> devices_;
     std::unique_ptr<RouteHost> routes_;
     AppFeatures* features_ = nullptr;  // owned by the controller
 };

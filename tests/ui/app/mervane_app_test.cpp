@@ -145,10 +145,8 @@ TEST(MervaneApp, SystemLanguageFollowsTheDeviceWhenItChanges) {
     h.deviceLocales = {QStringLiteral("fr-FR")};
     h.start();
     mer::LifecycleEvents events;
-    EXPECT_THROW(mer::LifecycleRoot(mer::LifecycleRoot::Args{.app = h.app.get(), .events = &events}), std::invalid_argument)
-        << "a root without its resume steps";
     t.pumpBare(std::make_shared<mer::LifecycleRoot>(
-        mer::LifecycleRoot::Args{.app = h.app.get(), .resume = mer::ResumeSteps::none(), .events = &events}));
+        mer::LifecycleRoot::Args{.app = *h.app, .resume = mer::ResumeSteps::none(), .events = events}));
     seen = {};
     probe(t);
     EXPECT_EQ(seen.tableLanguage, QStringLiteral("fr"));

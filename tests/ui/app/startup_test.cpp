@@ -88,8 +88,9 @@ public:
     std::unique_ptr<mer::SecretStore> makeSecrets() override;
     std::unique_ptr<mer::DeviceSoundPlayer> makeSoundPlayer() override;
     std::unique_ptr<mer::AppFeatures> makeFeatures(mer::StartedApp& app, mer::AppController& controller) override;
-    // The program's steps of the devices, each also noted in `resumed`.
-    mer::DeviceSteps deviceSteps(mer::AppController& c, const QString& folder) override;
+    // The program's steps of the devices, each resume step also noted in
+    // `resumed`.
+    std::unique_ptr<mer::DeviceSteps> deviceSteps(mer::AppController& c, const QString& folder) override;
 
 private:
     StartupTest& t_;
@@ -185,19 +186,28 @@ std::unique_ptr<mer::AppFeatures> FakeStartupPlatform::makeFeatures(mer::Started
     });
 }
 
-mer::DeviceSteps FakeStartupPlatform::deviceSteps(mer::AppController& c, const QString& folder) {
-    mer::DeviceSteps real = mer::programDeviceSteps(c, folder);
-    return mer::DeviceSteps{
-        .resume = {.collectParking = [this, f = real.resume.collectParking] {
-                       t_.resumed.push_back(QStringLiteral("parking"));
-                       f();
-                   },
-                   .wakeDashCam = [this, f = real.resume.wakeDashCam] {
-                       t_.resumed.push_back(QStringLiteral("dashcam"));
-                       f();
-                   }},
-        .startDashCam = real.startDashCam,
-    };
+// The program's steps of the devices, each resume step noted in `resumed`.
+class NotedSteps final : public mer::DeviceSteps {
+public:
+    NotedSteps(mer::AppController& c, const QString& folder, std::vector<QString>& resumed)
+        : real_(c, folder), resumed_(resumed) {}
+    void collectParking() override {
+        resumed_.push_back(QStringLiteral("parking"));
+        real_.collectParking();
+    }
+    void wakeDashCam() override {
+        resumed_.push_back(QStringLiteral("dashcam"));
+        real_.wakeDashCam();
+    }
+    void startDashCam() override { real_.startDashCam(); }
+
+private:
+    mer::ProgramDeviceSteps real_;
+    std::vector<QString>& resumed_;
+};
+
+std::unique_ptr<mer::DeviceSteps> FakeStartupPlatform::deviceSteps(mer::AppController& c, const QString& folder) {
+    return std::make_unique<NotedSteps>(c, folder, t_.resumed);
 }
 
 void FakeStartupHost::showRoot(tk::WidgetPtr r) {
