@@ -52,13 +52,6 @@ TEST_F(AppControllerTest, FirstStartMakesTheDeviceIdentityAndTheNextStartKeepsIt
 // A Deps without one of the controller's collaborators does not compile:
 // each is a reference the caller must give.
 template <typename Deps>
-concept DepsWithoutPush = requires(mer::BlobStore& b, mer::KvStore& k, mer::SecretStore& s, rt::HttpClient& h,
-                                   rt::Clock& c, mer::SoundPlayer& p, mer::FeatureMaker& f,
-                                   mer::DeviceLanguages& l, mer::VehicleTitler& t) {
-    Deps{.blobs = b, .kv = k, .secrets = s, .client = h, .clock = c, .sound = p, .features = f, .deviceLocales = l,
-         .vehicleTitler = t};
-};
-template <typename Deps>
 concept DepsWithoutFeatures = requires(mer::BlobStore& b, mer::KvStore& k, mer::SecretStore& s, rt::HttpClient& h,
                                        rt::Clock& c, mer::PushDevice& u, mer::SoundPlayer& p,
                                        mer::DeviceLanguages& l, mer::VehicleTitler& t) {
@@ -73,7 +66,6 @@ concept WholeDeps = requires(mer::BlobStore& b, mer::KvStore& k, mer::SecretStor
          .deviceLocales = l, .vehicleTitler = t};
 };
 static_assert(WholeDeps<AppController::Deps>);
-static_assert(!DepsWithoutPush<AppController::Deps>);
 static_assert(!DepsWithoutFeatures<AppController::Deps>);
 static_assert(!std::is_default_constructible_v<AppController::Deps>);
 

@@ -84,20 +84,9 @@ struct AppFixture : ::testing::Test {
 
     // The Deps of the controller started next, with the features of `maker`.
     mer::AppController::Deps deps(mer::FeatureMaker& maker) {
-        return mer::AppController::Deps{
-            .blobs = blobs,
-            .kv = kv,
-            .secrets = *secrets,
-            .client = http,
-            .clock = clock,
-            .push = push,
-            .sound = sounds,
-            .features = maker,
-            .deviceLocales = languages,
-            .vehicleTitler = *titler,
-            .cameraReach = mer::DcReach::noSocket(),
-            .defaultServerUrl = QStringLiteral("http://127.0.0.1:9"),
-        };
+        mer::AppController::Deps d = mtest::testDeps(blobs, kv, *secrets, http, clock, push, sounds, maker, languages, *titler);
+        d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
+        return d;
     }
 
     // A controller, its init run to the end.

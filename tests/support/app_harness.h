@@ -65,20 +65,11 @@ public:
         quiet.control = appControl;
         quiet.ports = fakePorts;
         FakeFeatures::Maker quietFeatures(featureDevices(), std::move(quiet));
-        app = std::make_unique<mer::AppController>(mer::AppController::Deps{
-            .blobs = blobs,
-            .kv = kvStore ? *kvStore : kv,
-            .secrets = *secrets,
-            .client = client ? *client : http,
-            .clock = *clock_,
-            .push = push,
-            .sound = sounds,
-            .features = withFeatures ? static_cast<mer::FeatureMaker&>(wired) : quietFeatures,
-            .deviceLocales = languages_,
-            .vehicleTitler = mer::AppController::nicknameTitler(),
-            .cameraReach = mer::DcReach::noSocket(),
-            .defaultServerUrl = QStringLiteral("http://127.0.0.1:9"),
-        });
+        mer::FeatureMaker& made = withFeatures ? static_cast<mer::FeatureMaker&>(wired) : quietFeatures;
+        mer::AppController::Deps d = testDeps(blobs, kvStore ? *kvStore : kv, *secrets, client ? *client : http, *clock_,
+                                              push, sounds, made, languages_);
+        d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
+        app = std::make_unique<mer::AppController>(std::move(d));
         features = withFeatures ? app->features() : nullptr;
         run(app->init());
         // The kept catalog is read on a worker thread after init.

@@ -188,6 +188,28 @@ private:
     const QStringList& tags_;
 };
 
+// The Deps of a test's controller over these: no camera socket, and the
+// nickname titler unless another is given.
+inline mer::AppController::Deps testDeps(mer::BlobStore& blobs, mer::KvStore& kv, mer::SecretStore& secrets,
+                                         rt::HttpClient& client, rt::Clock& clock, mer::PushDevice& push,
+                                         mer::SoundPlayer& sound, mer::FeatureMaker& features,
+                                         mer::DeviceLanguages& languages,
+                                         mer::VehicleTitler& titler = mer::AppController::nicknameTitler()) {
+    return mer::AppController::Deps{
+        .blobs = blobs,
+        .kv = kv,
+        .secrets = secrets,
+        .client = client,
+        .clock = clock,
+        .push = push,
+        .sound = sound,
+        .features = features,
+        .deviceLocales = languages,
+        .vehicleTitler = titler,
+        .cameraReach = mer::DcReach::noSocket(),
+    };
+}
+
 // The device's services and quiet features for a controller whose feature
 // steps a test does not run, given to the Deps by deps(). Must outlive the
 // controller.
@@ -210,19 +232,7 @@ struct QuietWiring {
     mer::AppController::Deps deps(mer::BlobStore& blobs, mer::KvStore& kv, mer::SecretStore& secrets,
                                   rt::HttpClient& client, rt::Clock& clock, mer::DeviceLanguages& languages,
                                   mer::FeatureMaker& features) {
-        return mer::AppController::Deps{
-            .blobs = blobs,
-            .kv = kv,
-            .secrets = secrets,
-            .client = client,
-            .clock = clock,
-            .push = push,
-            .sound = sounds,
-            .features = features,
-            .deviceLocales = languages,
-            .vehicleTitler = mer::AppController::nicknameTitler(),
-            .cameraReach = mer::DcReach::noSocket(),
-        };
+        return testDeps(blobs, kv, secrets, client, clock, push, sounds, features, languages);
     }
 
 private:

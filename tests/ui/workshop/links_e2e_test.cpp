@@ -254,20 +254,10 @@ public:
             rt::waitFor(kv.setString(QString::fromLatin1(key), value));
         rt::waitFor(secrets->write(QStringLiteral("auth.token"), QString::fromStdString(s.token)));
         mer::WiredFeatures wired(mer::FeatureDevices::desktop(desktop, notices, links, mer::NoticeWording::none()));
-        app = std::make_unique<mer::AppController>(mer::AppController::Deps{
-            .blobs = *blobs,
-            .kv = kv,
-            .secrets = *secrets,
-            .client = *http,
-            .clock = rt::Clock::system(),
-            .push = push,
-            .sound = sounds,
-            .features = wired,
-            .deviceLocales = languages,
-            .vehicleTitler = mer::AppController::nicknameTitler(),
-            .cameraReach = mer::DcReach::noSocket(),
-            .defaultServerUrl = service.server.url("").toString(),
-        });
+        mer::AppController::Deps d =
+            mtest::testDeps(*blobs, kv, *secrets, *http, rt::Clock::system(), push, sounds, wired, languages);
+        d.defaultServerUrl = service.server.url("").toString();
+        app = std::make_unique<mer::AppController>(std::move(d));
         features = app->features();
         mer::sim::runLive(app->init());
         tk::qt::installFonts();
