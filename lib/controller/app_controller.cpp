@@ -183,7 +183,10 @@ const AiAccess& AppController::aiAccess() { return assistant().access(); }
 
 LogRepo& AppController::log() { return carlog_->log; }
 
-EntriesView<LogRepo> AppController::logView() { return EntriesView<LogRepo>(carlog_->log); }
+const LogView& AppController::logView() {
+    if (!logView_) logView_ = std::make_unique<StoreView<LogRepo, LogView>>([this]() -> LogRepo& { return carlog_->log; });
+    return *logView_;
+}
 
 CarBook& AppController::book() { return carlog_->book; }
 

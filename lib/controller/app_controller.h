@@ -12,10 +12,12 @@
 #include "lib/controller/action_ports.h"
 #include "lib/controller/change_notifier.h"
 #include "lib/controller/code_set.h"
+#include "lib/controller/facades/app_area.h"
 #include "lib/controller/facades/app_facade.h"
 #include "lib/controller/feature_steps.h"
 #include "lib/controller/secret_store.h"
 #include "lib/controller/session.h"
+#include "lib/controller/store_views.h"
 #include "lib/l10n/languages.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/assistant/ai_records.h"
@@ -54,7 +56,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -153,6 +157,14 @@ public:
     void dispose();
     // Rebuilds every screen (and follows a change of the device's languages).
     void touch() override;
+    // One change signal per area: the screens that read an area listen to
+    // its own (AppScope); the controller's own signal is every change.
+    ChangeNotifier& areaChanges(AppArea area) { return areas_[std::size_t(area)]; }
+    // Tells these areas (every one when the garage is among them), then
+    // every listener of the controller itself.
+    void notifyAreas(std::initializer_list<AppArea> areas);
+    // Tells every area and every listener of the controller.
+    void notifyListeners();
     std::weak_ptr<const void> appLifetime() const override { return lifetime(); }
 
     // Start-up sets these after construction.
@@ -168,7 +180,7 @@ public:
     DeskOps deskOps() override { return DeskOps(*desk_); }
     DashCam& dashcam() override { return *dashcam_; }
     LogRepo& log();
-    EntriesView<LogRepo> logView() override;
+    const LogView& logView() override;
     // The directory and the parts store, made on first use (the controller,
     // start-up, tests); screens read directory() and shop() and change them
     // through the operations below.
@@ -747,6 +759,8 @@ private:
     std::unique_ptr<OwnThemes> ownThemes_;
     std::unique_ptr<FormDrafts> drafts_;
     std::unique_ptr<OwnerLogOps> ownerLog_;
+    std::unique_ptr<StoreView<LogRepo, LogView>> logView_;
+    std::array<ChangeNotifier, kAppAreas> areas_;
 
     QString serverUrl_;
     std::vector<Vehicle> vehicles_;

@@ -61,6 +61,20 @@ void AppController::touch() {
     notifyListeners();
 }
 
+void AppController::notifyAreas(std::initializer_list<AppArea> areas) {
+    if (disposed()) return;
+    bool garage = false;
+    for (AppArea area : areas) garage = garage || area == AppArea::garage;
+    if (garage) {
+        for (ChangeNotifier& each : areas_) each.notifyListeners();
+    } else {
+        for (AppArea area : areas) areaChanges(area).notifyListeners();
+    }
+    ChangeNotifier::notifyListeners();
+}
+
+void AppController::notifyListeners() { notifyAreas({AppArea::garage}); }
+
 rt::Task<void> AppController::setLocaleChoice(QString code) {
     if (code == localeChoice_) co_return;
     const rt::LiveToken alive = live_.token();

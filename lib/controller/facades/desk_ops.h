@@ -2,13 +2,23 @@
 // What the workshop's screens do with the desk's offline queue: follow its
 // change signal, read its counts and writes, flush it, retry, discard or mark
 // a write seen, and warm its caches. A small handle over the desk's offline
-// layer; the layer itself (its stores, its live-data rows) stays behind it.
-#include "lib/core/desk/offline/offline.h"
+// layer; the layer itself (its stores, its live-data rows) stays behind it,
+// in desk_ops.cpp.
+#include "runtime/instant.h"
+#include "runtime/task.h"
 
+#include <QSet>
+#include <QString>
+#include <cstdint>
 #include <functional>
-#include <utility>
+#include <optional>
+#include <vector>
 
 namespace mer {
+
+class DeskSync;
+struct DeskQueuedWrite;
+struct DeskSent;
 
 class DeskOps {
 public:
@@ -17,31 +27,29 @@ public:
     // Whether both handles are over the same desk.
     bool operator==(const DeskOps& other) const { return desk_ == other.desk_; }
 
-    using ListenerId = DeskSync::ListenerId;
-    ListenerId addListener(std::function<void()> fn) const { return desk_->addListener(std::move(fn)); }
-    void removeListener(ListenerId id) const { desk_->removeListener(id); }
+    using ListenerId = std::uint64_t;
+    ListenerId addListener(std::function<void()> fn) const;
+    void removeListener(ListenerId id) const;
 
-    std::vector<DeskQueuedWrite> items() const { return desk_->items(); }
-    int waiting() const { return desk_->waiting(); }
-    int refused() const { return desk_->refused(); }
-    int droppedStored() const { return desk_->droppedStored(); }
-    std::vector<DeskSent> sent() const { return desk_->sent(); }
-    int clashes() const { return desk_->clashes(); }
-    bool offline() const { return desk_->offline(); }
-    std::optional<rt::Instant> lastOk() const { return desk_->lastOk(); }
-    std::optional<rt::Instant> lastFail() const { return desk_->lastFail(); }
-    bool failedLately() const { return desk_->failedLately(); }
+    std::vector<DeskQueuedWrite> items() const;
+    int waiting() const;
+    int refused() const;
+    int droppedStored() const;
+    std::vector<DeskSent> sent() const;
+    int clashes() const;
+    bool offline() const;
+    std::optional<rt::Instant> lastOk() const;
+    std::optional<rt::Instant> lastFail() const;
+    bool failedLately() const;
 
     // The word behind names and numbers of things made offline (the language's).
-    void setProvisionalWord(QString word) const { desk_->setProvisionalWord(std::move(word)); }
+    void setProvisionalWord(QString word) const;
 
-    rt::SharedFuture<void> flush() const { return desk_->flush(); }
-    rt::Task<void> retry(QString writeId) const { return desk_->retry(std::move(writeId)); }
-    rt::Task<void> discard(QString writeId) const { return desk_->discard(std::move(writeId)); }
-    rt::Task<void> seenNote(QString writeId) const { return desk_->seenNote(std::move(writeId)); }
-    rt::Task<void> warm(QSet<QString> rights, bool partsSeller) const {
-        return desk_->warm(std::move(rights), partsSeller);
-    }
+    rt::SharedFuture<void> flush() const;
+    rt::Task<void> retry(QString writeId) const;
+    rt::Task<void> discard(QString writeId) const;
+    rt::Task<void> seenNote(QString writeId) const;
+    rt::Task<void> warm(QSet<QString> rights, bool partsSeller) const;
 
 private:
     DeskSync* desk_;

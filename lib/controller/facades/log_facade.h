@@ -3,7 +3,6 @@
 // reading of an odometer photo.
 #include "lib/controller/facades/entries_view.h"
 #include "lib/controller/facades/garage_facade.h"
-#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/carlog_part.h"
 #include "lib/core/records/car_events.h"
 #include "runtime/instant.h"
@@ -19,7 +18,7 @@
 
 namespace mer {
 
-class LogRepo;
+class OwnerLogOps;
 class SharedFiguresRepo;
 struct MeterReading;
 struct TyreReading;
@@ -38,7 +37,7 @@ class LogFacade : public virtual GarageFacade {
 public:
     // The log's entries, read-only; they change through addLogEntry and
     // deleteLogEntry.
-    virtual EntriesView<LogRepo> logView() = 0;
+    virtual const LogView& logView() = 0;
     // The current car's live entries, newest first, as the log keeps them:
     // shared and never changed, so reading it copies nothing; the same list
     // while the entries stand still (empty without a car).

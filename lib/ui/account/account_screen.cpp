@@ -1,5 +1,8 @@
 #include "lib/ui/account/account_screen.h"
 
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/workshop/lenient.h"
 #include "lib/ui/account/account_fields.h"

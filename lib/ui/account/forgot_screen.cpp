@@ -1,5 +1,6 @@
 #include "lib/ui/account/forgot_screen.h"
 
+#include "lib/controller/facades/account_facade.h"
 #include "lib/core/workshop/lenient.h"
 #include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,5 +1,6 @@
 #include "lib/ui/account/need_account.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/ui/account/account_screen.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"

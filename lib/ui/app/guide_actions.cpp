@@ -1,6 +1,7 @@
 #include "lib/ui/app/guide_actions.h"
 
 #include "lib/controller/app_controller.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/service/api_errors.h"
 
 namespace mer {

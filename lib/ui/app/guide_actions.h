@@ -1,6 +1,7 @@
 #pragma once
 // The controller's actions that the guides need and the screens' facades do
 // not carry: the lamp photo and the question walk of a symptom.
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "runtime/task.h"
 

@@ -1,6 +1,8 @@
 #include "lib/ui/assistant/ai_ask_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/notices/usage_meter.h"

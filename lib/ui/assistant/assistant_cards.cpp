@@ -1,6 +1,7 @@
 #include "lib/ui/assistant/assistant_cards.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/service/api_errors.h"
@@ -115,7 +116,7 @@ public:
         const auto& text = theme.textTheme;
         std::optional<QString> provider = app.assistantView().access().provider;
         if (!provider)
-            provider = AppScope::read<DiagnosisFacade>(ctx).guide().provider;
+            provider = AppScope::of<DiagnosisFacade>(ctx).guide().provider;
         const QString who = provider ? *provider : l.aiProviderUnknown();
         const tk::TextStyle small = text.bodySmall.merge({.color = MerLook::of(ctx).muted()});
         const tk::ContextRef ref = ctx.ref();

@@ -1,6 +1,8 @@
 #include "lib/ui/assistant/assistant_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/record_repo.h"

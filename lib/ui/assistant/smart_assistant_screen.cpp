@@ -1,6 +1,6 @@
 #include "lib/ui/assistant/smart_assistant_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
 #include "lib/core/assistant/assistant_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

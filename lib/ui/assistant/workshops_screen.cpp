@@ -1,6 +1,9 @@
 #include "lib/ui/assistant/workshops_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
 #include "lib/controller/facades/owner_log_ops.h"
@@ -121,7 +124,7 @@ private:
                                   .key = "ws-share-odometer"}),
         };
         std::vector<CarEvent> faults;
-        for (const CarEvent& e : AppScope::read<HomeFacade>(ctx).feed(car.id).events)
+        for (const CarEvent& e : AppScope::of<HomeFacade>(ctx).feed(car.id).events)
             if (e.type == u"dtc" || e.type == u"alert") faults.push_back(e);
         std::stable_sort(faults.begin(), faults.end(), [](const CarEvent& a, const CarEvent& b) { return a.seq > b.seq; });
         if (faults.size() > std::size_t(kRecentCount)) faults.resize(kRecentCount);

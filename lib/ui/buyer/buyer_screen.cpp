@@ -1,6 +1,6 @@
 #include "lib/ui/buyer/buyer_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/buyer/buyer_draft.h"
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/carlog/form_drafts.h"

@@ -1,6 +1,8 @@
 #include "lib/ui/buyer/case_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/core/catalog/catalog.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/buyer/offer_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/buyer/offer_form.h"
 #include "lib/core/workshop/shop_links.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,6 +1,8 @@
 #include "lib/ui/buyer/repair_ok_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/repair_quote.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/scan_history.h"
@@ -133,7 +135,7 @@ private:
 
     QString agreement(tk::BuildContext& ctx, const std::optional<Vehicle>& car) {
         const auto& l = L10nX::l(ctx);
-        GarageFacade& app = AppScope::read<GarageFacade>(ctx);
+        GarageFacade& app = AppScope::of<GarageFacade>(ctx);
         const RepairQuote q = quote();
         const std::optional<double> total = q.total();
         const QString part = partQualityLabel(l, quality_).value_or(l.okNone());

@@ -1,6 +1,6 @@
 #include "lib/ui/buyer/vin_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/vehicle_facts.h"
 #include "lib/core/service/api_errors.h"

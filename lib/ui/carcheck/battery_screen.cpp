@@ -2,6 +2,7 @@
 
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/carlog/owner/owner_figures.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

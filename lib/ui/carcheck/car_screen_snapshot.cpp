@@ -1,6 +1,8 @@
 #include "lib/ui/carcheck/car_screen_snapshot.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/documents.h"
@@ -225,7 +227,7 @@ tk::WidgetPtr CarScreenSnapshotScreen::build(tk::BuildContext& context) const {
     using namespace car_screen_snapshot_detail;
     LogFacade& app = AppScope::of<LogFacade>(context);
     const auto& l = L10nX::l(context);
-    const rt::Json snap = carScreenSnapshot(app, AppScope::read<HomeFacade>(context), AppScope::read<DiagnosisFacade>(context));
+    const rt::Json snap = carScreenSnapshot(app, AppScope::of<HomeFacade>(context), AppScope::of<DiagnosisFacade>(context));
     const rt::Json& w = snap["words"];
     std::vector<tk::WidgetPtr> screen;
     if (snap["car"].is_null()) {

@@ -5,6 +5,9 @@
 // app language, the car's name and odometer, its open fault alerts, the
 // service items due, the papers with an expiry, and service centres. The
 // desktop shows it as a picture of that screen (CarScreenSnapshotScreen).
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "runtime/json.h"
 #include "toolkit/tk.h"
 

@@ -1,6 +1,6 @@
 #include "lib/ui/carcheck/inspection_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/carlog/form_drafts.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/obd/basic/obd_scan.h"

@@ -448,7 +448,7 @@ private:
     }
 
     QString report(tk::BuildContext& ctx) {
-        LogFacade& app = AppScope::read<LogFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const Figures f = figures(app);

@@ -1,6 +1,5 @@
 #include "lib/ui/carhistory/car_history_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/carlog/car_history.h"
 #include "lib/core/notices/usage_meter.h"

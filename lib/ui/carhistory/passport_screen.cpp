@@ -5,6 +5,7 @@
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/passport.h"
 #include "lib/core/records/passport_choices.h"
+#include "lib/core/service/calls/passport_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/carhistory/page_padding.h"

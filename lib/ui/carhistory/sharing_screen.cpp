@@ -1,5 +1,6 @@
 #include "lib/ui/carhistory/sharing_screen.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/sharing_facade.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/calls/vehicle_api.h"

@@ -1,6 +1,7 @@
 #include "lib/ui/carhistory/web_handoff_screen.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/records/passport.h"
 #include "lib/l10n/app_localizations.h"

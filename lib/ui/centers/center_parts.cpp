@@ -1,6 +1,7 @@
 #include "lib/ui/centers/center_parts.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/base/checked_math.h"
 #include "lib/core/directory/directory_images.h"
 #include "lib/core/directory/directory_repo.h"
@@ -116,7 +117,7 @@ class OriginBarState : public tk::State<OriginBar> {
 public:
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         AssistantFacade& app = AppScope::of<AssistantFacade>(ctx);
-        const DirectoryRepo& repo = AppScope::read<DiagnosisFacade>(ctx).directory();
+        const DirectoryRepo& repo = AppScope::of<DiagnosisFacade>(ctx).directory();
         const auto& l = L10nX::l(ctx);
         const QString lang = L10nX::lang(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -311,7 +312,7 @@ tk::WidgetPtr CenterActions::build(tk::BuildContext& context) const {
     place.point = c.point;
     buttons.push_back(center_parts_detail::linkButton(
         context, false, glyph::map, l.centerDirections(),
-        [place = std::move(place)](tk::BuildContext& b) { return mapUri(place, AppScope::read<DiagnosisFacade>(b).directory().directory(), L10nX::lang(b)); },
+        [place = std::move(place)](tk::BuildContext& b) { return mapUri(place, AppScope::of<DiagnosisFacade>(b).directory().directory(), L10nX::lang(b)); },
         QStringLiteral("center-map-") + id));
     return tk::Wrap({.spacing = 8, .runSpacing = 8, .children = std::move(buttons)});
 }

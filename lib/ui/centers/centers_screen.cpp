@@ -1,6 +1,7 @@
 #include "lib/ui/centers/centers_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/directory/center_ranking.h"
 #include "lib/core/directory/directory_repo.h"
@@ -35,7 +36,7 @@ public:
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
         DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
-        AssistantFacade& assistant = AppScope::read<AssistantFacade>(ctx);
+        AssistantFacade& assistant = AppScope::of<AssistantFacade>(ctx);
         const auto& l = L10nX::l(ctx);
         const auto& text = tk::Theme::of(ctx).textTheme;
         const Directory& directory = app.directory().directory();
@@ -92,7 +93,7 @@ public:
                       const std::size_t at = std::size_t(i);
                       if (at < rows->size()) return (*rows)[at];
                       // Read the directory as it is now: a refresh may have replaced it since the list was made.
-                      std::optional<RankedCenter> card = rankedAt(AppScope::read<DiagnosisFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
+                      std::optional<RankedCenter> card = rankedAt(AppScope::of<DiagnosisFacade>(b).directory().directory(), (*cards)[at - rows->size()]);
                       if (!card) return tk::SizedBox({});
                       // The row's padding holds the 6 above and below a section card keeps.
                       return tk::Padding({.padding = tk::EdgeInsets{.left = 16, .top = 11, .right = 16, .bottom = 11},

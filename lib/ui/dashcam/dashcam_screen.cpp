@@ -1,6 +1,6 @@
 #include "lib/ui/dashcam/dashcam_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/dashcam/dashcam.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,7 +1,7 @@
 // The job tile of the workshop's job lists.
 #include "lib/ui/desk/job_tile.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/ui/app/app_scope.h"

@@ -2,6 +2,7 @@
 // The tile of one workshop job in the workshop's job lists: title and status
 // pill, card number with customer and technician, the complaint, the
 // promised time (red when late) and at most four of the job's codes.
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/workshop/shop_links.h"
 #include "lib/l10n/app_localizations.h"
 #include "toolkit/widgets.h"

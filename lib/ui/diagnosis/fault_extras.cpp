@@ -1,6 +1,7 @@
 #include "lib/ui/diagnosis/fault_extras.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -96,8 +97,8 @@ public:
         std::optional<RepairMark> mark;
         if (car) {
             remarks = guide.remarksFor(*base, [lang](qint64 km) { return fmtNumberIn(lang, km); }, lang,
-                                       AppScope::read<LogFacade>(ctx).lastServices(car->id),
-                                       AppScope::read<LogFacade>(ctx).ownerLog().odometerKm(car->id));
+                                       AppScope::of<LogFacade>(ctx).lastServices(car->id),
+                                       AppScope::of<LogFacade>(ctx).ownerLog().odometerKm(car->id));
             for (const RepairMark& m : app.scans().repairs(car->id))
                 if (m.code == *base) mark = m;
         }

@@ -309,7 +309,7 @@ private:
             return it == known.end() ? nullptr : &it->second;
         };
         const std::vector<PlanStep> steps =
-            planFor(app, AppScope::read<LogFacade>(ctx), lang, a.codes, explain, a.insights, map, modelId, outlook, vehicleId, a.voltage, a.freeze);
+            planFor(app, AppScope::of<LogFacade>(ctx), lang, a.codes, explain, a.insights, map, modelId, outlook, vehicleId, a.voltage, a.freeze);
         if (steps.empty()) return tk::SizedBox::shrink();
 
         const MerLook look = MerLook::of(ctx);

@@ -4,6 +4,8 @@
 //
 //   auto steps = planFor(diagnosis, log, lang, codes, explain, insights, nullptr, modelId, outlook, vehicleId, voltage, freeze);
 //   for (const QString& line : planLines(l, lang, steps, nullptr)) ...
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/diagnosis/fault_outlook.h"
 #include "lib/core/diagnosis/scan_insights.h"

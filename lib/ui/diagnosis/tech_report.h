@@ -2,6 +2,7 @@
 // The technician report: a short, anonymous summary of the current car for a
 // workshop, as a report document (also the body of the PDF request, so its
 // keys are a wire format) and as a message text.
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "runtime/json.h"
 

@@ -1,7 +1,7 @@
 #include "lib/ui/drive/car_ways_screen.h"
 
 #include "l10n/web_site.h"
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/drive/car_ways.h"

@@ -1,6 +1,10 @@
 #include "lib/ui/drive/drive_mode_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/drive_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -101,7 +105,7 @@ public:
         const tk::MediaQueryData& media = tk::MediaQuery::of(ctx);
         const bool shortScreen = media.height < 560;
         const Sizes s = shortScreen ? Sizes{58, 13, 18, 14, 2} : Sizes{72, 16, 21, 17, 4};
-        const rt::Json snap = carScreenSnapshot(AppScope::read<LogFacade>(ctx), AppScope::read<HomeFacade>(ctx), AppScope::read<DiagnosisFacade>(ctx));
+        const rt::Json snap = carScreenSnapshot(AppScope::of<LogFacade>(ctx), AppScope::of<HomeFacade>(ctx), AppScope::of<DiagnosisFacade>(ctx));
         const rt::Json& words = jField(snap, "words");
         const rt::Json& car = jField(snap, "car");
         const QString name = jTextForm(car, "name");

@@ -1,6 +1,6 @@
 #include "lib/ui/drive/monitor_parts.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

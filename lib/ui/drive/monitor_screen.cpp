@@ -1,6 +1,6 @@
 #include "lib/ui/drive/monitor_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/garage.h"

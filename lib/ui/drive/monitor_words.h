@@ -3,6 +3,7 @@
 // this desktop: no standing notice (the window must stay open), alerts shown
 // in the window; while the window is hidden an alert goes to the notice
 // scheduler (silent on the desktop, so nothing shows).
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/core/drive/drive_monitor.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "lib/ui/guides/guide_bits.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,6 +1,7 @@
 #include "lib/ui/jobscan/add_job_scan_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/jobscan/job_scan_screen.h"

@@ -1,6 +1,8 @@
 #include "lib/ui/kit/form_bits.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/typed_number.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/photo_slots.h"
@@ -277,7 +279,7 @@ rt::Task<std::optional<QByteArray>> pickPhoto(tk::BuildContext& context, tk::Pic
 QString photoSlot(const QString& key, int index) { return PhotoSlots::slotName(key, index); }
 
 rt::Task<std::vector<QByteArray>> keptPhotos(tk::BuildContext& context, QString key, int max) {
-    return AppScope::read<GarageFacade>(context).photoSlots().photos(std::move(key), max);
+    return AppScope::of<GarageFacade>(context).photoSlots().photos(std::move(key), max);
 }
 
 std::optional<qint64> intOf(const QString& text) { return readTypedWhole(text); }

@@ -24,6 +24,7 @@
 // Work handed to tried() is a function that returns the task at once: a
 // lambda that calls a member coroutine, never a lambda that is itself a
 // coroutine (its captures would die while it waits).
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/carlog_part.h"
 #include "lib/core/service/run_context.h"
 #include "lib/ui/kit/page_rows.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/looks/maker_parts.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/look/look.h"
 #include "lib/core/records/garage.h"
 #include "lib/ui/app/theme.h"

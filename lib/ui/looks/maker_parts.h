@@ -2,6 +2,7 @@
 // The parts of the theme maker: the colour sliders, the swatches, the sample
 // panel of a theme and the small preview of a style choice, and the colour of
 // a car photo.
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/ui/kit/car_art.h"  // carBody
 #include "lib/core/looks/theme_recipe.h"
 #include "lib/core/catalog/themes.h"

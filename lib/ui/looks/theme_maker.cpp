@@ -1,6 +1,6 @@
 #include "lib/ui/looks/theme_maker.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/settings_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/look/look.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/looks/theme_suggestions.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/settings_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/storage/kv_store.h"
@@ -126,7 +126,7 @@ QString suggestionName(tk::BuildContext& context, const ThemeSuggestion& suggest
     if (id == u"power_hybrid") return l.themeSugHybrid();
     if (id == u"power_ice") return l.themeSugIce();
     if (id == u"model") {
-        SettingsFacade& app = AppScope::read<SettingsFacade>(context);
+        SettingsFacade& app = AppScope::of<SettingsFacade>(context);
         if (const auto vehicle = app.currentVehicle()) return vehicleModelLine(context, app.catalog().bundle(), *vehicle);
     }
     return l.themeSugSedan();

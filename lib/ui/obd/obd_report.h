@@ -2,6 +2,7 @@
 // A scan in other forms: the plain-text report the owner sends, the summary
 // handed to the car assistant, the plan codes, the label of a readiness
 // monitor and the sentence of a scan insight.
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/fault_outlook.h"
 #include "lib/core/diagnosis/scan_insights.h"
 #include "lib/core/diagnosis/scan_plan.h"

@@ -2,6 +2,7 @@
 // What the OBD screen shows below its controls after a successful reading:
 // the drive verdict, the plan, the result card, the freeze frame, the
 // monitors and one card per code.
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/diagnosis/guide_rules.h"
 #include "lib/core/diagnosis/scan_insights.h"
 #include "lib/core/obd/basic/obd_scan.h"

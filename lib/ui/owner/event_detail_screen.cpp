@@ -1,6 +1,7 @@
 #include "lib/ui/owner/event_detail_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/base/json_read.h"
 #include "lib/controller/facades/owner_log_ops.h"
@@ -136,7 +137,7 @@ tk::WidgetPtr EventDetailScreen::build(tk::BuildContext& ctx) const {
     const std::optional<Explanation> explanation = app.explanationFor(e);
     const bool saved = app.isEventSaved(e);
     const bool cleared = feed->isCleared(e.id);
-    OwnerLogOps* owner = &AppScope::read<LogFacade>(ctx).ownerLog();
+    OwnerLogOps* owner = &AppScope::of<LogFacade>(ctx).ownerLog();
 
     Rows list;
     Rows chips;

@@ -1,8 +1,9 @@
 #include "lib/ui/owner/expenses_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/carlog/owner/owner_figures.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"

@@ -1,6 +1,7 @@
 #include "lib/ui/owner/hero_card.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/figures/car_odometer.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/owner/home_panel.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/energy_gauge.h"

@@ -3,7 +3,11 @@
 #include "lib/ui/workshop/links/my_shops_screen.h"
 #include "lib/ui/owner/home_tab.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/settings_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/controller/vehicle_feed.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/home_cards.h"
@@ -606,8 +610,8 @@ tk::WidgetPtr noCarYet(tk::BuildContext& ctx, ShopFacade& app) {
 tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
     using namespace owner_home_tab;
     HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-    LogFacade& log = AppScope::read<LogFacade>(ctx);
-    ShopFacade& workshop = AppScope::read<ShopFacade>(ctx);
+    LogFacade& log = AppScope::of<LogFacade>(ctx);
+    ShopFacade& workshop = AppScope::of<ShopFacade>(ctx);
     const auto& l = L10nX::l(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     const auto& user = app.user();
@@ -622,7 +626,7 @@ tk::WidgetPtr HomeTab::build(tk::BuildContext& ctx) const {
         return loadingBlock(QStringLiteral("carlog-loading"));
 
     const VehicleFeed& feed = app.feed(car->id);
-    const ThemeDef theme = AppScope::read<SettingsFacade>(ctx).activeTheme();
+    const ThemeDef theme = AppScope::of<SettingsFacade>(ctx).activeTheme();
     const auto ref = ctx.ref();
     Rows list;
     auto add = [&list](tk::WidgetPtr w) {

@@ -4,7 +4,7 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/owner/forms/record_form_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"

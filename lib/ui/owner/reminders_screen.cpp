@@ -1,6 +1,6 @@
 #include "lib/ui/owner/reminders_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/checked_math.h"
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/controller/facades/owner_log_ops.h"

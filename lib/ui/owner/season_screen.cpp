@@ -1,7 +1,8 @@
 #include "lib/ui/owner/season_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/carlog/owner/owner_figures.h"
 #include "lib/core/carlog/season.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

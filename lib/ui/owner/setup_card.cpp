@@ -1,6 +1,10 @@
 #include "lib/ui/owner/setup_card.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/settings_facade.h"
 #include "lib/core/carlog/documents.h"
 #include "lib/core/carlog/expenses.h"
 #include "lib/controller/facades/owner_log_ops.h"
@@ -105,14 +109,14 @@ std::vector<SetupStep> setupSteps(AccountFacade& account, SettingsFacade& settin
 tk::WidgetPtr SetupCard::build(tk::BuildContext& ctx) const {
     using namespace owner_setup_card;
     HomeFacade& app = AppScope::of<HomeFacade>(ctx);
-    LogFacade& log = AppScope::read<LogFacade>(ctx);
+    LogFacade& log = AppScope::of<LogFacade>(ctx);
     const std::optional<Vehicle> car = app.currentVehicle();
     if (!car || car->shared) return tk::SizedBox::shrink();
     // The steps are judged from the car's kept entries, read off the
     // window's thread the first time.
     if (!log.carLogLoaded(car->id, {CarLogPart::expenses, CarLogPart::records, CarLogPart::documents})) return tk::SizedBox::shrink();
     const std::vector<SetupStep> steps =
-        setupSteps(AppScope::read<AccountFacade>(ctx), AppScope::read<SettingsFacade>(ctx), &log.ownerLog(), *car);
+        setupSteps(AppScope::of<AccountFacade>(ctx), AppScope::of<SettingsFacade>(ctx), &log.ownerLog(), *car);
     const auto open = std::count_if(steps.begin(), steps.end(), [](const SetupStep& s) { return !s.done; });
     if (open == 0) return tk::SizedBox::shrink();
     const bool signedIn = signedInUser(app);

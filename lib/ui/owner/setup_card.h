@@ -1,6 +1,9 @@
 #pragma once
 // The home tab's checklist of the seven things that make the app useful for a
 // car: it counts what is done and offers the next three open steps.
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
+#include "lib/controller/facades/settings_facade.h"
 #include "toolkit/tk.h"
 
 #include <QString>

@@ -1,6 +1,8 @@
 #include "lib/ui/owner/tools_grid.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/core/catalog/catalog.h"
@@ -153,7 +155,7 @@ std::vector<ToolGroup> toolGroups(tk::BuildContext& context) {
     HomeFacade& app = AppScope::of<HomeFacade>(context);
     const auto& l = L10nX::l(context);
     const auto groups = toolGroupsFor(
-        owner_tools_grid::factsOf(app, AppScope::read<DiagnosisFacade>(context), AppScope::read<LogFacade>(context)),
+        owner_tools_grid::factsOf(app, AppScope::of<DiagnosisFacade>(context), AppScope::of<LogFacade>(context)),
         shellControl(context));
     const QString titles[kToolGroupCount] = {l.toolsMoney(), l.toolsCheck(), l.toolsRoad(), l.toolsMore()};
     std::vector<ToolGroup> out;

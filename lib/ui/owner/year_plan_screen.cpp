@@ -1,6 +1,6 @@
 #include "lib/ui/owner/year_plan_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/carlog/figures/year_plan.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/papers/accident_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/carlog/form_drafts.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/notices/usage_meter.h"

@@ -1,7 +1,9 @@
 #include "lib/ui/papers/checkpoint_screen.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/carlog/document_photos.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

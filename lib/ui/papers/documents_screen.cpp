@@ -1,8 +1,11 @@
 #include "lib/ui/papers/documents_screen.h"
 
+#include "lib/controller/facades/entries_view.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/base/uuid.h"
+#include "lib/core/carlog/document_photos.h"
+#include "lib/core/carlog/record_repo.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -111,7 +114,7 @@ private:
             lines.push_back(tk::Text(l.docExpires() + l.labelColon() + fmtDay(ctx, paper.expiresOn->left(10)), {.style = text.bodySmall}));
         if (paper.number && !paper.number->isEmpty()) lines.push_back(LtrText(*paper.number, {.style = text.bodySmall}));
         std::vector<tk::WidgetPtr> marks{DocStatusChip(paper)};
-        const DocumentsView repo = owner.documentsView();
+        const DocumentsView& repo = owner.documentsView();
         if (paper.sha256 || repo.hasQueuedPhoto(paper.vehicleId, paper.id))
             marks.push_back(tk::Icon(merIcon(glyph::image), {.size = 18, .key = QStringLiteral("doc-photo-mark-") + paper.id}));
         if (repo.isPending(paper.vehicleId, paper.id))

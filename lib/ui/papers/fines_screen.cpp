@@ -1,6 +1,8 @@
 #include "lib/ui/papers/fines_screen.h"
 
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/controller/facades/owner_log_ops.h"
@@ -88,7 +90,7 @@ public:
         const auto& theme = tk::Theme::of(ctx);
         const auto& text = theme.textTheme;
         const rt::Instant now = app.clock().now();
-        const FineRules& rules = AppScope::read<DiagnosisFacade>(ctx).guide().fines;
+        const FineRules& rules = AppScope::of<DiagnosisFacade>(ctx).guide().fines;
         std::vector<Shown> list;
         for (Fine& f : app.carBook().fines(vehicle->id)) {
             const FineState s = fineState(f, rules, now);

@@ -1,6 +1,7 @@
 #include "lib/ui/papers/loan_screens.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/checked_math.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/blob_names.h"
@@ -409,7 +410,7 @@ QStringList loanLines(tk::BuildContext& ctx, const Loan& loan) {
     QStringList lines{l.loanLineWho(loan.who), l.loanLineOut(fmtDateTime(ctx, loan.outAt), loan_pages::kmText(ctx, loan.outKm))};
     if (loan.backAt && loan.backKm) lines << l.loanLineBack(fmtDateTime(ctx, *loan.backAt), loan_pages::kmText(ctx, *loan.backKm));
     std::optional<LoanSummary> s;
-    LogFacade& app = AppScope::read<LogFacade>(ctx);
+    LogFacade& app = AppScope::of<LogFacade>(ctx);
     if (const auto vehicle = app.currentVehicle(); vehicle)
         s = loanSummary(loan, app.ownerLog().expensesView().entries(vehicle->id), app.carBook().profile(vehicle->id).tankLiters);
     if (s) {

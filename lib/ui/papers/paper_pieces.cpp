@@ -1,6 +1,7 @@
 #include "lib/ui/papers/paper_pieces.h"
 
 #include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/service/calls/market_api.h"
 #include "lib/l10n/app_localizations.h"
@@ -71,7 +72,7 @@ std::pair<tk::Color, tk::Color> documentStateColors(DocState state, bool dark, c
 
 tk::WidgetPtr DocStatusChip::build(tk::BuildContext& context) const {
     const auto& theme = tk::Theme::of(context);
-    const rt::LocalDate today = rt::localDate(AppScope::read<GarageFacade>(context).clock().now());
+    const rt::LocalDate today = rt::localDate(AppScope::of<GarageFacade>(context).clock().now());
     const auto [fill, ink] = documentStateColors(paper.state(today), theme.isDark(), theme.colorScheme);
     tk::TextStyle style = theme.textTheme.labelMedium;
     style.fontWeight = 600;

@@ -2,6 +2,7 @@
 // The pieces of a car paper that other screens show too: its glyph, the text
 // of its state at a day, the colours of that state, the state chip and the
 // home-tab banner of the most urgent paper.
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/documents.h"
 #include "runtime/time.h"
 #include "toolkit/tk.h"

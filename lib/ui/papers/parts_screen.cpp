@@ -1,6 +1,7 @@
 #include "lib/ui/papers/parts_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/base/uuid.h"
@@ -93,7 +94,7 @@ tk::WidgetPtr partCard(tk::BuildContext& ctx, const QString& vehicleId, const Ca
     if (onCar(p)) {
         if (const auto w = warrantyText(ctx, p, odometer)) {
             tk::TextStyle style = text.bodyMedium;
-            const auto now = warrantyOf(p, AppScope::read<GarageFacade>(ctx).clock().now(), odometer);
+            const auto now = warrantyOf(p, AppScope::of<GarageFacade>(ctx).clock().now(), odometer);
             if (now && now->valid) style.color = kGreen;
             lines.push_back(tk::Text(*w, {.style = style, .key = QStringLiteral("part-warranty-") + p.id}));
         }
@@ -333,7 +334,7 @@ QString partTitle(const AppLocalizations& l, const CarPart& part) {
 
 std::optional<QString> warrantyText(tk::BuildContext& context, const CarPart& part, std::optional<qint64> odometerKm) {
     const auto& l = L10nX::l(context);
-    const auto w = warrantyOf(part, AppScope::read<GarageFacade>(context).clock().now(), odometerKm);
+    const auto w = warrantyOf(part, AppScope::of<GarageFacade>(context).clock().now(), odometerKm);
     if (!w) return std::nullopt;
     if (!w->valid) return l.partWarrantyOver();
     QStringList bits;
@@ -400,7 +401,7 @@ tk::WidgetPtr PartsScreen::build(tk::BuildContext& ctx) const {
         return a.fittedOn > b.fittedOn;
     });
     std::vector<tk::WidgetPtr> items;
-    for (const auto& claim : AppScope::read<DiagnosisFacade>(ctx).claimsFor(vehicleId)) items.push_back(std::make_shared<ClaimCard>(claim));
+    for (const auto& claim : AppScope::of<DiagnosisFacade>(ctx).claimsFor(vehicleId)) items.push_back(std::make_shared<ClaimCard>(claim));
     const tk::ContextRef ref = ctx.ref();
     items.push_back(tk::Wrap(
         {.spacing = 8,

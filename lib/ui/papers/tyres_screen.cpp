@@ -115,7 +115,7 @@ public:
                                              if (ref) openRoute(*ref, ProceduresPage{.kind = QStringLiteral("tpms")});
                                          },
                                          .key = QStringLiteral("tyre-resets")}));
-        const bool canRead = AppScope::read<DiagnosisFacade>(ctx).aiAccess().available;
+        const bool canRead = AppScope::of<DiagnosisFacade>(ctx).aiAccess().available;
         for (const auto& [wheel, field] : fields_) items.push_back(wheelCard(ctx, wheel, field, now, canRead));
         if (note_) items.push_back(tk::Text(*note_, {.style = text.bodySmall, .key = QStringLiteral("tyre-note")}));
         for (const QString& w : warnings) {

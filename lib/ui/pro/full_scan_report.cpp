@@ -1,6 +1,6 @@
 #include "lib/ui/pro/full_scan_report.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/core/obd/records/job_scan.h"

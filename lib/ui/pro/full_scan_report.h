@@ -3,6 +3,7 @@
 // or without the raw adapter exchanges) and the body of a workshop job scan.
 // Also the small word functions the full scan cards share: the status words
 // of a module code, the kind of adapter and the title of a code.
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/obd/records/full_scan.h"
 #include "lib/l10n/app_localizations.h"
 #include "runtime/json.h"

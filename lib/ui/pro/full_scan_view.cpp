@@ -1,5 +1,6 @@
 #include "lib/ui/pro/full_scan_view.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/diagnosis/code_tab.h"
 #include "lib/ui/kit/controls.h"

@@ -1,6 +1,8 @@
 #include "lib/ui/pro/pro_scan_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/obd_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/job_scans.h"
@@ -346,14 +348,14 @@ private:
             if (!args.job->no.isEmpty()) parts << ltrIsolate(args.job->no);
             return parts.join(QStringLiteral(" · "));
         }
-        ShopFacade& app = AppScope::read<ShopFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const auto car = app.currentVehicle();
         if (ownCar(app, args.job) && car) return vehicleTitle(ctx, app.catalog().bundle(), *car);
         return QStringLiteral("Mervane");
     }
 
     QString report(tk::BuildContext& ctx, bool raw) const {
-        ShopFacade* app = &AppScope::read<ShopFacade>(ctx);
+        ShopFacade* app = &AppScope::of<ShopFacade>(ctx);
         const bool otherCar = !ownCar(*app, widget().args.job);
         return fullScanText(L10nX::l(ctx), L10nX::lang(ctx), *scan_, raw, title(ctx),
                             [app, otherCar](const QString& code) { return proCodeTitle(*app, code, otherCar); });

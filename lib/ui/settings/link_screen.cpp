@@ -1,6 +1,6 @@
 #include "lib/ui/settings/link_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/assistant_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"

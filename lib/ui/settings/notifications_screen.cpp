@@ -1,6 +1,8 @@
 #include "lib/ui/settings/notifications_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_client.h"

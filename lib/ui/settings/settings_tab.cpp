@@ -2,7 +2,11 @@
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/settings/settings_tab.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/settings_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/assistant/ai_records.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
@@ -91,10 +95,10 @@ public:
                                                     .title = l.languageTitle(),
                                                     .children = {LanguageChooser()},
                                                     .key = "settings-card-language"}),
-                                 lookCard(ctx, AppScope::read<SettingsFacade>(ctx), l),
+                                 lookCard(ctx, AppScope::of<SettingsFacade>(ctx), l),
                                  remindersCard(ctx, l),
-                                 accountCard(ctx, AppScope::read<AccountFacade>(ctx), l),
-                                 workshopCard(ctx, AppScope::read<ShopFacade>(ctx), l),
+                                 accountCard(ctx, AppScope::of<AccountFacade>(ctx), l),
+                                 workshopCard(ctx, AppScope::of<ShopFacade>(ctx), l),
                                  syncCard(ctx, app, l),
                                  aboutCard(ctx, app, l),
                                  deleteCard(ctx, l),
@@ -194,7 +198,7 @@ private:
                                      },
                                      .key = "settings-ways"}));
 
-        const AiAccess& ai = AppScope::read<DiagnosisFacade>(ctx).aiAccess();
+        const AiAccess& ai = AppScope::of<DiagnosisFacade>(ctx).aiAccess();
         if (ai.available) {
             rows.push_back(tk::Row({.spacing = 8,
                                     .children = {tk::Icon(merIconFill(glyph::auto_awesome), {.size = 16, .color = theme.colorScheme.primary}),

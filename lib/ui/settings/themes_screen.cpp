@@ -1,7 +1,7 @@
 #include "lib/ui/settings/themes_screen.h"
 
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/settings_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/look/look.h"

@@ -2,6 +2,7 @@
 // The theme gallery: brightness, the catalog's and the user's own themes, one
 // theme per car, the car screen's theme and interface sounds. The page keeps
 // nothing; every choice is a controller action whose notification rebuilds it.
+#include "lib/controller/facades/settings_facade.h"
 #include "lib/core/catalog/themes.h"
 #include "toolkit/tk.h"
 

@@ -1,5 +1,6 @@
 #include "lib/ui/shell/banners.h"
 
+#include "lib/controller/facades/diagnosis_facade.h"
 #include "lib/core/directory/directory_repo.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

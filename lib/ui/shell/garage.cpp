@@ -1,5 +1,6 @@
 #include "lib/ui/shell/garage.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/account/need_account.h"

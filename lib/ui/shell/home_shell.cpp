@@ -2,6 +2,7 @@
 #include "lib/ui/guides/guide_tour.h"
 #include "lib/ui/shell/home_shell.h"
 
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/storage/kv_store.h"

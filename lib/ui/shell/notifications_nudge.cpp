@@ -1,5 +1,6 @@
 #include "lib/ui/shell/notifications_nudge.h"
 
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,5 +1,7 @@
 #include "lib/ui/shell/shell_services.h"
 
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/ui/app/app_scope.h"
 

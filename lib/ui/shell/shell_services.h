@@ -5,6 +5,7 @@
 // of the one-time training offer, turning phone reminders on and the app
 // tour. The root puts a ShellScope above the shell; without one, each piece
 // takes its standard form on this build (below).
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/records/app_control.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"

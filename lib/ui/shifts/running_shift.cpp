@@ -1,4 +1,4 @@
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/core/carlog/places/trip_tracker.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/drive/monitor_config.h"

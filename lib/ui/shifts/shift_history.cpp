@@ -1,4 +1,4 @@
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/shifts/report_figures.h"
 #include "lib/core/shifts/work_desk.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,6 +1,7 @@
 #include "lib/ui/shifts/shift_parts.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/drive_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/checked_math.h"
 #include "lib/core/shifts/report_figures.h"
 #include "lib/core/shifts/work_desk.h"
@@ -329,7 +330,7 @@ QString averageLabel(const AppLocalizations& l, const WorkReport& report) {
 }
 
 WorkDesk* workDeskOf(tk::BuildContext& context) {
-    return &AppScope::read<DriveFacade>(context).work();
+    return &AppScope::of<DriveFacade>(context).work();
 }
 
 QString workKeypad(const QString& digits, const QString& key) {

@@ -1,4 +1,4 @@
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/controller/facades/owner_log_ops.h"

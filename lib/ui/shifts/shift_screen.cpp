@@ -1,6 +1,6 @@
 #include "lib/ui/shifts/shift_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/core/drive/drive_monitor.h"
 #include "lib/core/drive/monitor_config.h"
 #include "lib/core/shifts/work_desk.h"

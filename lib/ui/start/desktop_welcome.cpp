@@ -1,5 +1,8 @@
 #include "lib/ui/start/desktop_welcome.h"
 
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,5 +1,6 @@
 #include "lib/ui/start/start_screen.h"
 
+#include "lib/controller/facades/settings_facade.h"
 #include "lib/ui/account/account_fields.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"

@@ -1,5 +1,6 @@
 #include "lib/ui/start/welcome_tour.h"
 
+#include "lib/controller/facades/account_facade.h"
 #include "lib/ui/account/need_account.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"

@@ -1,9 +1,10 @@
 #include "lib/ui/store/sale_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/diagnosis/odometer_verdict.h"
 #include "lib/core/records/passport.h"
+#include "lib/core/service/calls/passport_api.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/loads.h"

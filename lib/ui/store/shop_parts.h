@@ -4,6 +4,7 @@
 // sees it, the product photo, the price line, the quantity stepper, the
 // order status pill, the cart button with its count, the product card and
 // the page step between store screens.
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/store/shop_filter.h"
 #include "lib/core/store/shop_records.h"
 #include "runtime/task.h"

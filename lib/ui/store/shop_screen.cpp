@@ -106,7 +106,7 @@ public:
                      if (index == 0) return top;
                      if (index > rows) return askCard(b);
                      // Read the catalogue as it is now: a refresh may have replaced it since the list was made.
-                     const Shop& now = AppScope::read<HomeFacade>(b).shop().shop();
+                     const Shop& now = AppScope::of<HomeFacade>(b).shop().shop();
                      std::vector<tk::WidgetPtr> cells;
                      for (int col = 0; col < columns; ++col) {
                          const size_t i = size_t(index - 1) * size_t(columns) + size_t(col);

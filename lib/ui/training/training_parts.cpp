@@ -1,6 +1,9 @@
 #include "lib/ui/training/training_parts.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/directory/directory_images.h"
 #include "lib/core/storage/kv_store.h"
@@ -223,7 +226,7 @@ tk::WidgetPtr stepLine(tk::BuildContext& ctx, int number, const QString& text) {
 }  // namespace training_parts_detail
 
 TrainingDesk* trainingDeskOf(tk::BuildContext& context) {
-    return &AppScope::read<HomeFacade>(context).training();
+    return &AppScope::of<HomeFacade>(context).training();
 }
 
 std::optional<TrainingTarget> trainingTarget(const TrainingFacts& facts, const QString& id) {
@@ -360,7 +363,7 @@ tk::WidgetPtr TrainingTile::build(tk::BuildContext& ctx) const {
     for (int i = 0; i < item.steps.size(); ++i) open.push_back(stepLine(ctx, i + 1, item.steps[i]));
     if (item.extra) open.push_back(tk::Text(*item.extra, {.style = theme.textTheme.bodyMedium.merge({.color = tk::Color(0xFFC2410Cu)}),
                                                           .key = tk::Key(QStringLiteral("training-note-") + item.id)}));
-    if (const std::optional<TrainingOpening> page = trainingPage(app, AppScope::read<HomeFacade>(ctx), AppScope::read<DiagnosisFacade>(ctx), item.id)) {
+    if (const std::optional<TrainingOpening> page = trainingPage(app, AppScope::of<HomeFacade>(ctx), AppScope::of<DiagnosisFacade>(ctx), item.id)) {
         if (page->ready) {
             const auto go = page->open;
             const tk::ContextRef ref = ctx.ref();

@@ -1,6 +1,9 @@
 #pragma once
 // The pieces of the training screens: the film card, the feature tile that
 // folds open, which page a feature opens, and playing a film.
+#include "lib/controller/facades/account_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/records/app_control.h"
 #include "lib/core/training/training_book.h"
 #include "lib/core/training/training_desk.h"

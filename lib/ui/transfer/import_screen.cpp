@@ -1,6 +1,7 @@
 #include "lib/ui/transfer/import_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/carlog/log_forms.h"
 #include "lib/controller/facades/owner_log_ops.h"
@@ -153,7 +154,7 @@ private:
         if (a.simulated || outcome == OcrOutcome::sample) rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(), .child = SimBadge()}));
         if (a.originalName) rows.push_back(LtrText(*a.originalName));
         const tk::ContextRef ref = ctx.ref();
-        LogFacade& app = AppScope::read<LogFacade>(ctx);
+        LogFacade& app = AppScope::of<LogFacade>(ctx);
         const QString vehicleId = app.currentVehicle() ? app.currentVehicle()->id : QString();
         OwnerLogOps* owner = &app.ownerLog();
         rows.push_back(tk::Align({.alignment = tk::Alignment::centerStart(),

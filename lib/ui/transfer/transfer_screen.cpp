@@ -1,6 +1,6 @@
 #include "lib/ui/transfer/transfer_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/controller/facades/owner_log_ops.h"

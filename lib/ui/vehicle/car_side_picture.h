@@ -2,6 +2,7 @@
 // A variant's side illustration from the service's picture catalogue, with a
 // small "Illustration" label, or the caller's fallback while there is none
 // (no entry, not downloaded yet, a hash mismatch, bytes that are no picture).
+#include "lib/controller/facades/garage_facade.h"
 #include "toolkit/tk.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "lib/ui/vehicle/make_grid.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/catalog/model_search.h"
 #include "lib/ui/app/app_scope.h"

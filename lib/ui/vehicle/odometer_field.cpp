@@ -1,5 +1,6 @@
 #include "lib/ui/vehicle/odometer_field.h"
 
+#include "lib/controller/facades/app_basics.h"
 #include "lib/core/carlog/units.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/controls.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/vehicle/vehicle_picker.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/carlog/units.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/catalog/model_search.h"
@@ -364,7 +364,7 @@ private:
         if (!model_ || !model_->imageAssetId) return {};
         const QString assetId = *model_->imageAssetId;
         const QString label = L10nX::l(context).pickModelImage(model_->names.of(L10nX::lang(context)));
-        GarageFacade* app = &AppScope::read<GarageFacade>(context);
+        GarageFacade* app = &AppScope::of<GarageFacade>(context);
         return tk::AsyncBuilder<std::optional<QByteArray>>(
             {.load = [app, assetId] { return app->assetBytes(assetId); },
              .builder = [label](tk::BuildContext&, const tk::AsyncSnapshot<std::optional<QByteArray>>& s) -> tk::WidgetPtr {

@@ -1,5 +1,6 @@
 #include "lib/ui/vehicle/vin_field.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/buyer/vin_calls.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,6 +1,7 @@
 #include "lib/ui/wiring/car_diagrams_screen.h"
 
 #include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"

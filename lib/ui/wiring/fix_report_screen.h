@@ -6,6 +6,7 @@
 //
 //   auto shown = WiringFixScreen::open(context, {map, part, car, carName});
 //   std::optional<bool> sent = co_await std::move(shown);
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/wiring/wiring_book.h"
 #include "runtime/task.h"
 #include "toolkit/tk.h"

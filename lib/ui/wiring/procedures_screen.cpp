@@ -293,7 +293,7 @@ public:
     std::optional<ProcedureCarRecord> start(tk::BuildContext& ctx, WiringFacade& app) {
         const auto bundle = app.catalog().sharedBundle();
         if (!bundle) return std::nullopt;
-        if (AppScope::read<ShopFacade>(ctx).atShop()) {
+        if (AppScope::of<ShopFacade>(ctx).atShop()) {
             const std::optional<wiring::ProcedureCarChoice> kept = app.wiringChoices().procedureCar();
             if (!kept) return std::nullopt;
             const CarModel* model = bundle->model(kept->model);

@@ -1,10 +1,11 @@
 #include "lib/ui/wiring/wiring_screen.h"
 
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/carlog/expenses.h"
-#include "lib/controller/facades/owner_log_ops.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/workshop_links.h"
@@ -526,7 +527,7 @@ private:
     // on the car, once a known car is chosen.
     std::vector<tk::WidgetPtr> fixSection(tk::BuildContext& ctx, const std::shared_ptr<const WiringMap>& map, const WiringPart& part,
                                           const std::optional<QString>& carName) {
-        ShopFacade& app = AppScope::read<ShopFacade>(ctx);
+        ShopFacade& app = AppScope::of<ShopFacade>(ctx);
         const WiringBook& book = *books_.book;
         const MerLook look = MerLook::of(ctx);
         const auto& theme = tk::Theme::of(ctx);
@@ -592,7 +593,7 @@ std::unique_ptr<tk::StateBase> WiringScreen::createState() const { return std::m
 // ------------------------------------------------------------------ car choice
 
 WiringAreas wiringAreas(tk::BuildContext& context) {
-    return {AppScope::read<WiringFacade>(context), AppScope::read<ShopFacade>(context), AppScope::read<LogFacade>(context)};
+    return {AppScope::of<WiringFacade>(context), AppScope::of<ShopFacade>(context), AppScope::of<LogFacade>(context)};
 }
 
 const Variant* wiringStartCar(const WiringAreas& app) {

@@ -4,6 +4,9 @@
 // by item (a part, a system with its test steps, a symptom, a computer), with
 // the car chosen here, the right-hand-drive, wire and diesel switches, and
 // the stack of opened items that back steps through before it leaves.
+#include "lib/controller/facades/log_facade.h"
+#include "lib/controller/facades/shop_facade.h"
+#include "lib/controller/facades/wiring_facade.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/wiring/wiring_book.h"
 #include "toolkit/tk.h"

@@ -1,6 +1,5 @@
 // The cases tab of the workshop app: the repair cases car owners sent, open
 // ones or all, each opening the case page of the workshop side.
-#include "lib/controller/facades/app_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/place_calls.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/workshop/code_row.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/diagnosis/code_lookup.h"
 #include "lib/l10n/app_localizations.h"

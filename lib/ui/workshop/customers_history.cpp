@@ -2,7 +2,7 @@
 // workshop that shares its history, without prices: by a customer's name, a
 // whole phone number, a customer number, a plate or a VIN. Staff members who
 // handle money also get the workshop's own customers that match.
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/place_calls.h"

@@ -1,5 +1,5 @@
 // The customers tab of the workshop app and the page of one customer.
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/place_calls.h"

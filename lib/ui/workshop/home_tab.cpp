@@ -1,7 +1,7 @@
 // The home tab of the workshop app: the customers' claims on cards, the job
 // figures, the staff member's own jobs, today's takings, the booked and the
 // open cases, and the ways to take a car in, sell and search past repairs.
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

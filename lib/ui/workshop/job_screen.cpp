@@ -1,6 +1,6 @@
 #include "lib/ui/workshop/job_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/faults.h"
 #include "lib/core/desk/job_calls.h"
 #include "lib/core/notices/usage_meter.h"

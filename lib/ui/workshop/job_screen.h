@@ -4,6 +4,7 @@
 // when the desk has no card it shows the job as the job lists hold it (light
 // form), and when neither holds it, that the job is gone (gone form). Status
 // moves, job actions and loads fall back to the lists on "not_found".
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/jobs.h"
 #include "lib/core/service/run_context.h"
 #include "lib/core/workshop/shop_links.h"

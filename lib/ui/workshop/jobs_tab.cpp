@@ -1,6 +1,6 @@
 // The jobs tab of the workshop app: the open jobs, late ones first, with the
 // all, mine, ready and late chips, a search and the way to take a car in.
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,6 +1,6 @@
 // The more tab of the workshop app: one tile per desk page or workshop tool
 // the staff member's rights and the place's type allow.
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,6 +1,7 @@
 #include "lib/ui/workshop/register_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/records/garage.h"
 #include "lib/core/workshop/lenient.h"
 #include "lib/l10n/app_localizations.h"

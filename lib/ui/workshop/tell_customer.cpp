@@ -1,6 +1,6 @@
 #include "lib/ui/workshop/tell_customer.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/kit/dialogs.h"
 #include "lib/ui/kit/format.h"

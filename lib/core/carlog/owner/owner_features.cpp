@@ -460,7 +460,7 @@ const MonthlySummary* OwnerFeatures::monthFigures(const QString& vehicleId, qint
                                           });
 }
 
-const OwnerFeatures::WorkFigures::PerCurrency* OwnerFeatures::WorkFigures::of(const QString& currency) const {
+const OwnerWorkFigures::PerCurrency* OwnerWorkFigures::of(const QString& currency) const {
     for (const PerCurrency& c : currencies)
         if (c.currency == currency) return &c;
     return nullptr;

@@ -13,6 +13,7 @@
 #include "lib/core/carlog/figures/notice_plan.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/core/carlog/figures/tank_log.h"
+#include "lib/core/carlog/owner/owner_figures.h"
 #include "lib/core/carlog/owner/owner_host.h"
 #include "lib/core/carlog/record_repo.h"
 #include "lib/core/diagnosis/scan_insights.h"
@@ -58,16 +59,6 @@ public:
         : rt::Error(QStringLiteral("owner"), QStringLiteral("garage_changed"), "the garage changed during the owner sync") {}
 };
 
-// The optional values of a manual traction-battery reading.
-struct BatteryReadingInput {
-    std::optional<double> energyAddedKwh;
-    std::optional<qint64> odometerKm;
-    std::optional<double> rangeKm;
-    std::optional<double> socPercent;
-    std::optional<QString> sohMethod;
-    std::optional<double> sohPercent;
-};
-
 class OwnerFeatures {
 public:
     static constexpr int kMaxShownStages = 300;
@@ -110,16 +101,7 @@ public:
     // The figures the owner's home shows of a car, worked out again only when
     // the expenses, the records, the car's odometer, its tank size or the
     // month of `now` changed (and the documents, once read).
-    struct HomeFigures {
-        std::optional<ServiceRecord> lastService;
-        std::optional<RangeLeft> range;
-        std::optional<FuelStats> fuel;
-        std::optional<SpendSummary> lastSixMonths;
-        std::optional<SpendSummary> thisMonth;
-        // The paper that expires first (soonestExpiring), once the car's
-        // documents are read.
-        std::optional<CarDocument> soonestPaper;
-    };
+    using HomeFigures = OwnerHomeFigures;
     const HomeFigures& homeFigures(const QString& vehicleId, std::optional<qint64> odometerKm, std::optional<Num> tankLiters,
                                    rt::Instant now);
     // Whether homeFigures() answers at once for these arguments. When its
@@ -135,11 +117,7 @@ public:
 
     // What the expenses page shows above the list of a car's expenses, worked
     // out again only when they changed.
-    struct ExpenseFigures {
-        std::optional<FuelStats> fuel;
-        bool anyCharging = false;  // some expense is of the charging category
-        std::optional<ChargingSummary> charging;
-    };
+    using ExpenseFigures = OwnerExpenseFigures;
     // The figures, at once (worked out in place when they are not in).
     const ExpenseFigures& expenseFigures(const QString& vehicleId);
     // Whether expenseFigures() answers at once without going through the
@@ -152,9 +130,7 @@ public:
 
     // The same for the records page: the sums of a car's records per
     // currency (totalsByCurrency).
-    struct RecordFigures {
-        std::vector<std::pair<QString, Num>> totals;
-    };
+    using RecordFigures = OwnerRecordFigures;
     const RecordFigures& recordFigures(const QString& vehicleId);
     bool recordFiguresReady(const QString& vehicleId);
 
@@ -168,9 +144,7 @@ public:
     //
     // The newest record of each category the season's items name
     // (lastOfCategory); a category with none is missing.
-    struct SeasonFigures {
-        std::map<QString, ServiceRecord> lastOf;
-    };
+    using SeasonFigures = OwnerSeasonFigures;
     const SeasonFigures* seasonFigures(const QString& vehicleId, const QString& season);
     // spendReport() over the car's records and expenses.
     const SpendReport* spendFigures(const QString& vehicleId, rt::LocalDate from, rt::LocalDate to, SpendGrouping grouping);
@@ -179,15 +153,7 @@ public:
     const MonthlySummary* monthFigures(const QString& vehicleId, qint64 year, qint64 month, rt::Instant now);
     // Per currency asked for: the energy and the servicing a km costs
     // (energyPerKm, costPerKm).
-    struct WorkFigures {
-        struct PerCurrency {
-            QString currency;
-            std::optional<double> energyPerKm;
-            std::optional<double> servicePerKm;
-        };
-        std::vector<PerCurrency> currencies;
-        const PerCurrency* of(const QString& currency) const;
-    };
+    using WorkFigures = OwnerWorkFigures;
     const WorkFigures* workFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile,
                                    const QStringList& currencies);
     // The car's papers in the order they are shown at a checkpoint
@@ -196,17 +162,7 @@ public:
 
     // The tank log of a car, worked out again only when its expenses, its
     // records, its odometer or its profile changed.
-    struct TankFigures {
-        std::vector<Tank> tanks;
-        TankComparison comparison;
-        std::optional<double> usual;
-        std::optional<RangeLeft> range;
-        std::optional<qint64> missedKm;
-        std::vector<FuelFlag> flags;
-        std::vector<StationStat> stations;
-        std::optional<CostPerKm> cost;
-        bool gasFills = false;  // some fill is of lpg or cng
-    };
+    using TankFigures = OwnerTankFigures;
     const TankFigures& tankFigures(const QString& vehicleId, std::optional<qint64> odometerKm, const CarProfile& profile);
 
     // Records and expenses with a day and a reading, then the garage's own

@@ -4,6 +4,7 @@
 // accounts, bill kinds and photo stages, the staff member's permission test,
 // a sheet that asks for one number, the contact picker and the name-and-phone
 // sheet. None keeps state of its own beyond what is on screen.
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/job_forms.h"
 #include "lib/core/desk/jobs.h"
 #include "lib/l10n/app_localizations.h"

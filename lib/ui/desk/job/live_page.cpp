@@ -1,6 +1,7 @@
 #include "lib/ui/desk/job/live_page.h"
 
 #include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/obd_facade.h"
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/live.h"
 #include "lib/core/desk/live_send.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/desk/money/cash_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/typed_number.h"
 #include "lib/core/base/exact_money.h"
 #include "lib/core/desk/office_calls.h"

@@ -1,18 +1,18 @@
 #include "lib/ui/desk/money/desk_money_calls.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/ui/app/app_scope.h"
 
 namespace mer {
 
 Office officeOf(tk::BuildContext& context) {
-    ShopFacade& app = AppScope::read<ShopFacade>(context);
+    ShopFacade& app = AppScope::of<ShopFacade>(context);
     return app.office();
 }
 
 Stock stockOf(tk::BuildContext& context) {
-    ShopFacade& app = AppScope::read<ShopFacade>(context);
+    ShopFacade& app = AppScope::of<ShopFacade>(context);
     return app.stock();
 }
 

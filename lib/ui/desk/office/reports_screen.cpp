@@ -1,6 +1,6 @@
 #include "lib/ui/desk/office/reports_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/l10n/app_localizations.h"

@@ -1,6 +1,6 @@
 #include "lib/ui/desk/stock/stock_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/desk/stock_calls.h"
 #include "lib/core/desk/stock_file.h"

@@ -1,5 +1,7 @@
 #include "lib/ui/owner/forms/expense_sheet.h"
 
+#include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/log_forms.h"

@@ -2,6 +2,7 @@
 // How the owner's forms and side screens reach the owner features (service
 // records, expenses, papers, reminders): through the controller's features,
 // which start-up wires; none before that. And the days their pickers use.
+#include "lib/controller/facades/owner_log_ops.h"
 #include "runtime/time.h"
 #include "toolkit/framework.h"
 

@@ -1,7 +1,12 @@
 #include "lib/ui/owner/forms/phone_reminders.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/garage_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/controller/facades/settings_facade.h"
+#include "lib/core/carlog/figures/notice_plan.h"
+#include "lib/core/carlog/owner/notice_text.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"
@@ -22,7 +27,7 @@ namespace phone_reminders_impl {
 
 // The scheduler the owner features plan with and ask.
 std::shared_ptr<NoticeScheduler> schedulerOf(tk::BuildContext& context) {
-    return std::shared_ptr<NoticeScheduler>(std::shared_ptr<void>(), &AppScope::read<HomeFacade>(context).notices());
+    return std::shared_ptr<NoticeScheduler>(std::shared_ptr<void>(), &AppScope::of<HomeFacade>(context).notices());
 }
 
 rt::Task<void> openSettings(std::shared_ptr<NoticeScheduler> scheduler) {
@@ -130,7 +135,7 @@ public:
                                                               .child = tk::Text(l.phoneRemindersOpenSettings()),
                                                               .key = "phone-reminders-settings"})})));
         } else if (on) {
-            col.push_back(tk::SwitchListTile({.value = AppScope::read<SettingsFacade>(ctx).pushOffers(),
+            col.push_back(tk::SwitchListTile({.value = AppScope::of<SettingsFacade>(ctx).pushOffers(),
                                               .onChanged = [this](bool v) { run(AppScope::read<SettingsFacade>(context()).setPushOffers(v)); },
                                               .title = tk::Text(l.pushOffersTitle()),
                                               .subtitle = tk::Text(l.pushOffersHint(), {.style = theme.textTheme.bodySmall}),

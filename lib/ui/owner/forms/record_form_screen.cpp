@@ -4,6 +4,7 @@
 #include "lib/core/base/uuid.h"
 #include "lib/core/carlog/figures/spend_report.h"
 #include "lib/controller/facades/owner_log_ops.h"
+#include "lib/core/carlog/record_repo.h"
 #include "lib/core/carlog/warranty.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

@@ -1,5 +1,6 @@
 #include "lib/ui/owner/reports/finance_screen.h"
 
+#include "lib/controller/facades/app_basics.h"
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/log_forms.h"

@@ -1,5 +1,7 @@
 #include "lib/ui/owner/reports/parking_trips_screens.h"
 
+#include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/drive_facade.h"
 #include "lib/controller/facades/garage_facade.h"
 #include "lib/core/carlog/places/parking.h"
 #include "lib/core/notices/usage_meter.h"

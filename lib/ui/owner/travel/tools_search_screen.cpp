@@ -1,6 +1,7 @@
 #include "lib/ui/owner/travel/tools_search_screen.h"
 
 #include "lib/controller/facades/app_basics.h"
+#include "lib/controller/facades/home_facade.h"
 #include "lib/core/carlog/tool_catalogue.h"
 #include "lib/core/carlog/tool_search.h"
 #include "lib/core/storage/kv_store.h"

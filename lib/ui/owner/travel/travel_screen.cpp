@@ -1,6 +1,8 @@
 #include "lib/ui/owner/travel/travel_screen.h"
 
 #include "lib/controller/facades/diagnosis_facade.h"
+#include "lib/controller/facades/home_facade.h"
+#include "lib/controller/facades/log_facade.h"
 #include "lib/core/carlog/car_book_view.h"
 #include "lib/core/carlog/figures/cost_per_km.h"
 #include "lib/core/carlog/figures/tank_log.h"
@@ -76,7 +78,7 @@ public:
         const auto& text = tk::Theme::of(ctx).textTheme;
         DiagnosisFacade& app = AppScope::of<DiagnosisFacade>(ctx);
         const Directory& directory = app.directory().directory();
-        loadChecked(AppScope::read<HomeFacade>(ctx));
+        loadChecked(AppScope::of<HomeFacade>(ctx));
 
         const CityRef* from = directory.city(from_);
         const CityRef* to = directory.city(to_);
@@ -89,7 +91,7 @@ public:
         std::optional<TravelPlan> plan;
         const std::optional<Vehicle> car = app.currentVehicle();
         if (car)
-            if (tk::WidgetPtr loading = carLogLoadingPage(AppScope::read<LogFacade>(ctx), car->id, {CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}, l.travelTitle()))
+            if (tk::WidgetPtr loading = carLogLoadingPage(AppScope::of<LogFacade>(ctx), car->id, {CarLogPart::expenses, CarLogPart::documents, CarLogPart::book}, l.travelTitle()))
                 return loading;
         if (km && car) plan = planFor(ctx, app, directory, *car, from, to, *km);
 

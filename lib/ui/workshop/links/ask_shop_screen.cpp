@@ -1,6 +1,6 @@
 #include "lib/ui/workshop/links/ask_shop_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/l10n/app_localizations.h"
 #include "lib/ui/app/app_scope.h"

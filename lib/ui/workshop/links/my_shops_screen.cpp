@@ -1,6 +1,6 @@
 #include "lib/ui/workshop/links/my_shops_screen.h"
 
-#include "lib/controller/facades/app_facade.h"
+#include "lib/controller/facades/shop_facade.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/workshop/lenient.h"
