@@ -161,7 +161,7 @@ rt::Task<std::optional<AiReview>> AppController::reviewCar(bool deep, bool force
         const AiAccess access = co_await std::move(r);
         if (!alive) co_return std::nullopt;
         if (access.available) {
-            notifyListeners();
+            notifyAreas({AppArea::assistant, AppArea::diagnosis});
             co_return std::nullopt;
         }
     }
@@ -171,7 +171,7 @@ rt::Task<std::optional<AiReview>> AppController::reviewCar(bool deep, bool force
         authedRun(), [repo, id, summary, force, sendDeep] { return repo->requestReview(id, summary, force, sendDeep); });
     std::optional<AiReview> review = co_await std::move(r);
     if (!alive) co_return review;
-    notifyListeners();
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return review;
 }
 
@@ -185,7 +185,7 @@ rt::Task<LampReading> AppController::lampPhoto(QByteArray photo) {
     auto r = runAuthedFor<LampReading>(authedRun(), [repo, id, photo] { return repo->lamps(id, photo); });
     LampReading reading = co_await std::move(r);
     if (!alive) co_return reading;
-    notifyListeners();
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return reading;
 }
 
@@ -200,7 +200,7 @@ rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo)
     out.odometerKm = jTruncated(jField(answer, "odometerKm"));
     if (!alive) co_return out;
     assistant().took(answer);
-    notifyListeners();
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return out;
 }
 
@@ -212,7 +212,7 @@ rt::Task<AppController::TyreReading> AppController::readTyre(QByteArray photo) {
     TyreReading out{jText(answer, "brand"), jText(answer, "dot")};
     if (!alive) co_return out;
     assistant().took(answer);
-    notifyListeners();
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return out;
 }
 
@@ -223,7 +223,7 @@ rt::Task<AppController::AiQuota> AppController::aiQuota() {
     AssistantRepo* repo = &assistant();
     auto r = runAuthedFor<AiAccess>(authedRun(), [repo] { return repo->refreshAccess(); });
     const AiAccess access = co_await std::move(r);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return AiQuota{access.available, access.limit, access.used};
 }
 
@@ -231,7 +231,7 @@ rt::Task<void> AppController::agreeToAi() {
     const rt::LiveToken alive = live_.token();
     auto w = d_.kv->setString(QString::fromLatin1(kAiConsentKey), QStringLiteral("1"));
     co_await std::move(w);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
 }
 
 rt::Task<void> AppController::voteAi(qint64 caseId, bool helpful) {
@@ -239,7 +239,7 @@ rt::Task<void> AppController::voteAi(qint64 caseId, bool helpful) {
     AssistantRepo* repo = &assistant();
     auto r = runAuthed(authedRun(), [repo, caseId, helpful] { return repo->vote(caseId, helpful); });
     co_await std::move(r);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
 }
 
 std::optional<KeptAnswer> AppController::keptAnswer(std::optional<QString> code, std::optional<QString> light,
@@ -265,7 +265,7 @@ rt::Task<GuideAnswer> AppController::guideWalk(QString symptom) {
         auto g = runAuthedFor<GuideAnswer>(authedRun(), [repo, id, symptom, kind] { return repo->guide(id, symptom, kind); });
         answer = co_await std::move(g);
     }
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return *answer;
 }
 

@@ -69,7 +69,7 @@ rt::Task<void> AppController::recordScan(obd::ObdScan scan, std::optional<QStrin
     }
     if (!v->dirty || v->shared) rt::spawn(sendScan(v->id, scanBody(scan, t, newUuid())));
     rt::spawn(planner_->replanNotices());
-    notifyListeners();
+    notifyAreas({AppArea::diagnosis});
 }
 
 rt::Task<void> AppController::sendScan(QString vehicleId, rt::Json body) {
@@ -91,7 +91,7 @@ rt::Task<void> AppController::sendScan(QString vehicleId, rt::Json body) {
     } catch (const ApiException&) {
     }
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::diagnosis, AppArea::home});
 }
 
 // ---- repairs and battery tests ----
@@ -108,7 +108,7 @@ rt::Task<void> AppController::markRepaired(QString code, qint64 causeIndex, std:
         if (!alive) co_return;
     }
     rt::spawn(planner_->replanNotices());
-    notifyListeners();
+    notifyAreas({AppArea::diagnosis});
     if (v->dirty) co_return;
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(base);
@@ -138,7 +138,7 @@ rt::Task<bool> AppController::keepBatteryTest(std::optional<double> lowest, doub
     auto k = scans().keepBattery(v->id, reading);
     co_await std::move(k);
     if (!alive) co_return true;
-    notifyListeners();
+    notifyAreas({AppArea::diagnosis});
     co_return true;
 }
 
@@ -217,7 +217,7 @@ rt::Task<void> AppController::refreshOutlook(bool force) {
     });
     co_await std::move(run);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::diagnosis});
 }
 
 rt::Task<std::optional<FaultOutlook>> AppController::variantOutlook(QString variantId) {
@@ -265,7 +265,7 @@ rt::Task<void> AppController::refreshFigures() {
     auto run = runAuthed(authedRun(), [repo, id] { return repo->refresh(id, true); });
     co_await std::move(run);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::log});
 }
 
 // ---- code explanations ----

@@ -82,7 +82,7 @@ rt::Task<void> AppController::hideSetup(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
     auto w = d_.kv->setString(keyText(kSetupHiddenPrefix) + vehicleId, kOn);
     co_await std::move(w);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::home});
 }
 
 QStringList AppController::recentTools() const { return mer::recentTools(d_.kv->getJson(keyText(kRecentToolsKey))); }
@@ -127,7 +127,7 @@ rt::Task<void> AppController::markCarScreenSetUp() {
     const rt::LiveToken alive = live_.token();
     auto w = d_.kv->setString(keyText(kCarScreenSetUpPrefix) + user()->id, kOn);
     co_await std::move(w);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::account});
 }
 
 // ---- the OBD tools and the wiring book ----

@@ -53,7 +53,7 @@ rt::Task<MyShops> AppController::keepShops(rt::Json answer, std::optional<QStrin
     MyShops shops = MyShops::of(answer);
     if (linkUserIdOf(user()) == userId) {
         myShops_ = shops;
-        notifyListeners();
+        notifyAreas({AppArea::shop});
     }
     co_return shops;
 }

@@ -112,7 +112,7 @@ rt::Task<std::optional<LogEntry>> AppController::addLogEntry(std::optional<QStri
     auto s = log_->save(std::move(e));
     LogEntry saved = co_await std::move(s);
     if (!alive) co_return saved;
-    notifyListeners();
+    notifyAreas({AppArea::log, AppArea::home});
     rt::spawn(syncLogQuietly(v->id));
     co_return saved;
 }
@@ -126,7 +126,7 @@ rt::Task<void> AppController::deleteLogEntry(QString entryId) {
         co_await std::move(r);
         if (!alive) co_return;
     }
-    notifyListeners();
+    notifyAreas({AppArea::log, AppArea::home});
     rt::spawn(syncLogQuietly(v->id));
 }
 
@@ -167,7 +167,7 @@ rt::Task<std::optional<LogEntry>> AppController::saveEventToLog(CarEvent event) 
     auto s = log_->save(std::move(e));
     LogEntry kept = co_await std::move(s);
     if (!alive) co_return kept;
-    notifyListeners();
+    notifyAreas({AppArea::log, AppArea::home});
     rt::spawn(syncLogQuietly(v->id));
     co_return kept;
 }
@@ -201,7 +201,7 @@ rt::Task<std::optional<LogEntry>> AppController::saveExplanationToLog(ExplainRes
     auto s = log_->save(std::move(e));
     LogEntry saved = co_await std::move(s);
     if (!alive) co_return saved;
-    notifyListeners();
+    notifyAreas({AppArea::log, AppArea::home, AppArea::diagnosis});
     rt::spawn(syncLogQuietly(v->id));
     co_return saved;
 }

@@ -73,7 +73,7 @@ rt::Task<void> AppController::refreshDirectory() {
     const rt::LiveToken alive = live_.token();
     auto r = directoryRepo().refresh();
     const bool changed = co_await std::move(r);
-    if (alive && changed) notifyListeners();
+    if (alive && changed) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<void> AppController::chooseCity(std::optional<QString> cityKey) {
@@ -81,7 +81,7 @@ rt::Task<void> AppController::chooseCity(std::optional<QString> cityKey) {
     myLocation_.reset();
     auto s = directoryRepo().setCity(std::move(cityKey));
     co_await std::move(s);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<bool> AppController::useMyLocation() {
@@ -90,7 +90,7 @@ rt::Task<bool> AppController::useMyLocation() {
     const std::optional<GeoPoint> at = co_await std::move(p);
     if (!alive || !at) co_return false;
     myLocation_ = at;
-    notifyListeners();
+    notifyAreas({AppArea::diagnosis, AppArea::assistant});
     co_return true;
 }
 
@@ -99,7 +99,7 @@ rt::Task<void> AppController::rateCenter(ServiceCenter center, qint64 stars, QSt
     DirectoryRepo* repo = &directoryRepo();
     auto r = runAuthed(authedRun(), [repo, center, stars, text] { return repo->rate(center, stars, text); });
     co_await std::move(r);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<void> AppController::bannersViewed(std::vector<BannerAd> shown) {
@@ -112,7 +112,7 @@ rt::Task<void> AppController::dismissBanner(BannerAd banner) {
     const rt::LiveToken alive = live_.token();
     auto d = directoryRepo().dismiss(std::move(banner));
     co_await std::move(d);
-    if (alive) notifyListeners();
+    if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 // ---- the parts store ----

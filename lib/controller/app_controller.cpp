@@ -155,7 +155,7 @@ DirectoryRepo& AppController::directoryRepo() {
 }
 
 ShopRepo& AppController::shopRepo() {
-    if (!shop_) shop_ = std::make_unique<ShopRepo>(*api_, *d_.kv, authedRun(), [this] { notifyListeners(); });
+    if (!shop_) shop_ = std::make_unique<ShopRepo>(*api_, *d_.kv, authedRun(), [this] { notifyAreas({AppArea::home}); });
     return *shop_;
 }
 
@@ -475,7 +475,7 @@ rt::Task<void> AppController::completeOnboarding() {
     onboarded_ = true;
     auto w = d_.kv->setString(key("prefs.onboarded"), QStringLiteral("1"));
     co_await std::move(w);
-    notifyListeners();
+    notifyAreas({AppArea::account});
 }
 
 const QStringList& AppController::keptAfterDeletion() {

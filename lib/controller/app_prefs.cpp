@@ -134,7 +134,7 @@ rt::Task<void> AppController::setTheme(QString id) {
         co_await std::move(w);
     }
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::setThemePerCar(bool on) {
@@ -152,7 +152,7 @@ rt::Task<void> AppController::setThemePerCar(bool on) {
         co_await std::move(w);
         if (!alive) co_return;
     }
-    notifyListeners();
+    notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::setThemeMode(QString mode) {
@@ -161,7 +161,7 @@ rt::Task<void> AppController::setThemeMode(QString mode) {
     auto w = d_.kv->setString(QStringLiteral("prefs.themeMode"), mode);
     co_await std::move(w);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::restoreDefaultTheme() {
@@ -181,7 +181,7 @@ rt::Task<void> AppController::restoreDefaultTheme() {
     auto w = d_.kv->setString(QStringLiteral("prefs.themeMode"), QStringLiteral("system"));
     co_await std::move(w);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::setUiSounds(bool on) {
@@ -190,7 +190,7 @@ rt::Task<void> AppController::setUiSounds(bool on) {
     auto w = d_.kv->setString(QStringLiteral("prefs.uiSounds"), flagText(on));
     co_await std::move(w);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
 }
 
 namespace {
@@ -293,7 +293,7 @@ rt::Task<void> AppController::setPushOffers(bool on) {
         co_await std::move(w);
         if (!alive) co_return;
     }
-    notifyListeners();
+    notifyAreas({AppArea::settings});
     auto s = syncPush();
     co_await std::move(s);
 }
@@ -306,7 +306,7 @@ rt::Task<void> AppController::setShopMode(bool on) {
     auto w = d_.kv->setString(QStringLiteral("prefs.shopMode"), flagText(on));
     co_await std::move(w);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::shop});
 }
 
 rt::Task<MyShops> AppController::loadMyShops() {
@@ -320,7 +320,7 @@ rt::Task<MyShops> AppController::loadMyShops() {
     const std::optional<QString> nowId = user() ? std::optional<QString>(user()->id) : std::nullopt;
     if (userId == nowId) {
         myShops_ = shops;
-        notifyListeners();
+        notifyAreas({AppArea::shop});
     }
     co_return shops;
 }

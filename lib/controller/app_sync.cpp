@@ -412,6 +412,7 @@ rt::Task<void> AppController::refreshEventsQuietly(bool full) {
     const auto v = currentVehicle();
     if (!v || v->dirty || syncing_) co_return;
     const rt::LiveToken alive = live_.token();
+    const bool wasOnline = online_;
     try {
         auto p = pullEvents(v->id, full);
         co_await std::move(p);
@@ -425,7 +426,11 @@ rt::Task<void> AppController::refreshEventsQuietly(bool full) {
         sawService(true);
     }
     if (!alive) co_return;
-    notifyListeners();
+    // The feed and the link are the home's; being reached or not is every area's.
+    if (online_ == wasOnline)
+        notifyAreas({AppArea::home});
+    else
+        notifyListeners();
 }
 
 rt::Task<void> AppController::syncLogQuietly(QString vehicleId) {

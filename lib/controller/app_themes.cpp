@@ -40,7 +40,7 @@ rt::Task<void> AppController::deleteOwnTheme(QString id) {
     auto remove = ownThemes().remove(std::move(id));
     co_await std::move(remove);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
     startThemePush();
 }
 
@@ -51,7 +51,7 @@ rt::Task<void> AppController::setCarTheme(std::optional<QString> themeId) {
     auto choose = ownThemes().chooseForCar(std::move(themeId));
     co_await std::move(choose);
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
     startThemePush();
 }
 
@@ -66,7 +66,7 @@ rt::Task<void> AppController::pushThemes() {
         // Offline: the changes stay pending for the next run.
     }
     if (!alive) co_return;
-    notifyListeners();
+    notifyAreas({AppArea::settings});
 }
 
 void AppController::startThemePush() {
