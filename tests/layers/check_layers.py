@@ -18,7 +18,8 @@ through the checked readers (NUMBER_TEXT), that no page title is worked out
 where the page is pushed, that a widget's build has no side
 effects (BUILD_SIDE), that lib/ui names each glyph of the icon font only
 as the kit's glyph:: constant (GLYPH_ALIAS), that the facades hand out no
-store and screens neither take the whole AppFacade nor reach a store
+store, include no implementation header of lib/core (DESK_OFFLINE), and
+screens neither take the whole AppFacade nor reach a store
 (FACADES, STORE_*, WHOLE_APP_*), that no widget's build copies a whole
 car-log store (WHOLE_COPY), that the wiring's delegates are required
 (DELEGATE_*), that files are read only through the bounded reader of
@@ -544,6 +545,46 @@ def store_offences(codes):
                        "store; a screen calls an operation of its area's facade")
 
 
+# A facade is a small interface: its header includes no implementation header
+# of lib/core, directly or through another header: none that declares a store
+# type (a repository, store or sync class, or a class that hands one out) and
+# none of the desk's offline internals (lib/core/desk/offline/). A screen
+# that includes the facades it uses reads no store's header with them.
+DESK_OFFLINE = "lib/core/desk/offline/"
+
+
+def implementation_headers(codes, types):
+    """The headers of lib/core that declare a store type, and the desk's
+    offline internals."""
+    declares = re.compile(r"^[ \t]*(?:class|struct)[ \t]+(?:%s)\b(?![ \t]*;)" % "|".join(sorted(types)), re.M) \
+        if types else None
+    return {rel for rel, code in codes.items()
+            if rel.startswith(CORE) and rel.endswith((".h", ".hpp"))
+            and (rel.startswith(DESK_OFFLINE) or (declares and declares.search(code)))}
+
+
+def facade_include_offences(root, includes, implementation):
+    """Facade headers that reach an implementation header of lib/core through
+    their includes (the first such path of each include)."""
+    for rel in sorted(includes):
+        if not (rel.startswith(FACADES) and rel.endswith((".h", ".hpp"))):
+            continue
+        for number, target in includes[rel]:
+            seen, stack = set(), [(target, [target])]
+            while stack:
+                path, via = stack.pop()
+                if path in seen:
+                    continue
+                seen.add(path)
+                if path in implementation:
+                    through = " (through %s)" % " -> ".join(via[:-1]) if len(via) > 1 else ""
+                    yield (f"{rel}:{number}: {target}: a facade includes the implementation header {path}{through}; "
+                           "declare what it names, and let the screens include the records they read")
+                    break
+                for _, nxt in includes.get(path, ()):
+                    stack.append((nxt, via + [nxt]))
+
+
 # Only these may use Qt Widgets.
 WIDGETS_ALLOWED = ("toolkit/qt/", "macos/Runner/")
 # Libraries the program loads with a module at their first use (runtime/
@@ -608,6 +649,7 @@ def check(root, widgets):
     offences = []
     codes = {}
     headers = {}
+    includes = {}  # file -> (line, included path) of its quoted includes
     for rel in sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
@@ -682,6 +724,7 @@ def check(root, widgets):
             if kind != '"':
                 continue
             path = resolve(root, rel, target)
+            includes.setdefault(rel, []).append((number, path))
             for folder, forbidden, reason in RULES:
                 if rel.startswith(folder) and path.startswith(forbidden):
                     offences.append(f"{where}: {target}: {reason}")
@@ -693,6 +736,7 @@ def check(root, widgets):
             if core:
                 offences.append(f"{where}: {target}: {core}")
     offences.extend(store_offences(codes))
+    offences.extend(facade_include_offences(root, includes, implementation_headers(codes, store_types(codes))))
     types = delegate_types(headers)
     for rel, code in headers.items():
         if rel.endswith((".h", ".hpp")):
@@ -1148,6 +1192,22 @@ def self_test(widgets):
         "lib/ui/kit/whole.h": "class AppFacade;\nvoid g(AppFacade& app);",
         "lib/controller/facades/later_facade.h": "class LaterFacade {\n    virtual ExpenseRepo& later() = 0;\n};",
         "lib/ui/later/old.cpp": "AppFacade& app = AppScope::of<AppFacade>(c); app.later().save(e);",
+    })
+    cases.update({
+        "lib/controller/facades/desk_ops.h": '#include "lib/core/desk/offline/offline_queue.h"\nclass DeskOps {};',
+        "lib/controller/facades/owner_log_ops.h": '#include "lib/core/carlog/owner_features.h"\nclass OwnerLogOps {};',
+        "lib/controller/facades/garage_facade.h": '#include "lib/core/records/garage.h"\nclass GarageFacade {};',
+    })
+    stores.update({
+        "lib/core/desk/offline/offline_queue.h": "class DeskQueue {\n};",
+        "lib/core/records/garage.h": '#include "lib/core/records/plain.h"\n#include "lib/core/records/car_store.h"',
+        "lib/core/records/car_store.h": "class CarStore {\n};",
+        "lib/core/records/plain.h": "struct Vehicle {\n    QString id;\n};",
+    })
+    allowed.update({
+        "lib/controller/facades/settings_facade.h": ('#include "lib/core/records/plain.h"\n'
+                                                     '#include "lib/controller/facades/view_facade.h"\n'
+                                                     "class ExpenseRepo;\nclass SettingsFacade {};"),
     })
     allowed.update({
         "lib/controller/facades/view_facade.h": ("class ViewFacade {\n    virtual const DeskSync& deskView() const = 0;\n"
