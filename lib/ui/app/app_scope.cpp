@@ -9,7 +9,8 @@ namespace mer {
 
 namespace {
 
-// One area's change signal of the controller, safe to leave after the controller is gone.
+// A change signal of the controller (one area's, or every change), safe to
+// leave after the controller is gone.
 class AreaListenable final : public tk::Listenable {
 public:
     AreaListenable(ChangeNotifier& changes, std::weak_ptr<const void> alive)
@@ -33,18 +34,16 @@ tk::WidgetPtr areaScope(const ControllerListenable& app, tk::WidgetPtr child) {
 
 }  // namespace
 
-ControllerListenable::ControllerListenable(AppController& app) : app_(&app), alive_(app.lifetime()) {
+ControllerListenable::ControllerListenable(AppController& app)
+    : app_(&app), alive_(app.lifetime()),
+      every_(std::make_shared<AreaListenable>(static_cast<ChangeNotifier&>(app), alive_)) {
     for (AppArea area : kEveryArea)
         areas_[std::size_t(area)] = std::make_shared<AreaListenable>(app.areaChanges(area), alive_);
 }
 
-tk::ListenerId ControllerListenable::addListener(std::function<void()> fn) {
-    return alive_.expired() ? 0 : app_->addListener(std::move(fn));
-}
+tk::ListenerId ControllerListenable::addListener(std::function<void()> fn) { return every_->addListener(std::move(fn)); }
 
-void ControllerListenable::removeListener(tk::ListenerId id) {
-    if (!alive_.expired()) app_->removeListener(id);
-}
+void ControllerListenable::removeListener(tk::ListenerId id) { every_->removeListener(id); }
 
 template <ScopeFacade Facade>
 Facade& ControllerListenable::facade() const {

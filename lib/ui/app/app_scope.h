@@ -43,6 +43,7 @@ public:
 private:
     AppController* app_;
     std::weak_ptr<const void> alive_;
+    std::shared_ptr<tk::Listenable> every_;
     std::array<std::shared_ptr<tk::Listenable>, kAppAreas> areas_;
 };
 
