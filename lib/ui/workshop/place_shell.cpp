@@ -1,7 +1,6 @@
 #include "lib/ui/workshop/place_shell.h"
 
 #include "lib/controller/facades/shop_facade.h"
-#include "lib/core/desk/offline/offline.h"
 #include "lib/core/notices/usage_meter.h"
 #include "lib/core/records/workshop_links.h"
 #include "lib/l10n/app_localizations.h"
@@ -10,6 +9,7 @@
 #include "lib/ui/desk/desk_sent_watch.h"
 #include "lib/ui/desk/office/sync_screen.h"
 #include "lib/ui/kit/controls.h"
+#include "lib/ui/kit/format.h"
 #include "lib/ui/kit/glyphs.h"
 #include "lib/ui/kit/loads.h"
 #include "lib/ui/shell/desk_frame.h"

@@ -5,7 +5,6 @@
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/live.h"
 #include "lib/core/desk/live_send.h"
-#include "lib/core/desk/offline/offline.h"
 #include "lib/core/obd/link/obd_exception.h"
 #include "lib/core/obd/pro/pro_engine.h"
 #include "lib/core/obd/protocol/elm327.h"

@@ -3,7 +3,6 @@
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/desk/office_calls.h"
 #include "lib/core/desk/office_find.h"
-#include "lib/core/desk/offline/offline.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/ui/app/app_scope.h"

@@ -3,7 +3,7 @@
 #include "lib/controller/facades/shop_facade.h"
 #include "lib/core/base/json_read.h"
 #include "lib/core/desk/office_queue.h"
-#include "lib/core/desk/offline/offline.h"
+#include "lib/core/desk/desk_records.h"
 #include "lib/ui/app/app_scope.h"
 #include "lib/ui/app/route_table.h"
 #include "lib/ui/desk/job_tile.h"
