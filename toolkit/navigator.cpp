@@ -4,7 +4,7 @@
 
 #include "toolkit/controls/input.h"
 #include "toolkit/localizations.h"
-#include "toolkit/scaffold.h"
+#include "toolkit/route_changes.h"
 #include "toolkit/scroll.h"
 #include "toolkit/theme.h"
 
@@ -192,8 +192,8 @@ WidgetPtr BottomSheetRoute::buildFrame(BuildContext& context, const WidgetPtr& c
                                            .child = Builder([sheet, maxH](BuildContext& inside) -> WidgetPtr {
                                                return SizeReporter({.onSize = [ref = inside.ref()](double, double h) {
                                                                         if (!ref) return;
-                                                                        if (auto* messenger = ScaffoldMessenger::maybeOf(*ref))
-                                                                            messenger->setBottomBar(ref, h);
+                                                                        if (auto* routes = RouteChanges::maybeOf(*ref))
+                                                                            routes->setBottomBar(ref, h);
                                                                     },
                                                                     .child = ConstrainedBox({.maxHeight = maxH, .child = sheet})});
                                            })})}});
@@ -371,12 +371,13 @@ WidgetPtr NavigatorState::build(BuildContext&) {
         hosts.push_back(navigator_impl::RouteHost(routes_[i], i < firstShown, i + 1 == routes_.size(), i == 0));
     // Popped pages that still animate out lie over the stack.
     for (const RoutePtr& r : leaving_) hosts.push_back(navigator_impl::RouteHost(r, false, false, false));
-    // The page on top has changed: a message shown now moves to sit above
-    // that page's bar (or the window's foot), not above the one that left.
+    // The page on top has changed: those who keep widgets over the pages are
+    // told (a message shown now moves to sit above that page's bar, or the
+    // window's foot, not above the one that left).
     // The focus stays in the page on top: a field of a page now covered lets
     // it go, and takes it back when its page is on top again.
     addPostFrameCallback([this] {
-        if (auto* m = ScaffoldMessenger::maybeOf(context())) m->pagesChanged();
+        if (auto* routes = RouteChanges::maybeOf(context())) routes->pagesChanged();
         detail::elementOf(context()).binding().focusManager().keepInTopRoute();
     });
     return Stack({.fit = StackFit::expand, .children = std::move(hosts)});

@@ -52,7 +52,7 @@ WidgetPtr Scaffold::build(BuildContext& context) const {
         // The messenger keeps its messages above the bar while this page is on top.
         parts.push_back(SizeReporter({.onSize = [ref = context.ref()](double, double h) {
                                           if (!ref) return;
-                                          if (auto* m = ScaffoldMessenger::maybeOf(*ref)) m->setBottomBar(ref, h);
+                                          if (auto* routes = RouteChanges::maybeOf(*ref)) routes->setBottomBar(ref, h);
                                       },
                                       .child = args.bottomNavigationBar}));
     }
@@ -114,6 +114,10 @@ public:
 };
 }  // namespace scaffold_impl
 
+void ScaffoldMessengerState::initState() {
+    routesListener_ = routes_.addListener([this] { followRoutes(); });
+}
+
 WidgetPtr ScaffoldMessengerState::build(BuildContext&) {
     std::vector<WidgetPtr> layers{widget().args.child};
     builtInset_ = bottomInset();
@@ -124,22 +128,27 @@ WidgetPtr ScaffoldMessengerState::build(BuildContext&) {
              .bottom = 12 + builtInset_,
              .child = scaffold_impl::SnackHolder(std::make_shared<const SnackBar>(queue_.front()), shownSerial_)}));
     }
-    return Stack({.fit = StackFit::expand, .children = std::move(layers)});
+    return RouteChangesScope(&routes_, Stack({.fit = StackFit::expand, .children = std::move(layers)}));
 }
 
-void ScaffoldMessengerState::dispose() { timer_.cancel(); }
+void ScaffoldMessengerState::dispose() {
+    routes_.removeListener(routesListener_);
+    timer_.cancel();
+}
 
-void ScaffoldMessengerState::setBottomBar(ContextRef page, double height) {
-    for (const auto& [p, h] : bars_)
-        if (p && p.get() == page.get() && h == height) return;
-    std::erase_if(bars_, [&](const auto& b) { return !b.first || b.first.get() == page.get(); });
-    bars_.emplace_back(page, height);
-    if (!queue_.empty() && mounted()) setState();
+void ScaffoldMessengerState::followRoutes() {
+    if (routes_.pagesSerial() != seenPages_) {
+        seenPages_ = routes_.pagesSerial();
+        pagesChanged();
+    } else if (!queue_.empty() && mounted()) {
+        // A bar's height changed: a shown message moves with it.
+        setState();
+    }
 }
 
 double ScaffoldMessengerState::bottomInset() const {
     double inset = 0;
-    for (const auto& [page, height] : bars_) {
+    for (const auto& [page, height] : routes_.bars()) {
         if (!page) continue;
         const Route* r = ModalRoute::read(detail::elementOf(*page));
         if (!r || r->isCurrent()) inset = std::max(inset, height);
@@ -148,7 +157,6 @@ double ScaffoldMessengerState::bottomInset() const {
 }
 
 void ScaffoldMessengerState::pagesChanged() {
-    std::erase_if(bars_, [](const auto& b) { return !b.first; });
     const auto pageGone = [](const SnackBar& s) { return s.args.page && s.args.page->expired(); };
     if (!queue_.empty()) {
         for (auto it = queue_.begin() + 1; it != queue_.end();) it = pageGone(*it) ? queue_.erase(it) : it + 1;

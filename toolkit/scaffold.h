@@ -1,6 +1,7 @@
 #pragma once
 // The page frame (scaffold with app bar) and the snack messages.
 #include "toolkit/controls.h"
+#include "toolkit/route_changes.h"
 
 #include <deque>
 #include <memory>
@@ -84,8 +85,10 @@ public:
     Args args;
 };
 
+// It follows the pages below it through the RouteChanges it puts above them.
 class ScaffoldMessengerState : public State<ScaffoldMessenger> {
 public:
+    void initState() override;
     WidgetPtr build(BuildContext& context) override;
     void dispose() override;
 
@@ -100,18 +103,19 @@ public:
     const SnackBar* current() const { return queue_.empty() ? nullptr : &queue_.front(); }
     std::size_t queued() const { return queue_.size(); }
 
-    // A page's bottom bar (or a bottom sheet) tells its height: while its
-    // route is on top, a message sits above it instead of over it.
-    void setBottomBar(ContextRef page, double height);
-    // The room kept under a message now.
+    // The room kept under a message now: the tallest bottom bar (or bottom
+    // sheet) whose route is on top, so a message sits above it, not over it.
     double bottomInset() const;
+
+private:
+    void followRoutes();
     // The navigator's pages changed: a shown message moves if its room did,
     // and one whose page is gone goes.
     void pagesChanged();
-
-private:
     void startTimer();
-    std::vector<std::pair<ContextRef, double>> bars_;
+    RouteChanges routes_;
+    ListenerId routesListener_ = 0;
+    std::uint64_t seenPages_ = 0;
     std::deque<SnackBar> queue_;
     rt::Timer timer_;
     std::uint64_t shownSerial_ = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tk::testing;
 
 namespace navigator_test {
@@ -397,6 +399,36 @@ TEST(Navigator, ACoveredPageGivesUpTheFocusAndGetsItBack) {
     t.pump();
     ASSERT_TRUE(dialog.done());
     EXPECT_EQ(t.focusedNode(), node.get());
+}
+
+// Whoever keeps widgets over the pages follows the navigator through the
+// RouteChanges above it: each change of the stack is told once it is built.
+// (Where a message sits over a bar or a sheet is the rendered tests'.)
+TEST(Navigator, TellsTheRouteChangesAboveItWhenItsPagesChange) {
+    WidgetTester t;
+    t.pumpWidget(Home{});
+    tk::RouteChanges* routes = tk::RouteChanges::maybeOf(homeContext(t));
+    ASSERT_NE(routes, nullptr);
+    int told = 0;
+    const tk::ListenerId listener = routes->addListener([&] { ++told; });
+    const auto pages = routes->pagesSerial();
+
+    auto page = track(tk::Navigator::push(homeContext(t), tk::pageRoute(Answer("Question"))));
+    t.pump();
+    EXPECT_GT(routes->pagesSerial(), pages) << "pushed";
+    const auto pushed = routes->pagesSerial();
+    t.navigator().pop();
+    t.pump();
+    t.pump();
+    EXPECT_TRUE(page.done());
+    EXPECT_GT(routes->pagesSerial(), pushed) << "popped";
+    const auto popped = routes->pagesSerial();
+
+    auto sheet = track(tk::showModalBottomSheet(homeContext(t), [](tk::BuildContext&) { return tk::Text("sheet"); }));
+    t.pump();
+    EXPECT_GT(routes->pagesSerial(), popped) << "a sheet is a page of the stack too";
+    EXPECT_GT(told, 0);
+    routes->removeListener(listener);
 }
 
 // ----------------------------------------------------------------- snacks
