@@ -276,7 +276,7 @@ struct HeavyOwner {
 // The plainest read of a stored list: the whole text parsed, each entry read
 // into its record, the list sorted as the store orders it.
 template <class Entry, class Storage>
-std::vector<Entry> plainRead(const mer::KvStore& kv, const QString& key, Entry (*read)(const rt::Json&)) {
+std::vector<Entry> plainRead(const mer::KvStore& kv, const QString& key, Entry (*read)(mer::JsonView)) {
     const rt::Json state =
         rt::parseJson(*kv.getString(key), rt::JsonLimits{.maxBytes = std::numeric_limits<std::size_t>::max()});
     std::vector<Entry> list;

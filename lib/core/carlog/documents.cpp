@@ -1,6 +1,7 @@
 #include "lib/core/carlog/documents.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/offline_collection_impl.h"
 #include "lib/core/carlog/sync_rules.h"
 #include "lib/core/service/api_client.h"
@@ -38,17 +39,22 @@ const QStringList& CarDocument::kinds() {
     return v;
 }
 
-CarDocument CarDocument::fromJson(const rt::Json& v) {
+// Each member of a document under its key, read by its rule; one read as
+// nothing keeps its default.
+constexpr auto kDocumentFields = jsonFields(
+    jsonField(document_key::id, &CarDocument::id, &JsonView::textForm),
+    jsonField(document_key::vehicleId, &CarDocument::vehicleId, &JsonView::textForm),
+    jsonField(document_key::kind, &CarDocument::kind, [](JsonView v) { return v.textIn(CarDocument::kinds()); }),
+    jsonField(document_key::title, &CarDocument::title, &JsonView::text),
+    jsonField(document_key::number, &CarDocument::number, &JsonView::text),
+    jsonField(document_key::issuedOn, &CarDocument::issuedOn, &JsonView::text),
+    jsonField(document_key::expiresOn, &CarDocument::expiresOn, &JsonView::text),
+    jsonField(document_key::note, &CarDocument::note, &JsonView::text),
+    jsonField(document_key::photo, &CarDocument::sha256, [](JsonView photo) { return photo[document_key::sha256].text(); }));
+
+CarDocument CarDocument::fromJson(JsonView v) {
     CarDocument d;
-    d.id = jTextForm(jField(v, document_key::id));
-    d.vehicleId = jTextForm(jField(v, document_key::vehicleId));
-    if (auto k = jText(jField(v, document_key::kind)); k && kinds().contains(*k)) d.kind = *k;
-    d.title = jText(jField(v, document_key::title));
-    d.number = jText(jField(v, document_key::number));
-    d.issuedOn = jText(jField(v, document_key::issuedOn));
-    d.expiresOn = jText(jField(v, document_key::expiresOn));
-    d.note = jText(jField(v, document_key::note));
-    if (const rt::Json& p = jField(v, document_key::photo); p.is_object()) d.sha256 = jText(jField(p, document_key::sha256));
+    kDocumentFields.read(v, d);
     return d;
 }
 

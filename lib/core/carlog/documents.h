@@ -2,6 +2,7 @@
 // Car documents (registration, insurance, licence, ...): the record with its
 // expiry state, the offline-first store with its photo queue, and the choice
 // of the paper to warn about first.
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/offline_collection.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -38,7 +39,7 @@ struct CarDocument {
     // "registration", "insurance", "driving_license", "inspection", "ownership", "other".
     static const QStringList& kinds();
 
-    static CarDocument fromJson(const rt::Json& value);
+    static CarDocument fromJson(JsonView value);
     // "kind", "title", "number", "issuedOn", "expiresOn", "note", null where absent.
     rt::Json toBody() const;
     // "id", "vehicleId", "photo" ({"sha256"} or null), then the body.

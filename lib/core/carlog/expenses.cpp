@@ -1,6 +1,7 @@
 #include "lib/core/carlog/expenses.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/offline_collection_impl.h"
 #include "lib/core/carlog/sync_rules.h"
 
@@ -19,12 +20,6 @@ const QStringList& fuelTypes() {
 const QStringList& chargeSources() {
     static const QStringList v{u"home"_s, u"generator"_s, u"station"_s, u"other"_s};
     return v;
-}
-
-std::optional<QString> oneOf(const rt::Json& v, const QStringList& allowed) {
-    auto t = jText(v);
-    if (t && allowed.contains(*t)) return t;
-    return std::nullopt;
 }
 
 rt::Json numOr(const std::optional<Num>& n) { return n ? n->toJson() : rt::Json(nullptr); }
@@ -48,24 +43,29 @@ const QStringList& Expense::categories() {
     return v;
 }
 
-Expense Expense::fromJson(const rt::Json& v) {
+// Each member of an expense under its key, read by its rule; one read as
+// nothing keeps its default.
+constexpr auto kExpenseFields = jsonFields(
+    jsonField(expense_key::id, &Expense::id, &JsonView::textForm),
+    jsonField(expense_key::vehicleId, &Expense::vehicleId, &JsonView::textForm),
+    jsonField(expense_key::spentOn, &Expense::spentOn, &JsonView::textForm),
+    jsonField(expense_key::category, &Expense::category, [](JsonView v) { return v.textIn(Expense::categories()); }),
+    jsonField(expense_key::amount, &Expense::amount, &JsonView::keptNumOnly),
+    jsonField(expense_key::currency, &Expense::currency, &JsonView::textForm),
+    jsonField(expense_key::odometerKm, &Expense::odometerKm, &JsonView::truncated<qint64>),
+    jsonField(expense_key::liters, &Expense::liters, &JsonView::keptNumOnly),
+    jsonField(expense_key::fullTank, &Expense::fullTank, &JsonView::boolean),
+    jsonField(expense_key::note, &Expense::note, &JsonView::text),
+    jsonField(expense_key::station, &Expense::station, &JsonView::text),
+    jsonField(expense_key::fuelType, &Expense::fuelType, [](JsonView v) { return v.textIn(fuelTypes()); }),
+    jsonField(expense_key::quality, &Expense::quality, &JsonView::exactInt<qint64>),
+    jsonField(expense_key::kwh, &Expense::kwh, &JsonView::keptNumOnly),
+    jsonField(expense_key::chargeSource, &Expense::chargeSource, [](JsonView v) { return v.textIn(chargeSources()); }),
+    jsonField(expense_key::simulated, &Expense::simulated, &JsonView::flag));
+
+Expense Expense::fromJson(JsonView v) {
     Expense e;
-    e.id = jTextForm(jField(v, expense_key::id));
-    e.vehicleId = jTextForm(jField(v, expense_key::vehicleId));
-    e.spentOn = jTextForm(jField(v, expense_key::spentOn));
-    e.category = oneOf(jField(v, expense_key::category), categories()).value_or(u"other"_s);
-    e.amount = Num::readNumberOnly(jField(v, expense_key::amount)).value_or(Num());
-    e.currency = jTextForm(jField(v, expense_key::currency));
-    e.odometerKm = jTruncated(jField(v, expense_key::odometerKm));
-    e.liters = Num::readNumberOnly(jField(v, expense_key::liters));
-    e.fullTank = jBool(jField(v, expense_key::fullTank));
-    e.note = jText(jField(v, expense_key::note));
-    e.station = jText(jField(v, expense_key::station));
-    e.fuelType = oneOf(jField(v, expense_key::fuelType), fuelTypes());
-    e.quality = jExactInt(jField(v, expense_key::quality));
-    e.kwh = Num::readNumberOnly(jField(v, expense_key::kwh));
-    e.chargeSource = oneOf(jField(v, expense_key::chargeSource), chargeSources());
-    e.simulated = jFlag(jField(v, expense_key::simulated));
+    kExpenseFields.read(v, e);
     return e;
 }
 

@@ -2,6 +2,7 @@
 // Expenses: one amount spent on a vehicle on one day, kept per vehicle on the
 // device, queued and synced with the service; with the categories offered per
 // powertrain, the measured fuel use and the distance spanned by readings.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/num.h"
 #include "lib/core/carlog/offline_collection.h"
 #include "runtime/json.h"
@@ -40,7 +41,7 @@ struct Expense {
     // The eleven categories, in the order forms offer them.
     static const QStringList& categories();
 
-    static Expense fromJson(const rt::Json& value);
+    static Expense fromJson(JsonView value);
     // The thirteen members sent on upload; fuel and charging values only for
     // their categories, null elsewhere.
     rt::Json toBody() const;

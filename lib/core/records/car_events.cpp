@@ -1,6 +1,7 @@
 #include "lib/core/records/car_events.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <utility>
 
@@ -219,23 +220,23 @@ constexpr std::pair<const char*, std::optional<rt::Instant> LogEntry::*> kMoment
     {createdAt, &LogEntry::createdAt}, {updatedAt, &LogEntry::updatedAt}, {deletedAt, &LogEntry::deletedAt}};
 }  // namespace log_key
 
-LogEntry LogEntry::fromJson(const rt::Json& object) {
+LogEntry LogEntry::fromJson(JsonView object) {
     LogEntry e;
-    e.id = jStrOr(object, log_key::id, {});
-    e.vehicleId = jStrOr(object, log_key::vehicleId, {});
-    e.type = jStrOr(object, log_key::type, e.type);
-    const rt::Json& occurred = jField(object, log_key::occurredAt);
-    const std::optional<rt::Instant> at = jTime(occurred);
+    e.id = object[log_key::id].strOr({});
+    e.vehicleId = object[log_key::vehicleId].strOr({});
+    e.type = object[log_key::type].strOr(e.type);
+    const JsonView occurred = object[log_key::occurredAt];
+    const std::optional<rt::Instant> at = occurred.time();
     e.occurredAt = at.value_or(rt::Instant{});
-    if (!at) e.occurredAtText = jText(occurred);
-    e.title = jStrOr(object, log_key::title, {});
-    for (const auto& [name, text] : log_key::kTexts) e.*text = jStr(object, name);
-    e.definitionVersion = jInt(object, log_key::definitionVersion);
-    e.origin = jStrOr(object, log_key::origin, e.origin);
-    e.simulated = jFlag(object, log_key::simulated);
-    e.deviceId = jStr(object, log_key::deviceId);
-    for (const auto& [name, moment] : log_key::kMoments) e.*moment = jTime(object, name);
-    e.rev = jInt(object, log_key::rev);
+    if (!at) e.occurredAtText = occurred.text();
+    e.title = object[log_key::title].strOr({});
+    for (const auto& [name, text] : log_key::kTexts) e.*text = object[name].str();
+    e.definitionVersion = object[log_key::definitionVersion].truncatedOrDigits();
+    e.origin = object[log_key::origin].strOr(e.origin);
+    e.simulated = object[log_key::simulated].flag();
+    e.deviceId = object[log_key::deviceId].str();
+    for (const auto& [name, moment] : log_key::kMoments) e.*moment = object[name].time();
+    e.rev = object[log_key::rev].truncatedOrDigits();
     return e;
 }
 

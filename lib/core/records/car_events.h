@@ -2,6 +2,7 @@
 // A car's event feed, the owner's log entries, and fault code explanations
 // (from the service, or built on the device from the catalog).
 #include "lib/core/catalog/catalog.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/num.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -156,7 +157,7 @@ struct LogEntry {
     std::optional<rt::Instant> deletedAt;  // set on a tombstone
     std::optional<qint64> rev;             // the service's revision
 
-    static LogEntry fromJson(const rt::Json& object);
+    static LogEntry fromJson(JsonView object);
     // {"type", "occurredAt", "title", "body", "code", "codeKind", "eventId",
     //  "definitionId", "definitionVersion", "origin", "simulated", "deviceId"}
     rt::Json toPutBody() const;

@@ -1,6 +1,7 @@
 #include "lib/core/records/passport.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/time.h"
 
 #include <algorithm>
@@ -43,12 +44,61 @@ constexpr char kind[] = "kind", name[] = "name", quantity[] = "quantity", amount
 
 // --- service records ------------------------------------------------------------
 
-RecordItem RecordItem::fromJson(const rt::Json& object) {
+// A record's fields, items, field sources and corrections, each member under
+// its key by its rule; one read as nothing keeps its default.
+constexpr auto kItemFields = jsonFields(jsonField(record_key::kind, &RecordItem::kind, &JsonView::str),
+                                        jsonField(record_key::name, &RecordItem::name, &JsonView::str),
+                                        jsonField(record_key::quantity, &RecordItem::quantity, &JsonView::keptNum),
+                                        jsonField(record_key::amount, &RecordItem::amount, &JsonView::keptNum));
+
+constexpr auto kSourceFields =
+    jsonFields(jsonField(record_key::origin, &FieldSource::origin, &JsonView::str),
+               jsonField(record_key::attachmentId, &FieldSource::attachmentId, &JsonView::str),
+               jsonField(record_key::page, &FieldSource::page, &JsonView::rounded<qint64>),
+               jsonField(record_key::confirmedAt, &FieldSource::confirmedAt, &JsonView::time));
+
+constexpr auto kCorrectionFields = jsonFields(
+    jsonField(record_key::at, &Correction::at, &JsonView::time), jsonField(record_key::by, &Correction::by, &JsonView::str),
+    jsonField(record_key::changes, &Correction::changes, [](JsonView v) {
+        // field -> the list of its changes; a field whose changes are no list is left out
+        std::vector<std::pair<QString, rt::Json>> changes;
+        v.eachMember([&](const QString& field, JsonView list) {
+            if (list.isList()) changes.emplace_back(field, list.listCopy());
+        });
+        return changes;
+    }));
+
+constexpr auto kRecordFields = jsonFields(
+    jsonField(record_key::id, &ServiceRecord::id, &JsonView::str),
+    jsonField(record_key::vehicleId, &ServiceRecord::vehicleId, &JsonView::str),
+    jsonField(record_key::performedOn, &ServiceRecord::performedOn, &JsonView::str),
+    jsonField(record_key::odometerKm, &ServiceRecord::odometerKm, &JsonView::rounded<qint64>),
+    jsonField(record_key::category, &ServiceRecord::category, &JsonView::str),
+    jsonField(record_key::title, &ServiceRecord::title, &JsonView::str),
+    jsonField(record_key::notes, &ServiceRecord::notes, &JsonView::str),
+    jsonField(record_key::workshopName, &ServiceRecord::workshopName, &JsonView::str),
+    jsonField(record_key::totalAmount, &ServiceRecord::totalAmount, &JsonView::keptNum),
+    jsonField(record_key::currency, &ServiceRecord::currency, &JsonView::str),
+    jsonField(record_key::items, &ServiceRecord::items, [](JsonView v) { return v.list(&RecordItem::fromJson); }),
+    jsonField(record_key::attachmentId, &ServiceRecord::attachmentId, &JsonView::str),
+    jsonField(record_key::confirmedBy, &ServiceRecord::confirmedBy, &JsonView::str),
+    jsonField(record_key::workshopConfirmedAt, &ServiceRecord::workshopConfirmedAt, &JsonView::time),
+    jsonField(record_key::fieldSources, &ServiceRecord::fieldSources,
+              [](JsonView v) {
+                  std::vector<std::pair<QString, FieldSource>> sources;
+                  v.eachMember([&](const QString& field, JsonView source) {
+                      if (source.isObject()) sources.emplace_back(field, FieldSource::fromJson(source));
+                  });
+                  return sources;
+              }),
+    jsonField(record_key::corrections, &ServiceRecord::corrections, [](JsonView v) { return v.list(&Correction::fromJson); }),
+    jsonField(record_key::simulated, &ServiceRecord::simulated, &JsonView::flag),
+    jsonField(record_key::rev, &ServiceRecord::rev, &JsonView::rounded<qint64>),
+    jsonField(record_key::deletedAt, &ServiceRecord::deletedAt, &JsonView::time));
+
+RecordItem RecordItem::fromJson(JsonView object) {
     RecordItem i;
-    i.kind = jStrOr(object, record_key::kind, i.kind);
-    i.name = jStrOr(object, record_key::name, {});
-    i.quantity = passport_impl::number(object, record_key::quantity);
-    i.amount = passport_impl::number(object, record_key::amount);
+    kItemFields.read(object, i);
     return i;
 }
 
@@ -61,12 +111,9 @@ rt::Json RecordItem::toJson() const {
     return o;
 }
 
-FieldSource FieldSource::fromJson(const rt::Json& object) {
+FieldSource FieldSource::fromJson(JsonView object) {
     FieldSource s;
-    s.origin = jStrOr(object, record_key::origin, s.origin);
-    s.attachmentId = jStr(object, record_key::attachmentId);
-    s.page = jRounded(object, record_key::page);
-    s.confirmedAt = jTime(object, record_key::confirmedAt);
+    kSourceFields.read(object, s);
     return s;
 }
 
@@ -79,14 +126,9 @@ rt::Json FieldSource::toJson() const {
     return o;
 }
 
-Correction Correction::fromJson(const rt::Json& object) {
+Correction Correction::fromJson(JsonView object) {
     Correction c;
-    c.at = jTime(object, record_key::at);
-    c.by = jStr(object, record_key::by);
-    const rt::Json& changes = jField(object, record_key::changes);
-    if (changes.is_object())
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            if (it.value().is_array()) c.changes.emplace_back(rt::toQString(it.key()), it.value());
+    kCorrectionFields.read(object, c);
     return c;
 }
 
@@ -100,31 +142,9 @@ rt::Json Correction::toJson() const {
     return o;
 }
 
-ServiceRecord ServiceRecord::fromJson(const rt::Json& object) {
+ServiceRecord ServiceRecord::fromJson(JsonView object) {
     ServiceRecord r;
-    r.id = jStrOr(object, record_key::id, {});
-    r.vehicleId = jStrOr(object, record_key::vehicleId, {});
-    r.performedOn = jStrOr(object, record_key::performedOn, {});
-    r.odometerKm = jRounded(object, record_key::odometerKm);
-    r.category = jStrOr(object, record_key::category, r.category);
-    r.title = jStrOr(object, record_key::title, {});
-    r.notes = jStr(object, record_key::notes);
-    r.workshopName = jStr(object, record_key::workshopName);
-    r.totalAmount = passport_impl::number(object, record_key::totalAmount);
-    r.currency = jStr(object, record_key::currency);
-    r.items = passport_impl::listOf<RecordItem>(object, record_key::items);
-    r.attachmentId = jStr(object, record_key::attachmentId);
-    r.confirmedBy = jStrOr(object, record_key::confirmedBy, r.confirmedBy);
-    r.workshopConfirmedAt = jTime(object, record_key::workshopConfirmedAt);
-    const rt::Json& sources = jField(object, record_key::fieldSources);
-    if (sources.is_object())
-        for (auto it = sources.begin(); it != sources.end(); ++it)
-            if (it.value().is_object())
-                r.fieldSources.emplace_back(rt::toQString(it.key()), FieldSource::fromJson(it.value()));
-    r.corrections = passport_impl::listOf<Correction>(object, record_key::corrections);
-    r.simulated = jFlag(object, record_key::simulated);
-    r.rev = jRounded(object, record_key::rev);
-    r.deletedAt = jTime(object, record_key::deletedAt);
+    kRecordFields.read(object, r);
     return r;
 }
 

@@ -4,6 +4,7 @@
 // links, the web hand-over link and the car assistant's answer.
 #include "lib/core/records/car_events.h"
 #include "lib/core/catalog/catalog.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/num.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -23,7 +24,7 @@ struct RecordItem {
     std::optional<Num> quantity;
     std::optional<Num> amount;
 
-    static RecordItem fromJson(const rt::Json& object);
+    static RecordItem fromJson(JsonView object);
     rt::Json toJson() const;  // {"kind", "name", "quantity", "amount"}
     bool operator==(const RecordItem&) const = default;
 };
@@ -35,7 +36,7 @@ struct FieldSource {
     std::optional<qint64> page;
     std::optional<rt::Instant> confirmedAt;
 
-    static FieldSource fromJson(const rt::Json& object);
+    static FieldSource fromJson(JsonView object);
     // {"origin"}, then "attachmentId", "page", "confirmedAt" when present.
     rt::Json toJson() const;
     bool operator==(const FieldSource&) const = default;
@@ -47,7 +48,7 @@ struct Correction {
     std::optional<QString> by;
     std::vector<std::pair<QString, rt::Json>> changes;  // field -> list, in order
 
-    static Correction fromJson(const rt::Json& object);
+    static Correction fromJson(JsonView object);
     rt::Json toJson() const;  // {"at", "by", "changes"}
     bool operator==(const Correction&) const = default;
 };
@@ -74,7 +75,7 @@ struct ServiceRecord {
     std::optional<qint64> rev;
     std::optional<rt::Instant> deletedAt;  // set on a tombstone
 
-    static ServiceRecord fromJson(const rt::Json& object);
+    static ServiceRecord fromJson(JsonView object);
     // The body stored at the service. A field source sends only "origin" and
     // "page"; "allowDuplicate": true comes last, only when asked.
     rt::Json toPutBody(bool allowDuplicate = false) const;

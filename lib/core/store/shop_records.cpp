@@ -1,7 +1,7 @@
 #include "lib/core/store/shop_records.h"
 
 #include "lib/core/base/checked_math.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/numbers.h"
 #include "lib/core/store/shop_filter.h"
 
@@ -12,48 +12,115 @@ namespace mer {
 
 namespace shop_records_impl {
 
-LocalizedText srLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kTruncated = &JsonView::truncated<qint64>;
+
+// What a product holds beyond its id, price and names, each under its key.
+constexpr auto kProductFields = jsonFields(
+    jsonField("available", &ShopProduct::available, kTruncated),
+    jsonField("categoryId", &ShopProduct::categoryId, kTruncated),
+    jsonField("wasPrice", &ShopProduct::wasPrice, kTruncated), jsonField("left", &ShopProduct::left, kTruncated),
+    jsonField("warrantyDays", &ShopProduct::warrantyDays, kTruncated),
+    jsonField("yearFrom", &ShopProduct::yearFrom, kTruncated), jsonField("yearTo", &ShopProduct::yearTo, kTruncated),
+    jsonField("descriptions", &ShopProduct::descriptions, &JsonView::localized),
+    jsonField("fitNotes", &ShopProduct::fitNotes, &JsonView::localized),
+    jsonField("sku", &ShopProduct::sku, &JsonView::nonBlank),
+    jsonField("brand", &ShopProduct::brand, &JsonView::nonBlank),
+    jsonField("origin", &ShopProduct::origin, &JsonView::nonBlank),
+    jsonField("makeIds", &ShopProduct::makeIds, &JsonView::strList),
+    jsonField("photos", &ShopProduct::photos, &JsonView::strList),
+    jsonField("featured", &ShopProduct::featured, &JsonView::flag));
+
+constexpr auto kStatusFields = jsonFields(
+    jsonField("id", &OrderStatus::id, kTruncated), jsonField("names", &OrderStatus::names, &JsonView::localized),
+    jsonField("kind", &OrderStatus::kind, &JsonView::nonBlank),
+    jsonField("color", &OrderStatus::color, &OrderStatus::colorOf), jsonField("sort", &OrderStatus::sort, kTruncated));
+
+constexpr auto kLineFields = jsonFields(
+    jsonField("names", &OrderLine::names, &JsonView::localized), jsonField("price", &OrderLine::price, kTruncated),
+    jsonField("qty", &OrderLine::qty, kTruncated), jsonField("requestId", &OrderLine::requestId, kTruncated),
+    jsonField("productId", &OrderLine::productId, kTruncated), jsonField("photo", &OrderLine::photo, &JsonView::nonBlank));
+
+constexpr auto kEventFields = jsonFields(jsonField("names", &OrderEvent::names, &JsonView::localized),
+                                         jsonField("color", &OrderEvent::color, &OrderStatus::colorOf),
+                                         jsonField("note", &OrderEvent::note, &JsonView::nonBlank),
+                                         jsonField("at", &OrderEvent::at, &JsonView::time));
+
+// What an order holds beyond its number.
+constexpr auto kOrderFields = jsonFields(
+    jsonField("status", &ShopOrder::status, &OrderStatus::of), jsonField("mayCancel", &ShopOrder::mayCancel, &JsonView::flag),
+    jsonField("itemsTotal", &ShopOrder::itemsTotal, kTruncated),
+    jsonField("delivery", &ShopOrder::delivery, kTruncated),
+    jsonField("discount", &ShopOrder::discount, kTruncated), jsonField("total", &ShopOrder::total, kTruncated),
+    jsonField("vehicleName", &ShopOrder::vehicleName, &JsonView::nonBlank),
+    jsonField("name", &ShopOrder::name, &JsonView::nonBlank), jsonField("phone", &ShopOrder::phone, &JsonView::nonBlank),
+    jsonField("city", &ShopOrder::city, &JsonView::nonBlank), jsonField("area", &ShopOrder::area, &JsonView::nonBlank),
+    jsonField("address", &ShopOrder::address, &JsonView::nonBlank),
+    jsonField("placedAt", &ShopOrder::placedAt, &JsonView::time),
+    jsonField("items", &ShopOrder::items, [](JsonView v) { return v.list(&OrderLine::of); }),
+    jsonField("events", &ShopOrder::events, [](JsonView v) { return v.list(&OrderEvent::of); }));
+
+// What a part request holds beyond its id and what was asked for.
+constexpr auto kRequestFields = jsonFields(
+    jsonField("qty", &PartRequest::qty, kTruncated),
+    jsonField("status", &PartRequest::status, &JsonView::nonBlank),
+    jsonField("vehicleName", &PartRequest::vehicleName, &JsonView::nonBlank),
+    jsonField("origin", &PartRequest::origin, &JsonView::nonBlank),
+    jsonField("answer", &PartRequest::answer, &JsonView::nonBlank),
+    jsonField("orderNumber", &PartRequest::orderNumber, &JsonView::nonBlank),
+    jsonField("price", &PartRequest::price, kTruncated), jsonField("days", &PartRequest::days, kTruncated),
+    jsonField("askedAt", &PartRequest::askedAt, &JsonView::time));
+
+constexpr auto kShopFields = jsonFields(
+    jsonField("open", &Shop::open, &JsonView::flag), jsonField("requests", &Shop::requests, &JsonView::flag),
+    jsonField("defaultDelivery", &Shop::defaultDelivery, kTruncated),
+    jsonField("freeOver", &Shop::freeOver, kTruncated), jsonField("minOrder", &Shop::minOrder, kTruncated),
+    jsonField("delivery", &Shop::delivery,
+              [](JsonView v) {
+                  std::map<QString, std::optional<qint64>> fees;
+                  v.eachMember([&](const QString& city, JsonView fee) { fees[city] = fee.truncated(); });
+                  return fees;
+              }),
+    jsonField("phone", &Shop::phone, &JsonView::nonBlank), jsonField("whatsapp", &Shop::whatsapp, &JsonView::nonBlank),
+    jsonField("notice", &Shop::notice, &JsonView::localized),
+    jsonField("cities", &Shop::cities,
+              [](JsonView v) {
+                  return v.list([](JsonView c) -> std::optional<ShopCity> {
+                      auto key = c["key"].nonBlank();
+                      if (!key) return std::nullopt;
+                      return ShopCity{std::move(*key), c["names"].localized()};
+                  });
+              }),
+    jsonField("categories", &Shop::categories, [](JsonView v) { return v.list(&ShopCategory::of); }),
+    jsonField("statuses", &Shop::statuses, [](JsonView v) { return v.list(&OrderStatus::of); }),
+    jsonField("products", &Shop::products, [](JsonView v) { return v.list(&ShopProduct::of); }));
 
 }  // namespace shop_records_impl
 
 using namespace shop_records_impl;
 
-std::optional<ShopCategory> ShopCategory::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jTruncated(value, "id");
+std::optional<ShopCategory> ShopCategory::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].truncated();
     if (!id) return std::nullopt;
     ShopCategory c;
     c.id = *id;
-    c.names = srLocalized(value, "names");
-    if (auto icon = jNonBlank(value, "icon")) c.icon = *icon;
+    c.names = value["names"].localized();
+    if (auto icon = value["icon"].nonBlank()) c.icon = *icon;
     return c;
 }
 
-std::optional<ShopProduct> ShopProduct::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jTruncated(value, "id");
-    const auto price = jTruncated(value, "price");
-    LocalizedText names = srLocalized(value, "names");
+std::optional<ShopProduct> ShopProduct::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].truncated();
+    const auto price = value["price"].truncated();
+    LocalizedText names = value["names"].localized();
     if (!id || !price || names.isEmpty()) return std::nullopt;
     ShopProduct p;
     p.id = *id;
     p.price = *price;
-    p.available = jTruncated(value, "available").value_or(0);
-    p.categoryId = jTruncated(value, "categoryId");
-    p.wasPrice = jTruncated(value, "wasPrice");
-    p.left = jTruncated(value, "left");
-    p.warrantyDays = jTruncated(value, "warrantyDays");
-    p.yearFrom = jTruncated(value, "yearFrom");
-    p.yearTo = jTruncated(value, "yearTo");
     p.names = std::move(names);
-    p.descriptions = srLocalized(value, "descriptions");
-    p.fitNotes = srLocalized(value, "fitNotes");
-    p.sku = jNonBlank(value, "sku");
-    p.brand = jNonBlank(value, "brand");
-    p.origin = jNonBlank(value, "origin");
-    p.makeIds = jStrList(jField(value, "makeIds"));
-    p.photos = jStrList(jField(value, "photos"));
-    p.featured = jFlag(jField(value, "featured"));
+    kProductFields.read(value, p);
     p.searchText = shopSearchText(p);
     return p;
 }
@@ -75,8 +142,8 @@ bool ShopProduct::fits(const std::optional<QString>& makeId, std::optional<qint6
     return true;
 }
 
-std::uint32_t OrderStatus::colorOf(const rt::Json& value) {
-    const std::optional<QString> t = jStr(value);
+std::uint32_t OrderStatus::colorOf(JsonView value) {
+    const std::optional<QString> t = value.str();
     if (!t) return kShopDefaultColor;
     QString digits = QStringLiteral("FF") + QString(*t).remove(u'#');
     if (digits.size() > 16) return kShopDefaultColor;  // beyond 64 bits: unreadable
@@ -85,88 +152,54 @@ std::uint32_t OrderStatus::colorOf(const rt::Json& value) {
     return std::uint32_t(*n & 0xFFFFFFFFu);
 }
 
-OrderStatus OrderStatus::of(const rt::Json& value) {
+OrderStatus OrderStatus::of(JsonView value) {
     OrderStatus s;
-    if (!value.is_object()) return s;
-    s.id = jTruncated(value, "id").value_or(0);
-    s.names = srLocalized(value, "names");
-    if (auto kind = jNonBlank(value, "kind")) s.kind = *kind;
-    s.color = colorOf(jField(value, "color"));
-    s.sort = jTruncated(value, "sort").value_or(0);
+    if (!value.isObject()) return s;
+    kStatusFields.read(value, s);
     return s;
 }
 
-OrderLine OrderLine::of(const rt::Json& value) {
+OrderLine OrderLine::of(JsonView value) {
     OrderLine l;
-    l.names = srLocalized(value, "names");
-    l.price = jTruncated(value, "price").value_or(0);
-    l.qty = jTruncated(value, "qty").value_or(1);
-    l.requestId = jTruncated(value, "requestId");
-    l.productId = jTruncated(value, "productId");
-    l.photo = jNonBlank(value, "photo");
+    kLineFields.read(value, l);
     return l;
 }
 
-OrderEvent OrderEvent::of(const rt::Json& value) {
+OrderEvent OrderEvent::of(JsonView value) {
     OrderEvent e;
-    e.names = srLocalized(value, "names");
-    e.color = OrderStatus::colorOf(jField(value, "color"));
-    e.note = jNonBlank(value, "note");
-    e.at = jTime(jField(value, "at"));
+    kEventFields.read(value, e);
     return e;
 }
 
-std::optional<ShopOrder> ShopOrder::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    auto number = jNonBlank(value, "number");
+std::optional<ShopOrder> ShopOrder::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    auto number = value["number"].nonBlank();
     if (!number) return std::nullopt;
     ShopOrder o;
     o.number = std::move(*number);
-    o.status = OrderStatus::of(jField(value, "status"));
-    o.mayCancel = jFlag(jField(value, "mayCancel"));
-    o.itemsTotal = jTruncated(value, "itemsTotal").value_or(0);
-    o.delivery = jTruncated(value, "delivery").value_or(0);
-    o.discount = jTruncated(value, "discount").value_or(0);
-    o.total = jTruncated(value, "total").value_or(0);
-    o.vehicleName = jNonBlank(value, "vehicleName");
-    o.name = jNonBlank(value, "name");
-    o.phone = jNonBlank(value, "phone");
-    o.city = jNonBlank(value, "city");
-    o.area = jNonBlank(value, "area");
-    o.address = jNonBlank(value, "address");
-    o.placedAt = jTime(jField(value, "placedAt"));
-    o.items = jList(jField(value, "items"), &OrderLine::of);
-    o.events = jList(jField(value, "events"), &OrderEvent::of);
+    kOrderFields.read(value, o);
     return o;
 }
 
-std::optional<PartRequest> PartRequest::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jTruncated(value, "id");
-    auto what = jNonBlank(value, "what");
+std::optional<PartRequest> PartRequest::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].truncated();
+    auto what = value["what"].nonBlank();
     if (!id || !what) return std::nullopt;
     PartRequest r;
     r.id = *id;
     r.what = std::move(*what);
-    r.qty = jTruncated(value, "qty").value_or(1);
-    if (auto status = jNonBlank(value, "status")) r.status = *status;
-    r.vehicleName = jNonBlank(value, "vehicleName");
-    r.origin = jNonBlank(value, "origin");
-    r.answer = jNonBlank(value, "answer");
-    r.orderNumber = jNonBlank(value, "orderNumber");
-    r.price = jTruncated(value, "price");
-    r.days = jTruncated(value, "days");
-    r.askedAt = jTime(jField(value, "askedAt"));
+    kRequestFields.read(value, r);
     return r;
 }
 
 bool PartRequest::buyable() const { return status == u"priced" && price.has_value(); }
 
-std::optional<CartLine> CartLine::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto q = jTruncated(value, "q");
-    const auto p = jTruncated(value, "p");
-    const auto r = jTruncated(value, "r");
+std::optional<CartLine> CartLine::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto q = value["q"].truncated();
+    const auto p = value["p"].truncated();
+    const auto r = value["r"].truncated();
     if (!q || (!p && !r)) return std::nullopt;
     CartLine line;
     line.productId = p;
@@ -189,29 +222,10 @@ qint64 CartItem::unitPrice() const {
     return 0;
 }
 
-Shop Shop::of(const rt::Json& value) {
+Shop Shop::of(JsonView value) {
     Shop s;
-    if (!value.is_object()) return s;
-    s.open = jFlag(jField(value, "open"));
-    s.requests = jFlag(jField(value, "requests"));
-    s.defaultDelivery = jTruncated(value, "defaultDelivery").value_or(0);
-    s.freeOver = jTruncated(value, "freeOver").value_or(0);
-    s.minOrder = jTruncated(value, "minOrder").value_or(0);
-    const rt::Json& delivery = jField(value, "delivery");
-    if (delivery.is_object())
-        for (auto it = delivery.begin(); it != delivery.end(); ++it)
-            s.delivery[rt::toQString(it.key())] = jTruncated(it.value());
-    s.phone = jNonBlank(value, "phone");
-    s.whatsapp = jNonBlank(value, "whatsapp");
-    s.notice = srLocalized(value, "notice");
-    s.cities = jList(jField(value, "cities"), [](const rt::Json& c) -> std::optional<ShopCity> {
-        auto key = jNonBlank(jField(c, "key"));
-        if (!key) return std::nullopt;
-        return ShopCity{std::move(*key), LocalizedText::fromJson(jField(c, "names"))};
-    });
-    s.categories = jList(jField(value, "categories"), &ShopCategory::of);
-    s.statuses = jList(jField(value, "statuses"), &OrderStatus::of);
-    s.products = jList(jField(value, "products"), &ShopProduct::of);
+    if (!value.isObject()) return s;
+    kShopFields.read(value, s);
     return s;
 }
 

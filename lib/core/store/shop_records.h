@@ -5,6 +5,7 @@
 // reader takes one decoded JSON value and never raises: a field of the wrong
 // type reads as absent or takes its default, and a record without its
 // identifying fields is rejected. Money is whole Iraqi dinars.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/localized_text.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -27,7 +28,7 @@ struct ShopCategory {
     QString icon = QStringLiteral("box");  // an icon key of the store's controls
 
     // Absent unless the value is an object with a numeric "id".
-    static std::optional<ShopCategory> of(const rt::Json& value);
+    static std::optional<ShopCategory> of(JsonView value);
 };
 
 struct ShopCity {
@@ -60,7 +61,7 @@ struct ShopProduct {
 
     // Absent unless the value is an object with numeric "id" and "price" and
     // at least one non-blank name.
-    static std::optional<ShopProduct> of(const rt::Json& value);
+    static std::optional<ShopProduct> of(JsonView value);
 
     // The whole percentage taken off `wasPrice`, rounded half away from zero;
     // absent unless `wasPrice` is above `price`.
@@ -79,11 +80,11 @@ struct OrderStatus {
     qint64 sort = 0;  // place in the progress track, smaller first
 
     // Never rejects: a value that is not an object gives the defaults.
-    static OrderStatus of(const rt::Json& value);
+    static OrderStatus of(JsonView value);
     // The colour rule: the value's text with every "#" removed, prefixed with
     // "FF", read as a hexadecimal number ("#2FA46F" gives 0xFF2FA46F); the
     // default colour when absent or unreadable.
-    static std::uint32_t colorOf(const rt::Json& value);
+    static std::uint32_t colorOf(JsonView value);
 };
 
 struct OrderLine {
@@ -94,7 +95,7 @@ struct OrderLine {
     std::optional<qint64> productId;  // the product the line buys, when the answer names it
     std::optional<QString> photo;
 
-    static OrderLine of(const rt::Json& value);
+    static OrderLine of(JsonView value);
 };
 
 struct OrderEvent {
@@ -103,7 +104,7 @@ struct OrderEvent {
     std::optional<QString> note;
     std::optional<rt::Instant> at;
 
-    static OrderEvent of(const rt::Json& value);
+    static OrderEvent of(JsonView value);
 };
 
 struct ShopOrder {
@@ -125,7 +126,7 @@ struct ShopOrder {
     std::vector<OrderEvent> events;  // the order's history, as the answer lists it
 
     // Absent unless the value is an object whose "number" is a non-blank text.
-    static std::optional<ShopOrder> of(const rt::Json& value);
+    static std::optional<ShopOrder> of(JsonView value);
 };
 
 struct PartRequest {
@@ -142,7 +143,7 @@ struct PartRequest {
     std::optional<rt::Instant> askedAt;
 
     // Absent unless the value is an object with a numeric "id" and a non-blank "what".
-    static std::optional<PartRequest> of(const rt::Json& value);
+    static std::optional<PartRequest> of(JsonView value);
     // The store offers it at a price: it can go into the cart.
     bool buyable() const;
 };
@@ -154,7 +155,7 @@ struct CartLine {
     qint64 qty = 0;
 
     // Absent unless the value is an object with a numeric "q" and a numeric "p" or "r".
-    static std::optional<CartLine> of(const rt::Json& value);
+    static std::optional<CartLine> of(JsonView value);
     // {"p"?, "r"?, "q"}: "p" and "r" only when present.
     rt::Json toJson() const;
     bool operator==(const CartLine&) const = default;
@@ -189,7 +190,7 @@ struct Shop {
     std::vector<ShopProduct> products;
 
     // Never rejects: a value that is not an object gives the empty closed store.
-    static Shop of(const rt::Json& value);
+    static Shop of(JsonView value);
 
     // The first product with that id.
     std::optional<ShopProduct> product(qint64 id) const;

@@ -1,4 +1,5 @@
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/localized_text.h"
 #include "runtime/time.h"
 
@@ -83,6 +84,23 @@ TEST(JsonRead, ScalarReadersAgreeOnEveryKindOfValue) {
         EXPECT_EQ(mer::jTruncated(obj, "k"), r.wholeNoText);
         EXPECT_EQ(mer::jFlag(obj, "k"), mer::jFlag(v));
         EXPECT_EQ(mer::jTime(obj, "k"), mer::jTime(v));
+        // Through a read-only view, each reader gives the same again.
+        const mer::JsonView field = mer::JsonView(obj)["k"];
+        EXPECT_EQ(field.str(), r.str);
+        EXPECT_EQ(field.nonBlank(), r.nonBlank);
+        EXPECT_EQ(field.nonEmpty(), r.nonEmpty);
+        EXPECT_EQ(field.textOrJson(), r.textOrJson);
+        EXPECT_EQ(field.text(), mer::jText(v));
+        EXPECT_EQ(field.textForm(), mer::jTextForm(v));
+        EXPECT_EQ(field.num(), r.num);
+        EXPECT_EQ(field.real(), mer::jReal(v));
+        EXPECT_EQ(field.truncatedOrDigits(), r.whole);
+        EXPECT_EQ(field.truncated(), r.wholeNoText);
+        EXPECT_EQ(field.exactInt(), mer::jExactInt(v));
+        EXPECT_EQ(field.rounded(), r.rounded);
+        EXPECT_EQ(field.boolean(), mer::jBool(v));
+        EXPECT_EQ(field.flag(), mer::jFlag(v));
+        EXPECT_EQ(field.time(), mer::jTime(v));
     }
     // A missing key, or a value that is not an object, reads as absent by key.
     for (const char* in : {"{}", R"({"x":"a"})", "[\"k\"]", "\"k\"", "null"}) {
