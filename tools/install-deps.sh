@@ -8,7 +8,7 @@ set -euo pipefail
 PKGS=(
   build-essential g++ clang-16 libclang-rt-16-dev lld-16 llvm-16 cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-multimedia-dev qt6-pdf-dev libqt6sql6-sqlite qt6-qpa-plugins
-  qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev zlib1g-dev libqrencode-dev libfontconfig-dev libmimalloc-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev zlib1g-dev libqrencode-dev libmimalloc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev
   tzdata fonts-noto-core fonts-material-design-icons-iconfont

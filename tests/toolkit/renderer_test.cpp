@@ -1,7 +1,5 @@
 // The Qt renderer, offscreen: every primitive gets a view, rebuilds patch
 // views in place, right-to-left layouts mirror, screens render to PNG.
-#include "runtime/assets.h"
-#include "runtime/bounded_file.h"
 #include "tests/support/png_bytes.h"
 #include "toolkit/qt/renderer.h"
 #include "toolkit/qt/views.h"
@@ -31,8 +29,6 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
-#include <fontconfig/fontconfig.h>
-#include <fontconfig/fcfreetype.h>
 
 namespace renderer_test {
 
@@ -600,58 +596,6 @@ TEST(Renderer, IconNamesReachTheProgramsOwnIconFace) {
     }
 }
 
-namespace renderer_test {
-
-// The index of the program's faces as this version of the font library
-// describes them: a line a face, "file<TAB>size<TAB>face<TAB>description",
-// without the file's path, and without a language set when it is empty.
-QByteArray faceIndexOf(const QDir& dir) {
-    QByteArray out = "fontconfig " + QByteArray::number(FcGetVersion()) + "\n";
-    for (const QString& f : dir.entryList(QDir::Files, QDir::Name)) {
-        if (!f.endsWith(u".ttf", Qt::CaseInsensitive) && !f.endsWith(u".otf", Qt::CaseInsensitive)) continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(f));
-        int count = 1;
-        for (int face = 0; face < count; ++face) {
-            FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.constData()), face, nullptr, &count);
-            if (!p) break;
-            FcPatternDel(p, FC_FILE);
-            FcPatternDel(p, FC_INDEX);
-            FcLangSet* langs = nullptr;
-            if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) == FcResultMatch) {
-                FcStrSet* names = FcLangSetGetLangs(langs);
-                FcStrList* list = FcStrListCreate(names);
-                if (!FcStrListNext(list)) FcPatternDel(p, FC_LANG);
-                FcStrListDone(list);
-                FcStrSetDestroy(names);
-            }
-            FcChar8* description = FcNameUnparse(p);
-            out += f.toUtf8() + '\t' + QByteArray::number(QFileInfo(dir.filePath(f)).size()) + '\t' + QByteArray::number(face) +
-                   '\t' + reinterpret_cast<const char*>(description) + '\n';
-            FcStrFree(description);
-            FcPatternDestroy(p);
-        }
-    }
-    return out;
-}
-
-}  // namespace renderer_test
-
-// The start takes the descriptions of the program's faces from the index
-// kept beside them: it must be what the font library makes of the files.
-TEST(Renderer, TheFontIndexDescribesTheProgramsFaces) {
-    const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
-    ASSERT_TRUE(fonts);
-    const QDir dir(*fonts);
-    const QByteArray made = renderer_test::faceIndexOf(dir);
-    const rt::BoundedFile kept = rt::readBoundedFile(dir.filePath(QStringLiteral("faces.index")), 1 << 20);
-    if (kept.bytes != made) {
-        QFile fresh(QDir::current().filePath(QStringLiteral("faces.index")));
-        ASSERT_TRUE(fresh.open(QIODevice::WriteOnly) && fresh.write(made) == made.size());
-        FAIL() << "assets/brand/fonts/faces.index is not what this font library makes of the faces: copy "
-               << QFileInfo(fresh).absoluteFilePath().toStdString() << " over it";
-    }
-}
-
 // The program's start (installOwnFonts) reads its own font configuration
 // only: the font database then holds the program's faces and Qt's generic
 // names, nothing of the system's, and Arabic and Sorani letters reach the
@@ -661,11 +605,9 @@ TEST(Renderer, TheFontIndexDescribesTheProgramsFaces) {
 TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
     if (qEnvironmentVariable("MER_OWN_FONTS_RUN") == u"late") {
         // Something read the font database before the start asked for its
-        // own fonts: the faces the index describes would not reach it, so
-        // they are registered the slow way, and are there all the same.
+        // own fonts: they are there all the same.
         (void)QFontDatabase::families();
         (void)tk::qt::installOwnFonts();
-        EXPECT_EQ(tk::qt::fontFilesQueried(), 7);
         const QStringList families = QFontDatabase::families();
         for (const char* family : {"IBM Plex Sans Arabic", "Barlow", "MerIconsRegular"})
             EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
@@ -673,23 +615,6 @@ TEST(Renderer, TheProgramsStartReadsOnlyItsOwnFonts) {
     }
     if (qEnvironmentVariableIsSet("MER_OWN_FONTS_RUN")) {
         ASSERT_TRUE(tk::qt::installOwnFonts());
-        // The faces came from their index, each described as the font
-        // library describes its file; Qt took them all.
-        EXPECT_EQ(tk::qt::fontFilesQueried(), 0);
-        FcFontSet* own = FcConfigGetFonts(nullptr, FcSetApplication);
-        ASSERT_TRUE(own);
-        EXPECT_EQ(own->nfont, 7);  // Barlow 400 and 700, the four Plex Arabic weights, the icons
-        for (int i = 0; i < own->nfont; ++i) {
-            FcChar8* file = nullptr;
-            int face = 0;
-            ASSERT_EQ(FcPatternGetString(own->fonts[i], FC_FILE, 0, &file), FcResultMatch);
-            ASSERT_EQ(FcPatternGetInteger(own->fonts[i], FC_INDEX, 0, &face), FcResultMatch);
-            int count = 0;
-            FcPattern* read = FcFreeTypeQuery(file, face, nullptr, &count);
-            ASSERT_TRUE(read);
-            EXPECT_TRUE(FcPatternEqual(read, own->fonts[i])) << reinterpret_cast<const char*>(file);
-            FcPatternDestroy(read);
-        }
         EXPECT_TRUE(QFontDatabase::writingSystems(QStringLiteral("IBM Plex Sans Arabic")).contains(QFontDatabase::Arabic));
         EXPECT_TRUE(QFontDatabase::writingSystems(QStringLiteral("Barlow")).contains(QFontDatabase::Latin));
         EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_FILE"));

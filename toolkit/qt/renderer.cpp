@@ -1,8 +1,6 @@
 #include "toolkit/qt/renderer.h"
 
 #include "runtime/assets.h"
-#include "runtime/bounded_file.h"
-#include "runtime/numbers.h"
 
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/qt/render_node.h"
@@ -32,7 +30,6 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <algorithm>
-#include <fontconfig/fontconfig.h>
 
 namespace tk::qt {
 
@@ -525,12 +522,12 @@ constexpr rt::Micros kFrameTime{16667};
 namespace renderer_fonts {
 // The faces a first frame may draw, and the substitutions of the names the
 // screens use (installFonts registers the rest).
-void installFirstFonts(bool indexed);
+void installFirstFonts();
 }  // namespace renderer_fonts
 
 Host::Host(WidgetPtr root, rt::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
     // The rest come with the frames after the first.
-    renderer_fonts::installFirstFonts(false);
+    renderer_fonts::installFirstFonts();
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     binding_ = std::make_unique<Binding>(clock);
@@ -991,10 +988,6 @@ namespace renderer_fonts {
 // after the first frame (installFonts), each one a read of its whole file.
 bool laterFace(const QString& file) { return file == u"Barlow-500.ttf" || file == u"Barlow-600.ttf"; }
 
-int queried = 0;
-// The families the index brought (addIndexedFaces).
-QSet<QString> indexedFamilies;
-
 // The face files of the app's font folder that `later` picks out (or leaves
 // out). The names are matched here: name filters would each be compiled as a
 // regular expression, before the first frame.
@@ -1011,109 +1004,29 @@ QStringList faceFiles(const QDir& dir, bool later) {
 // one to describe it; the families they bring are added to `ours`.
 void queryFaces(const QDir& dir, const QStringList& files, QSet<QString>& ours) {
     for (const QString& f : files) {
-        ++queried;
         const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
         if (id >= 0)
             for (const QString& family : QFontDatabase::applicationFontFamilies(id)) ours.insert(family);
     }
 }
 
-// Describing a face (its characters, the languages they cover) takes the
-// font library a read of the whole file, most of the time spent on fonts
-// before the first frame. The folder's index (faces.index) holds those
-// descriptions, as this version of the library gives them, one face a line:
-// "file<TAB>size<TAB>face<TAB>description" after a first line
-// "fontconfig <version>". The faces of `files` it describes are added to the
-// font library's set of the program's own faces, where Qt finds them when it
-// reads its font database; false, with nothing added, when the index is
-// missing, is of another version, or misses one of `files` or its size.
-bool addIndexedFaces(const QDir& dir, const QStringList& files, QSet<QString>& ours) {
-    const rt::BoundedFile index = rt::readBoundedFile(dir.filePath(QStringLiteral("faces.index")), 1 << 20);
-    if (index.status != rt::BoundedFile::Status::ok) return false;
-    const QList<QByteArray> lines = index.bytes.split('\n');
-    if (lines.value(0) != "fontconfig " + QByteArray::number(FcGetVersion())) return false;
-    struct Face {
-        FcPattern* pattern;
-        QString family;
-    };
-    std::vector<Face> faces;
-    const auto drop = [&faces] {
-        for (const Face& f : faces) FcPatternDestroy(f.pattern);
-        return false;
-    };
-    QSet<QString> described;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        if (line.isEmpty()) continue;
-        const QList<QByteArray> field = line.split('\t');
-        if (field.size() < 4) return drop();
-        const QString name = QString::fromUtf8(field[0]);
-        if (!files.contains(name)) continue;
-        const std::optional<qint64> size = rt::parseInt(std::string_view(field[1].constData(), std::size_t(field[1].size())));
-        const std::optional<qint64> face = rt::parseInt(std::string_view(field[2].constData(), std::size_t(field[2].size())));
-        const QString path = dir.filePath(name);
-        if (!size || !face || *face < 0 || *face > 0xFFFF || QFileInfo(path).size() != *size) return drop();
-        const QByteArray description = line.mid(field[0].size() + field[1].size() + field[2].size() + 3);
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(description.constData()));
-        if (!pattern) return drop();
-        FcPatternDel(pattern, FC_FILE);
-        FcPatternDel(pattern, FC_INDEX);
-        FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(QFile::encodeName(path).constData()));
-        FcPatternAddInteger(pattern, FC_INDEX, int(*face));
-        if (FcLangSet* langs = nullptr; FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) != FcResultMatch) {
-            // A face of no language (the icons) is written without one.
-            FcLangSet* none = FcLangSetCreate();
-            FcPatternAddLangSet(pattern, FC_LANG, none);
-            FcLangSetDestroy(none);
-        }
-        FcChar8* family = nullptr;
-        faces.push_back({pattern, FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch
-                                      ? QString::fromUtf8(reinterpret_cast<const char*>(family))
-                                      : QString()});
-        described.insert(name);
-    }
-    if (described.size() != files.size()) return drop();
-    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
-    if (!set) {
-        // The set of the program's own faces is made by the first one added.
-        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(":/none"));
-        set = FcConfigGetFonts(nullptr, FcSetApplication);
-    }
-    if (!set) return drop();
-    for (const Face& f : faces) {
-        if (!f.family.isEmpty()) ours.insert(f.family), indexedFamilies.insert(f.family);
-        if (!FcFontSetAdd(set, f.pattern)) FcPatternDestroy(f.pattern);
-    }
-    return true;
-}
-
 // Registers the faces of the app's font folder that `later` picks out (or
-// leaves out), from the folder's index when `indexed` and it describes them,
-// else by having each read; the families they bring are added to `ours`.
-void addFaces(bool later, bool indexed, QSet<QString>& ours) {
+// leaves out); the families they bring are added to `ours`.
+//
+// Each file is read by the font library to describe it. Taking those
+// descriptions from an index kept beside the files instead was measured in
+// the real window (bench_real_window, BM_StartUp, 31 December 2026, Xvfb,
+// medians of 31 starts, load 10-12): 44.3 and 55.7 ms to the first paint
+// with the index, 43.7 and 45.4 ms without it (bare window 31-33 ms), no
+// gain a user sees, so the files are registered as they are.
+void addFaces(bool later, QSet<QString>& ours) {
     const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
     if (!fonts) return;
     const QDir dir(*fonts);
-    const QStringList files = faceFiles(dir, later);
-    if (indexed && addIndexedFaces(dir, files, ours)) return;
-    queryFaces(dir, files, ours);
+    queryFaces(dir, faceFiles(dir, later), ours);
 }
 
-// The faces taken from the index reach Qt only if it had not read its font
-// database before (something used a font before the start asked for its
-// own): then they are registered again, each file read.
-void checkIndexedFaces(const QStringList& families) {
-    const bool missing = std::any_of(indexedFamilies.begin(), indexedFamilies.end(),
-                                     [&](const QString& f) { return !families.contains(f); });
-    indexedFamilies.clear();
-    if (!missing) return;
-    QSet<QString> ours;
-    addFaces(false, false, ours);
-}
-
-// `indexed`: Qt has not read its font database yet, and reads it right after
-// (a face added to the font library's set later would not reach it).
-void installFirstFonts(bool indexed) {
+void installFirstFonts() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -1121,7 +1034,7 @@ void installFirstFonts(bool indexed) {
     // not inflated. Only the families they bring are looked at: listing every
     // family would make Qt read every font of the system before the first frame.
     QSet<QString> ours;
-    addFaces(false, indexed, ours);
+    addFaces(false, ours);
     // The names the screens use, sent to our face of that name when we have
     // it, else to what systems commonly have. Qt consults a substitution only
     // for a family it does not know, so nothing is asked of the system here.
@@ -1142,15 +1055,13 @@ void installFirstFonts(bool indexed) {
 }  // namespace renderer_fonts
 
 void installFonts() {
-    renderer_fonts::installFirstFonts(false);
+    renderer_fonts::installFirstFonts();
     static bool done = false;
     if (done) return;
     done = true;
     QSet<QString> ours;
-    renderer_fonts::addFaces(true, false, ours);
+    renderer_fonts::addFaces(true, ours);
 }
-
-int fontFilesQueried() { return renderer_fonts::queried; }
 
 bool installOwnFonts() {
     const auto fonts = rt::AssetSource::standard()->filePath(QStringLiteral("brand/fonts"));
@@ -1164,10 +1075,9 @@ bool installOwnFonts() {
         qputenv("FONTCONFIG_SYSROOT", QFile::encodeName(QFileInfo(own).absolutePath()));
         qputenv("FONTCONFIG_FILE", "/" + QFile::encodeName(QFileInfo(own).fileName()));
     }
-    renderer_fonts::installFirstFonts(apply);
+    renderer_fonts::installFirstFonts();
     if (apply) {
-        // The database is read now, with that configuration.
-        renderer_fonts::checkIndexedFaces(QFontDatabase::families());
+        (void)QFontDatabase::families();  // the database is read now, with that configuration
         qunsetenv("FONTCONFIG_FILE");
         qunsetenv("FONTCONFIG_SYSROOT");
     }

@@ -128,9 +128,6 @@ void installFonts();
 // FONTCONFIG_SYSROOT) is kept:
 // false then, and when the program has no configuration of its own.
 bool installOwnFonts();
-// How many face files were registered by having the font library read them
-// (the start takes its faces from the folder's index instead), for tests.
-int fontFilesQueried();
 
 // Loads the next of the app's faces (installFonts) that has not been loaded
 // yet: its file, its shaping tables for the scripts it covers and a glyph
