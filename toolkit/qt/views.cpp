@@ -1,6 +1,5 @@
 #include "toolkit/qt/views.h"
 
-#include "toolkit/paint/canvas.h"
 #include "toolkit/qt/layout_settle.h"
 #include "toolkit/scroll.h"
 
@@ -1403,15 +1402,13 @@ void ScrollBarView::paintEvent(QPaintEvent*) {
     if (!isEnabled() || thumb.isEmpty() || maximum() <= minimum()) return;
     const bool active = isSliderDown() || underMouse();
     QColor c = pal.color(QPalette::Dark);
-    // At rest the thumb lets the track show through. Over an opaque track
-    // that is the one opaque colour the two make: Qt's painter shares the
-    // blending of a translucent shape this tall among threads of its own,
-    // which it starts at the first such fill (before the first frame, that
-    // took longer than the fill), while an opaque colour is copied in here.
-    if (!active && track.alpha() == 255)
-        c = toQColor(lerpColor(Color(track.rgb()), Color(c.rgb()), 0.6));
-    else if (!active)
-        c.setAlphaF(0.6);
+    // At rest the thumb lets the track show through. (Drawing it in the one
+    // opaque colour the two make, so the painter starts no blending threads,
+    // showed nothing in the real window: bench_real_window, 31 December 2026,
+    // Xvfb, pairs' median ratio to the bare window at start-up 1.42x and
+    // 1.41x with it, 1.41x and 1.48x without; the guest home shown at 25.2 ms
+    // with it, 17.6 ms without, 9 runs each.)
+    if (!active) c.setAlphaF(0.6);
     const QRectF r = QRectF(thumb).adjusted(3, 1, -3, -1);
     const double radius = std::min(r.width(), r.height()) / 2;
     p.setPen(Qt::NoPen);
