@@ -39,17 +39,17 @@ const QStringList& CarDocument::kinds() {
     return v;
 }
 
-// Each member of a document under its key, read by its rule; one read as
-// nothing keeps its default.
+// Each member of a document under its key, read by its rule (a lambda,
+// called directly: see lib/core/store/shop_records.cpp); one read as nothing keeps its default.
 constexpr auto kDocumentFields = jsonFields(
-    jsonField(document_key::id, &CarDocument::id, &JsonView::textForm),
-    jsonField(document_key::vehicleId, &CarDocument::vehicleId, &JsonView::textForm),
+    jsonField(document_key::id, &CarDocument::id, [](JsonView v) { return v.textForm(); }),
+    jsonField(document_key::vehicleId, &CarDocument::vehicleId, [](JsonView v) { return v.textForm(); }),
     jsonField(document_key::kind, &CarDocument::kind, [](JsonView v) { return v.textIn(CarDocument::kinds()); }),
-    jsonField(document_key::title, &CarDocument::title, &JsonView::text),
-    jsonField(document_key::number, &CarDocument::number, &JsonView::text),
-    jsonField(document_key::issuedOn, &CarDocument::issuedOn, &JsonView::text),
-    jsonField(document_key::expiresOn, &CarDocument::expiresOn, &JsonView::text),
-    jsonField(document_key::note, &CarDocument::note, &JsonView::text),
+    jsonField(document_key::title, &CarDocument::title, [](JsonView v) { return v.text(); }),
+    jsonField(document_key::number, &CarDocument::number, [](JsonView v) { return v.text(); }),
+    jsonField(document_key::issuedOn, &CarDocument::issuedOn, [](JsonView v) { return v.text(); }),
+    jsonField(document_key::expiresOn, &CarDocument::expiresOn, [](JsonView v) { return v.text(); }),
+    jsonField(document_key::note, &CarDocument::note, [](JsonView v) { return v.text(); }),
     jsonField(document_key::photo, &CarDocument::sha256, [](JsonView photo) { return photo[document_key::sha256].text(); }));
 
 CarDocument CarDocument::fromJson(JsonView v) {

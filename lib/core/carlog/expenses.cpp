@@ -44,24 +44,25 @@ const QStringList& Expense::categories() {
 }
 
 // Each member of an expense under its key, read by its rule; one read as
-// nothing keeps its default.
+// nothing keeps its default. The rules are lambdas, called directly (a
+// member pointer in the table is called through it: see lib/core/store/shop_records.cpp).
 constexpr auto kExpenseFields = jsonFields(
-    jsonField(expense_key::id, &Expense::id, &JsonView::textForm),
-    jsonField(expense_key::vehicleId, &Expense::vehicleId, &JsonView::textForm),
-    jsonField(expense_key::spentOn, &Expense::spentOn, &JsonView::textForm),
+    jsonField(expense_key::id, &Expense::id, [](JsonView v) { return v.textForm(); }),
+    jsonField(expense_key::vehicleId, &Expense::vehicleId, [](JsonView v) { return v.textForm(); }),
+    jsonField(expense_key::spentOn, &Expense::spentOn, [](JsonView v) { return v.textForm(); }),
     jsonField(expense_key::category, &Expense::category, [](JsonView v) { return v.textIn(Expense::categories()); }),
-    jsonField(expense_key::amount, &Expense::amount, &JsonView::keptNumOnly),
-    jsonField(expense_key::currency, &Expense::currency, &JsonView::textForm),
-    jsonField(expense_key::odometerKm, &Expense::odometerKm, &JsonView::truncated<qint64>),
-    jsonField(expense_key::liters, &Expense::liters, &JsonView::keptNumOnly),
-    jsonField(expense_key::fullTank, &Expense::fullTank, &JsonView::boolean),
-    jsonField(expense_key::note, &Expense::note, &JsonView::text),
-    jsonField(expense_key::station, &Expense::station, &JsonView::text),
+    jsonField(expense_key::amount, &Expense::amount, [](JsonView v) { return v.keptNumOnly(); }),
+    jsonField(expense_key::currency, &Expense::currency, [](JsonView v) { return v.textForm(); }),
+    jsonField(expense_key::odometerKm, &Expense::odometerKm, [](JsonView v) { return v.truncated(); }),
+    jsonField(expense_key::liters, &Expense::liters, [](JsonView v) { return v.keptNumOnly(); }),
+    jsonField(expense_key::fullTank, &Expense::fullTank, [](JsonView v) { return v.boolean(); }),
+    jsonField(expense_key::note, &Expense::note, [](JsonView v) { return v.text(); }),
+    jsonField(expense_key::station, &Expense::station, [](JsonView v) { return v.text(); }),
     jsonField(expense_key::fuelType, &Expense::fuelType, [](JsonView v) { return v.textIn(fuelTypes()); }),
-    jsonField(expense_key::quality, &Expense::quality, &JsonView::exactInt<qint64>),
-    jsonField(expense_key::kwh, &Expense::kwh, &JsonView::keptNumOnly),
+    jsonField(expense_key::quality, &Expense::quality, [](JsonView v) { return v.exactInt(); }),
+    jsonField(expense_key::kwh, &Expense::kwh, [](JsonView v) { return v.keptNumOnly(); }),
     jsonField(expense_key::chargeSource, &Expense::chargeSource, [](JsonView v) { return v.textIn(chargeSources()); }),
-    jsonField(expense_key::simulated, &Expense::simulated, &JsonView::flag));
+    jsonField(expense_key::simulated, &Expense::simulated, [](JsonView v) { return v.flag(); }));
 
 Expense Expense::fromJson(JsonView v) {
     Expense e;

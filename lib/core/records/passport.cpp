@@ -45,20 +45,21 @@ constexpr char kind[] = "kind", name[] = "name", quantity[] = "quantity", amount
 // --- service records ------------------------------------------------------------
 
 // A record's fields, items, field sources and corrections, each member under
-// its key by its rule; one read as nothing keeps its default.
-constexpr auto kItemFields = jsonFields(jsonField(record_key::kind, &RecordItem::kind, &JsonView::str),
-                                        jsonField(record_key::name, &RecordItem::name, &JsonView::str),
-                                        jsonField(record_key::quantity, &RecordItem::quantity, &JsonView::keptNum),
-                                        jsonField(record_key::amount, &RecordItem::amount, &JsonView::keptNum));
+// its key by its rule (a lambda, called directly: see
+// lib/core/store/shop_records.cpp); one read as nothing keeps its default.
+constexpr auto kItemFields = jsonFields(jsonField(record_key::kind, &RecordItem::kind, [](JsonView v) { return v.str(); }),
+                                        jsonField(record_key::name, &RecordItem::name, [](JsonView v) { return v.str(); }),
+                                        jsonField(record_key::quantity, &RecordItem::quantity, [](JsonView v) { return v.keptNum(); }),
+                                        jsonField(record_key::amount, &RecordItem::amount, [](JsonView v) { return v.keptNum(); }));
 
 constexpr auto kSourceFields =
-    jsonFields(jsonField(record_key::origin, &FieldSource::origin, &JsonView::str),
-               jsonField(record_key::attachmentId, &FieldSource::attachmentId, &JsonView::str),
-               jsonField(record_key::page, &FieldSource::page, &JsonView::rounded<qint64>),
-               jsonField(record_key::confirmedAt, &FieldSource::confirmedAt, &JsonView::time));
+    jsonFields(jsonField(record_key::origin, &FieldSource::origin, [](JsonView v) { return v.str(); }),
+               jsonField(record_key::attachmentId, &FieldSource::attachmentId, [](JsonView v) { return v.str(); }),
+               jsonField(record_key::page, &FieldSource::page, [](JsonView v) { return v.rounded(); }),
+               jsonField(record_key::confirmedAt, &FieldSource::confirmedAt, [](JsonView v) { return v.time(); }));
 
 constexpr auto kCorrectionFields = jsonFields(
-    jsonField(record_key::at, &Correction::at, &JsonView::time), jsonField(record_key::by, &Correction::by, &JsonView::str),
+    jsonField(record_key::at, &Correction::at, [](JsonView v) { return v.time(); }), jsonField(record_key::by, &Correction::by, [](JsonView v) { return v.str(); }),
     jsonField(record_key::changes, &Correction::changes, [](JsonView v) {
         // field -> the list of its changes; a field whose changes are no list is left out
         std::vector<std::pair<QString, rt::Json>> changes;
@@ -69,20 +70,20 @@ constexpr auto kCorrectionFields = jsonFields(
     }));
 
 constexpr auto kRecordFields = jsonFields(
-    jsonField(record_key::id, &ServiceRecord::id, &JsonView::str),
-    jsonField(record_key::vehicleId, &ServiceRecord::vehicleId, &JsonView::str),
-    jsonField(record_key::performedOn, &ServiceRecord::performedOn, &JsonView::str),
-    jsonField(record_key::odometerKm, &ServiceRecord::odometerKm, &JsonView::rounded<qint64>),
-    jsonField(record_key::category, &ServiceRecord::category, &JsonView::str),
-    jsonField(record_key::title, &ServiceRecord::title, &JsonView::str),
-    jsonField(record_key::notes, &ServiceRecord::notes, &JsonView::str),
-    jsonField(record_key::workshopName, &ServiceRecord::workshopName, &JsonView::str),
-    jsonField(record_key::totalAmount, &ServiceRecord::totalAmount, &JsonView::keptNum),
-    jsonField(record_key::currency, &ServiceRecord::currency, &JsonView::str),
+    jsonField(record_key::id, &ServiceRecord::id, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::vehicleId, &ServiceRecord::vehicleId, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::performedOn, &ServiceRecord::performedOn, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::odometerKm, &ServiceRecord::odometerKm, [](JsonView v) { return v.rounded(); }),
+    jsonField(record_key::category, &ServiceRecord::category, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::title, &ServiceRecord::title, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::notes, &ServiceRecord::notes, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::workshopName, &ServiceRecord::workshopName, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::totalAmount, &ServiceRecord::totalAmount, [](JsonView v) { return v.keptNum(); }),
+    jsonField(record_key::currency, &ServiceRecord::currency, [](JsonView v) { return v.str(); }),
     jsonField(record_key::items, &ServiceRecord::items, [](JsonView v) { return v.list(&RecordItem::fromJson); }),
-    jsonField(record_key::attachmentId, &ServiceRecord::attachmentId, &JsonView::str),
-    jsonField(record_key::confirmedBy, &ServiceRecord::confirmedBy, &JsonView::str),
-    jsonField(record_key::workshopConfirmedAt, &ServiceRecord::workshopConfirmedAt, &JsonView::time),
+    jsonField(record_key::attachmentId, &ServiceRecord::attachmentId, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::confirmedBy, &ServiceRecord::confirmedBy, [](JsonView v) { return v.str(); }),
+    jsonField(record_key::workshopConfirmedAt, &ServiceRecord::workshopConfirmedAt, [](JsonView v) { return v.time(); }),
     jsonField(record_key::fieldSources, &ServiceRecord::fieldSources,
               [](JsonView v) {
                   std::vector<std::pair<QString, FieldSource>> sources;
@@ -92,9 +93,9 @@ constexpr auto kRecordFields = jsonFields(
                   return sources;
               }),
     jsonField(record_key::corrections, &ServiceRecord::corrections, [](JsonView v) { return v.list(&Correction::fromJson); }),
-    jsonField(record_key::simulated, &ServiceRecord::simulated, &JsonView::flag),
-    jsonField(record_key::rev, &ServiceRecord::rev, &JsonView::rounded<qint64>),
-    jsonField(record_key::deletedAt, &ServiceRecord::deletedAt, &JsonView::time));
+    jsonField(record_key::simulated, &ServiceRecord::simulated, [](JsonView v) { return v.flag(); }),
+    jsonField(record_key::rev, &ServiceRecord::rev, [](JsonView v) { return v.rounded(); }),
+    jsonField(record_key::deletedAt, &ServiceRecord::deletedAt, [](JsonView v) { return v.time(); }));
 
 RecordItem RecordItem::fromJson(JsonView object) {
     RecordItem i;

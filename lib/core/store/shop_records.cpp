@@ -12,8 +12,13 @@ namespace mer {
 
 namespace shop_records_impl {
 
-// A field read as nothing keeps the record's default (JsonField).
-constexpr auto kTruncated = &JsonView::truncated<qint64>;
+// A field read as nothing keeps the record's default (JsonField). The rules
+// are lambdas, called directly: a reader's member pointer kept in a table is
+// called through the pointer (bench_market BM_ReadShopCatalogue, 2,000
+// products: 1.70 ms that way, 1.57-1.60 ms with lambdas, as before the tables).
+constexpr auto kTruncated = [](JsonView v) { return v.truncated(); };
+constexpr auto kNonBlank = [](JsonView v) { return v.nonBlank(); };
+constexpr auto kLocalized = [](JsonView v) { return v.localized(); };
 
 // What a product holds beyond its id, price and names, each under its key.
 constexpr auto kProductFields = jsonFields(
@@ -22,57 +27,57 @@ constexpr auto kProductFields = jsonFields(
     jsonField("wasPrice", &ShopProduct::wasPrice, kTruncated), jsonField("left", &ShopProduct::left, kTruncated),
     jsonField("warrantyDays", &ShopProduct::warrantyDays, kTruncated),
     jsonField("yearFrom", &ShopProduct::yearFrom, kTruncated), jsonField("yearTo", &ShopProduct::yearTo, kTruncated),
-    jsonField("descriptions", &ShopProduct::descriptions, &JsonView::localized),
-    jsonField("fitNotes", &ShopProduct::fitNotes, &JsonView::localized),
-    jsonField("sku", &ShopProduct::sku, &JsonView::nonBlank),
-    jsonField("brand", &ShopProduct::brand, &JsonView::nonBlank),
-    jsonField("origin", &ShopProduct::origin, &JsonView::nonBlank),
-    jsonField("makeIds", &ShopProduct::makeIds, &JsonView::strList),
-    jsonField("photos", &ShopProduct::photos, &JsonView::strList),
-    jsonField("featured", &ShopProduct::featured, &JsonView::flag));
+    jsonField("descriptions", &ShopProduct::descriptions, kLocalized),
+    jsonField("fitNotes", &ShopProduct::fitNotes, kLocalized),
+    jsonField("sku", &ShopProduct::sku, kNonBlank),
+    jsonField("brand", &ShopProduct::brand, kNonBlank),
+    jsonField("origin", &ShopProduct::origin, kNonBlank),
+    jsonField("makeIds", &ShopProduct::makeIds, [](JsonView v) { return v.strList(); }),
+    jsonField("photos", &ShopProduct::photos, [](JsonView v) { return v.strList(); }),
+    jsonField("featured", &ShopProduct::featured, [](JsonView v) { return v.flag(); }));
 
 constexpr auto kStatusFields = jsonFields(
-    jsonField("id", &OrderStatus::id, kTruncated), jsonField("names", &OrderStatus::names, &JsonView::localized),
-    jsonField("kind", &OrderStatus::kind, &JsonView::nonBlank),
+    jsonField("id", &OrderStatus::id, kTruncated), jsonField("names", &OrderStatus::names, kLocalized),
+    jsonField("kind", &OrderStatus::kind, kNonBlank),
     jsonField("color", &OrderStatus::color, &OrderStatus::colorOf), jsonField("sort", &OrderStatus::sort, kTruncated));
 
 constexpr auto kLineFields = jsonFields(
-    jsonField("names", &OrderLine::names, &JsonView::localized), jsonField("price", &OrderLine::price, kTruncated),
+    jsonField("names", &OrderLine::names, kLocalized), jsonField("price", &OrderLine::price, kTruncated),
     jsonField("qty", &OrderLine::qty, kTruncated), jsonField("requestId", &OrderLine::requestId, kTruncated),
-    jsonField("productId", &OrderLine::productId, kTruncated), jsonField("photo", &OrderLine::photo, &JsonView::nonBlank));
+    jsonField("productId", &OrderLine::productId, kTruncated), jsonField("photo", &OrderLine::photo, kNonBlank));
 
-constexpr auto kEventFields = jsonFields(jsonField("names", &OrderEvent::names, &JsonView::localized),
+constexpr auto kEventFields = jsonFields(jsonField("names", &OrderEvent::names, kLocalized),
                                          jsonField("color", &OrderEvent::color, &OrderStatus::colorOf),
-                                         jsonField("note", &OrderEvent::note, &JsonView::nonBlank),
-                                         jsonField("at", &OrderEvent::at, &JsonView::time));
+                                         jsonField("note", &OrderEvent::note, kNonBlank),
+                                         jsonField("at", &OrderEvent::at, [](JsonView v) { return v.time(); }));
 
 // What an order holds beyond its number.
 constexpr auto kOrderFields = jsonFields(
-    jsonField("status", &ShopOrder::status, &OrderStatus::of), jsonField("mayCancel", &ShopOrder::mayCancel, &JsonView::flag),
+    jsonField("status", &ShopOrder::status, &OrderStatus::of), jsonField("mayCancel", &ShopOrder::mayCancel, [](JsonView v) { return v.flag(); }),
     jsonField("itemsTotal", &ShopOrder::itemsTotal, kTruncated),
     jsonField("delivery", &ShopOrder::delivery, kTruncated),
     jsonField("discount", &ShopOrder::discount, kTruncated), jsonField("total", &ShopOrder::total, kTruncated),
-    jsonField("vehicleName", &ShopOrder::vehicleName, &JsonView::nonBlank),
-    jsonField("name", &ShopOrder::name, &JsonView::nonBlank), jsonField("phone", &ShopOrder::phone, &JsonView::nonBlank),
-    jsonField("city", &ShopOrder::city, &JsonView::nonBlank), jsonField("area", &ShopOrder::area, &JsonView::nonBlank),
-    jsonField("address", &ShopOrder::address, &JsonView::nonBlank),
-    jsonField("placedAt", &ShopOrder::placedAt, &JsonView::time),
+    jsonField("vehicleName", &ShopOrder::vehicleName, kNonBlank),
+    jsonField("name", &ShopOrder::name, kNonBlank), jsonField("phone", &ShopOrder::phone, kNonBlank),
+    jsonField("city", &ShopOrder::city, kNonBlank), jsonField("area", &ShopOrder::area, kNonBlank),
+    jsonField("address", &ShopOrder::address, kNonBlank),
+    jsonField("placedAt", &ShopOrder::placedAt, [](JsonView v) { return v.time(); }),
     jsonField("items", &ShopOrder::items, [](JsonView v) { return v.list(&OrderLine::of); }),
     jsonField("events", &ShopOrder::events, [](JsonView v) { return v.list(&OrderEvent::of); }));
 
 // What a part request holds beyond its id and what was asked for.
 constexpr auto kRequestFields = jsonFields(
     jsonField("qty", &PartRequest::qty, kTruncated),
-    jsonField("status", &PartRequest::status, &JsonView::nonBlank),
-    jsonField("vehicleName", &PartRequest::vehicleName, &JsonView::nonBlank),
-    jsonField("origin", &PartRequest::origin, &JsonView::nonBlank),
-    jsonField("answer", &PartRequest::answer, &JsonView::nonBlank),
-    jsonField("orderNumber", &PartRequest::orderNumber, &JsonView::nonBlank),
+    jsonField("status", &PartRequest::status, kNonBlank),
+    jsonField("vehicleName", &PartRequest::vehicleName, kNonBlank),
+    jsonField("origin", &PartRequest::origin, kNonBlank),
+    jsonField("answer", &PartRequest::answer, kNonBlank),
+    jsonField("orderNumber", &PartRequest::orderNumber, kNonBlank),
     jsonField("price", &PartRequest::price, kTruncated), jsonField("days", &PartRequest::days, kTruncated),
-    jsonField("askedAt", &PartRequest::askedAt, &JsonView::time));
+    jsonField("askedAt", &PartRequest::askedAt, [](JsonView v) { return v.time(); }));
 
 constexpr auto kShopFields = jsonFields(
-    jsonField("open", &Shop::open, &JsonView::flag), jsonField("requests", &Shop::requests, &JsonView::flag),
+    jsonField("open", &Shop::open, [](JsonView v) { return v.flag(); }), jsonField("requests", &Shop::requests, [](JsonView v) { return v.flag(); }),
     jsonField("defaultDelivery", &Shop::defaultDelivery, kTruncated),
     jsonField("freeOver", &Shop::freeOver, kTruncated), jsonField("minOrder", &Shop::minOrder, kTruncated),
     jsonField("delivery", &Shop::delivery,
@@ -81,8 +86,8 @@ constexpr auto kShopFields = jsonFields(
                   v.eachMember([&](const QString& city, JsonView fee) { fees[city] = fee.truncated(); });
                   return fees;
               }),
-    jsonField("phone", &Shop::phone, &JsonView::nonBlank), jsonField("whatsapp", &Shop::whatsapp, &JsonView::nonBlank),
-    jsonField("notice", &Shop::notice, &JsonView::localized),
+    jsonField("phone", &Shop::phone, kNonBlank), jsonField("whatsapp", &Shop::whatsapp, kNonBlank),
+    jsonField("notice", &Shop::notice, kLocalized),
     jsonField("cities", &Shop::cities,
               [](JsonView v) {
                   return v.list([](JsonView c) -> std::optional<ShopCity> {
