@@ -2,6 +2,7 @@
 
 #include "runtime/modules.h"
 #include "runtime/net_module.h"
+#include "runtime/task.h"
 
 #include <QThreadPool>
 #include <QTimer>
@@ -33,8 +34,8 @@ public:
     void setEvents(Events events) override { *events_ = std::move(events); }
     void connectToHost(const QString&, quint16) override {
         // Told from the event loop, as a socket tells its errors.
-        QTimer::singleShot(0, [alive = std::weak_ptr<bool>(alive_), events = events_] {
-            if (alive.expired()) return;
+        QTimer::singleShot(0, [alive = live_.token(), events = events_] {
+            if (!alive) return;
             if (const auto failed = events->failed) failed();
         });
     }
@@ -49,7 +50,7 @@ public:
 
 private:
     std::shared_ptr<Events> events_ = std::make_shared<Events>();
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    rt::Liveness live_;
 };
 
 }  // namespace net_impl

@@ -76,8 +76,7 @@ rt::Task<std::optional<PickedImage>> DesktopImagePicker::getImageFromSource(Imag
     // The desktop has no camera screen: both sources open the file chooser.
     std::shared_ptr<tk::FileChooser> files = files_;
     if (!files) co_return std::nullopt;
-    auto choose = files->chooseFile(pictureExtensions(), tk::PictureChooser::kMaxPictureBytes);
-    std::optional<tk::ChosenFile> file = co_await std::move(choose);
+    std::optional<tk::ChosenFile> file = co_await files->chooseFile(pictureExtensions(), tk::PictureChooser::kMaxPictureBytes);
     // A file that could not be taken is answered as no picture.
     if (!file || file->problem) co_return std::nullopt;
     co_return fit(PickedImage{std::move(file->bytes), std::move(file->name), QString()}, options);
@@ -118,8 +117,7 @@ rt::Task<bool> DeviceSpeech::start(QString, std::function<void(QString)>, std::f
 rt::Task<void> DeviceSpeech::stop() {
     if (listening_ != this || !engine_) co_return;
     std::shared_ptr<SpeechEngine> engine = engine_;
-    auto s = engine->stop();
-    co_await std::move(s);
+    co_await engine->stop();
 }
 
 bool DeviceSpeech::listening() const { return listening_ == this; }
@@ -196,7 +194,7 @@ DeviceSoundPlayer::DeviceSoundPlayer(std::unique_ptr<SoundOutput> output, QStrin
     }
 }
 
-DeviceSoundPlayer::~DeviceSoundPlayer() { *alive_ = false; }
+DeviceSoundPlayer::~DeviceSoundPlayer() { endLife(); }
 
 std::optional<QString> DeviceSoundPlayer::pathFor(const QString& name, const QString& mimeType) const {
     // The name comes from the catalog: it must not lead out of the folder.
@@ -206,7 +204,6 @@ std::optional<QString> DeviceSoundPlayer::pathFor(const QString& name, const QSt
 }
 
 rt::Task<void> DeviceSoundPlayer::play(QByteArray bytes, QString name, QString mimeType) {
-    const std::shared_ptr<bool> alive = alive_;
     try {
         QString path = files_.value(name);
         if (path.isEmpty()) {
@@ -222,11 +219,8 @@ rt::Task<void> DeviceSoundPlayer::play(QByteArray bytes, QString name, QString m
             path = *p;
             files_.insert(name, path);
         }
-        auto stop = output_->stop();
-        co_await std::move(stop);
-        if (!*alive) co_return;
-        auto start = output_->play(path);
-        co_await std::move(start);
+        co_await output_->stop();
+        co_await output_->play(path);
     } catch (...) {
         // A sound that cannot play stays silent.
     }

@@ -137,8 +137,9 @@ std::unique_ptr<SoundOutput> createSystemSoundOutput();
 // Plays interface sounds: each sound is written once to the player's folder
 // as "mervane-ui-<name>.<ext>" (and not at all when a file there from an
 // earlier run holds the same bytes, checked by SHA-256); a new sound cuts off
-// the one playing; every failure is swallowed.
-class DeviceSoundPlayer final : public SoundPlayer {
+// the one playing; every failure is swallowed. A play under way when the
+// player goes ends where it waits.
+class DeviceSoundPlayer final : public SoundPlayer, public rt::Owner {
 public:
     // `folder` empty: "sounds" in the program's own folder, made private to
     // the user (0700).
@@ -155,7 +156,6 @@ private:
     QString folder_;
     bool ownFolder_ = false;
     QHash<QString, QString> files_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 std::unique_ptr<DeviceSoundPlayer> createSoundPlayer();
 

@@ -94,7 +94,7 @@ bool answeredByIdentity(const QString& command) {
 StreamObdLink::StreamObdLink(rt::Clock& clock) : clock_(&clock) {}
 
 StreamObdLink::~StreamObdLink() {
-    sync_->alive = false;
+    live_.kill();
     if (cancel_) std::exchange(cancel_, {})();
 }
 
@@ -105,14 +105,14 @@ bool StreamObdLink::outOfStep() const {
 rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
     using obd_link_impl::linkLost;
     if (closed_) throw linkLost();
-    const std::shared_ptr<Sync> sync = sync_;
+    const rt::LiveToken alive = live_.token();
     const std::uint64_t turn = ++turns_;
     // A request still waiting gives way: it ends with its time-out, and its
     // prompt stays owed.
     for (Owed& o : owed_) o.request.reset();
     if (!owed_.empty()) {
         const bool ours = co_await catchUp(turn);
-        if (!sync->alive || closed_) throw linkLost();
+        if (!alive || closed_) throw linkLost();
         if (!ours) throw ObdException(QStringLiteral("timeout"), command);  // a later request took over
     }
     buffer_.clear();  // nothing is owed: what is left is nobody's
@@ -124,7 +124,7 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
         co_await writeBytes((command + QLatin1Char('\r')).toLatin1());
     } catch (...) {
         // Never written: no prompt is owed to it.
-        if (sync->alive)
+        if (alive)
             owed_.erase(std::remove_if(owed_.begin(), owed_.end(), [&](const Owed& o) { return o.request == pending; }),
                         owed_.end());
         throw;
@@ -142,11 +142,11 @@ rt::Task<QString> StreamObdLink::send(QString command, rt::Micros timeout) {
 }
 
 rt::Task<bool> StreamObdLink::catchUp(std::uint64_t turn) {
-    const std::shared_ptr<Sync> sync = sync_;
+    const rt::LiveToken alive = live_.token();
     // What is owed may come on its own: a late answer, the rest of a stopped command.
     bool inStep = co_await drain(kLateGrace, turn);
     for (int tries = 0; !inStep; ++tries) {
-        if (!sync->alive || closed_) co_return true;  // the caller fails
+        if (!alive || closed_) co_return true;  // the caller fails
         if (turns_ != turn) co_return false;
         if (tries == kResyncTries) {
             fail();
@@ -155,10 +155,10 @@ rt::Task<bool> StreamObdLink::catchUp(std::uint64_t turn) {
         owed_.push_back(Owed{QString::fromLatin1(kResyncCommand), true, false, nullptr});
         resyncSince_ = true;
         co_await writeBytes(QByteArray(kResyncCommand) + '\r');
-        if (!sync->alive) co_return true;
+        if (!alive) co_return true;
         inStep = co_await drain(kResyncLimit, turn);
     }
-    co_return turns_ == turn || !sync->alive;
+    co_return turns_ == turn || !alive;
 }
 
 rt::Task<bool> StreamObdLink::drain(rt::Micros quiet, std::uint64_t turn) {
@@ -170,7 +170,7 @@ rt::Task<bool> StreamObdLink::drain(rt::Micros quiet, std::uint64_t turn) {
             if (auto d = earlier.lock()) d->succeed(false);
         });
     }
-    const std::shared_ptr<Sync> sync = sync_;
+    const rt::LiveToken alive = live_.token();
     auto waiting = std::make_shared<Drain>();
     waiting->quiet = quiet;
     std::weak_ptr<Drain> weak = waiting;
@@ -180,7 +180,7 @@ rt::Task<bool> StreamObdLink::drain(rt::Micros quiet, std::uint64_t turn) {
     drain_ = waiting;
     obd_link_impl::OneShotAwaiter<bool> drained{waiting};
     const bool settled = co_await drained;
-    if (!sync->alive) co_return true;
+    if (!alive) co_return true;
     if (drain_ == waiting) drain_.reset();
     if (settled) co_return true;
     if (turns_ != turn) co_return false;
@@ -312,9 +312,9 @@ void StreamObdLink::receive(const QByteArray& chunk) {
         }
     }
     // Resumed last: a waiter may send again, or let the link go.
-    const std::shared_ptr<Sync> sync = sync_;
+    const rt::LiveToken alive = live_.token();
     for (auto h : wake) {
-        if (!sync->alive) break;
+        if (!alive) break;
         h.resume();
     }
 }
@@ -325,10 +325,10 @@ void StreamObdLink::fail() {
     for (const Owed& o : owed_)
         if (o.request && !o.request->done) requests.push_back(o.request);
     std::shared_ptr<Drain> waiting = drain_ && !drain_->done ? drain_ : nullptr;
-    const std::shared_ptr<Sync> sync = sync_;
+    const rt::LiveToken alive = live_.token();
     for (const auto& r : requests) {
         r->failWith(std::make_exception_ptr(obd_link_impl::linkLost()));
-        if (!sync->alive) return;
+        if (!alive) return;
     }
     if (waiting) waiting->failWith(std::make_exception_ptr(obd_link_impl::linkLost()));
 }

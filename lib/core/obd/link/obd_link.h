@@ -146,9 +146,6 @@ private:
         bool quietSettles = false;  // it may owe nothing: settled after a quiet wait
         std::shared_ptr<Pending> request;  // the request waiting for this prompt, if any
     };
-    struct Sync {
-        bool alive = true;  // the link still exists
-    };
     // Resyncs until nothing is owed; false when a later request took over.
     rt::Task<bool> catchUp(std::uint64_t turn);
     // Waits until nothing is owed, or nothing came for `quiet`; then what
@@ -161,7 +158,7 @@ private:
     // What the answer of `command` shows of the adapter's echo.
     void seenEcho(const QString& command, const QString& answer);
     rt::Clock* clock_;
-    std::shared_ptr<Sync> sync_ = std::make_shared<Sync>();
+    rt::Liveness live_;  // ends as the link does
     std::function<void()> cancel_;
     QString buffer_;
     std::deque<Owed> owed_;
