@@ -27,8 +27,7 @@ rt::Task<void> launchLink(std::shared_ptr<tk::LinkOpener> links, QUrl uri, tk::S
                           rt::LiveToken messengerAlive, QString failedText) {
     bool ok = false;
     try {
-        auto launched = links->open(std::move(uri));
-        ok = co_await std::move(launched);
+        ok = co_await links->open(std::move(uri));
     } catch (...) {
         ok = false;
     }
@@ -99,13 +98,10 @@ private:
         run(ask());
     }
     rt::Task<void> ask() {
-        const rt::LiveToken alive = token();
-        auto sure = askDropTyped(context());
-        const bool drop = co_await std::move(sure);
-        if (!alive) co_return;
+        const bool drop = co_await askDropTyped(context());
         asking_ = false;
         // Only its own page is closed, and only while that is on top again.
-        if (drop && mounted() && tk::ModalRoute::isOnTop(context())) tk::Navigator::pop(context());
+        if (drop && tk::ModalRoute::isOnTop(context())) tk::Navigator::pop(context());
     }
     bool asking_ = false;
 };
@@ -136,8 +132,7 @@ rt::Task<bool> shareTextTelling(tk::ContextRef context, QString text) {
     const QString copied = L10nX::l(*context).shareCopied();
     auto* messenger = tk::ScaffoldMessenger::maybeOf(*context);
     const rt::LiveToken alive = messenger ? messenger->token() : rt::LiveToken();
-    auto sending = share->shareText(std::move(text));
-    const bool sent = co_await std::move(sending);
+    const bool sent = co_await share->shareText(std::move(text));
     if (sent && copies && messenger && alive) {
         messenger->hideCurrentSnackBar();
         messenger->showSnackBar(tk::SnackBar({.content = tk::Text(copied)}));

@@ -178,45 +178,38 @@ public:
     }
 
 private:
-    void read() { run(reading(token(), context().ref())); }
+    void read() { run(reading(context().ref())); }
 
-    rt::Task<void> reading(rt::LiveToken alive, tk::ContextRef ref) {
+    rt::Task<void> reading(tk::ContextRef ref) {
         LogFacade* app = &AppScope::read<LogFacade>(*ref);
         if (!app->photoReadingAgreed(PhotoReading::meter)) {
             const auto& l = L10nX::l(*ref);
             const std::optional<QString> provider = AppScope::read<DiagnosisFacade>(*ref).aiAccess().provider;
-            auto asking = confirmDialog(*ref, l.meterAgree(), l.meterConsent(provider.value_or(l.aiProviderUnknown())));
-            const bool agreed = co_await std::move(asking);
-            if (!agreed || !alive) co_return;
-            auto storing = app->agreeToPhotoReading(PhotoReading::meter);
-            co_await std::move(storing);
-            if (!alive) co_return;
+            const bool agreed = co_await confirmDialog(*ref, l.meterAgree(), l.meterConsent(provider.value_or(l.aiProviderUnknown())));
+            if (!agreed) co_return;
+            co_await app->agreeToPhotoReading(PhotoReading::meter);
         }
-        auto picking = pickPhoto(*ref, tk::PictureSource::camera);
-        const std::optional<QByteArray> photo = co_await std::move(picking);
-        if (!photo || !alive) co_return;
+        const std::optional<QByteArray> photo = co_await pickPhoto(*ref, tk::PictureSource::camera);
+        if (!photo) co_return;
         setState([&] {
             busy_ = true;
             note_.reset();
         });
         try {
-            auto asking = app->readMeter(*photo);
-            const MeterReading reading = co_await std::move(asking);
-            if (alive) {
-                if (widget().args.onRead) widget().args.onRead(reading);
-                const auto& l = L10nX::l(*ref);
-                const bool nothing = !reading.amount && !reading.liters && !reading.odometerKm;
-                setState([&] { note_ = nothing ? l.meterNothing() : l.meterCheck(); });
-            }
+            const MeterReading reading = co_await app->readMeter(*photo);
+            if (widget().args.onRead) widget().args.onRead(reading);
+            const auto& l = L10nX::l(*ref);
+            const bool nothing = !reading.amount && !reading.liters && !reading.odometerKm;
+            setState([&] { note_ = nothing ? l.meterNothing() : l.meterCheck(); });
         } catch (const ApiException& e) {
-            if (alive) setState([&] { note_ = smartErrorText(*ref, e); });
+            setState([&] { note_ = smartErrorText(*ref, e); });
         } catch (const NetworkException& e) {
-            if (alive) setState([&] { note_ = smartErrorText(*ref, e); });
+            setState([&] { note_ = smartErrorText(*ref, e); });
         } catch (...) {
-            if (alive) setState([&] { busy_ = false; });
+            setState([&] { busy_ = false; });
             throw;
         }
-        if (alive) setState([&] { busy_ = false; });
+        setState([&] { busy_ = false; });
     }
 
     bool busy_ = false;

@@ -73,38 +73,36 @@ void LoadsCore::start(LoadWork work, bool say) { rt::spawn(discard(tried(std::mo
 rt::Task<void> LoadsCore::quietly() { return runQuietly(this, host_.token()); }
 
 rt::Task<void> LoadsCore::seeing(LoadsCore* self, rt::LiveToken token, LoadWork work) {
+    co_await rt::ownedBy(token);
     RunContext run = RunContext::forLoad();
     run.watching(token);
     auto marker = run.deskStale;
-    auto task = work(std::move(run));
-    co_await std::move(task);  // a failure goes on at once; staleSince keeps its value
-    if (!self->alive(token)) co_return;
+    co_await work(std::move(run));  // a failure goes on at once; staleSince keeps its value
     const std::optional<rt::Instant> seen = marker->at();
     if (self->staleSince != seen) self->host_.setState([self, seen] { self->staleSince = seen; });
 }
 
 rt::Task<bool> LoadsCore::runTried(LoadsCore* self, rt::LiveToken token, LoadWork work, bool say) {
     if (!self->alive(token) || self->busy) co_return false;
+    co_await rt::ownedBy(token);
     self->host_.setState([self] {
         self->busy = true;
         self->error = nullptr;
     });
     std::exception_ptr failure;
     try {
-        auto run = seeing(self, token, std::move(work));
-        co_await std::move(run);
+        co_await seeing(self, token, std::move(work));
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
-        if (self->alive(token)) self->host_.setState([self] { self->busy = false; });
+        self->host_.setState([self] { self->busy = false; });
         co_return true;
     }
     if (!recorded(failure)) {
-        if (self->alive(token)) self->host_.setState([self] { self->busy = false; });
+        self->host_.setState([self] { self->busy = false; });
         std::rethrow_exception(failure);
     }
-    if (!self->alive(token)) co_return false;  // closed meanwhile: no update, no message
     self->error = failure;
     self->host_.setState([self] { self->busy = false; });
     if (say && self->error) showSnack(self->host_.context(), loadsErrorText(self->host_.context(), self->error));
@@ -114,8 +112,7 @@ rt::Task<bool> LoadsCore::runTried(LoadsCore* self, rt::LiveToken token, LoadWor
 rt::Task<void> LoadsCore::runQuietly(LoadsCore* self, rt::LiveToken token) {
     if (!self->alive(token) || self->busy) co_return;
     try {
-        auto run = seeing(self, token, self->loadWork());
-        co_await std::move(run);
+        co_await seeing(self, token, self->loadWork());
     } catch (...) {
         // A quiet reload reports nothing.
     }

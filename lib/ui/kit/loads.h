@@ -3,16 +3,14 @@
 //
 // A screen's state mixes in Loads and supplies load(run): it fetches through
 // the calls that take the run's context (so the desk can mark answers served
-// from its offline cache in this run's own marker), then, if the state is
-// still alive, stores what it got with setState. Its build puts body() in the
+// from its offline cache in this run's own marker), then stores what it got
+// with setState (a member coroutine ends with its state, so nothing runs
+// after an await once the screen is gone). Its build puts body() in the
 // page:
 //
 //   class CasesState : public mer::Loads<CasesScreen> {
 //       rt::Task<void> load(mer::RunContext run) override {
-//           auto token = this->token();
-//           auto t = calls_.cases(run);
-//           auto list = co_await std::move(t);
-//           if (!token) co_return;
+//           auto list = co_await calls_.cases(run);
 //           setState([&] { cases_ = std::move(list); });
 //       }
 //       tk::WidgetPtr build(tk::BuildContext&) override {

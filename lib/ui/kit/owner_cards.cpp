@@ -21,8 +21,7 @@ namespace mer {
 namespace {
 
 rt::Task<void> askAndForget(tk::ContextRef ref) {
-    auto asking = askOdometer(ref);
-    co_await std::move(asking);
+    co_await askOdometer(ref);
 }
 
 class LoaderState : public tk::State<OnlineLoader> {
@@ -90,8 +89,7 @@ private:
     rt::Task<void> start() { return runLoad(widget().args.load); }
     static rt::Task<void> runLoad(std::function<rt::Task<void>()> load) {
         if (!load) co_return;
-        auto work = load();
-        co_await std::move(work);
+        co_await load();
     }
 
     // Pull to refresh: a new load; the indicator goes when it is started.

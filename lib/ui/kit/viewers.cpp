@@ -22,10 +22,8 @@ namespace {
 // The file behind the attachment's private link.
 rt::Task<QByteArray> fetchAttachment(AppBasics* app, AttachmentLink link, QString vehicleId, QString attachmentId) {
     if (!link) throw ApiException(404, QStringLiteral("not_found"), QStringLiteral("no attachment link"));
-    auto ask = link(vehicleId, attachmentId);
-    const QString url = co_await std::move(ask);
-    auto download = app->downloadFile(url);
-    co_return co_await std::move(download);
+    const QString url = co_await link(vehicleId, attachmentId);
+    co_return co_await app->downloadFile(url);
 }
 
 class ViewerState : public tk::State<AttachmentViewerScreen> {
@@ -96,11 +94,9 @@ QString passportFileName(const QString& name) { return QStringLiteral("Mervane-p
 rt::Task<bool> sharePdfFrom(std::shared_ptr<tk::ShareService> share, QString name, std::function<rt::Task<QByteArray>()> making,
                             std::optional<rt::LiveToken> onlyWhile) {
     try {
-        auto asking = making();
-        const QByteArray pdf = co_await std::move(asking);
+        const QByteArray pdf = co_await making();
         if (share && (!onlyWhile || onlyWhile->alive())) {
-            auto sent = share->shareFile(std::move(name), pdf, QStringLiteral("application/pdf"));
-            co_await std::move(sent);
+            co_await share->shareFile(std::move(name), pdf, QStringLiteral("application/pdf"));
         }
     } catch (const NetworkException&) {
         co_return false;
