@@ -166,10 +166,10 @@ private:
             busy_ = true;
             error_.reset();
         });
-        run(send(context().ref(), token(), register_, id_->text(), password_->text(), name_->text()));
+        run(send(context().ref(), register_, id_->text(), password_->text(), name_->text()));
     }
 
-    rt::Task<void> send(tk::ContextRef ref, rt::LiveToken alive, bool reg, QString id, QString password, QString name) {
+    rt::Task<void> send(tk::ContextRef ref, bool reg, QString id, QString password, QString name) {
         AccountFacade& app = AppScope::read<AccountFacade>(*ref);
         ShopFacade& shop = AppScope::read<ShopFacade>(*ref);
         std::exception_ptr failure;
@@ -182,20 +182,13 @@ private:
                 auto call = app.registerAccount(email, password, name.trimmed(), phone);
                 co_await std::move(call);
             } else {
-                auto call = app.login(signInId(id), password);
-                co_await std::move(call);
-                if (!alive) co_return;
+                co_await app.login(signInId(id), password);
                 if (shop.place().has_value() && app.vehicles().empty()) {
-                    auto mode = shop.setShopMode(true);
-                    co_await std::move(mode);
+                    co_await shop.setShopMode(true);
                 }
             }
         } catch (...) {
             failure = std::current_exception();
-        }
-        if (!alive) {
-            if (failure && !isServiceFailure(failure)) std::rethrow_exception(failure);
-            co_return;
         }
         if (!failure) {
             tk::Navigator::pop(context(), true);
@@ -209,12 +202,11 @@ private:
         if (!line) std::rethrow_exception(failure);
     }
 
-    void forgot() { run(openForgot(context().ref(), token(), id_->text().trimmed())); }
+    void forgot() { run(openForgot(context().ref(), id_->text().trimmed())); }
 
-    rt::Task<void> openForgot(tk::ContextRef ref, rt::LiveToken alive, QString email) {
+    rt::Task<void> openForgot(tk::ContextRef ref, QString email) {
         auto page = tk::Navigator::push<bool>(*ref, tk::pageRoute<bool>(ForgotScreen({.email = email})));
         const std::optional<bool> done = co_await std::move(page);
-        if (!alive) co_return;
         if (done.value_or(false)) tk::Navigator::pop(context(), true);
     }
 

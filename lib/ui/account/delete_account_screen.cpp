@@ -140,21 +140,16 @@ private:
     using Action = std::function<rt::Task<void>()>;
 
     // Runs an export or a deletion with the busy flag and the error line.
-    rt::Task<void> runAction(rt::LiveToken alive, Action action) {
+    rt::Task<void> runAction(Action action) {
         setState([&] {
             busy_ = true;
             error_.reset();
         });
         std::exception_ptr failure;
         try {
-            auto t = action();
-            co_await std::move(t);
+            co_await action();
         } catch (...) {
             failure = std::current_exception();
-        }
-        if (!alive) {
-            if (failure && !isServiceFailure(failure)) std::rethrow_exception(failure);
-            co_return;
         }
         const auto line = failure ? accountErrorLine(L10nX::l(context()), failure) : std::nullopt;
         setState([&] {
@@ -167,21 +162,18 @@ private:
     void copy() {
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
-        run(runAction(token(), [app, share]() -> rt::Task<void> {
-            auto t = app->exportAccount();
-            const QString json = co_await std::move(t);
-            auto s = share->shareFile(QStringLiteral("Mervane.json"), json.toUtf8(), QStringLiteral("application/json"));
-            co_await std::move(s);
+        run(runAction([app, share]() -> rt::Task<void> {
+            const QString json = co_await app->exportAccount();
+            co_await share->shareFile(QStringLiteral("Mervane.json"), json.toUtf8(), QStringLiteral("application/json"));
         }));
     }
 
-    void remove() { run(confirmAndDelete(context().ref(), token())); }
+    void remove() { run(confirmAndDelete(context().ref())); }
 
-    rt::Task<void> confirmAndDelete(tk::ContextRef ref, rt::LiveToken alive) {
+    rt::Task<void> confirmAndDelete(tk::ContextRef ref) {
         const auto& l = L10nX::l(*ref);
-        auto ask = confirmDialog(*ref, l.delButton(), l.delConfirm());
-        const bool yes = co_await std::move(ask);
-        if (!yes || !alive) co_return;
+        const bool yes = co_await confirmDialog(*ref, l.delButton(), l.delConfirm());
+        if (!yes) co_return;
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         const auto& user = app->user();
         std::optional<QString> password;
@@ -193,9 +185,8 @@ private:
         const rt::LiveToken messengerAlive = messenger ? messenger->token() : rt::LiveToken();
         const QString done = l.delDone();
         auto deleted = std::make_shared<bool>(false);
-        auto run = runAction(alive, [app, password, deleted]() -> rt::Task<void> {
-            auto t = app->deleteAccount(password);
-            co_await std::move(t);
+        auto run = runAction([app, password, deleted]() -> rt::Task<void> {
+            co_await app->deleteAccount(password);
             *deleted = true;
         });
         co_await std::move(run);

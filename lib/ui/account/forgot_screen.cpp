@@ -157,22 +157,17 @@ private:
 
     void send() {
         if (!begin()) return;
-        run(sendCode(context().ref(), token(), email_->text().trimmed()));
+        run(sendCode(context().ref(), email_->text().trimmed()));
     }
 
-    rt::Task<void> sendCode(tk::ContextRef ref, rt::LiveToken alive, QString id) {
+    rt::Task<void> sendCode(tk::ContextRef ref, QString id) {
         AccountFacade& app = AppScope::read<AccountFacade>(*ref);
         std::exception_ptr failure;
         qint64 minutes = 0;
         try {
-            auto call = app.forgotPassword(id);
-            minutes = co_await std::move(call);
+            minutes = co_await app.forgotPassword(id);
         } catch (...) {
             failure = std::current_exception();
-        }
-        if (!alive) {
-            if (failure && !isServiceFailure(failure)) std::rethrow_exception(failure);
-            co_return;
         }
         if (!failure) setState([&] { minutes_ = minutes; });
         end(failure);
@@ -180,10 +175,10 @@ private:
 
     void save() {
         if (!begin()) return;
-        run(saveCode(context().ref(), token(), email_->text().trimmed(), code_->text(), password_->text(), others_));
+        run(saveCode(context().ref(), email_->text().trimmed(), code_->text(), password_->text(), others_));
     }
 
-    rt::Task<void> saveCode(tk::ContextRef ref, rt::LiveToken alive, QString id, QString code, QString password,
+    rt::Task<void> saveCode(tk::ContextRef ref, QString id, QString code, QString password,
                             bool others) {
         AccountFacade& app = AppScope::read<AccountFacade>(*ref);
         // The message is shown by the messenger taken now, so it stays after the page closes.
@@ -192,18 +187,13 @@ private:
         const QString done = L10nX::l(*ref).forgotDone();
         std::exception_ptr failure;
         try {
-            auto call = app.resetPassword(id, code, password, others);
-            co_await std::move(call);
+            co_await app.resetPassword(id, code, password, others);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure && messenger && messengerAlive) {
             messenger->hideCurrentSnackBar();
             messenger->showSnackBar(tk::SnackBar({.content = tk::Text(done)}));
-        }
-        if (!alive) {
-            if (failure && !isServiceFailure(failure)) std::rethrow_exception(failure);
-            co_return;
         }
         if (!failure) {
             tk::Navigator::pop(context(), true);
