@@ -29,8 +29,7 @@ void AppRouteHost::open(RouteTarget target) {
 
 void AppRouteHost::pushOpened(QString pushId) {
     rt::spawn([](AppController* app, QString id) -> rt::Task<void> {
-        auto r = app->pushOpened(id);
-        co_await std::move(r);
+        co_await app->pushOpened(id);
     }(&app_, std::move(pushId)));
 }
 
@@ -51,15 +50,13 @@ bool AppRouteHost::hasVehicle(const QString& id) const {
 }
 
 rt::Task<void> AppRouteHost::selectVehicle(QString id) {
-    auto s = app_.selectVehicle(std::move(id));
-    co_await std::move(s);
+    co_await app_.selectVehicle(std::move(id));
 }
 
 QString AppRouteHost::currentPowertrain() const { return app_.currentPowertrain().value_or(QString()); }
 
 rt::Task<void> AppRouteHost::refreshUser() {
-    auto r = app_.refreshUser();
-    co_await std::move(r);
+    co_await app_.refreshUser();
 }
 
 bool AppRouteHost::runsWorkshop() const { return app_.place().has_value(); }
@@ -67,8 +64,7 @@ bool AppRouteHost::runsWorkshop() const { return app_.place().has_value(); }
 bool AppRouteHost::shopMode() const { return app_.shopMode(); }
 
 rt::Task<void> AppRouteHost::setShopMode(bool on) {
-    auto s = app_.setShopMode(on);
-    co_await std::move(s);
+    co_await app_.setShopMode(on);
 }
 
 bool AppRouteHost::signedInMember() const { return app_.user() && !app_.user()->isGuest; }
@@ -76,8 +72,7 @@ bool AppRouteHost::signedInMember() const { return app_.user() && !app_.user()->
 rt::Task<bool> AppRouteHost::needAccount() {
     tk::BuildContext* ctx = navigator_.currentContext();
     if (!ctx) co_return false;
-    auto ask = mer::needAccount(ctx->ref());
-    const bool ok = co_await std::move(ask);
+    const bool ok = co_await mer::needAccount(ctx->ref());
     co_return ok;
 }
 

@@ -17,14 +17,12 @@ AppController& controllerOf(GarageFacade& app) {
 
 rt::Task<LampReading> sendLampPhoto(GarageFacade& app, QByteArray photo) {
     AppController& c = guide_actions_detail::controllerOf(app);
-    auto sending = c.lampPhoto(std::move(photo));
-    co_return co_await std::move(sending);
+    co_return co_await c.lampPhoto(std::move(photo));
 }
 
 rt::Task<GuideAnswer> fetchGuideWalk(GarageFacade& app, QString symptom) {
     AppController& c = guide_actions_detail::controllerOf(app);
-    auto asking = c.guideWalk(std::move(symptom));
-    co_return co_await std::move(asking);
+    co_return co_await c.guideWalk(std::move(symptom));
 }
 
 }  // namespace mer

@@ -19,8 +19,7 @@ rt::Task<ShopInviteCard> inviteCard(rt::Task<AppController::ShopInvite> asked) {
 // The routing keeps its host for as long as it runs (the account check
 // may wait for the user).
 rt::Task<void> follow(std::shared_ptr<AppRouteHost> host, QString link) {
-    auto routing = routeLink(*host, std::move(link));
-    co_await std::move(routing);
+    co_await routeLink(*host, std::move(link));
 }
 
 }  // namespace link_calls_impl

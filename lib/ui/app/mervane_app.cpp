@@ -162,8 +162,7 @@ private:
         AppController* app = widget().app;
         if (!gate_.up(e.x, e.y, at, app->uiSounds())) return;
         rt::spawn([](AppController* app) -> rt::Task<void> {
-            auto play = app->playTapSound();
-            co_await std::move(play);
+            co_await app->playTapSound();
         }(app));
     }
 
@@ -195,8 +194,7 @@ private:
     void resumed() {
         const LifecycleRoot::Args& a = widget().args;
         rt::spawn([](AppController* app) -> rt::Task<void> {
-            auto sync = app->syncIfStale();
-            co_await std::move(sync);
+            co_await app->syncIfStale();
         }(&a.app));
         a.resume.collectParking();
         a.resume.wakeDashCam();

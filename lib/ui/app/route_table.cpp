@@ -353,8 +353,7 @@ tk::RoutePtr routeFor(const AnyPage& page) {
 rt::Task<void> route_table_detail::dropped(rt::Task<std::optional<NoPageResult>> shown) { co_await std::move(shown); }
 
 rt::Task<void> pushRoute(tk::ContextRef context, AnyPage page) {
-    auto shown = route_table_detail::pushed<NoPageResult>(std::move(context), std::move(page));
-    co_await std::move(shown);
+    co_await route_table_detail::pushed<NoPageResult>(std::move(context), std::move(page));
 }
 
 void openRoute(tk::BuildContext& context, AnyPage page) { rt::spawn(pushRoute(context.ref(), std::move(page))); }

@@ -35,15 +35,13 @@ namespace route_table_detail {
 template <typename R>
 rt::Task<std::optional<R>> pushed(tk::ContextRef context, AnyPage page) {
     if (!context) co_return std::nullopt;
-    auto shown = tk::Navigator::push<R>(*context, routeFor(page));
-    std::optional<R> result = co_await std::move(shown);
+    std::optional<R> result = co_await tk::Navigator::push<R>(*context, routeFor(page));
     co_return result;
 }
 template <typename R>
 rt::Task<std::optional<R>> replaced(tk::ContextRef context, AnyPage page) {
     if (!context) co_return std::nullopt;
-    auto shown = tk::Navigator::of(*context).pushReplacement<R>(routeFor(page));
-    std::optional<R> result = co_await std::move(shown);
+    std::optional<R> result = co_await tk::Navigator::of(*context).pushReplacement<R>(routeFor(page));
     co_return result;
 }
 rt::Task<void> dropped(rt::Task<std::optional<NoPageResult>> shown);
