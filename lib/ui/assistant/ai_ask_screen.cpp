@@ -256,8 +256,7 @@ private:
         const std::shared_ptr<tk::SpeechInput> speech = tk::PlatformScope::of(context()).speech;
         if (!speech || listening_) co_return;
         setState([this] { listening_ = true; });
-        auto heard = speech->listen(L10nX::lang(context()));
-        const std::optional<QString> text = co_await std::move(heard);
+        const std::optional<QString> text = co_await speech->listen(L10nX::lang(context()));
         setState([this] { listening_ = false; });
         if (text && !text->isEmpty())
             field_->setText(text->left(kQuestionLimit));

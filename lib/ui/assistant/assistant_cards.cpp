@@ -35,8 +35,7 @@ struct ActionLook {
 };
 
 rt::Task<void> askOdometerOnly(tk::ContextRef ref) {
-    auto asked = askOdometer(ref);
-    co_await std::move(asked);  // the answer is not used here
+    co_await askOdometer(ref);  // the answer is not used here
 }
 
 std::optional<ActionLook> actionOf(const AppLocalizations& l, const AiFinding& f) {

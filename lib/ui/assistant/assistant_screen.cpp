@@ -188,19 +188,15 @@ private:
         OwnerLogOps* owner = &app->ownerLog();
         if (cite.type == u"record" || cite.type == u"invoice") {
             {
-                auto read = owner->recordsView().whenLoaded(car->id);
-                co_await std::move(read);
-                if (!mounted()) co_return;
+                co_await owner->recordsView().whenLoaded(car->id);
             }
             if (cite.id && owner->recordsView().byId(car->id, *cite.id)) {
-                auto page = push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
-                co_await std::move(page);
+                co_await push(tk::pageRoute(std::make_shared<RecordDetailScreen>(*cite.id), QStringLiteral("RecordDetailScreen")));
                 co_return;
             }
             if (cite.attachmentId) {
                 AttachmentLink link = [owner](QString v, QString a) { return owner->attachmentUrl(std::move(v), std::move(a)); };
-                auto open = openAttachment(context(), car->id, *cite.attachmentId, std::nullopt, link);
-                co_await std::move(open);
+                co_await openAttachment(context(), car->id, *cite.attachmentId, std::nullopt, link);
                 co_return;
             }
         } else if (cite.type == u"event") {
@@ -220,8 +216,7 @@ private:
     }
 
     rt::Task<void> push(tk::RoutePtr route) {
-        auto shown = tk::Navigator::push(context(), std::move(route));
-        co_await std::move(shown);
+        co_await tk::Navigator::push(context(), std::move(route));
     }
 
     std::shared_ptr<tk::TextEditingController> field_ = std::make_shared<tk::TextEditingController>();
