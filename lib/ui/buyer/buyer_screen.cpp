@@ -407,50 +407,42 @@ private:
     }
 
     rt::Task<void> scan() {
-        const rt::LiveToken alive = token();
         auto page = pushRoute(context().ref(), ObdPage<ObdMode::inspect>{});
         const std::optional<obd::ObdScan> got = co_await std::move(page);
-        if (!alive || !got) co_return;
+        if (!got) co_return;
         QStringList codes;
         for (const obd::ObdCode& c : got->codes)
             if (!codes.contains(c.code)) codes.push_back(c.code);
         b_.codes = codes;
         b_.distances = distancesOf(*got);
         b_.simulated = got->simulated;
-        auto keeping = keep();
-        co_await std::move(keeping);
+        co_await keep();
     }
 
     rt::Task<void> modules() {
-        const rt::LiveToken alive = token();
         auto page = pushRoute(context().ref(), ObdPage<ObdMode::odometer>{});
         const std::optional<obd::ObdScan> got = co_await std::move(page);
-        if (!alive || !got) co_return;
+        if (!got) co_return;
         b_.modules = got->modules;
         b_.distances = distancesOf(*got);
         b_.simulated = b_.simulated || got->simulated;
-        auto keeping = keep();
-        co_await std::move(keeping);
+        co_await keep();
     }
 
     rt::Task<void> catalyst() {
-        const rt::LiveToken alive = token();
         auto page = pushRoute(context().ref(), ObdPage<ObdMode::catalyst>{});
         const std::optional<CatalystVerdict> got = co_await std::move(page);
-        if (!alive || !got) co_return;
+        if (!got) co_return;
         b_.catalyst = got->say();
-        auto keeping = keep();
-        co_await std::move(keeping);
+        co_await keep();
     }
 
     rt::Task<void> engineRun() {
-        const rt::LiveToken alive = token();
         auto page = pushRoute(context().ref(), ObdPage<ObdMode::run>{});
         const std::optional<EngineRun> got = co_await std::move(page);
-        if (!alive || !got) co_return;
+        if (!got) co_return;
         b_.run = got;
-        auto keeping = keep();
-        co_await std::move(keeping);
+        co_await keep();
     }
 
     void askReset() { run(reset()); }
@@ -458,14 +450,11 @@ private:
     // Asks, then erases the photos (removed, not overwritten), the fields and
     // the check, and starts again at the first step.
     rt::Task<void> reset() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.buyReset(), l.buyResetConfirm());
-        const bool sure = co_await std::move(asking);
-        if (!alive || !sure) co_return;
+        const bool sure = co_await confirmDialog(context(), l.buyReset(), l.buyResetConfirm());
+        if (!sure) co_return;
         auto removing = AppScope::read<DiagnosisFacade>(context()).photoSlots().removeAll(QStringLiteral("buyer-"));
         co_await std::move(removing);
-        if (!alive) co_return;
         for (const auto& field : {car_, year_, price_, km_, notes_}) field->clear();
         b_ = BuyerCheck();
         ++photoRound_;
@@ -474,10 +463,8 @@ private:
 
     // Stores the draft, has the service make the PDF of the report and shares it.
     rt::Task<void> pdf() {
-        const rt::LiveToken alive = token();
         auto saving = save();
         co_await saving;
-        if (!alive) co_return;
         setState([this] { busy_ = true; });
         DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         const auto& l = L10nX::l(context());
@@ -488,11 +475,9 @@ private:
         bool failed = false;
         std::exception_ptr other;
         try {
-            auto making = app.inspectionPdf(report);
-            const QByteArray bytes = co_await std::move(making);
-            if (alive && share) {
-                auto sending = share->shareFile(QStringLiteral("Mervane-buying.pdf"), bytes, QStringLiteral("application/pdf"));
-                co_await std::move(sending);
+            const QByteArray bytes = co_await app.inspectionPdf(report);
+            if (share) {
+                co_await share->shareFile(QStringLiteral("Mervane-buying.pdf"), bytes, QStringLiteral("application/pdf"));
             }
         } catch (const NetworkException&) {
             failed = true;
@@ -501,10 +486,8 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && mounted()) {
-            if (failed) showSnack(context(), L10nX::l(context()).inspPdfFailed());
-            setState([this] { busy_ = false; });
-        }
+        if (failed) showSnack(context(), L10nX::l(context()).inspPdfFailed());
+        setState([this] { busy_ = false; });
         if (other) std::rethrow_exception(other);
     }
 

@@ -70,8 +70,7 @@ public:
     void dispose() override { poll_.reset(); }
 
     rt::Task<void> load(RunContext) override {
-        auto fetching = fetch();
-        co_await std::move(fetching);
+        co_await fetch();
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -92,11 +91,9 @@ private:
     // Asks for the case; the answer is shown unless a newer request's answer
     // is shown already.
     rt::Task<void> fetch() {
-        const rt::LiveToken alive = token();
         const int asked = ++asked_;
         auto loading = AppScope::read<ShopFacade>(context()).shopCase(widget().args.caseId, widget().args.asPlace);
         ShopCase got = co_await std::move(loading);
-        if (!alive || !mounted()) co_return;
         show(asked, std::move(got));
     }
 
@@ -137,18 +134,16 @@ private:
     // Asked once per variant: a refused or failed ask leaves the likely
     // faults away and is not repeated by the poll.
     rt::Task<void> readOutlook(QString variantId) {
-        const rt::LiveToken alive = token();
         DiagnosisFacade& app = AppScope::read<DiagnosisFacade>(context());
         std::optional<FaultOutlook> got;
         try {
-            auto asking = app.variantOutlook(variantId);
-            got = co_await std::move(asking);
+            got = co_await app.variantOutlook(variantId);
         } catch (const ApiException&) {
             co_return;
         } catch (const NetworkException&) {
             co_return;
         }
-        if (!alive || !mounted() || variantId != outlookFor_) co_return;
+        if (variantId != outlookFor_) co_return;
         setState([&] { outlook_ = std::move(got); });
     }
 
@@ -165,11 +160,9 @@ private:
     }
 
     rt::Task<void> doAction(QString action, rt::Json body, std::function<void()> done) {
-        const rt::LiveToken alive = token();
         const int asked = ++asked_;
         auto doing = AppScope::read<ShopFacade>(context()).caseDo(widget().args.caseId, action, std::move(body), widget().args.asPlace);
         ShopCase got = co_await std::move(doing);
-        if (!alive || !mounted()) co_return;
         show(asked, std::move(got));
         if (done) done();
     }
@@ -181,32 +174,27 @@ private:
     }
 
     rt::Task<void> accept(CaseOffer offer, std::optional<rt::Instant> slot) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         QString message = l.gwAcceptSure(offerPriceText(offer));
         if (slot) message += u'\n' + fmtDateTime(context(), slot);
-        auto asking = confirmDialog(context(), l.gwAccept(), message);
-        const bool sure = co_await std::move(asking);
-        if (!alive || !sure || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.gwAccept(), message);
+        if (!sure) co_return;
         rt::Json body{{"yes", true}};
         if (slot) body["slot"] = rt::isoUtc(*slot).toStdString();
         act(QStringLiteral("offers/%1").arg(offer.id), std::move(body));
     }
 
     rt::Task<void> close() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.gwClose(), l.gwCloseSure());
-        const bool sure = co_await std::move(asking);
-        if (!alive || !sure || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.gwClose(), l.gwCloseSure());
+        if (!sure) co_return;
         act(QStringLiteral("close"), rt::Json::object());
     }
 
     rt::Task<void> makeOffer() {
-        const rt::LiveToken alive = token();
         auto page = tk::Navigator::push<ShopCase>(context(), tk::pageRoute<ShopCase>(OfferScreen({.caseId = widget().args.caseId})));
         std::optional<ShopCase> got = co_await std::move(page);
-        if (!alive || !got || !mounted()) co_return;
+        if (!got) co_return;
         show(++asked_, std::move(*got));
     }
 

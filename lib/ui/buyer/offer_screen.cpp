@@ -108,18 +108,15 @@ private:
     // A day from today to 80 days on, then a time from 10:00; kept only when
     // it lies ahead and is not chosen yet.
     rt::Task<void> pickSlot() {
-        const rt::LiveToken alive = token();
         rt::Clock& clock = context().clock();
         const rt::LocalDate today = rt::localDate(clock.now());
         const QDate first(today.year, today.month, today.day);
         tk::DatePickerArgs dayArgs{.initialDate = first.addDays(1), .firstDate = first, .lastDate = first.addDays(kPickAhead)};
-        auto pickingDay = tk::showDatePicker(context(), std::move(dayArgs));
-        const std::optional<QDate> day = co_await std::move(pickingDay);
-        if (!alive || !day || !mounted()) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(dayArgs));
+        if (!day) co_return;
         tk::TimePickerArgs timeArgs{.initialTime = QTime(10, 0)};
-        auto pickingTime = tk::showTimePicker(context(), std::move(timeArgs));
-        const std::optional<QTime> time = co_await std::move(pickingTime);
-        if (!alive || !time || !mounted()) co_return;
+        const std::optional<QTime> time = co_await tk::showTimePicker(context(), std::move(timeArgs));
+        if (!time) co_return;
         const rt::Instant slot = rt::localTime(day->year(), day->month(), day->day(), time->hour(), time->minute());
         setState([&] { addOfferSlot(form_.visits, slot, clock.now()); });
     }
@@ -144,7 +141,6 @@ private:
     }
 
     rt::Task<void> sendBody(rt::Json body) {
-        const rt::LiveToken alive = token();
         std::exception_ptr failure;
         std::optional<ShopCase> answered;
         try {
@@ -153,7 +149,6 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             sending_ = false;
             if (failure) problem_ = shopErrorText(L10nX::l(context()), failure);

@@ -268,10 +268,8 @@ private:
     }
 
     rt::Task<void> checkNumber(QString number, bool compare) {
-        const rt::LiveToken alive = token();
         auto checking = AppScope::read<DiagnosisFacade>(context()).checkVin(number, compare);
         const VinFacts facts = co_await std::move(checking);
-        if (!alive || !mounted()) co_return;
         setState([&] {
             facts_ = facts;
             if (facts.year) year_->setText(QString::number(*facts.year));
@@ -283,10 +281,8 @@ private:
     }
 
     rt::Task<void> loadList(std::optional<QString> make, std::optional<QString> model, std::optional<qint64> year) {
-        const rt::LiveToken alive = token();
         auto loading = AppScope::read<DiagnosisFacade>(context()).recalls(make, model, year);
         const RecallList list = co_await std::move(loading);
-        if (!alive || !mounted()) co_return;
         setState([&] { recalls_ = list; });
     }
 
@@ -299,24 +295,22 @@ private:
 
     static rt::Task<void> guarded(VinState* self, rt::LiveToken alive, std::function<rt::Task<void>()> action,
                                   std::function<void(QString)> onError) {
+        co_await rt::ownedBy(alive);
         std::optional<QString> failed;
         std::exception_ptr other;
         try {
-            auto running = action();
-            co_await std::move(running);
+            co_await action();
         } catch (const NetworkException&) {
-            if (alive) failed = L10nX::l(self->context()).dataDown();
+            failed = L10nX::l(self->context()).dataDown();
         } catch (const ApiException& e) {
-            if (alive) {
-                const auto& l = L10nX::l(self->context());
-                if (e.code() == u"vehicle_data_unavailable") failed = l.dataDown();
-                else if (isNoVehicle(e)) failed = l.vinNoCar();
-                else failed = e.message();
-            }
+            const auto& l = L10nX::l(self->context());
+            if (e.code() == u"vehicle_data_unavailable") failed = l.dataDown();
+            else if (isNoVehicle(e)) failed = l.vinNoCar();
+            else failed = e.message();
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && self->mounted())
+        if (self->mounted())
             self->setState([&] {
                 if (failed) onError(*failed);
                 self->busy_ = false;
