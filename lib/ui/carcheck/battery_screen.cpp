@@ -191,10 +191,8 @@ private:
     // The view is kept by the owner features; the page shows the new copy
     // even when the answer came before it could listen for the change.
     rt::Task<void> refresh(OwnerLogOps* owner, QString id) {
-        const rt::LiveToken alive = token();
-        auto fetching = owner->refreshBattery(std::move(id));
-        co_await std::move(fetching);
-        if (alive && mounted()) setState();
+        co_await owner->refreshBattery(std::move(id));
+        setState();
     }
 
     void addReading() {
@@ -204,8 +202,7 @@ private:
 
     static rt::Task<void> open(tk::ContextRef ref, tk::WidgetPtr page) {
         if (!ref) co_return;
-        auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
-        co_await std::move(shown);
+        co_await tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
     }
 
     UsageSlot usage_;
@@ -289,12 +286,9 @@ private:
     }
 
     rt::Task<void> send(OwnerLogOps* owner, QString id, rt::Instant at, BatteryReadingInput input) {
-        const rt::LiveToken alive = token();
         try {
-            auto adding = owner->addBatteryReading(id, at, input);
-            co_await std::move(adding);
+            co_await owner->addBatteryReading(id, at, input);
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             const QString text = ownerErrorText(context(), e);
             setState([&] {
                 saving_ = false;
@@ -302,7 +296,7 @@ private:
             });
             co_return;
         }
-        if (alive && mounted()) tk::Navigator::pop(context());
+        tk::Navigator::pop(context());
     }
 
     tk::FormKey form_;

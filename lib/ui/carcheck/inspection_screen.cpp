@@ -55,6 +55,7 @@ InspectionWords inspectionWords(const AppLocalizations& l) {
 
 rt::Task<void> shareReportPdf(tk::ContextRef context, rt::LiveToken alive, QString name, rt::Json report, std::function<void(bool)> busy,
                               rt::SharedFuture<void> before) {
+    co_await rt::ownedBy(alive);
     if (!context || !alive) co_return;
     busy(true);
     DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(*context);
@@ -68,7 +69,7 @@ rt::Task<void> shareReportPdf(tk::ContextRef context, rt::LiveToken alive, QStri
     } catch (...) {
         other = std::current_exception();
     }
-    if (alive && context) {
+    if (context) {
         if (failed) showSnack(*context, L10nX::l(*context).inspPdfFailed());
         busy(false);
     }
@@ -290,14 +291,11 @@ private:
     }
 
     rt::Task<void> shareText() {
-        const rt::LiveToken alive = token();
         auto saving = save();
         co_await saving;
-        if (!alive || !mounted()) co_return;
         const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
         if (!share) co_return;
-        auto sent = share->shareText(inspectionText(report()));
-        co_await std::move(sent);
+        co_await share->shareText(inspectionText(report()));
     }
 
     // Busy from the press on, so a second press cannot start another PDF.
@@ -310,10 +308,9 @@ private:
     }
 
     rt::Task<void> scan() {
-        const rt::LiveToken alive = token();
         auto page = pushRoute(context().ref(), ObdPage<ObdMode::inspect>{});
         const std::optional<obd::ObdScan> got = co_await std::move(page);
-        if (!alive || !mounted() || !got) co_return;
+        if (!got) co_return;
         std::vector<InspectionCode> codes;
         for (const obd::ObdCode& c : got->codes) codes.push_back({c.code, statusName(c.status)});
         setState([&] {
@@ -325,11 +322,9 @@ private:
     }
 
     rt::Task<void> reset() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.inspReset(), l.inspResetConfirm());
-        const bool sure = co_await std::move(asking);
-        if (!alive || !sure || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.inspReset(), l.inspResetConfirm());
+        if (!sure) co_return;
         setState([this] {
             draft_ = InspectionDraft();
             car_->clear();

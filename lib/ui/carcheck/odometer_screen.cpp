@@ -365,17 +365,14 @@ private:
     }
 
     rt::Task<void> loadMakes() {
-        const rt::LiveToken alive = token();
         std::vector<QString> makes;
         try {
             obd::FolderAssetReader assets;
-            auto loading = obd::MerMap::load(assets);
-            const obd::MerMap map = co_await std::move(loading);
+            const obd::MerMap map = co_await obd::MerMap::load(assets);
             makes = map.makes();
         } catch (const std::exception&) {
             co_return;  // no table: the make choice stays hidden
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { makes_ = std::move(makes); });
     }
 
@@ -396,10 +393,8 @@ private:
     }
 
     rt::Task<void> pickDayFrom(tk::DatePickerArgs args) {
-        const rt::LiveToken alive = token();
-        auto picking = tk::showDatePicker(context(), std::move(args));
-        const std::optional<QDate> day = co_await std::move(picking);
-        if (!day || !alive || !mounted()) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(args));
+        if (!day) co_return;
         setState([&] { paperDay_ = rt::LocalDate{day->year(), day->month(), day->day()}; });
     }
 
@@ -421,10 +416,9 @@ private:
     }
 
     rt::Task<void> read(std::optional<QString> make) {
-        const rt::LiveToken alive = token();
         auto opening = pushRoute(context().ref(), ObdPage<ObdMode::odometer>{.make = make});
         const std::optional<obd::ObdScan> scan = co_await std::move(opening);
-        if (!scan || !alive || !mounted()) co_return;
+        if (!scan) co_return;
         setState([&] {
             distances_ = scan->distances;
             modules_ = scan->modules;
@@ -443,8 +437,7 @@ private:
     }
 
     static rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> services, QString text) {
-        auto sending = services->shareText(std::move(text));
-        co_await std::move(sending);
+        co_await services->shareText(std::move(text));
     }
 
     QString report(tk::BuildContext& ctx) {

@@ -301,10 +301,8 @@ public:
 
 private:
     rt::Task<void> refresh(OwnerLogOps* owner, QString id) {
-        const rt::LiveToken alive = token();
-        auto fetching = owner->refreshHealth(std::move(id));
-        co_await std::move(fetching);
-        if (alive && mounted()) setState();
+        co_await owner->refreshHealth(std::move(id));
+        setState();
     }
 
     // The record, the alert or the attachment behind a piece of evidence;
@@ -333,8 +331,7 @@ private:
     }
 
     rt::Task<void> push(tk::RoutePtr route) {
-        auto shown = tk::Navigator::push(context(), std::move(route));
-        co_await std::move(shown);
+        co_await tk::Navigator::push(context(), std::move(route));
     }
 
     std::optional<QString> selected_;
