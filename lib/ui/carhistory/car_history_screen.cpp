@@ -118,17 +118,14 @@ public:
 private:
     // Fetched once per thumbnail; rebuilds keep the result.
     rt::Task<void> load(QString url) {
-        const rt::LiveToken alive = token();
         GarageFacade* app = &AppScope::read<GarageFacade>(context());
         std::shared_ptr<const QImage> picture;
         try {
-            auto fetching = app->downloadFile(url, kPhotoMaxBytes);
-            const QByteArray bytes = co_await std::move(fetching);
+            const QByteArray bytes = co_await app->downloadFile(url, kPhotoMaxBytes);
             picture = tk::decodeAtWidth(bytes, std::nullopt);
         } catch (const std::exception&) {
             picture = nullptr;
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             if (!picture || picture->isNull()) {
                 failed_ = true;
@@ -357,8 +354,7 @@ private:
             showSnack(context(), L10nX::l(context()).ahSiteRefused());
             co_return;
         }
-        auto opening = openLink(context(), *link);
-        co_await std::move(opening);
+        co_await openLink(context(), *link);
     }
 
     void look() {
@@ -376,27 +372,24 @@ private:
     }
 
     rt::Task<void> ask(QString vin) {
-        const rt::LiveToken alive = token();
         const CarHistoryApi api = carHistoryApi(context());
         std::optional<HistoryLookup> got;
         std::optional<QString> failure;
         std::exception_ptr other;
         try {
-            auto asking = api.lookup(std::move(vin));
-            got = co_await std::move(asking);
+            got = co_await api.lookup(std::move(vin));
         } catch (const ApiException& e) {
-            failure = alive && mounted() ? errorText(L10nX::l(context()), e) : QString();
+            failure = errorText(L10nX::l(context()), e);
         } catch (const NetworkException& e) {
-            failure = alive && mounted() ? errorText(L10nX::l(context()), e) : QString();
+            failure = errorText(L10nX::l(context()), e);
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && mounted())
-            setState([&] {
-                if (got) answer_ = std::move(got);
-                if (failure) error_ = failure;
-                loading_ = false;
-            });
+        setState([&] {
+            if (got) answer_ = std::move(got);
+            if (failure) error_ = failure;
+            loading_ = false;
+        });
         if (other) std::rethrow_exception(other);
     }
 

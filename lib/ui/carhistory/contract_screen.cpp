@@ -213,15 +213,13 @@ private:
     }
 
     rt::Task<void> pickDay(std::optional<rt::LocalDate> chosen, std::function<void(rt::LocalDate)> keep) {
-        const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<DiagnosisFacade>(context()).clock().now());
         const rt::LocalDate start = chosen.value_or(today);
         tk::DatePickerArgs args{.initialDate = QDate(start.year, start.month, start.day),
                                 .firstDate = QDate(today.year - 1, 1, 1),
                                 .lastDate = QDate(today.year + 2, 1, 1)};
-        auto picking = tk::showDatePicker(context(), std::move(args));
-        const std::optional<QDate> day = co_await std::move(picking);
-        if (!day || !alive || !mounted()) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(args));
+        if (!day) co_return;
         setState([&] { keep(rt::LocalDate{day->year(), day->month(), day->day()}); });
     }
 
@@ -285,7 +283,6 @@ private:
     }
 
     rt::Task<void> send(rt::Json contract, QString fileName) {
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
         bool failed = false;
@@ -296,10 +293,8 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && mounted()) {
-            if (failed) showSnack(context(), L10nX::l(context()).inspPdfFailed());
-            setState([&] { busy_ = false; });
-        }
+        if (failed) showSnack(context(), L10nX::l(context()).inspPdfFailed());
+        setState([&] { busy_ = false; });
         if (other) std::rethrow_exception(other);
     }
 

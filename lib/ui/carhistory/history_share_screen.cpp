@@ -48,11 +48,8 @@ public:
 
     rt::Task<void> load(RunContext) override {
         if (shared_ || vehicleId_.isEmpty()) co_return;
-        const rt::LiveToken alive = token();
         const CarHistoryApi api = carHistoryApi(context());
-        auto asking = api.share(vehicleId_);
-        HistoryShare got = co_await std::move(asking);
-        if (!alive || !mounted()) co_return;
+        HistoryShare got = co_await api.share(vehicleId_);
         setState([&] { settings_ = std::move(got); });
     }
 
@@ -132,12 +129,10 @@ private:
     void change(bool on, std::optional<bool> records) { run(switchTo(on, records)); }
 
     rt::Task<void> switchTo(bool on, std::optional<bool> records) {
-        const rt::LiveToken alive = token();
         if (on && (!settings_ || !settings_->on)) {
             const auto& l = L10nX::l(context());
-            auto asking = confirmDialog(context(), l.ahShareAgree(), l.ahShareWhat() + QStringLiteral("\n\n") + l.ahSharePhotosWarn());
-            const bool agreed = co_await std::move(asking);
-            if (!agreed || !alive || !mounted()) co_return;
+            const bool agreed = co_await confirmDialog(context(), l.ahShareAgree(), l.ahShareWhat() + QStringLiteral("\n\n") + l.ahSharePhotosWarn());
+            if (!agreed) co_return;
         }
         const bool withRecords = records.value_or(settings_ ? settings_->withRecords : false);
         auto trying = tried([this, on, withRecords](RunContext) { return store(on, withRecords); }, true);
@@ -145,11 +140,8 @@ private:
     }
 
     rt::Task<void> store(bool on, bool withRecords) {
-        const rt::LiveToken alive = token();
         const CarHistoryApi api = carHistoryApi(context());
-        auto asking = api.setShare(vehicleId_, on, withRecords);
-        HistoryShare got = co_await std::move(asking);
-        if (!alive || !mounted()) co_return;
+        HistoryShare got = co_await api.setShare(vehicleId_, on, withRecords);
         setState([&] { settings_ = std::move(got); });
     }
 
@@ -157,12 +149,10 @@ private:
     void edit(std::optional<OwnAccident> accident) { run(openAccident(std::move(accident))); }
 
     rt::Task<void> openAccident(std::optional<OwnAccident> accident) {
-        const rt::LiveToken alive = token();
         auto shown = pushRoute(context().ref(), CarAccidentPage{.vehicleId = vehicleId_, .accident = std::move(accident)});
         const std::optional<bool> changed = co_await std::move(shown);
-        if (!alive || !mounted() || !changed.value_or(false)) co_return;
-        auto reloading = quietly();
-        co_await std::move(reloading);
+        if (!changed.value_or(false)) co_return;
+        co_await quietly();
     }
 
     QString vehicleId_;

@@ -218,17 +218,13 @@ private:
     }
 
     rt::Task<void> fetchLinks(Target to) {
-        const rt::LiveToken alive = token();
         try {
-            auto request = to.owner->shares(to.vehicleId);
-            std::vector<ShareLink> list = co_await std::move(request);
-            if (!alive || !mounted()) co_return;
+            std::vector<ShareLink> list = co_await to.owner->shares(to.vehicleId);
             setState([&] {
                 links_ = std::move(list);
                 linksError_.reset();
             });
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             const QString text = ownerErrorText(context(), e);
             setState([&] { linksError_ = text; });
         }
@@ -245,20 +241,15 @@ private:
     }
 
     rt::Task<void> fetchPdf(Target to, QString locale, bool personal, bool receipts, QStringList ids) {
-        const rt::LiveToken alive = token();
         std::exception_ptr failure;
         try {
-            auto request = to.owner->passportPdf(to.vehicleId, locale, personal, receipts, ids);
-            QByteArray bytes = co_await std::move(request);
-            if (!alive || !mounted()) co_return;
+            QByteArray bytes = co_await to.owner->passportPdf(to.vehicleId, locale, personal, receipts, ids);
             auto page = std::make_shared<PdfViewScreen>(PdfViewScreenArgs{.bytes = std::move(bytes), .name = locale});
-            auto shown = tk::Navigator::push(context(), tk::pageRoute(std::move(page)));
-            co_await std::move(shown);
+            co_await tk::Navigator::push(context(), tk::pageRoute(std::move(page)));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive) co_return;
-        finish(alive, failure);
+        finish(failure);
     }
 
     void createLink() {
@@ -274,27 +265,19 @@ private:
     }
 
     rt::Task<void> makeLink(Target to, int days, ShareArgs args) {
-        const rt::LiveToken alive = token();
         std::exception_ptr failure;
         try {
-            auto request = to.owner->createShare(to.vehicleId, days, std::move(args));
-            const ShareLink link = co_await std::move(request);
-            if (!alive || !mounted()) co_return;
-            auto reload = fetchLinks(to);
-            co_await std::move(reload);
-            if (!alive || !mounted()) co_return;
-            auto dialog = showLinkDialog(link);
-            co_await std::move(dialog);
+            const ShareLink link = co_await to.owner->createShare(to.vehicleId, days, std::move(args));
+            co_await fetchLinks(to);
+            co_await showLinkDialog(link);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive) co_return;
-        finish(alive, failure);
+        finish(failure);
     }
 
     // Clears busy and keeps the failure, if any, while the screen is shown.
-    void finish(const rt::LiveToken& alive, std::exception_ptr failure) {
-        if (!alive || !mounted()) return;
+    void finish(std::exception_ptr failure) {
         std::optional<QString> text;
         if (failure) text = ownerErrorText(context(), failure);
         setState([&] {
@@ -344,19 +327,14 @@ private:
     }
 
     rt::Task<void> revokeLink(Target to, QString linkId) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.ppRevoke(), l.ppRevokeConfirm());
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !alive || !mounted()) co_return;
+        const bool confirmed = co_await confirmDialog(context(), l.ppRevoke(), l.ppRevokeConfirm());
+        if (!confirmed) co_return;
         try {
-            auto request = to.owner->revokeShare(to.vehicleId, linkId);
-            co_await std::move(request);
-            if (!alive || !mounted()) co_return;
-            auto reload = fetchLinks(to);
-            co_await std::move(reload);
+            co_await to.owner->revokeShare(to.vehicleId, linkId);
+            co_await fetchLinks(to);
         } catch (const std::exception& e) {
-            if (alive && mounted()) showSnack(context(), ownerErrorText(context(), e));
+            showSnack(context(), ownerErrorText(context(), e));
         }
     }
 

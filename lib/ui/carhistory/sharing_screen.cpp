@@ -182,16 +182,13 @@ private:
     }
 
     rt::Task<void> loadMembers(SharingFacade* app, QString id) {
-        const rt::LiveToken alive = token();
         std::optional<VehicleMembers> answer;
         std::exception_ptr failure;
         try {
-            auto request = app->membersOf(id);
-            answer = co_await std::move(request);
+            answer = co_await app->membersOf(id);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             loading_ = false;
             members_ = std::move(answer);
@@ -207,15 +204,12 @@ private:
     }
 
     rt::Task<void> acting(std::function<rt::Task<void>()> action) {
-        const rt::LiveToken alive = token();
         std::exception_ptr failure;
         try {
-            auto running = action();
-            co_await std::move(running);
+            co_await action();
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failure) showSnack(context(), sharingProblem(L10nX::l(context()), failure));
         setState([&] { busy_ = false; });
     }
@@ -228,9 +222,8 @@ private:
     }
 
     rt::Task<void> invite(SharingFacade* app, QString id, rt::LiveToken alive) {
-        auto request = app->inviteToVehicle(id);
-        VehicleInvite answer = co_await std::move(request);
-        if (!alive || !mounted()) co_return;
+        co_await rt::ownedBy(alive);
+        VehicleInvite answer = co_await app->inviteToVehicle(id);
         setState([&] { invite_ = std::move(answer); });
     }
 
@@ -239,8 +232,7 @@ private:
     }
 
     static rt::Task<void> sendText(tk::ContextRef ref, QString text) {
-        auto sending = shareTextTelling(std::move(ref), std::move(text));
-        co_await std::move(sending);
+        co_await shareTextTelling(std::move(ref), std::move(text));
     }
 
     void remove(const VehicleMember& member) { run(removing(member.userId)); }
@@ -248,34 +240,29 @@ private:
     rt::Task<void> removing(qint64 userId) {
         const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.shareCarRemove(), l.shareCarRemoveConfirm());
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !alive || !mounted()) co_return;
+        const bool confirmed = co_await confirmDialog(context(), l.shareCarRemove(), l.shareCarRemoveConfirm());
+        if (!confirmed) co_return;
         SharingFacade* app = &AppScope::read<SharingFacade>(context());
         const QString id = vehicleId();
         act([this, app, id, userId, alive]() -> rt::Task<void> { return removeAndReload(app, id, userId, alive); });
     }
 
     rt::Task<void> removeAndReload(SharingFacade* app, QString id, qint64 userId, rt::LiveToken alive) {
-        auto request = app->removeMember(id, userId);
-        co_await std::move(request);
-        if (!alive || !mounted()) co_return;
+        co_await rt::ownedBy(alive);
+        co_await app->removeMember(id, userId);
         reload();
     }
 
     void leave() { run(leaving()); }
 
     rt::Task<void> leaving() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.shareCarLeave(), l.shareCarLeaveConfirm());
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !alive || !mounted()) co_return;
+        const bool confirmed = co_await confirmDialog(context(), l.shareCarLeave(), l.shareCarLeaveConfirm());
+        if (!confirmed) co_return;
         SharingFacade* app = &AppScope::read<SharingFacade>(context());
         const tk::ContextRef ref = context().ref();
-        auto removing = app->deleteVehicle(vehicleId());
-        co_await std::move(removing);
-        if (alive && ref) tk::Navigator::pop(*ref);
+        co_await app->deleteVehicle(vehicleId());
+        if (ref) tk::Navigator::pop(*ref);
     }
 
     bool loading_ = true;
@@ -337,15 +324,12 @@ private:
     }
 
     rt::Task<void> joining(SharingFacade* app, QString code) {
-        const rt::LiveToken alive = token();
         std::exception_ptr failure;
         try {
-            auto request = app->joinSharedVehicle(code);
-            co_await std::move(request);
+            co_await app->joinSharedVehicle(code);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (!failure) {
             tk::Navigator::pop(context(), true);
             co_return;

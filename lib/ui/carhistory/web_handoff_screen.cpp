@@ -95,14 +95,10 @@ private:
     }
 
     rt::Task<void> fetch(OwnerLogOps* owner) {
-        const rt::LiveToken alive = token();
         try {
-            auto request = owner->webHandoff();
-            WebHandoff answer = co_await std::move(request);
-            if (!alive || !mounted()) co_return;
+            WebHandoff answer = co_await owner->webHandoff();
             setState([&] { handoff_ = std::move(answer); });
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             const QString text = ownerErrorText(context(), e);
             setState([&] { failure_ = text; });
         }
