@@ -69,12 +69,12 @@ private:
 
     // Any day from 1 January 1990 up to today; the time of day stays.
     rt::Task<void> choose(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         const QDate today = qdateOf(ref->clock().now());
         tk::DatePickerArgs options{.initialDate = std::min(qdateOf(chosen_), today), .firstDate = QDate(1990, 1, 1), .lastDate = today};
-        auto picker = tk::showDatePicker(*ref, std::move(options));
-        const std::optional<QDate> picked = co_await std::move(picker);
-        if (!alive || !picked) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(*ref, std::move(options));
+        if (!picked) co_return;
         const rt::DateTimeParts time = rt::localParts(chosen_);
         setState([&] { chosen_ = rt::localTime(picked->year(), picked->month(), picked->day(), time.hour, time.minute, time.second); });
     }
@@ -89,16 +89,16 @@ private:
     }
 
     rt::Task<void> store(tk::ContextRef ref, rt::LiveToken alive, QString title, std::optional<QString> body, rt::Instant at) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         LogFacade& app = AppScope::read<LogFacade>(*ref);
         std::exception_ptr failure;
         try {
-            auto add = app.addLogEntry(body, at, title);
-            co_await std::move(add);
+            co_await app.addLogEntry(body, at, title);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !ref) co_return;
+        if (!ref) co_return;
         if (failure) {
             // The form keeps what was typed; the message says why.
             setState([&] { saving_ = false; });
@@ -121,8 +121,7 @@ std::unique_ptr<tk::StateBase> LogEntryForm::createState() const { return std::m
 
 rt::Task<void> openLogEntryForm(tk::ContextRef context) {
     if (!context) co_return;
-    auto page = tk::Navigator::push(*context, tk::pageRoute(LogEntryForm()));
-    co_await std::move(page);
+    co_await tk::Navigator::push(*context, tk::pageRoute(LogEntryForm()));
 }
 
 }  // namespace mer

@@ -21,12 +21,10 @@ namespace {
 rt::Task<void> deleteEntry(tk::ContextRef ref, QString id) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = confirmDialog(*ref, l.delete_(), l.logDeleteConfirm());
-    const bool confirmed = co_await std::move(ask);
+    const bool confirmed = co_await confirmDialog(*ref, l.delete_(), l.logDeleteConfirm());
     if (!confirmed || !ref) co_return;
     LogFacade& app = AppScope::read<LogFacade>(*ref);
-    auto removal = app.deleteLogEntry(id);
-    co_await std::move(removal);
+    co_await app.deleteLogEntry(id);
     if (ref) tk::Navigator::pop(*ref);
 }
 

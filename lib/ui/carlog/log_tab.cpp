@@ -26,8 +26,7 @@ rt::Task<void> openRecords(tk::ContextRef ref) {
 
 rt::Task<void> openEntry(tk::ContextRef ref, QString id) {
     if (!ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(LogEntryScreen(id)));
-    co_await std::move(page);
+    co_await tk::Navigator::push(*ref, tk::pageRoute(LogEntryScreen(id)));
 }
 
 // Without a car: an account first, or a car.
