@@ -115,8 +115,7 @@ rt::Task<void> rate(tk::ContextRef ref, ServiceCenter center, qint64 stars) {
     const QString failed = l.centerRateFailed();
     bool ok = false;
     try {
-        auto send = app->rateCenter(center, got->stars, got->comment);
-        co_await std::move(send);
+        co_await app->rateCenter(center, got->stars, got->comment);
         ok = true;
     } catch (...) {
         ok = false;

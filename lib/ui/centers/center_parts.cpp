@@ -97,7 +97,6 @@ private:
     }
 
     rt::Task<void> fetch(DirectoryImages* images, QString url) {
-        const rt::LiveToken alive = token();
         std::optional<QByteArray> got;
         try {
             auto load = images->load(url);
@@ -105,7 +104,7 @@ private:
         } catch (...) {
             got.reset();
         }
-        if (!alive || !mounted() || !got || widget().args.url != std::optional<QString>(url)) co_return;
+        if (!got || widget().args.url != std::optional<QString>(url)) co_return;
         setState([&] { bytes_ = std::move(got); });
     }
 
@@ -151,31 +150,26 @@ public:
 
 private:
     rt::Task<void> takePosition() {
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         setState([this] { busy_ = true; });
         bool got = false;
         try {
-            auto take = app->useMyLocation();
-            got = co_await std::move(take);
+            got = co_await app->useMyLocation();
         } catch (...) {
             got = false;
         }
-        if (!alive || !mounted()) co_return;
         setState([this] { busy_ = false; });
         if (!got) showSnack(context(), L10nX::l(context()).locationDenied());
     }
 
     rt::Task<void> pickCity() {
-        const rt::LiveToken alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         DiagnosisFacade* diagnosis = &AppScope::read<DiagnosisFacade>(context());
         auto sheet = tk::showModalBottomSheet<QString>(context(), [app, diagnosis](tk::BuildContext& sc) -> tk::WidgetPtr { return citySheet(sc, *app, *diagnosis); },
                                                        {.showDragHandle = true, .isScrollControlled = true, .name = "city-sheet"});
         const std::optional<QString> chosen = co_await std::move(sheet);
-        if (!alive || !chosen) co_return;
-        auto choose = app->chooseCity(chosen->isEmpty() ? std::nullopt : chosen);
-        co_await std::move(choose);
+        if (!chosen) co_return;
+        co_await app->chooseCity(chosen->isEmpty() ? std::nullopt : chosen);
     }
 
     static tk::WidgetPtr citySheet(tk::BuildContext& sc, AssistantFacade& app, DiagnosisFacade& diagnosis) {
