@@ -145,8 +145,7 @@ rt::Task<void> onDrive(tk::ContextRef ref, rt::Task<void> action) {
 rt::Task<void> hand(tk::ContextRef ref, QString path, QString name) {
     if (!ref) co_return;
     std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(*ref).share;
-    auto t = share->shareLocalFile(path, name, kVideo);
-    const bool saved = co_await std::move(t);
+    const bool saved = co_await share->shareLocalFile(path, name, kVideo);
     if (saved) snack(ref, &AppLocalizations::dcSaved);
 }
 
@@ -156,8 +155,7 @@ rt::Task<void> shareWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
         snack(ref, &AppLocalizations::dcNoFile);
         co_return;
     }
-    auto t = hand(ref, *path, item.name);
-    co_await std::move(t);
+    co_await hand(ref, *path, item.name);
 }
 
 rt::Task<void> showWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
@@ -167,37 +165,31 @@ rt::Task<void> showWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
         co_return;
     }
     std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(*ref).share;
-    auto t = share->showInFolder(*path);
-    const bool shown = co_await std::move(t);
+    const bool shown = co_await share->showInFolder(*path);
     if (!shown) snack(ref, &AppLocalizations::dcNoFile);
 }
 
 rt::Task<void> dropWaiting(tk::ContextRef ref, DashCam* dc, DcItem item) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = confirmDialog(*ref, l.delete_(), l.dcDropAsk());
-    const bool yes = co_await std::move(ask);
+    const bool yes = co_await confirmDialog(*ref, l.delete_(), l.dcDropAsk());
     if (!yes || !ref) co_return;
-    auto t = dc->dropWaiting(item);
-    co_await std::move(t);
+    co_await dc->dropWaiting(item);
 }
 
 rt::Task<void> removeFromDrive(tk::ContextRef ref, DashCam* dc, DriveFile file) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = confirmDialog(*ref, l.delete_(), dc->cfg().forGood ? l.dcDeleteForeverAsk() : l.dcDeleteBinAsk());
-    const bool yes = co_await std::move(ask);
+    const bool yes = co_await confirmDialog(*ref, l.delete_(), dc->cfg().forGood ? l.dcDeleteForeverAsk() : l.dcDeleteBinAsk());
     if (!yes || !ref) co_return;
-    auto t = onDrive(ref, dc->removeFromDrive(file));
-    co_await std::move(t);
+    co_await onDrive(ref, dc->removeFromDrive(file));
 }
 
 rt::Task<void> download(tk::ContextRef ref, DashCam* dc, DriveFile file) {
     std::optional<QString> path;
     QString (AppLocalizations::*failed)() const = nullptr;
     try {
-        auto t = dc->download(file);
-        path = co_await std::move(t);
+        path = co_await dc->download(file);
     } catch (const DriveException& e) {
         failed = e.unlinked() ? &AppLocalizations::dcDriveUnlinked : &AppLocalizations::dcDriveError;
     } catch (const std::exception&) {
@@ -212,13 +204,11 @@ rt::Task<void> download(tk::ContextRef ref, DashCam* dc, DriveFile file) {
         snack(ref, &AppLocalizations::dcNoFile);
         co_return;
     }
-    auto t = hand(ref, *path, QFileInfo(*path).fileName());
-    co_await std::move(t);
+    co_await hand(ref, *path, QFileInfo(*path).fileName());
 }
 
 rt::Task<void> refresh(tk::ContextRef ref, DashCam* dc) {
-    auto t = dc->refreshDrive();
-    const bool ok = co_await std::move(t);
+    const bool ok = co_await dc->refreshDrive();
     if (!ok) snack(ref, &AppLocalizations::dcDriveNet);
 }
 
@@ -246,8 +236,7 @@ rt::Task<void> pickFiles(tk::ContextRef ref, DashCam* dc) {
     rt::OnWorker<std::vector<PickedFile>> open{.fn = [picked = *paths] { return openPicked(picked); }};
     std::vector<PickedFile> files = co_await open;
     if (!ref) co_return;
-    auto t = dc->addFiles(std::move(files));
-    const int added = co_await std::move(t);
+    const int added = co_await dc->addFiles(std::move(files));
     if (ref) showSnack(*ref, L10nX::l(*ref).dcPicked(ltrIsolate(QString::number(added))));
 }
 

@@ -458,7 +458,6 @@ private:
     }
 
     rt::Task<void> choose() {
-        const rt::LiveToken alive = token();
         const double height = tk::MediaQuery::of(context()).height;
         auto sheet = tk::showModalBottomSheet<QString>(
             context(),
@@ -489,50 +488,41 @@ private:
             },
             {.showDragHandle = true, .isScrollControlled = true, .name = QStringLiteral("dc-types")});
         const std::optional<QString> chosen = co_await std::move(sheet);
-        if (!alive || !mounted() || !chosen || !dc_) co_return;
+        if (!chosen || !dc_) co_return;
         address_->setText(QString());
         setState([&] { lastTest_.reset(); });
         DashCfg c = dc_->cfg();
         c.driver = *chosen;
         c.address = QString();
-        auto w = dc_->setCfg(c);
-        co_await std::move(w);
+        co_await dc_->setCfg(c);
     }
 
     rt::Task<void> runTest() {
-        const rt::LiveToken alive = token();
-        auto t = dc_->test();
-        const std::optional<DcTest> result = co_await std::move(t);
-        if (!alive || !mounted() || !result) co_return;
+        const std::optional<DcTest> result = co_await dc_->test();
+        if (!result) co_return;
         setState([&] { lastTest_ = result; });
     }
 
     rt::Task<void> link() {
-        const rt::LiveToken alive = token();
         setState([&] { linking_ = true; });
         std::optional<QString> failed;
         try {
-            auto t = dc_->link();
-            const bool ok = co_await std::move(t);
-            if (alive && mounted() && !ok) showSnack(context(), L10nX::l(context()).dcLinkCancelled());
+            const bool ok = co_await dc_->link();
+            if (!ok) showSnack(context(), L10nX::l(context()).dcLinkCancelled());
         } catch (const DriveException& e) {
             failed = e.code().isEmpty() ? QStringLiteral("—") : e.code();
         } catch (const std::exception&) {
             failed = QStringLiteral("—");
         }
-        if (!alive || !mounted()) co_return;
         if (failed) showSnack(context(), L10nX::l(context()).dcLinkFailed(*failed == u"—" ? *failed : isolatedLtr(*failed)));
         setState([&] { linking_ = false; });
     }
 
     rt::Task<void> unlink() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.dcUnlink(), l.dcUnlinkAsk());
-        const bool yes = co_await std::move(ask);
-        if (!yes || !alive || !mounted() || !dc_) co_return;
-        auto t = dc_->unlink();
-        co_await std::move(t);
+        const bool yes = co_await confirmDialog(context(), l.dcUnlink(), l.dcUnlinkAsk());
+        if (!yes || !dc_) co_return;
+        co_await dc_->unlink();
     }
 
     std::shared_ptr<tk::TextEditingController> address_;
