@@ -27,8 +27,7 @@ const QString kDot = QStringLiteral(" · ");
 rt::Task<std::optional<DeskJob>> readAgain(RunContext) { co_return std::nullopt; }
 
 rt::Task<std::optional<DeskJob>> cancelled(DeskJobsCalls calls, qint64 id, RunContext run) {
-    auto t = calls.docCancel(std::move(run), id);
-    co_await std::move(t);
+    co_await calls.docCancel(std::move(run), id);
     co_return std::nullopt;
 }
 
@@ -36,23 +35,20 @@ rt::Task<std::optional<DeskJob>> cancelled(DeskJobsCalls calls, qint64 id, RunCo
 // and the bill's screen opens over it.
 rt::Task<void> giveBackFlow(tk::ContextRef ref, qint64 id, std::vector<DeskLine> lines, QStringList accounts, JobPress press) {
     if (!ref) co_return;
-    auto ask = giveBack(ref, id, std::move(lines), std::move(accounts));
-    std::optional<DeskDoc> made = co_await std::move(ask);
+    std::optional<DeskDoc> made = co_await giveBack(ref, id, std::move(lines), std::move(accounts));
     if (!made || !ref) co_return;
     press([](RunContext run) { return readAgain(std::move(run)); }, std::nullopt);
     if (!ref) co_return;
     const qint64 bill = made->row.id;
     auto page = std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = bill, .doc = std::move(*made)});
-    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page), QStringLiteral("DeskDocScreen")));
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*ref, tk::pageRoute(std::move(page), QStringLiteral("DeskDocScreen")));
 }
 
 // Asks first; only a confirmed cancel is sent.
 rt::Task<void> cancelFlow(tk::ContextRef ref, qint64 id, JobPress press) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = confirmDialog(*ref, l.djCancelJob(), l.djCancelSure());
-    const bool yes = co_await std::move(ask);
+    const bool yes = co_await confirmDialog(*ref, l.djCancelJob(), l.djCancelSure());
     if (!yes || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     press([calls, id](RunContext run) { return cancelled(calls, id, std::move(run)); }, std::nullopt);

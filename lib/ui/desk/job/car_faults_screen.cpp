@@ -80,11 +80,8 @@ tk::WidgetPtr visitCard(tk::BuildContext& context, const CarVisit& v) {
 class CarFaultsState : public Loads<CarFaultsScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const DeskFaultsCalls calls = deskFaults(context());
-        auto t = calls.jobCarFaults(std::move(run), widget().args.job);
-        CarFaults history = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        CarFaults history = co_await calls.jobCarFaults(std::move(run), widget().args.job);
         setState([&] { history_ = std::move(history); });
     }
 

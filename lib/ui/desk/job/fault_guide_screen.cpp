@@ -106,11 +106,8 @@ tk::WidgetPtr boxRow(tk::Key key, bool ticked, std::function<void(bool)> onChang
 class FaultGuideState : public Loads<FaultGuideScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const DeskFaultsCalls calls = deskFaults(context());
-        auto t = calls.faultGuide(std::move(run), widget().args.job);
-        FaultGuide guide = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        FaultGuide guide = co_await calls.faultGuide(std::move(run), widget().args.job);
         setState([&] { guide_ = std::move(guide); });
     }
 
@@ -332,11 +329,8 @@ private:
     }
 
     rt::Task<void> ticking(QString code, QString check, std::optional<QString> result, std::optional<QString> note) {
-        auto token = this->token();
         const DeskFaultsCalls calls = deskFaults(context());
-        auto t = calls.tickFaultCheck(widget().args.job, std::move(code), std::move(check), std::move(result), std::move(note));
-        FaultGuide guide = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        FaultGuide guide = co_await calls.tickFaultCheck(widget().args.job, std::move(code), std::move(check), std::move(result), std::move(note));
         setState([&] { guide_ = std::move(guide); });
     }
 
@@ -346,11 +340,9 @@ private:
     }
 
     rt::Task<void> noting(QString code, FaultCheck check) {
-        auto token = this->token();
         tk::WidgetBuilder make = [check](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<NoteSheet>(check); };
-        auto shown = djSheet<NoteAnswer>(context(), std::move(make));
-        const std::optional<NoteAnswer> answer = co_await std::move(shown);
-        if (!answer || !token || !mounted()) co_return;
+        const std::optional<NoteAnswer> answer = co_await djSheet<NoteAnswer>(context(), std::move(make));
+        if (!answer) co_return;
         tick(std::move(code), check.key, answer->result, answer->note);
     }
 
@@ -359,11 +351,9 @@ private:
     }
 
     rt::Task<void> printing(bool on) {
-        auto token = this->token();
         const DeskFaultsCalls calls = deskFaults(context());
-        auto t = calls.printFaultChecks(widget().args.job, on);
-        const bool now = co_await std::move(t);
-        if (!token || !mounted() || !guide_) co_return;
+        const bool now = co_await calls.printFaultChecks(widget().args.job, on);
+        if (!guide_) co_return;
         setState([&] { guide_->print = now; });
     }
 
@@ -373,21 +363,18 @@ private:
     }
 
     rt::Task<void> askThenReload(QString code) {
-        auto token = this->token();
         auto asked = std::make_shared<std::optional<QString>>();
         auto t = tried([this, code, asked](RunContext) { return asking(code, asked); }, true);
         const bool ok = co_await std::move(t);
-        if (!ok || !token || !mounted()) co_return;
+        if (!ok) co_return;
         const auto& l = L10nX::l(context());
         showSnack(context(), fgAiText(l, *asked).value_or(l.fgAiWaiting()));
-        auto again = quietly();
-        co_await std::move(again);
+        co_await quietly();
     }
 
     rt::Task<void> asking(QString code, std::shared_ptr<std::optional<QString>> asked) {
         const DeskFaultsCalls calls = deskFaults(context());
-        auto t = calls.askFaultNote(widget().args.job, std::move(code));
-        *asked = co_await std::move(t);
+        *asked = co_await calls.askFaultNote(widget().args.job, std::move(code));
     }
 
     // The picks: the chosen stock items in the order chosen, then the chosen
@@ -410,11 +397,10 @@ private:
     }
 
     rt::Task<void> addThenReload(std::vector<FaultPick> chosen, QString key) {
-        auto token = this->token();
         auto added = std::make_shared<FaultLinesAdded>();
         auto t = tried([this, chosen, key, added](RunContext) { return adding(chosen, key, added); }, true);
         const bool ok = co_await std::move(t);
-        if (!ok || !token || !mounted()) co_return;
+        if (!ok) co_return;
         clientKey_.reset();
         if (widget().args.reload) widget().args.reload();
         setState([&] {
@@ -424,14 +410,12 @@ private:
         QStringList said{L10nX::l(context()).fgAdded(added->added)};
         said << added->warn;
         showSnack(context(), said.join(u' '));
-        auto again = quietly();
-        co_await std::move(again);
+        co_await quietly();
     }
 
     rt::Task<void> adding(std::vector<FaultPick> chosen, QString key, std::shared_ptr<FaultLinesAdded> added) {
         const DeskFaultsCalls calls = deskFaults(context());
-        auto t = calls.addFaultLines(widget().args.job, std::move(chosen), std::move(key));
-        *added = co_await std::move(t);
+        *added = co_await calls.addFaultLines(widget().args.job, std::move(chosen), std::move(key));
     }
 
     std::optional<FaultGuide> guide_;
@@ -446,8 +430,7 @@ std::unique_ptr<tk::StateBase> FaultGuideScreen::createState() const { return st
 
 rt::Task<void> openFaultGuide(tk::ContextRef ref, FaultGuideScreenArgs args) {
     if (!ref) co_return;
-    auto page = tk::Navigator::push(*ref, tk::pageRoute(FaultGuideScreen(std::move(args)), QStringLiteral("FaultGuideScreen")));
-    co_await std::move(page);
+    co_await tk::Navigator::push(*ref, tk::pageRoute(FaultGuideScreen(std::move(args)), QStringLiteral("FaultGuideScreen")));
 }
 
 }  // namespace mer

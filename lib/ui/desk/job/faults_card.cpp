@@ -97,7 +97,6 @@ private:
     void load() { run(loading()); }
 
     rt::Task<void> loading() {
-        auto token = this->token();
         const DeskFaultsCalls calls = deskFaults(context());
         std::exception_ptr failed;
         std::optional<FaultGuide> guide;
@@ -107,7 +106,6 @@ private:
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!token || !mounted()) co_return;
         setState([&] {
             error_ = failed;
             if (guide) guide_ = std::move(guide);
@@ -118,12 +116,9 @@ private:
     void open(std::optional<QString> code) { run(opening(std::move(code))); }
 
     rt::Task<void> opening(std::optional<QString> code) {
-        auto token = this->token();
         auto page = openFaultGuide(context().ref(), {.job = widget().args.job, .code = std::move(code), .reload = widget().args.reload});
         co_await std::move(page);
-        if (!token || !mounted()) co_return;
-        auto again = loading();
-        co_await std::move(again);
+        co_await loading();
     }
 
     std::optional<FaultGuide> guide_;

@@ -24,8 +24,7 @@ JobAction nameCustomer(DeskJobsCalls calls, qint64 jobId, rt::Json body) {
 
 rt::Task<void> pickWho(tk::ContextRef ref, JobPress press, qint64 jobId) {
     if (!ref) co_return;
-    auto pick = djPickContact(*ref);
-    const std::optional<DeskWho> who = co_await std::move(pick);
+    const std::optional<DeskWho> who = co_await djPickContact(*ref);
     if (!ref || !who) co_return;
     rt::Json body = {{"contact_id", who->id}};
     press(nameCustomer(deskCalls(*ref), jobId, std::move(body)), std::nullopt);
@@ -33,8 +32,7 @@ rt::Task<void> pickWho(tk::ContextRef ref, JobPress press, qint64 jobId) {
 
 rt::Task<void> newWho(tk::ContextRef ref, JobPress press, qint64 jobId) {
     if (!ref) co_return;
-    auto ask = djAskNamePhone(*ref);
-    const std::optional<NamePhone> np = co_await std::move(ask);
+    const std::optional<NamePhone> np = co_await djAskNamePhone(*ref);
     if (!ref || !np) co_return;
     rt::Json body = {{"name", rt::toUtf8(np->name)}};
     if (np->phone) body["phone"] = rt::toUtf8(*np->phone);
@@ -89,11 +87,9 @@ rt::Task<void> deliver(tk::ContextRef ref, DeskJob job, JobMove move) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
     const QString message = job.sure.isEmpty() ? l.djDeliverSure() : job.sure.join(u'\n');
-    auto ask = confirmDialog(*ref, l.djGoDeliver(), message);
-    const bool yes = co_await std::move(ask);
+    const bool yes = co_await confirmDialog(*ref, l.djGoDeliver(), message);
     if (!yes || !ref) co_return;
-    auto moved = move(QStringLiteral("delivered"));
-    co_await std::move(moved);
+    co_await move(QStringLiteral("delivered"));
 }
 
 tk::WidgetPtr JobNextStep::build(tk::BuildContext& context) const {

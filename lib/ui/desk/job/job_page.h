@@ -29,8 +29,7 @@ rt::Task<std::optional<DeskJob>> answeredJob(rt::Task<DeskJob> call);
 // Wraps a call whose answer is not a job: it answers none once the call ended.
 template <typename T>
 rt::Task<std::optional<DeskJob>> djThenRun(std::function<rt::Task<T>(RunContext)> call, RunContext run) {
-    auto t = call(std::move(run));
-    co_await std::move(t);
+    co_await call(std::move(run));
     co_return std::nullopt;
 }
 template <typename T>

@@ -71,23 +71,19 @@ private:
     void open() { run(pick()); }
 
     rt::Task<void> pick() {
-        const rt::LiveToken alive = token();
         const DjWhenFieldArgs a = widget().args;
         const rt::Instant now = AppScope::read<ShopFacade>(context()).clock().now();
         const WhenRange range = whenRange(now, a.value);
         const auto qdate = [](rt::LocalDate d) { return QDate(d.year, d.month, d.day); };
         tk::DatePickerArgs dateArgs{.initialDate = qdate(range.start), .firstDate = qdate(range.first), .lastDate = qdate(range.last)};
-        auto askDay = tk::showDatePicker(context(), std::move(dateArgs));
-        const std::optional<QDate> day = co_await std::move(askDay);
-        if (!alive || !mounted() || !day) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(dateArgs));
+        if (!day) co_return;
         const rt::LocalDate picked{day->year(), day->month(), day->day()};
         std::optional<WhenClock> clock;
         if (a.withTime) {
             const WhenClock at = whenClockOf(a.value);
             tk::TimePickerArgs timeArgs{.initialTime = QTime(at.hour, at.minute)};
-            auto askTime = tk::showTimePicker(context(), std::move(timeArgs));
-            const std::optional<QTime> time = co_await std::move(askTime);
-            if (!alive || !mounted()) co_return;
+            const std::optional<QTime> time = co_await tk::showTimePicker(context(), std::move(timeArgs));
             if (time) clock = WhenClock{time->hour(), time->minute()};
         }
         const rt::Instant value = whenPicked(picked, a.withTime, clock);
@@ -280,20 +276,17 @@ rt::Task<std::optional<QString>> djAskText(tk::BuildContext& context, QString ti
     tk::WidgetBuilder make = [title, initial](tk::BuildContext&) -> tk::WidgetPtr {
         return std::make_shared<jobs_bits_impl::AskTextSheet>(title, initial);
     };
-    auto shown = djSheet<QString>(context, std::move(make));
-    co_return co_await std::move(shown);
+    co_return co_await djSheet<QString>(context, std::move(make));
 }
 
 rt::Task<std::optional<DeskWho>> djPickContact(tk::BuildContext& context) {
     tk::WidgetBuilder make = [](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<jobs_bits_impl::ContactPicker>(); };
-    auto shown = djSheet<DeskWho>(context, std::move(make));
-    co_return co_await std::move(shown);
+    co_return co_await djSheet<DeskWho>(context, std::move(make));
 }
 
 rt::Task<std::optional<NamePhone>> djAskNamePhone(tk::BuildContext& context) {
     tk::WidgetBuilder make = [](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<jobs_bits_impl::NamePhoneSheet>(); };
-    auto shown = djSheet<NamePhone>(context, std::move(make));
-    co_return co_await std::move(shown);
+    co_return co_await djSheet<NamePhone>(context, std::move(make));
 }
 
 QString contactLine(const DeskWho& who) {

@@ -223,8 +223,7 @@ rt::Task<std::optional<LineAnswer>> openLineForm(tk::BuildContext& context, Desk
     tk::WidgetBuilder make = [job, kind, name, item, line](tk::BuildContext&) -> tk::WidgetPtr {
         return std::make_shared<LineForm>(job, kind, name, item, line);
     };
-    auto shown = djSheet<LineAnswer>(context, std::move(make));
-    co_return co_await std::move(shown);
+    co_return co_await djSheet<LineAnswer>(context, std::move(make));
 }
 
 // ---- the card's actions
@@ -233,13 +232,11 @@ rt::Task<void> addLine(tk::ContextRef ref, DeskJob job, JobPress press, QString 
     if (!ref) co_return;
     std::optional<PickedItem> picked = PickedItem{};
     if (kind == u"part") {
-        auto pick = djPickItem(*ref);
-        picked = co_await std::move(pick);
+        picked = co_await djPickItem(*ref);
     }
     if (!picked || !ref) co_return;
     const QString formKind = picked->item ? picked->item->kind : kind;
-    auto form = openLineForm(*ref, job, formKind, picked->name, picked->item, std::nullopt);
-    const std::optional<LineAnswer> answer = co_await std::move(form);
+    const std::optional<LineAnswer> answer = co_await openLineForm(*ref, job, formKind, picked->name, picked->item, std::nullopt);
     if (!answer || !answer->body || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     press([calls, id = job.id, body = *answer->body](RunContext run) { return answeredJob(calls.addLine(std::move(run), id, body)); }, std::nullopt);
@@ -247,14 +244,12 @@ rt::Task<void> addLine(tk::ContextRef ref, DeskJob job, JobPress press, QString 
 
 rt::Task<void> editLine(tk::ContextRef ref, DeskJob job, JobPress press, DeskLine line) {
     if (!ref) co_return;
-    auto form = openLineForm(*ref, job, line.kind, line.name, std::nullopt, line);
-    const std::optional<LineAnswer> answer = co_await std::move(form);
+    const std::optional<LineAnswer> answer = co_await openLineForm(*ref, job, line.kind, line.name, std::nullopt, line);
     if (!answer || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     if (answer->drop) {
         const auto& l = L10nX::l(*ref);
-        auto ask = confirmDialog(*ref, l.delete_(), l.djDropLineSure(line.name));
-        const bool yes = co_await std::move(ask);
+        const bool yes = co_await confirmDialog(*ref, l.delete_(), l.djDropLineSure(line.name));
         if (!yes || !ref) co_return;
         press([calls, id = job.id, lineId = line.id](RunContext run) { return answeredJob(calls.dropLine(std::move(run), id, lineId)); }, std::nullopt);
         co_return;
@@ -269,8 +264,7 @@ rt::Task<void> editLine(tk::ContextRef ref, DeskJob job, JobPress press, DeskLin
 
 rt::Task<std::optional<PickedItem>> djPickItem(tk::BuildContext& context) {
     tk::WidgetBuilder make = [](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<lines_card_impl::ItemPicker>(); };
-    auto shown = djSheet<PickedItem>(context, std::move(make));
-    co_return co_await std::move(shown);
+    co_return co_await djSheet<PickedItem>(context, std::move(make));
 }
 
 tk::WidgetPtr JobLinesCard::build(tk::BuildContext& context) const {

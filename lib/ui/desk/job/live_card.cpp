@@ -197,18 +197,15 @@ private:
     // Reads the whole card. Loads and ticks may overlap: an answer is shown
     // only when no request sent after it was answered first.
     rt::Task<void> loading() {
-        auto alive = token();
         const DeskLiveCalls calls{deskCalls(context())};
         const quint64 asked = ++asked_;
         std::optional<LiveCard> card;
         std::exception_ptr failed;
         try {
-            auto t = calls.liveCard(widget().args.job);
-            card = co_await std::move(t);
+            card = co_await calls.liveCard(widget().args.job);
         } catch (const std::exception&) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (asked < cardShown_) co_return;
         setState([&] {
             cardShown_ = asked;
@@ -240,18 +237,15 @@ private:
     }
 
     rt::Task<void> ticking() {
-        auto alive = token();
         const DeskLiveCalls calls{deskCalls(context())};
         const quint64 asked = ++asked_;
         std::optional<LiveNow> fresh;
         std::exception_ptr failed;
         try {
-            auto t = calls.liveNow(widget().args.job);
-            fresh = co_await std::move(t);
+            fresh = co_await calls.liveNow(widget().args.job);
         } catch (const std::exception&) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (!fresh) {
             ticking_ = false;
             // Only a job that is gone shows; other failures keep the last view,
@@ -274,14 +268,12 @@ private:
             receivedAt_ = context().clock().now();
         });
         if (changed) {
-            auto again = loading();
-            co_await std::move(again);
+            co_await loading();
         }
-        if (alive && mounted()) ticking_ = false;
+        ticking_ = false;
     }
 
     rt::Task<void> marking(LiveSession s) {
-        auto alive = token();
         const auto& l = L10nX::l(context());
         const QString id = QString::number(s.id);
         tk::WidgetBuilder make = [s, id](tk::BuildContext& c) -> tk::WidgetPtr {
@@ -305,9 +297,8 @@ private:
                                           .key = tk::Key(QStringLiteral("lv-drop-") + id)}));
             return column({tk::Text(t.lvMarkAs(), {.style = tk::Theme::of(c).textTheme.titleMedium}), column(std::move(items), 0)});
         };
-        auto shown = djSheet<QString>(context(), std::move(make));
-        const std::optional<QString> choice = co_await std::move(shown);
-        if (!choice || !alive || !mounted()) co_return;
+        const std::optional<QString> choice = co_await djSheet<QString>(context(), std::move(make));
+        if (!choice) co_return;
         const DeskLiveCalls calls{deskCalls(context())};
         std::exception_ptr failed;
         try {
@@ -315,28 +306,21 @@ private:
                 auto t = calls.liveDrop(widget().args.job, s.id);
                 co_await std::move(t);
             } else {
-                auto t = calls.liveMark(widget().args.job, s.id, *choice);
-                co_await std::move(t);
+                co_await calls.liveMark(widget().args.job, s.id, *choice);
             }
         } catch (const std::exception&) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failed) {
             showSnack(context(), shopErrorText(l, failed));
             co_return;
         }
-        auto again = loading();
-        co_await std::move(again);
+        co_await loading();
     }
 
     rt::Task<void> sending() {
-        auto alive = token();
-        auto page = openJobLive(context().ref(), widget().args.job);
-        co_await std::move(page);
-        if (!alive || !mounted()) co_return;
-        auto again = loading();
-        co_await std::move(again);
+        co_await openJobLive(context().ref(), widget().args.job);
+        co_await loading();
     }
 
     std::optional<LiveCard> card_;

@@ -220,16 +220,13 @@ private:
     }
 
     rt::Task<void> starting(std::vector<LiveColumn> columns) {
-        auto alive = token();
         std::shared_ptr<LiveRecording> rec = rec_;
         std::exception_ptr failed;
         try {
-            auto t = rec->start(std::move(columns), moment_);
-            co_await std::move(t);
+            co_await rec->start(std::move(columns), moment_);
         } catch (const std::exception&) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failed) showSnack(context(), shopErrorText(L10nX::l(context()), failed));
         setState([&] { starting_ = false; });
     }
@@ -257,13 +254,13 @@ private:
     // by default, then polls until the page goes or the adapter fails.
     static rt::Task<void> reading(JobLiveState* self, rt::LiveToken alive, std::shared_ptr<LiveRun> run, LinkFactory links, rt::Clock* clock,
                                   rt::Micros pause) {
+        co_await rt::ownedBy(alive);
         std::exception_ptr other;
         bool failed = false;
         try {
-            auto polling = poll(self, alive, run, std::move(links), clock, pause);
-            co_await std::move(polling);
+            co_await poll(self, alive, run, std::move(links), clock, pause);
         } catch (const obd::ObdException& e) {
-            if (alive && self->mounted() && !run->closed) {
+            if (self->mounted() && !run->closed) {
                 self->setState([&] { self->failure_ = e; });
                 failed = true;
             }
@@ -273,12 +270,10 @@ private:
         // The adapter failed while the page is there: a running session is finished.
         if (failed && self->rec_->recording()) {
             std::shared_ptr<LiveRecording> rec = self->rec_;
-            auto finishing = rec->finish(std::nullopt);
-            co_await std::move(finishing);
+            co_await rec->finish(std::nullopt);
         }
         if (run->link) {
-            auto closing = closeObdLink(run->link);
-            co_await std::move(closing);
+            co_await closeObdLink(run->link);
         }
         if (other) std::rethrow_exception(other);
     }
@@ -287,29 +282,24 @@ private:
                                rt::Micros pause) {
         const auto shown = [&] { return alive && self->mounted() && !run->closed; };
         run->link = std::shared_ptr<obd::StreamObdLink>(links());
-        auto opening = run->link->open();
-        co_await std::move(opening);
+        co_await run->link->open();
         if (!shown()) co_return;
         obd::VadUze engine(*run->link, *clock);
-        auto starting = engine.elm().start(true);
-        const obd::ObdSession session = co_await std::move(starting);
+        const obd::ObdSession session = co_await engine.elm().start(true);
         if (!shown()) co_return;
-        auto attaching = engine.attach();
-        co_await std::move(attaching);
+        co_await engine.attach();
         if (!shown()) co_return;
         run->simulated = session.simulated;
         run->tool = session.banner.isEmpty() ? std::nullopt : std::optional<QString>(session.banner);
         self->setState([&] { self->session_ = session; });
 
-        auto asking = engine.supported(1);
-        std::set<int> offered = co_await std::move(asking);
+        std::set<int> offered = co_await engine.supported(1);
         if (!shown()) co_return;
         offered.erase(kNeverOffered);
         std::vector<PidValue> readable;
         for (int pid : liveOrder(offered)) {
             if (!shown()) co_return;
-            auto once = engine.now(pid);
-            const std::vector<PidValue> values = co_await std::move(once);
+            const std::vector<PidValue> values = co_await engine.now(pid);
             if (!shown()) co_return;
             for (const PidValue& v : values)
                 if (v.value) {
@@ -335,21 +325,18 @@ private:
             for (const QString& id : self->roundIds())
                 if (const int pid = pidOfValue(id); pid >= 0 && std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
             if (pids.empty()) {
-                auto idle = clock->delay(pause * 4);
-                co_await std::move(idle);
+                co_await clock->delay(pause * 4);
                 continue;
             }
             for (int pid : pids) {
-                auto once = engine.now(pid);
-                const std::vector<PidValue> values = co_await std::move(once);
+                const std::vector<PidValue> values = co_await engine.now(pid);
                 if (!shown()) co_return;
                 for (const PidValue& v : values) self->latest_[v.id] = v;
             }
             if (!shown()) co_return;
             self->rec_->poll(self->rowValues());
             self->setState();
-            auto wait = clock->delay(pause);
-            co_await std::move(wait);
+            co_await clock->delay(pause);
         }
     }
 

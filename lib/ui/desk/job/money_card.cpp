@@ -103,8 +103,7 @@ bool isChatLink(const QString& link) { return link.startsWith(whatsappChatBase()
 rt::Task<void> takeMoney(tk::ContextRef ref, DeskJob job, JobPress press) {
     if (!ref || !job.money) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = djAskPay(*ref, job.money->accounts, job.currency, job.money->left, l.djTakeMoney());
-    const std::optional<PayAnswer> pay = co_await std::move(ask);
+    const std::optional<PayAnswer> pay = co_await djAskPay(*ref, job.money->accounts, job.currency, job.money->left, l.djTakeMoney());
     if (!pay || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     std::function<rt::Task<DeskDoc>(RunContext)> call = [calls, id = job.id, p = *pay](RunContext run) {
@@ -116,8 +115,7 @@ rt::Task<void> takeMoney(tk::ContextRef ref, DeskJob job, JobPress press) {
 rt::Task<void> setDiscount(tk::ContextRef ref, DeskJob job, JobPress press) {
     if (!ref || !job.money) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = djAskText(*ref, l.djDiscount(), job.money->discount > 0 ? djPlain(job.money->discount) : QString());
-    const std::optional<QString> text = co_await std::move(ask);
+    const std::optional<QString> text = co_await djAskText(*ref, l.djDiscount(), job.money->discount > 0 ? djPlain(job.money->discount) : QString());
     if (!text || !ref) co_return;
     const QString discount = text->isEmpty() ? QStringLiteral("0") : *text;
     const DeskJobsCalls calls = deskCalls(*ref);
@@ -133,8 +131,7 @@ rt::Task<std::optional<PayAnswer>> djAskPay(tk::BuildContext& context, QStringLi
     tk::WidgetBuilder make = [accounts, currency, amount, title](tk::BuildContext&) -> tk::WidgetPtr {
         return std::make_shared<money_card_impl::PaySheet>(accounts, currency, amount, title);
     };
-    auto shown = djSheet<PayAnswer>(context, std::move(make));
-    co_return co_await std::move(shown);
+    co_return co_await djSheet<PayAnswer>(context, std::move(make));
 }
 
 rt::Task<void> openDesk(tk::ContextRef ref, QString path) {
@@ -143,8 +140,7 @@ rt::Task<void> openDesk(tk::ContextRef ref, QString path) {
     std::optional<QString> url;
     std::optional<QString> failure;
     try {
-        auto ask = app.deskUrl(path);
-        url = co_await std::move(ask);
+        url = co_await app.deskUrl(path);
     } catch (const std::exception& e) {
         if (ref) failure = shopErrorText(L10nX::l(*ref), e);
     }
@@ -153,8 +149,7 @@ rt::Task<void> openDesk(tk::ContextRef ref, QString path) {
         showSnack(*ref, *failure);
         co_return;
     }
-    auto open = openLink(*ref, QUrl(*url));
-    co_await std::move(open);
+    co_await openLink(*ref, QUrl(*url));
 }
 
 rt::Task<void> djShareBill(tk::ContextRef ref, qint64 docId, std::optional<DeskMessage> message, std::optional<QString> link) {
@@ -193,14 +188,12 @@ rt::Task<void> djShareBill(tk::ContextRef ref, qint64 docId, std::optional<DeskM
                                            .key = "dj-bill-print"}));
         return money_card_impl::column(std::move(list), tk::Key(QStringLiteral("dj-bill-sheet")));
     };
-    auto shown = djSheet<int>(*ref, std::move(make));
-    const std::optional<int> step = co_await std::move(shown);
+    const std::optional<int> step = co_await djSheet<int>(*ref, std::move(make));
     if (!step || !ref) co_return;
     const tk::PlatformServices services = tk::PlatformScope::of(*ref);
     switch (BillStep(*step)) {
         case BillStep::whatsapp: {
-            auto open = openLink(*ref, QUrl(message->whatsapp));
-            co_await std::move(open);
+            co_await openLink(*ref, QUrl(message->whatsapp));
             break;
         }
         case BillStep::share: {
@@ -213,8 +206,7 @@ rt::Task<void> djShareBill(tk::ContextRef ref, qint64 docId, std::optional<DeskM
             showSnack(*ref, l.djCopied());
             break;
         case BillStep::print: {
-            auto print = openDesk(ref, QStringLiteral("desk/docs/") + QString::number(docId) + QStringLiteral("/print"));
-            co_await std::move(print);
+            co_await openDesk(ref, QStringLiteral("desk/docs/") + QString::number(docId) + QStringLiteral("/print"));
             break;
         }
         case BillStep::none: break;

@@ -55,11 +55,8 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto t = calls.newJobForm(std::move(run), widget().args.car);
-        NewJobForm form = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        NewJobForm form = co_await calls.newJobForm(std::move(run), widget().args.car);
         setState([&] {
             if (!car_ && form.car) car_ = form.car;
             if (!customer_ && form.car && form.car->contact) customer_ = *form.car->contact;
@@ -294,10 +291,8 @@ private:
     }
 
     rt::Task<void> pickCustomer() {
-        const rt::LiveToken alive = token();
-        auto pick = djPickContact(context());
-        std::optional<DeskWho> who = co_await std::move(pick);
-        if (!alive || !mounted() || !who) co_return;
+        std::optional<DeskWho> who = co_await djPickContact(context());
+        if (!who) co_return;
         setState([&] {
             if (!who->cars.empty()) {
                 std::vector<DeskCar> cars = who->cars;
@@ -310,10 +305,8 @@ private:
     }
 
     rt::Task<void> addPhoto(tk::PictureSource source) {
-        const rt::LiveToken alive = token();
-        auto pick = pickPhoto(context(), source);
-        std::optional<QByteArray> bytes = co_await std::move(pick);
-        if (!alive || !mounted() || !bytes) co_return;
+        std::optional<QByteArray> bytes = co_await pickPhoto(context(), source);
+        if (!bytes) co_return;
         setState([&] { photos_.push_back(std::move(*bytes)); });
     }
 
@@ -324,11 +317,8 @@ private:
     }
 
     rt::Task<void> searching(RunContext run, QString q) {
-        auto token = this->token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto t = calls.pickCars(std::move(run), q);
-        std::vector<DeskCar> cars = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        std::vector<DeskCar> cars = co_await calls.pickCars(std::move(run), q);
         setState([&] { found_ = std::move(cars); });
     }
 
@@ -368,7 +358,6 @@ private:
     // Sends the job, then its pictures one by one. Once started it runs to its
     // end even when the screen has closed; it touches the screen only while shown.
     rt::Task<void> send(rt::Json body, std::vector<QByteArray> photos) {
-        const rt::LiveToken alive = token();
         const DeskJobsCalls calls = deskCalls(context());
         const tk::ContextRef ref = context().ref();
         std::optional<DeskJob> job;
@@ -376,34 +365,28 @@ private:
         std::optional<QString> failure;
         const RunContext run = RunContext::forLoad();
         try {
-            auto t = calls.takeCar(run, body);
-            job = co_await std::move(t);
+            job = co_await calls.takeCar(run, body);
         } catch (const CarOpen& e) {
             open = e;
         } catch (const std::exception& e) {
-            if (alive && ref) failure = shopErrorText(L10nX::l(*ref), e);
+            if (ref) failure = shopErrorText(L10nX::l(*ref), e);
         }
         if (open) {
-            if (!alive || !mounted()) co_return;
-            auto ask = carOpen(*open);
-            co_await std::move(ask);
+            co_await carOpen(*open);
             co_return;
         }
         if (!job) {
-            if (!alive || !mounted()) co_return;
             setState([&] { sending_ = false; });
             if (failure) showSnack(context(), *failure);
             co_return;
         }
         for (const QByteArray& photo : photos) {
             try {
-                auto up = calls.addJobPhoto(job->id, photo);
-                co_await std::move(up);
+                co_await calls.addJobPhoto(job->id, photo);
             } catch (const std::exception& e) {
-                if (alive && ref) showSnack(*ref, shopErrorText(L10nX::l(*ref), e));
+                if (ref) showSnack(*ref, shopErrorText(L10nX::l(*ref), e));
             }
         }
-        if (!alive || !mounted()) co_return;
         if (job->warn) showSnack(context(), *job->warn);
         else if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
         sending_ = false;
@@ -411,7 +394,6 @@ private:
     }
 
     rt::Task<void> carOpen(CarOpen open) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         const QString message = !open.message().isEmpty() ? open.message() : l.djCarOpen(ltrIsolate(open.no()));
         const QString see = l.djSeeOpen(ltrIsolate(open.no()));
@@ -434,7 +416,6 @@ private:
             return tk::AlertDialog({.content = tk::Text(message), .actions = std::move(actions), .key = "dj-car-open"});
         });
         const std::optional<int> choice = co_await std::move(dialog);
-        if (!alive || !mounted()) co_return;
         setState([&] { sending_ = false; });
         if (choice == int(CarOpenChoice::see)) {
             // This screen goes: nothing of it is touched after the page replaced it.

@@ -62,16 +62,12 @@ public:
 
 private:
     rt::Task<void> load(qint64 id) {
-        const rt::LiveToken alive = token();
         const DeskJobsCalls calls = deskCalls(context());
         try {
-            auto t = calls.jobPhoto(id);
-            QByteArray bytes = co_await std::move(t);
+            QByteArray bytes = co_await calls.jobPhoto(id);
             kept().insert(id, bytes);
-            if (!alive || !mounted()) co_return;
             setState([&] { bytes_ = std::move(bytes); });
         } catch (const std::exception&) {
-            if (!alive || !mounted()) co_return;
             setState([&] { failed_ = true; });
         }
     }
@@ -90,8 +86,7 @@ rt::Task<void> openPhoto(tk::ContextRef ref, DeskJob job, DeskPhoto photo, JobPr
 rt::Task<void> dropPhoto(tk::ContextRef ref, qint64 photo, JobPress press) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = confirmDialog(*ref, l.delete_(), l.djDropPhotoSure());
-    const bool yes = co_await std::move(ask);
+    const bool yes = co_await confirmDialog(*ref, l.delete_(), l.djDropPhotoSure());
     if (!yes || !ref) co_return;
     const DeskJobsCalls calls = deskCalls(*ref);
     // The page closes first; the job page then shows the job without the photo.

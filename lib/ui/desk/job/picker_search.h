@@ -38,7 +38,6 @@ protected:
 
 private:
     rt::Task<void> find(QString q) {
-        const rt::LiveToken alive = this->token();
         this->setState([&] {
             busy_ = true;
             error_.reset();
@@ -46,13 +45,10 @@ private:
         std::optional<std::vector<Item>> answer;
         std::optional<QString> failure;
         try {
-            auto t = ask(deskCalls(this->context()), q);
-            answer = co_await std::move(t);
+            answer = co_await ask(deskCalls(this->context()), q);
         } catch (const std::exception& e) {
-            if (!alive || !this->mounted()) co_return;
             failure = shopErrorText(L10nX::l(this->context()), e);
         }
-        if (!alive || !this->mounted()) co_return;
         this->setState([&] {
             if (answer) found_ = std::move(answer);
             error_ = failure;

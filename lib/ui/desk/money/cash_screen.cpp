@@ -36,11 +36,8 @@ const QString kSep = QStringLiteral(" · ");
 class CashState : public Loads<CashScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.till(run, asked_);
-        TillDay day = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        TillDay day = co_await office.till(run, asked_);
         setState([&] { day_ = std::move(day); });
     }
 
@@ -212,21 +209,16 @@ private:
     // ---- actions
 
     rt::Task<void> strike(qint64 id) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.doVoid(), l.doVoidSure());
-        const bool sure = co_await std::move(ask);
-        if (!sure || !alive || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.doVoid(), l.doVoidSure());
+        if (!sure) co_return;
         auto done = tried([this, id](RunContext r) { return voidWork(r, id); }, true);
         co_await std::move(done);
     }
 
     rt::Task<void> voidWork(RunContext run, qint64 id) {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.voidEntry(run, id);
-        TillDay day = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        TillDay day = co_await office.voidEntry(run, id);
         setState([&] { day_ = std::move(day); });
     }
 
@@ -242,11 +234,8 @@ private:
     }
 
     rt::Task<void> closeWork(RunContext run, QString counted, QString currency) {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.closeDay(run, counted, currency);
-        TillDay day = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        TillDay day = co_await office.closeDay(run, counted, currency);
         setState([&] {
             day_ = std::move(day);
             counted_->clear();
@@ -255,10 +244,8 @@ private:
 
     rt::Task<void> write() {
         if (!day_) co_return;
-        const rt::LiveToken alive = token();
-        auto sheet = openTillEntry(context(), *day_);
-        std::optional<TillDay> saved = co_await std::move(sheet);
-        if (!saved || !alive || !mounted()) co_return;
+        std::optional<TillDay> saved = co_await openTillEntry(context(), *day_);
+        if (!saved) co_return;
         setState([&] {
             day_ = std::move(*saved);
             asked_.reset();
@@ -271,28 +258,23 @@ private:
     }
 
     rt::Task<void> pastDays() {
-        const rt::LiveToken alive = token();
         auto shown = tk::Navigator::push<QString>(context(), tk::pageRoute<QString>(PastDaysScreen(), QStringLiteral("PastDaysScreen")));
         std::optional<QString> day = co_await std::move(shown);
-        if (!day || !alive || !mounted()) co_return;
+        if (!day) co_return;
         asked_ = *day;
-        auto done = tried(loadWork(), true);
-        co_await std::move(done);
+        co_await tried(loadWork(), true);
     }
 
     rt::Task<void> pickDay() {
-        const rt::LiveToken alive = token();
         const rt::LocalDate now = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
         const QDate today(now.year, now.month, now.day);
         QDate initial = day_ ? QDate::fromString(day_->day, Qt::ISODate) : today;
         if (!initial.isValid() || initial > today) initial = today;
         tk::DatePickerArgs args{.initialDate = initial, .firstDate = QDate(today.year() - 5, 1, 1), .lastDate = today};
-        auto ask = tk::showDatePicker(context(), args);
-        std::optional<QDate> picked = co_await std::move(ask);
-        if (!picked || !alive || !mounted()) co_return;
+        std::optional<QDate> picked = co_await tk::showDatePicker(context(), args);
+        if (!picked) co_return;
         asked_ = picked->toString(Qt::ISODate);
-        auto done = tried(loadWork(), true);
-        co_await std::move(done);
+        co_await tried(loadWork(), true);
     }
 
     std::optional<QString> asked_;

@@ -48,11 +48,8 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto call = calls.deskDoc(run, widget().args.id);
-        DeskDoc doc = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        DeskDoc doc = co_await calls.deskDoc(run, widget().args.id);
         setState([&] { doc_ = std::move(doc); });
     }
 
@@ -213,48 +210,37 @@ private:
     // Runs one change of the bill; the answered bill is shown.
     void press(DocCall call) { start([this, call](RunContext r) { return pressWork(r, call); }, true); }
     rt::Task<void> pressWork(RunContext run, DocCall call) {
-        const rt::LiveToken alive = token();
-        auto t = call(run);
-        DeskDoc doc = co_await std::move(t);
-        if (!alive || !mounted()) co_return;
+        DeskDoc doc = co_await call(run);
         setState([&] { doc_ = std::move(doc); });
         if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
     }
 
     rt::Task<void> pay() {
-        const rt::LiveToken alive = token();
         const DeskDoc d = *doc_;
         const auto& l = L10nX::l(context());
         auto ask = djAskPay(context(), d.accounts, d.row.currency, d.row.left, d.moneyOut ? l.djGiveMoney() : l.djTakeMoney());
         const std::optional<PayAnswer> answer = co_await std::move(ask);
-        if (!answer || !alive || !mounted()) co_return;
+        if (!answer) co_return;
         const DeskJobsCalls calls = deskCalls(context());
         press([calls, id = d.row.id, p = *answer](RunContext r) { return calls.docPay(r, id, p.amount, p.account, p.note); });
     }
 
     rt::Task<void> cancel() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.djCancelDoc(), l.djCancelSure());
-        const bool yes = co_await std::move(ask);
-        if (!yes || !alive || !mounted()) co_return;
+        const bool yes = co_await confirmDialog(context(), l.djCancelDoc(), l.djCancelSure());
+        if (!yes) co_return;
         const DeskJobsCalls calls = deskCalls(context());
         press([calls, id = doc_->row.id](RunContext r) { return calls.docCancel(r, id); });
     }
 
     rt::Task<void> back() {
-        const rt::LiveToken alive = token();
         const DeskDoc d = *doc_;
-        auto ask = giveBack(context().ref(), d.row.id, d.lines, d.accounts, d.row.kind == u"purchase");
-        std::optional<DeskDoc> made = co_await std::move(ask);
-        if (!made || !alive || !mounted()) co_return;
-        auto again = tried();
-        co_await std::move(again);
-        if (!alive || !mounted()) co_return;
+        std::optional<DeskDoc> made = co_await giveBack(context().ref(), d.row.id, d.lines, d.accounts, d.row.kind == u"purchase");
+        if (!made) co_return;
+        co_await tried();
         const qint64 id = made->row.id;
         auto page = std::make_shared<DeskDocScreen>(DeskDocScreen::Args{.id = id, .doc = std::move(*made)});
-        auto shown = tk::Navigator::push(context(), tk::pageRoute(std::move(page), QStringLiteral("DeskDocScreen")));
-        co_await std::move(shown);
+        co_await tk::Navigator::push(context(), tk::pageRoute(std::move(page), QStringLiteral("DeskDocScreen")));
     }
 
     // The job page takes this page's place.

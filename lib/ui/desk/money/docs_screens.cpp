@@ -45,11 +45,8 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto call = calls.deskDocs(run, kind_, owed_, search_->text().trimmed());
-        DocsPage page = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        DocsPage page = co_await calls.deskDocs(run, kind_, owed_, search_->text().trimmed());
         setState([&] {
             rows_ = std::move(page.data);
             next_ = page.next;
@@ -110,11 +107,8 @@ private:
 
     rt::Task<void> more(RunContext run) {
         if (!next_ || !rows_) co_return;
-        const rt::LiveToken alive = token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto call = calls.deskDocs(run, kind_, owed_, search_->text().trimmed(), *next_);
-        DocsPage page = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        DocsPage page = co_await calls.deskDocs(run, kind_, owed_, search_->text().trimmed(), *next_);
         setState([&] {
             rows_->insert(rows_->end(), page.data.begin(), page.data.end());
             next_ = page.next;
@@ -135,8 +129,7 @@ std::unique_ptr<tk::StateBase> DeskDocsScreen::createState() const { return std:
 rt::Task<void> openDeskDoc(tk::ContextRef ref, qint64 id, QString kind) {
     if (!ref) co_return;
     const AnyPage page = kind == u"job" ? AnyPage(PlaceJobPage{.id = id}) : AnyPage(DeskDocPage{.id = id});
-    auto shown = pushRoute(ref, page);
-    co_await std::move(shown);
+    co_await pushRoute(ref, page);
 }
 
 DocTile::DocTile(DocTileArgs a)

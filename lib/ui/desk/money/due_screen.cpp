@@ -24,11 +24,8 @@ namespace due_impl {
 class DueState : public Loads<DueScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.due(run);
-        DueList list = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        DueList list = co_await office.due(run);
         setState([&] {
             dated_ = std::move(list.dated);
             old_ = std::move(list.old);
@@ -114,20 +111,14 @@ private:
 
     // Opens the chat, then marks the row whether or not the chat opened.
     rt::Task<void> write(DueRow r) {
-        const rt::LiveToken alive = token();
-        auto opened = openLink(context(), QUrl(*r.whatsapp));
-        co_await std::move(opened);
-        if (!alive || !mounted()) co_return;
+        co_await openLink(context(), QUrl(*r.whatsapp));
         auto done = tried([this, r](RunContext c) { return mark(c, r, false); }, true);
         co_await std::move(done);
     }
 
     rt::Task<void> mark(RunContext run, DueRow r, bool off) {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.reminded(run, r.jobId, off);
-        std::optional<QString> on = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        std::optional<QString> on = co_await office.reminded(run, r.jobId, off);
         put(r.reminded(off ? std::nullopt : on));
         if (run.kept()) showSnack(context(), L10nX::l(context()).deskQueuedDone());
     }
@@ -146,11 +137,8 @@ private:
         if (!g) co_return;
         std::vector<DueRow> held = g->data;
         const qint64 next = g->page + 1;
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.due(run, old ? next : 1, old ? 1 : next);
-        DueList answer = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        DueList answer = co_await office.due(run, old ? next : 1, old ? 1 : next);
         DueGroup fresh = old ? std::move(answer.old) : std::move(answer.dated);
         held.insert(held.end(), fresh.data.begin(), fresh.data.end());
         fresh.data = std::move(held);

@@ -106,8 +106,7 @@ rt::Task<std::optional<DeskDoc>> giveBack(tk::ContextRef ref, qint64 id, std::ve
     const DeskJobsCalls calls = deskCalls(*ref);
 
     tk::WidgetBuilder make = [form](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<give_back_impl::BackSheet>(form); };
-    auto shown = djSheet<bool>(*ref, std::move(make));
-    const std::optional<bool> answer = co_await std::move(shown);
+    const std::optional<bool> answer = co_await djSheet<bool>(*ref, std::move(make));
     if (!answer || !*answer || !ref) co_return std::nullopt;
 
     std::vector<std::pair<qint64, QString>> typed;

@@ -22,11 +22,8 @@ namespace past_days_impl {
 class PastDaysState : public Loads<PastDaysScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
-        auto call = office.pastDays(run);
-        std::vector<PastDay> days = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        std::vector<PastDay> days = co_await office.pastDays(run);
         setState([&] { days_ = std::move(days); });
     }
 

@@ -127,7 +127,6 @@ private:
     }
 
     rt::Task<void> send(QString amount) {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
         const bool expense = kind_ == u"expense";
         const bool salary = kind_ == u"salary";
@@ -137,13 +136,11 @@ private:
         std::optional<TillDay> day;
         const RunContext run = RunContext::forLoad();
         try {
-            auto call = office.write(run, account_, amount, category, currency_, kind_, member, note_->text());
-            day = co_await std::move(call);
+            day = co_await office.write(run, account_, amount, category, currency_, kind_, member, note_->text());
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { saving_ = false; });
         if (day) {
             // Said over the page the sheet goes back to.

@@ -59,11 +59,8 @@ tk::WidgetPtr repairCard(tk::BuildContext& ctx, const PastRepair& r, tk::Key key
 class HistoryState : public Loads<DeskHistoryScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto t = calls.personHistory(std::move(run), widget().args.contact);
-        std::vector<PastRepair> list = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        std::vector<PastRepair> list = co_await calls.personHistory(std::move(run), widget().args.contact);
         setState([&] { repairs_ = std::move(list); });
     }
 

@@ -79,12 +79,10 @@ public:
 
 private:
     rt::Task<void> readOwn() {
-        const rt::LiveToken alive = token();
         const ScanMail mail = mailOf(context());
         try {
             auto t = mail.page(RunContext{});
             MailPage page = co_await std::move(t);
-            if (!alive || !mounted()) co_return;
             setState([&] { own_ = std::move(page); });
         } catch (const std::exception&) {
             // The card stays empty: the screen around it says what failed.
@@ -107,11 +105,9 @@ private:
     }
 
     rt::Task<void> renewing() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.mlRenew(), l.mlRenewConfirm());
-        const bool sure = co_await std::move(ask);
-        if (!alive || !sure || busy_) co_return;
+        const bool sure = co_await confirmDialog(context(), l.mlRenew(), l.mlRenewConfirm());
+        if (!sure || busy_) co_return;
         setState([&] { busy_ = true; });
         const ScanMail mail = mailOf(context());
         std::optional<MailPage> page;
@@ -122,7 +118,6 @@ private:
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failed) {
             showSnack(context(), shopErrorText(L10nX::l(context()), failed));
         } else {
@@ -156,11 +151,8 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const ScanMail mail = mailOf(context());
-        auto t = mail.page(run);
-        MailPage page = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        MailPage page = co_await mail.page(run);
         setState([&] { page_ = std::move(page); });
     }
 
@@ -257,25 +249,19 @@ private:
     void drop(qint64 report) { run(dropping(report)); }
 
     rt::Task<void> dropping(qint64 report) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.mlDrop(), l.mlDropConfirm());
-        const bool sure = co_await std::move(ask);
-        if (!alive || !sure || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.mlDrop(), l.mlDropConfirm());
+        if (!sure) co_return;
         auto t = tried([this, report](RunContext run) { return dropAndLoad(run, report); }, true);
         const bool ok = co_await std::move(t);
-        if (!alive || !mounted() || !ok) co_return;
+        if (!ok) co_return;
         showSnack(context(), L10nX::l(context()).mlDropped());
     }
 
     rt::Task<void> dropAndLoad(RunContext run, qint64 report) {
-        auto token = this->token();
         const ScanMail mail = mailOf(context());
-        auto t = mail.drop(run, report);
-        co_await std::move(t);
-        if (!token || !mounted()) co_return;
-        auto again = load(run);
-        co_await std::move(again);
+        co_await mail.drop(run, report);
+        co_await load(run);
     }
 
     void pick(const MailItem& m) {
@@ -289,11 +275,11 @@ private:
             context(), [m, jobs](tk::BuildContext& ctx) { return pickSheet(ctx, m, jobs); },
             {.showDragHandle = true, .isScrollControlled = true});
         const std::optional<qint64> job = co_await std::move(sheet);
-        if (!alive || !job || !mounted()) co_return;
+        if (!job) co_return;
         placed_ = false;
         auto t = tried([this, id = m.id, j = *job](RunContext run) { return placeAndLoad(run, id, j); }, true);
         const bool ok = co_await std::move(t);
-        if (!alive || !mounted() || !placed_) co_return;
+        if (!placed_) co_return;
         auto& messenger = tk::ScaffoldMessenger::of(context());
         messenger.hideCurrentSnackBar();
         std::optional<tk::SnackBarAction> action;
@@ -307,14 +293,10 @@ private:
     }
 
     rt::Task<void> placeAndLoad(RunContext run, qint64 report, qint64 job) {
-        auto token = this->token();
         const ScanMail mail = mailOf(context());
-        auto t = mail.place(run, report, job);
-        co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        co_await mail.place(run, report, job);
         placed_ = true;
-        auto again = load(run);
-        co_await std::move(again);
+        co_await load(run);
     }
 
     static tk::WidgetPtr jobRow(tk::BuildContext& ctx, const MailJob& j) {

@@ -123,7 +123,6 @@ private:
     }
 
     rt::Task<void> ask(QString term, int number) {
-        const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const Office office = app->office();
         std::optional<std::vector<FindHit>> hits;
@@ -143,15 +142,14 @@ private:
         } catch (const ApiException&) {
             failed = std::current_exception();
         } catch (...) {
-            if (alive && number == searches_) setState([&] { busy_ = false; });
+            if (number == searches_) setState([&] { busy_ = false; });
             throw;
         }
-        if (!alive || !mounted() || number != searches_) co_return;
+        if (number != searches_) co_return;
         // Without the server, what this computer keeps of the desk answers.
         if (unreached) {
-            auto t = offline(app, term);
-            auto kept = co_await std::move(t);
-            if (!alive || !mounted() || number != searches_) co_return;
+            auto kept = co_await offline(app, term);
+            if (number != searches_) co_return;
             if (kept) {
                 hits = std::move(kept);
                 failed = nullptr;
@@ -167,7 +165,6 @@ private:
     // The kept rows: built once per screen (the job list comes from the
     // desk's copy when offline); none when nothing is kept.
     rt::Task<std::optional<std::vector<FindHit>>> offline(ShopFacade* app, QString term) {
-        const rt::LiveToken alive = token();
         if (!finder_) {
             auto built = std::make_shared<DeskFinder>();
             for (const char* name : {"idx.people", "idx.cars", "idx.items"}) {
@@ -178,14 +175,11 @@ private:
                 else built->addItems(*entry);
             }
             try {
-                auto t = app->placeJobs(true);
-                const auto jobs = co_await std::move(t);
-                if (!alive) co_return std::nullopt;
+                const auto jobs = co_await app->placeJobs(true);
                 built->addJobs(jobs);
             } catch (const NetworkException&) {
             } catch (const ApiException&) {
             }
-            if (!alive) co_return std::nullopt;
             finder_ = std::move(built);
         }
         if (finder_->size() == 0) co_return std::nullopt;

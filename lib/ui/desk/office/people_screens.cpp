@@ -137,18 +137,15 @@ private:
     }
 
     rt::Task<void> send(rt::Json body) {
-        const rt::LiveToken alive = token();
         const DeskJobsCalls calls = deskCalls(context());
         std::optional<DeskPerson> saved;
         std::exception_ptr failed;
         const RunContext run = RunContext::forLoad();
         try {
-            auto t = calls.savePerson(run, widget().p.id, std::move(body));
-            saved = co_await std::move(t);
+            saved = co_await calls.savePerson(run, widget().p.id, std::move(body));
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { saving_ = false; });
         if (failed) {
             showSnack(context(), shopErrorText(L10nX::l(context()), failed));
@@ -251,11 +248,8 @@ bool isChatLink(const std::optional<QString>& link) { return link && link->start
 class PersonState : public Loads<DeskPersonScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const DeskJobsCalls calls = deskCalls(context());
-        auto t = calls.deskPerson(std::move(run), widget().args.id);
-        DeskPerson p = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        DeskPerson p = co_await calls.deskPerson(std::move(run), widget().args.id);
         setState([&] { p_ = std::move(p); });
     }
 
@@ -418,10 +412,7 @@ private:
         start([this, call = std::move(call), done = std::move(done)](RunContext run) { return pressing(std::move(run), call, done); }, true);
     }
     rt::Task<void> pressing(RunContext run, PersonCall call, std::optional<QString> done) {
-        auto token = this->token();
-        auto t = call(run);
-        DeskPerson p = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        DeskPerson p = co_await call(run);
         setState([&] { p_ = std::move(p); });
         // A change kept to send later says so.
         const QString said = shopDoneText(L10nX::l(context()), run, done.value_or(QString()));
@@ -446,17 +437,13 @@ private:
         start([this](RunContext) { return inviting(); }, true);
     }
     rt::Task<void> inviting() {
-        auto token = this->token();
         auto ask = AppScope::read<ShopFacade>(context()).invitePerson(widget().args.id);
         const PersonInvite answer = co_await std::move(ask);
-        if (!token || !mounted()) co_return;
         if (isChatLink(answer.whatsapp)) {
-            auto open = openLink(context(), QUrl(*answer.whatsapp));
-            co_await std::move(open);
+            co_await openLink(context(), QUrl(*answer.whatsapp));
             co_return;
         }
-        auto sent = shareTextTelling(context().ref(), answer.text);
-        co_await std::move(sent);
+        co_await shareTextTelling(context().ref(), answer.text);
     }
 
     void share(bool on) {
@@ -464,48 +451,41 @@ private:
     }
 
     rt::Task<void> untie() {
-        auto token = this->token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.djUnlink(), l.djUnlinkSure());
-        const bool sure = co_await std::move(ask);
-        if (!sure || !token || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.djUnlink(), l.djUnlinkSure());
+        if (!sure) co_return;
         press(calling([](const DeskJobsCalls& c, RunContext run, qint64 id) { return c.unlinkPerson(std::move(run), id); }));
     }
 
     rt::Task<void> edit() {
-        auto token = this->token();
         auto page = tk::Navigator::push<DeskPerson>(context(), tk::pageRoute<DeskPerson>(std::make_shared<PersonFormScreen>(*p_)));
         std::optional<DeskPerson> saved = co_await std::move(page);
-        if (!saved || !token || !mounted()) co_return;
+        if (!saved) co_return;
         const bool untied = saved->untied;
         setState([&] { p_ = std::move(*saved); });
         if (untied) showSnack(context(), L10nX::l(context()).djUntied());
     }
 
     rt::Task<void> car(std::optional<DeskCar> c) {
-        auto token = this->token();
         tk::WidgetBuilder make = [c](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<CarForm>(c); };
-        auto sheet = djSheet<rt::Json>(context(), std::move(make));
-        std::optional<rt::Json> body = co_await std::move(sheet);
-        if (!body || !token || !mounted()) co_return;
+        std::optional<rt::Json> body = co_await djSheet<rt::Json>(context(), std::move(make));
+        if (!body) co_return;
         press(calling([b = std::move(*body)](const DeskJobsCalls& calls, RunContext run, qint64 id) {
             return calls.savePersonCar(std::move(run), id, b);
         }));
     }
 
     rt::Task<void> pay() {
-        auto token = this->token();
         if (!p_) co_return;
         const DeskPerson p = *p_;
         const auto& l = L10nX::l(context());
         const QString start = payCurrency(p);
         tk::WidgetBuilder make = [start](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<CurrencySheet>(start); };
-        auto pick = djSheet<QString>(context(), std::move(make));
-        const std::optional<QString> currency = co_await std::move(pick);
-        if (!currency || !token || !mounted()) co_return;
+        const std::optional<QString> currency = co_await djSheet<QString>(context(), std::move(make));
+        if (!currency) co_return;
         auto ask = djAskPay(context(), p.accounts, *currency, owedIn(p, *currency), p.customer() ? l.djTakeMoney() : l.djGiveMoney());
         const std::optional<PayAnswer> answer = co_await std::move(ask);
-        if (!answer || !token || !mounted()) co_return;
+        if (!answer) co_return;
         rt::Json body = personPayBody(answer->amount, *currency, answer->account, answer->note);
         press(calling([body](const DeskJobsCalls& calls, RunContext run, qint64 id) { return calls.personPay(std::move(run), id, body); }),
               L10nX::l(context()).doSaved());

@@ -212,11 +212,8 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const Office office = officeOf(context());
-        auto t = office.report(std::move(run), query());
-        Report r = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        Report r = co_await office.report(std::move(run), query());
         std::vector<std::shared_ptr<const DayChart>> charts;
         bool longChart = false;
         for (const ReportCurrency& c : r.currencies) {
@@ -233,7 +230,6 @@ public:
                                      },
                                      {}, {}};
             co_await aside;
-            if (!token || !mounted()) co_return;
         }
         // The report shown before goes on a worker thread: taking apart its
         // thousands of repairs costs about what reading them did.
@@ -481,7 +477,6 @@ private:
     }
 
     rt::Task<void> pickDates() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         const rt::LocalDate now = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
         const QDate today(now.year, now.month, now.day);
@@ -492,14 +487,12 @@ private:
         const QDate first = QDate(today.year() - 6, 1, 1);
         const QDate startAt = report_ ? std::max(first, dayOr(report_->from)) : today;
         tk::DatePickerArgs a{.initialDate = startAt, .firstDate = first, .lastDate = today, .helpText = l.doSpanPick()};
-        auto askFrom = tk::showDatePicker(context(), a);
-        const std::optional<QDate> from = co_await std::move(askFrom);
-        if (!from || !alive || !mounted()) co_return;
+        const std::optional<QDate> from = co_await tk::showDatePicker(context(), a);
+        if (!from) co_return;
         const QDate endAt = report_ ? std::clamp(dayOr(report_->to), *from, today) : today;
         tk::DatePickerArgs b{.initialDate = endAt, .firstDate = *from, .lastDate = today, .helpText = l.doSpanPick()};
-        auto askTo = tk::showDatePicker(context(), b);
-        const std::optional<QDate> to = co_await std::move(askTo);
-        if (!to || !alive || !mounted()) co_return;
+        const std::optional<QDate> to = co_await tk::showDatePicker(context(), b);
+        if (!to) co_return;
         setState([&] {
             span_.reset();
             from_ = from->toString(Qt::ISODate);
@@ -513,11 +506,8 @@ private:
         start([this, cur](RunContext run) { return morePage(std::move(run), cur); }, true);
     }
     rt::Task<void> morePage(RunContext run, QString cur) {
-        auto token = this->token();
         const Office office = officeOf(context());
-        auto t = office.reportJobs(std::move(run), query(), cur, jobs_.at(cur).page + 1);
-        ReportJobs next = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        ReportJobs next = co_await office.reportJobs(std::move(run), query(), cur, jobs_.at(cur).page + 1);
         setState([&] {
             ReportJobs& kept = jobs_[cur];
             kept.data.insert(kept.data.end(), std::make_move_iterator(next.data.begin()), std::make_move_iterator(next.data.end()));
@@ -530,7 +520,6 @@ private:
     // ---- export
 
     rt::Task<void> exportMenu() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         const std::vector<std::pair<QString, QString>> entries{{QStringLiteral("docs"), l.doExportDocs()}, {QStringLiteral("money"), l.doExportMoney()}};
         auto ask = tk::showModalBottomSheet<QString>(
@@ -550,7 +539,7 @@ private:
             },
             {.showDragHandle = true, .name = QStringLiteral("ReportsExport")});
         const std::optional<QString> what = co_await std::move(ask);
-        if (!what || !alive || !mounted() || !report_) co_return;
+        if (!what || !report_) co_return;
         start([this, what = *what](RunContext) { return exporting(what); }, true);
     }
 
@@ -560,10 +549,8 @@ private:
         // Named after the span's first day as the service wrote it, kept to a
         // bare file name whatever that text holds.
         const QString name = QStringLiteral("mervane-") + what + u'-' + tk::safeFileName(report_->from, QString()) + QStringLiteral(".csv");
-        auto call = office.exportReport(query(), what);
-        const QByteArray bytes = co_await std::move(call);
-        auto shared = services.share->shareFile(name, bytes, QStringLiteral("text/csv"));
-        co_await std::move(shared);
+        const QByteArray bytes = co_await office.exportReport(query(), what);
+        co_await services.share->shareFile(name, bytes, QStringLiteral("text/csv"));
     }
 
     std::optional<Report> report_;

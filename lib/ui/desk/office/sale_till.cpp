@@ -44,12 +44,9 @@ struct Row {
 class TillState : public Loads<QuickSaleScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const DeskJobsCalls calls = app->deskJobs();
-        auto t = calls.tillSetup(run);
-        TillSetup setup = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        TillSetup setup = co_await calls.tillSetup(run);
         setState([&] {
             account_ = setup.accounts.value(0, QStringLiteral("cash"));
             setup_ = std::move(setup);
@@ -225,10 +222,8 @@ private:
     // The contact picker; a picked customer stands in for the typed name and
     // phone, which come back as they were when it is cleared.
     rt::Task<void> pickWho() {
-        const rt::LiveToken alive = token();
-        auto pick = djPickContact(context());
-        std::optional<DeskWho> who = co_await std::move(pick);
-        if (!alive || !mounted() || !who) co_return;
+        std::optional<DeskWho> who = co_await djPickContact(context());
+        if (!who) co_return;
         setState([&] { who_ = std::move(who); });
     }
 
@@ -280,19 +275,16 @@ private:
     }
 
     rt::Task<void> send(rt::Json body) {
-        const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const DeskJobsCalls calls = app->deskJobs();
         std::optional<DeskDoc> doc;
         std::exception_ptr failed;
         const RunContext run = RunContext::forLoad();
         try {
-            auto t = calls.sell(run, std::move(body));
-            doc = co_await std::move(t);
+            doc = co_await calls.sell(run, std::move(body));
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failed) {
             showSnack(context(), shopErrorText(L10nX::l(context()), failed));
             setState([&] { sending_ = false; });

@@ -137,7 +137,6 @@ private:
     }
 
     rt::Task<void> send() {
-        const rt::LiveToken alive = token();
         const Office office = officeOf(context());
         const auto& m = widget().args.member;
         // One key for every attempt of this sheet: a repeated save adds no one twice.
@@ -158,7 +157,6 @@ private:
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failed) {
             showSnack(context(), shopErrorText(L10nX::l(context()), failed));
             setState([&] { busy_ = false; });
@@ -181,11 +179,8 @@ std::unique_ptr<tk::StateBase> StaffSheet::createState() const { return std::mak
 class SettingsState : public Loads<ShopSettingsScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         const Office office = officeOf(context());
-        auto t = office.settings(run);
-        ShopSettings s = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        ShopSettings s = co_await office.settings(run);
         setState([&] { fill(std::move(s)); });
     }
 
@@ -308,53 +303,43 @@ private:
     }
 
     rt::Task<void> saving(rt::Json body) {
-        const rt::LiveToken alive = token();
         auto t = tried([this, body](RunContext run) { return saveWork(run, body); }, true);
         const bool ok = co_await std::move(t);
-        if (alive && mounted() && ok) showSnack(context(), L10nX::l(context()).doSaved());
+        if (ok) showSnack(context(), L10nX::l(context()).doSaved());
     }
 
     rt::Task<void> saveWork(RunContext run, rt::Json body) {
-        auto token = this->token();
         const Office office = officeOf(context());
-        auto t = office.saveSettings(run, std::move(body));
-        ShopSettings s = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        ShopSettings s = co_await office.saveSettings(run, std::move(body));
         setState([&] { fill(std::move(s)); });
     }
 
     void pickLogo() { run(pickingLogo()); }
 
     rt::Task<void> pickingLogo() {
-        const rt::LiveToken alive = token();
-        auto pick = pickPhoto(context(), tk::PictureSource::gallery);
-        const std::optional<QByteArray> bytes = co_await std::move(pick);
-        if (!alive || !bytes || !mounted()) co_return;
+        const std::optional<QByteArray> bytes = co_await pickPhoto(context(), tk::PictureSource::gallery);
+        if (!bytes) co_return;
         auto t = tried([this, b = *bytes](RunContext) { return logoWork(b); }, true);
         const bool ok = co_await std::move(t);
-        if (alive && mounted() && ok) showSnack(context(), L10nX::l(context()).doSaved());
+        if (ok) showSnack(context(), L10nX::l(context()).doSaved());
     }
 
     // The new logo shows; what was typed and not saved stays on the screen.
     rt::Task<void> logoWork(QByteArray bytes) {
-        auto token = this->token();
         const Office office = officeOf(context());
-        auto t = office.saveLogo(std::move(bytes));
-        ShopSettings s = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        ShopSettings s = co_await office.saveLogo(std::move(bytes));
         setState([&] { settings_ = std::move(s); });
     }
 
     void openSheet(std::optional<StaffMember> member) { run(sheet(std::move(member))); }
 
     rt::Task<void> sheet(std::optional<StaffMember> member) {
-        const rt::LiveToken alive = token();
         const bool owner = settings_ && settings_->owner;
         auto shown = tk::showModalBottomSheet<ShopSettings>(
             context(), [member, owner](tk::BuildContext&) -> tk::WidgetPtr { return StaffSheet({.member = member, .owner = owner}); },
             {.showDragHandle = true, .isScrollControlled = true});
         std::optional<ShopSettings> saved = co_await std::move(shown);
-        if (!alive || !saved || !mounted()) co_return;
+        if (!saved) co_return;
         setState([&] { settings_ = std::move(*saved); });
         showSnack(context(), L10nX::l(context()).doSaved());
     }

@@ -22,12 +22,9 @@ QString amountIn(double amount, const QString& currency) {
 class StatementState : public Loads<StatementScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        auto token = this->token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const DeskJobsCalls calls = app->deskJobs();
-        auto t = calls.statement(run, widget().args.contact, widget().args.currency);
-        Statement s = co_await std::move(t);
-        if (!token || !mounted()) co_return;
+        Statement s = co_await calls.statement(run, widget().args.contact, widget().args.currency);
         setState([&] { statement_ = std::move(s); });
     }
 

@@ -254,11 +254,9 @@ private:
     void letGo(QString id) { run(askLetGo(std::move(id))); }
 
     rt::Task<void> askLetGo(QString id) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.syncDiscard(), l.syncDiscardSure());
-        const bool sure = co_await std::move(ask);
-        if (!alive || !sure) co_return;
+        const bool sure = co_await confirmDialog(context(), l.syncDiscard(), l.syncDiscardSure());
+        if (!sure) co_return;
         send([this, id] { return queue().discard(id); });
     }
 

@@ -187,11 +187,8 @@ std::unique_ptr<tk::StateBase> OtherAskCard::createState() const { return std::m
 class AsksState : public Loads<PartsAsksScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.partsAsks(run);
-        PartsBoard board = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        PartsBoard board = co_await stock.partsAsks(run);
         setState([&] { board_ = std::move(board); });
     }
 
@@ -264,17 +261,13 @@ private:
 
     // Runs one write; the answered board is shown, and `said` once it succeeded.
     rt::Task<bool> did(BoardCall call, std::optional<QString> said) {
-        const rt::LiveToken alive = token();
         auto done = tried([this, call](RunContext r) { return write(r, call); }, true);
         const bool ok = co_await std::move(done);
-        if (ok && said && alive && mounted()) showSnack(context(), *said);
+        if (ok && said) showSnack(context(), *said);
         co_return ok;
     }
     rt::Task<void> write(RunContext run, BoardCall call) {
-        const rt::LiveToken alive = token();
-        auto t = call(run);
-        PartsBoard board = co_await std::move(t);
-        if (!alive || !mounted()) co_return;
+        PartsBoard board = co_await call(run);
         setState([&] { board_ = std::move(board); });
     }
 
@@ -285,32 +278,27 @@ private:
             co_return;
         }
         dropKeyboardFocus(context());
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
         BoardCall call = [stock, what = what_->text(), car = car_->text(), note = note_->text()](RunContext r) { return stock.ask(r, car, note, what); };
-        auto done = did(std::move(call), l.dsAsked());
-        const bool ok = co_await std::move(done);
-        if (!ok || !alive || !mounted()) co_return;
+        const bool ok = co_await did(std::move(call), l.dsAsked());
+        if (!ok) co_return;
         for (const Field& f : {what_, car_, note_}) f->clear();
     }
 
     rt::Task<void> take(MyAsk ask, AskOffer offer) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         auto sure = confirmDialog(context(), l.dsTakeOffer(), l.dsTakeSure(autoIsolate(offer.shop), priceText(offer.price, offer.currency)));
         const bool yes = co_await std::move(sure);
-        if (!yes || !alive || !mounted()) co_return;
+        if (!yes) co_return;
         const Stock stock = stockOf(context());
         auto done = did([stock, a = ask.id, o = offer.id](RunContext r) { return stock.take(r, a, o); }, l.dsOfferTaken());
         co_await std::move(done);
     }
 
     rt::Task<void> close(MyAsk ask) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto sure = confirmDialog(context(), l.dsCloseAsk(), l.dsCloseSure());
-        const bool yes = co_await std::move(sure);
-        if (!yes || !alive || !mounted()) co_return;
+        const bool yes = co_await confirmDialog(context(), l.dsCloseAsk(), l.dsCloseSure());
+        if (!yes) co_return;
         const Stock stock = stockOf(context());
         auto done = did([stock, a = ask.id](RunContext r) { return stock.closeAsk(r, a); }, std::nullopt);
         co_await std::move(done);

@@ -331,7 +331,6 @@ private:
     rt::Task<void> look() {
         const QString text = find_->text().trimmed();
         if (text.isEmpty()) co_return;
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
         std::optional<BuyFind> found;
         std::exception_ptr failure;
@@ -342,7 +341,6 @@ private:
             if (!LoadsCore::recorded(std::current_exception())) throw;
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (!found) {
             showSnack(context(), findFailedText(L10nX::l(context()), failure));
             co_return;
@@ -366,7 +364,6 @@ private:
     }
 
     rt::Task<void> suggest(QString text) {
-        const rt::LiveToken alive = token();
         if (text.trimmed().size() < 2) {
             if (mounted()) setState([&] { suggestions_.clear(); });
             co_return;
@@ -379,7 +376,7 @@ private:
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
         }
-        if (!answer || !alive || !mounted() || who_->text() != text) co_return;
+        if (!answer || who_->text() != text) co_return;
         setState([&] { suggestions_ = std::move(*answer); });
     }
 
@@ -428,19 +425,16 @@ private:
     }
 
     rt::Task<void> send(rt::Json body) {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
         std::optional<BuyDone> done;
         std::exception_ptr failure;
         const RunContext run = RunContext::forLoad();
         try {
-            auto call = stock.buy(run, body);
-            done = co_await std::move(call);
+            done = co_await stock.buy(run, body);
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             saving_ = false;
             if (!done) return;

@@ -26,11 +26,8 @@ namespace reorder_impl {
 class ReorderState : public Loads<ReorderScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.reorder(run);
-        Reorder list = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        Reorder list = co_await stock.reorder(run);
         setState([&] { list_ = std::move(list); });
     }
 
@@ -113,8 +110,7 @@ private:
 
     rt::Task<void> share() {
         const tk::PlatformServices services = tk::PlatformScope::of(context());
-        auto sent = services.share->shareText(list_->text);
-        co_await std::move(sent);
+        co_await services.share->shareText(list_->text);
     }
 
     std::optional<Reorder> list_;

@@ -30,11 +30,8 @@ using Field = std::shared_ptr<tk::TextEditingController>;
 class StockCountState : public Loads<StockCountScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.countList(run, search_->text());
-        ItemsPage page = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        ItemsPage page = co_await stock.countList(run, search_->text());
         setState([&] {
             items_ = page.data;
             page_ = std::move(page);
@@ -130,11 +127,8 @@ private:
 
     rt::Task<void> more(RunContext run) {
         if (!page_) co_return;
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.countList(run, search_->text(), page_->page + 1);
-        ItemsPage page = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        ItemsPage page = co_await stock.countList(run, search_->text(), page_->page + 1);
         setState([&] {
             const std::size_t had = items_.size();
             items_.insert(items_.end(), page.data.begin(), page.data.end());
@@ -164,7 +158,6 @@ private:
         }
         // The keyboard closes: no field keeps the focus.
         dropKeyboardFocus(context());
-        const rt::LiveToken alive = token();
         qint64 counted = 0;
         RunContext sent;  // shares the run's markers
         auto done = tried([this, taken, &counted, &sent](RunContext r) {
@@ -172,17 +165,15 @@ private:
             return send(r, taken, &counted);
         }, true);
         const bool ok = co_await std::move(done);
-        if (!ok || !alive || !mounted()) co_return;
+        if (!ok) co_return;
         for (auto& [id, f] : counts_) f->clear();
         showSnack(context(), shopDoneText(L10nX::l(context()), sent, L10nX::l(context()).dsCountedN(counted)));
-        auto again = tried(loadWork(), false);
-        co_await std::move(again);
+        co_await tried(loadWork(), false);
     }
 
     rt::Task<void> send(RunContext run, std::vector<std::pair<qint64, QString>> counts, qint64* out) {
         const Stock stock = stockOf(context());
-        auto call = stock.countSave(run, std::move(counts));
-        *out = co_await std::move(call);
+        *out = co_await stock.countSave(run, std::move(counts));
     }
 
     Field search_ = std::make_shared<tk::TextEditingController>();

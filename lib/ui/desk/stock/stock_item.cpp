@@ -56,11 +56,8 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.item(run, widget().args.id);
-        ShopItem item = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        ShopItem item = co_await stock.item(run, widget().args.id);
         setState([&] {
             i_ = std::move(item);
             loaded_ = true;
@@ -195,18 +192,15 @@ private:
     }
 
     rt::Task<void> edit() {
-        const rt::LiveToken alive = token();
         auto shown = pushRoute(context().ref(), StockItemFormPage{.item = i_});
         std::optional<ShopItem> saved = co_await std::move(shown);
-        if (!saved || !alive || !mounted()) co_return;
+        if (!saved) co_return;
         setState([&] { i_ = std::move(saved); });
     }
 
     rt::Task<void> labels() {
-        const rt::LiveToken alive = token();
-        auto ask = askCopies(context(), 10);
-        const std::optional<int> copies = co_await std::move(ask);
-        if (!copies || !alive || !mounted()) co_return;
+        const std::optional<int> copies = co_await askCopies(context(), 10);
+        if (!copies) co_return;
         auto shared = shareLabels(context().ref(), {widget().args.id}, *copies);
         co_await std::move(shared);
     }
@@ -220,7 +214,6 @@ private:
             co_return;
         }
         dropKeyboardFocus(context());
-        const rt::LiveToken alive = token();
         const QString note = why_->text().trimmed();
         RunContext sent;  // shares the run's markers
         auto done = tried([this, now, note, &sent](RunContext r) {
@@ -228,18 +221,15 @@ private:
             return sendCount(r, now, note);
         }, true);
         const bool ok = co_await std::move(done);
-        if (!ok || !alive || !mounted()) co_return;
+        if (!ok) co_return;
         now_->clear();
         why_->clear();
         showSnack(context(), shopDoneText(L10nX::l(context()), sent, L10nX::l(context()).dsCounted()));
     }
 
     rt::Task<void> sendCount(RunContext run, QString now, QString note) {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.count(run, widget().args.id, now, note);
-        ShopItem item = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        ShopItem item = co_await stock.count(run, widget().args.id, now, note);
         setState([&] { i_ = std::move(item); });
     }
 
@@ -423,7 +413,6 @@ private:
         }
         const bool cost = placeMay(context(), QStringLiteral("cost"), false);
         tk::NavigatorState* nav = tk::Navigator::maybeOf(context());
-        const rt::LiveToken alive = token();
         setState([&] { saving_ = true; });
         std::exception_ptr failed;
         try {
@@ -431,9 +420,7 @@ private:
             const auto& item = widget().args.item;
             const std::optional<qint64> id = item ? std::optional<qint64>(item->id) : std::nullopt;
             const RunContext run = RunContext::forLoad();
-            auto call = stock.saveItem(run, id, bodyOf(cost));
-            ShopItem saved = co_await std::move(call);
-            if (!alive || !mounted()) co_return;
+            ShopItem saved = co_await stock.saveItem(run, id, bodyOf(cost));
             if (another) {
                 showSnack(context(), shopDoneText(l, run, l.dsSaved(saved.name)));
                 fill(std::nullopt);
@@ -450,7 +437,6 @@ private:
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failed) {
             if (!LoadsCore::recorded(failed)) std::rethrow_exception(failed);
             showSnack(context(), shopErrorText(L10nX::l(context()), failed));

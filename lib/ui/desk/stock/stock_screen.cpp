@@ -88,11 +88,8 @@ rt::Task<std::optional<QString>> stockMenu(tk::BuildContext& context) {
 class StockState : public Loads<StockScreen> {
 public:
     rt::Task<void> load(RunContext run) override {
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.items(run, search_->text(), filter_);
-        ItemsPage page = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        ItemsPage page = co_await stock.items(run, search_->text(), filter_);
         std::vector<ShopItem> before;
         setState([&] {
             before = std::exchange(shown_, std::move(page.data));
@@ -205,11 +202,8 @@ private:
 
     rt::Task<void> more(RunContext run) {
         if (!last_) co_return;
-        const rt::LiveToken alive = token();
         const Stock stock = stockOf(context());
-        auto call = stock.items(run, search_->text(), filter_, last_->page + 1);
-        ItemsPage page = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        ItemsPage page = co_await stock.items(run, search_->text(), filter_, last_->page + 1);
         setState([&] {
             shown_.insert(shown_.end(), page.data.begin(), page.data.end());
             last_ = std::move(page);
@@ -232,13 +226,10 @@ private:
     }
 
     rt::Task<void> openItem(ShopItem item) {
-        const rt::LiveToken alive = token();
         const qint64 id = item.id;
         auto shown = pushRoute(context().ref(), StockItemPage{.id = id, .item = std::move(item)});
         co_await std::move(shown);
-        if (!alive || !mounted()) co_return;
-        auto again = quietly();
-        co_await std::move(again);
+        co_await quietly();
     }
 
     rt::Task<void> newItem() {
@@ -252,14 +243,11 @@ private:
     }
 
     rt::Task<void> menu() {
-        const rt::LiveToken alive = token();
-        auto ask = stockMenu(context());
-        const std::optional<QString> picked = co_await std::move(ask);
-        if (!picked || !alive || !mounted()) co_return;
+        const std::optional<QString> picked = co_await stockMenu(context());
+        if (!picked) co_return;
         if (*picked == u"count") {
             auto shown = pushRoute(context().ref(), StockCountPage{});
             co_await std::move(shown);
-            if (!alive || !mounted()) co_return;
             auto again = quietly();
             co_await std::move(again);
         } else if (*picked == u"reorder") {
@@ -273,29 +261,24 @@ private:
         } else if (*picked == u"export") {
             auto done = tried([this](RunContext r) { return exportWork(r); }, true);
             const bool ok = co_await std::move(done);
-            if (ok && alive && mounted()) showSnack(context(), L10nX::l(context()).dsExported());
+            if (ok) showSnack(context(), L10nX::l(context()).dsExported());
         } else if (*picked == u"import") {
-            auto again = importFile();
-            co_await std::move(again);
+            co_await importFile();
         }
     }
 
     rt::Task<void> exportWork(RunContext run) {
         const Stock stock = stockOf(context());
         const tk::PlatformServices services = tk::PlatformScope::of(context());
-        auto call = stock.exportCsv(run);
-        const ItemsExport file = co_await std::move(call);
+        const ItemsExport file = co_await stock.exportCsv(run);
         const QString name = tk::safeFileName(file.filename, QStringLiteral("items.csv"));
-        auto shared = services.share->shareFile(name, spreadsheetSafeCsv(file.csv).toUtf8(), QStringLiteral("text/csv"));
-        co_await std::move(shared);
+        co_await services.share->shareFile(name, spreadsheetSafeCsv(file.csv).toUtf8(), QStringLiteral("text/csv"));
     }
 
     rt::Task<void> importFile() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.dsChooseFile(), l.dsImportHint());
-        const bool go = co_await std::move(ask);
-        if (!go || !alive || !mounted()) co_return;
+        const bool go = co_await confirmDialog(context(), l.dsChooseFile(), l.dsImportHint());
+        if (!go) co_return;
         const tk::PlatformServices services = tk::PlatformScope::of(context());
         std::optional<tk::ChosenFile> file;
         try {
@@ -304,7 +287,7 @@ private:
         } catch (...) {
             if (!LoadsCore::recorded(std::current_exception())) throw;
         }
-        if (!file || !alive || !mounted()) co_return;
+        if (!file) co_return;
         if (file->problem) {
             const auto& words = L10nX::l(context());
             showSnack(context(), *file->problem == tk::PickProblem::tooLarge   ? words.dsImportTooLarge()
@@ -329,29 +312,23 @@ private:
         std::optional<StockImport> done;
         auto work = tried([this, text, key, &done](RunContext r) { return importWork(r.withWriteKey(key), text, &done); }, true);
         const bool ok = co_await std::move(work);
-        if (!ok || !done || !alive || !mounted()) co_return;
+        if (!ok || !done) co_return;
         const auto& words = L10nX::l(context());
         QStringList lines{words.dsImported(done->imported)};
         for (const ImportRefusal& r : done->refused) lines << words.dsImportRow(ltrIsolate(fmtNumberIn(QStringLiteral("en"), qint64(r.line))), autoIsolate(r.why));
         showSnack(context(), lines.join(u'\n'));
-        auto again = tried(loadWork(), false);
-        co_await std::move(again);
+        co_await tried(loadWork(), false);
     }
 
     rt::Task<void> importWork(RunContext run, QString text, std::optional<StockImport>* out) {
         const Stock stock = stockOf(context());
-        auto call = stock.importRows(run, text);
-        *out = co_await std::move(call);
+        *out = co_await stock.importRows(run, text);
     }
 
     rt::Task<void> labels() {
-        const rt::LiveToken alive = token();
-        auto ask = askCopies(context(), 1);
-        const std::optional<int> copies = co_await std::move(ask);
-        if (!copies || !alive || !mounted()) co_return;
-        auto shared = shareLabels(context().ref(), chosen_, *copies);
-        co_await std::move(shared);
-        if (!alive || !mounted()) co_return;
+        const std::optional<int> copies = co_await askCopies(context(), 1);
+        if (!copies) co_return;
+        co_await shareLabels(context().ref(), chosen_, *copies);
         setState([&] { leaveChoosing(); });
     }
 
@@ -456,10 +433,8 @@ rt::Task<void> shareLabels(tk::ContextRef context, std::vector<qint64> ids, int 
     const tk::PlatformServices services = tk::PlatformScope::of(*context);
     std::exception_ptr failure;
     try {
-        auto call = stock.labels(ids, copies);
-        const QByteArray pdf = co_await std::move(call);
-        auto shared = services.share->shareFile(QStringLiteral("labels.pdf"), pdf, QStringLiteral("application/pdf"));
-        co_await std::move(shared);
+        const QByteArray pdf = co_await stock.labels(ids, copies);
+        co_await services.share->shareFile(QStringLiteral("labels.pdf"), pdf, QStringLiteral("application/pdf"));
     } catch (...) {
         if (!LoadsCore::recorded(std::current_exception())) throw;
         failure = std::current_exception();
