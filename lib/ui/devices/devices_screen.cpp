@@ -101,56 +101,42 @@ private:
     }
 
     rt::Task<void> load() {
-        const rt::LiveToken alive = token();
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         try {
-            auto call = app->linkedDevices();
-            std::vector<LinkedDevice> devices = co_await std::move(call);
+            std::vector<LinkedDevice> devices = co_await app->linkedDevices();
             const bool carScreen = std::any_of(devices.begin(), devices.end(), [](const LinkedDevice& d) { return d.isCarScreen(); });
             if (carScreen && app->user()) {
-                auto mark = app->markCarScreenSetUp();
-                co_await std::move(mark);
+                co_await app->markCarScreenSetUp();
             }
-            if (!alive || !mounted()) co_return;
             setState([&] { devices_ = std::move(devices); });
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            if (!alive || !mounted()) co_return;
             setState([&] { error_ = failure; });
         }
     }
 
     rt::Task<void> unlink(QString id) {
         if (!mounted()) co_return;
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.devUnlink(), l.devUnlinkConfirm());
-        const bool yes = co_await std::move(ask);
-        if (!yes || !alive || !mounted()) co_return;
+        const bool yes = co_await confirmDialog(context(), l.devUnlink(), l.devUnlinkConfirm());
+        if (!yes) co_return;
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         try {
-            auto call = app->unlinkDevice(id);
-            co_await std::move(call);
-            if (alive && mounted()) showSnack(context(), L10nX::l(context()).devUnlinked());
+            co_await app->unlinkDevice(id);
+            showSnack(context(), L10nX::l(context()).devUnlinked());
         } catch (const std::exception& e) {
-            if (alive && mounted()) showSnack(context(), errorText(L10nX::l(context()), e));
+            showSnack(context(), errorText(L10nX::l(context()), e));
         }
-        if (!alive || !mounted()) co_return;
-        auto again = load();
-        co_await std::move(again);
+        co_await load();
     }
 
     rt::Task<void> pair() {
         if (!mounted()) co_return;
-        const rt::LiveToken alive = token();
-        auto ask = needAccount(context().ref());
-        const bool account = co_await std::move(ask);
-        if (!account || !alive || !mounted()) co_return;
+        const bool account = co_await needAccount(context().ref());
+        if (!account) co_return;
         auto page = pushRoute(context().ref(), PairCarPage{});
         co_await std::move(page);
-        if (!alive || !mounted()) co_return;
-        auto again = load();
-        co_await std::move(again);
+        co_await load();
     }
 
     std::optional<std::vector<LinkedDevice>> devices_;

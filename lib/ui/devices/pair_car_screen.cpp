@@ -130,7 +130,6 @@ public:
 private:
     rt::Task<void> link() {
         if (busy_ || !mounted()) co_return;
-        const rt::LiveToken alive = token();
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         const QString code = cleanPairingCode(code_->text());
         setState([&] {
@@ -139,38 +138,30 @@ private:
         });
         std::optional<QString> problem;
         try {
-            auto check = app->checkCarScreen(code);
-            const CarScreenCheck answer = co_await std::move(check);
-            if (!alive || !mounted()) co_return;
+            const CarScreenCheck answer = co_await app->checkCarScreen(code);
             setState([&] { busy_ = false; });
             if (answer.alreadyLinked) {
                 setState([&] { problem_ = L10nX::l(context()).pairAlready(); });
                 co_return;
             }
-            auto ask = askToLink(context(), answer);
-            const bool yes = co_await std::move(ask);
-            if (!yes || !alive || !mounted()) co_return;
+            const bool yes = co_await askToLink(context(), answer);
+            if (!yes) co_return;
             setState([&] { busy_ = true; });
-            auto claim = app->pairCarScreen(code);
-            LinkedDevice device = co_await std::move(claim);
-            if (!alive || !mounted()) co_return;
+            LinkedDevice device = co_await app->pairCarScreen(code);
             setState([&] {
                 linked_ = std::move(device);
                 busy_ = false;
             });
             co_return;
         } catch (const ApiException& e) {
-            if (!alive || !mounted()) co_return;
             const auto& l = L10nX::l(context());
             problem = e.code() == u"pairing_invalid" ? l.pairInvalid() : errorText(l, e);
         } catch (const NetworkException&) {
-            if (!alive || !mounted()) co_return;
             problem = L10nX::l(context()).shareCarNeedsOnline();
         } catch (...) {
-            if (alive && mounted()) setState([&] { busy_ = false; });
+            setState([&] { busy_ = false; });
             throw;
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             busy_ = false;
             problem_ = problem;
