@@ -215,7 +215,6 @@ private:
 
     rt::Task<void> fetch() {
         if (busy_ || !model_ || !mounted()) co_return;
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString modelId = *model_;
         const std::optional<qint64> year = year_;
@@ -229,15 +228,13 @@ private:
         std::exception_ptr failed;
         bool answered = false;
         try {
-            auto ask = app->modelOutlook(modelId, km, year);
-            got = co_await std::move(ask);
+            got = co_await app->modelOutlook(modelId, km, year);
             answered = true;
         } catch (const ApiException&) {
             failed = std::current_exception();
         } catch (const NetworkException&) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             busy_ = false;
             if (generation != generation_) return;  // the user left this model meanwhile

@@ -147,6 +147,7 @@ private:
 
     rt::Task<void> lookUp(DiagnosisFacade* app, rt::LiveToken alive, QString code, std::optional<QString> ecu,
                           std::optional<QString> kind, bool otherCar, std::optional<QString> variantId) {
+        co_await rt::ownedBy(alive);
         std::optional<ExplainResult> answer;
         std::exception_ptr failure;
         try {
@@ -154,13 +155,11 @@ private:
                 auto call = app->explainFor(variantId, code, ecu, kind);
                 answer = co_await std::move(call);
             } else {
-                auto call = app->explain(code, ecu, kind);
-                answer = co_await std::move(call);
+                answer = co_await app->explain(code, ecu, kind);
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive) co_return;
         setState([&] {
             if (answer) result_ = std::move(*answer);
             if (failure) error_ = errorText(L10nX::l(context()), failure);
@@ -281,15 +280,14 @@ private:
     }
 
     rt::Task<void> keep(DiagnosisFacade* app, rt::LiveToken alive, ExplainResult r) {
+        co_await rt::ownedBy(alive);
         std::optional<LogEntry> entry;
         std::exception_ptr failure;
         try {
-            auto write = app->saveExplanationToLog(std::move(r));
-            entry = co_await std::move(write);
+            entry = co_await app->saveExplanationToLog(std::move(r));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive) co_return;
         setState([&] {
             saving_ = false;
             if (entry) savedId_ = entry->id;

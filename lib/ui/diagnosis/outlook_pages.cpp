@@ -9,8 +9,7 @@ namespace mer {
 namespace {
 rt::Task<void> pushOutlookPage(tk::ContextRef ref, tk::WidgetPtr page) {
     if (!ref) co_return;
-    auto open = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
-    co_await std::move(open);
+    co_await tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
 }
 }  // namespace
 

@@ -139,14 +139,12 @@ public:
 private:
     rt::Task<void> load(bool force) {
         if (busy_ || !mounted()) co_return;
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         setState([this] { busy_ = true; });
         enum class Outcome { ok, offline, refused, other } outcome = Outcome::other;
         std::exception_ptr unexpected;
         try {
-            auto refresh = app->refreshOutlook(force);
-            co_await std::move(refresh);
+            co_await app->refreshOutlook(force);
             outcome = Outcome::ok;
         } catch (const NetworkException&) {
             outcome = Outcome::offline;
@@ -154,10 +152,6 @@ private:
             outcome = Outcome::refused;
         } catch (...) {
             unexpected = std::current_exception();
-        }
-        if (!alive || !mounted()) {
-            if (unexpected) std::rethrow_exception(unexpected);
-            co_return;
         }
         setState([this, outcome] {
             busy_ = false;

@@ -96,7 +96,6 @@ public:
 private:
     rt::Task<void> store() {
         if (saving_ || !cause_ || !mounted()) co_return;
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const Explanation ex = widget().args.explanation;
         const qint64 cause = *cause_;
@@ -105,13 +104,10 @@ private:
         setState([this] { saving_ = true; });
         std::exception_ptr failed;
         try {
-            auto mark = app->markRepaired(ex.code, cause, centre, ex.definitionId.value_or(QString()),
-                                          ex.definitionVersion.value_or(0), note);
-            co_await std::move(mark);
+            co_await app->markRepaired(ex.code, cause, centre, ex.definitionId.value_or(QString()), ex.definitionVersion.value_or(0), note);
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         tk::BuildContext& ctx = context();
         const auto& l = L10nX::l(ctx);
         if (failed) {

@@ -101,8 +101,7 @@ private:
         const auto share = tk::PlatformScope::of(context()).share;
         if (!share) return;
         run([](std::shared_ptr<tk::ShareService> s, QString message) -> rt::Task<void> {
-            auto sent = s->shareText(std::move(message));
-            co_await std::move(sent);
+            co_await s->shareText(std::move(message));
         }(share, techText(report())));
     }
 
@@ -115,6 +114,7 @@ private:
 
     static rt::Task<void> makePdf(TechReportState* self, rt::LiveToken alive, DiagnosisFacade* app, rt::Json doc,
                                   std::shared_ptr<tk::ShareService> share) {
+        co_await rt::ownedBy(alive);
         bool failed = false;
         std::exception_ptr other;
         try {
@@ -124,7 +124,7 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && self->mounted()) {
+        if (self->mounted()) {
             if (failed) showSnack(self->context(), L10nX::l(self->context()).inspPdfFailed());
             self->setState([self] { self->busy_ = false; });
         }
