@@ -158,25 +158,19 @@ private:
     }
 
     rt::Task<void> start() {
-        const rt::LiveToken alive = token();
         DriveFacade& app = AppScope::read<DriveFacade>(context());
         DriveFacade* drive = &app;
         if (!app.currentVehicle()) co_return;
         if (!drive->monitor().config().hasAdapter()) {
-            auto pick = pickOnly();
-            co_await std::move(pick);
-            if (!alive || !mounted()) co_return;
+            co_await pickOnly();
             if (!drive->monitor().config().hasAdapter()) co_return;
         }
-        auto go = drive->startMonitor();
-        co_await std::move(go);
+        co_await drive->startMonitor();
     }
 
     rt::Task<void> stop() {
-        const rt::LiveToken alive = token();
         auto end = AppScope::read<DriveFacade>(context()).monitor().stop();
         const std::optional<DriveRecord> kept = co_await std::move(end);
-        if (!alive || !mounted()) co_return;
         const auto& l = L10nX::l(context());
         if (!kept) showSnack(context(), l.monEnded());
         else showSnack(context(), l.monSaved(ltrIsolate(fmtNumberIn(QStringLiteral("en"), kept->km, {.maxDecimals = 1, .minDecimals = 1})), fmtSpan(context(), rt::minutes(kept->minutes))));

@@ -86,8 +86,7 @@ rt::Task<void> DeviceMonitorHost::alert(MonitorAlert alert, bool, bool) {
     n.body = w.advice;
     n.payload = QStringLiteral("monitor");
     try {
-        auto show = notices_.showNow(n);
-        co_await std::move(show);
+        co_await notices_.showNow(n);
     } catch (...) {
         // A notice that cannot be shown never stops the monitor.
     }
