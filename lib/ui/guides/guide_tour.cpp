@@ -261,21 +261,17 @@ private:
 
     rt::Task<void> go(int i, int d) {
         if (busy_ || !mounted()) co_return;
-        const auto alive = token();
         setState([&] { busy_ = true; });
         const std::vector<GuideStep> all = steps();
         const int count = int(all.size());
         bool found = false;
         while (i >= 0 && i < count) {
             switchTo(all[i].tab);
-            auto drawn = frame();
-            co_await std::move(drawn);
-            if (!alive) co_return;
+            co_await frame();
             std::optional<QRectF> rect;
             if (all[i].spot) {
                 auto finding = find(*all[i].spot);
                 rect = co_await std::move(finding);
-                if (!alive) co_return;
             }
             if (!all[i].spot || rect) {
                 found = true;
@@ -292,7 +288,6 @@ private:
     }
 
     rt::Task<std::optional<QRectF>> find(QString id) {
-        const auto alive = token();
         tk::Element* spot = GuideSpot::of(id);
         if (!spot && homeTabSpots().contains(id)) {
             tk::Element* anchor = nullptr;
@@ -307,9 +302,7 @@ private:
                     if (dir > 0 && at >= controller->maxScrollExtent() - 1) break;
                     if (dir < 0 && at <= 1) break;
                     controller->jumpTo(std::clamp(at + 320.0 * dir, 0.0, controller->maxScrollExtent()));
-                    auto drawn = frame();
-                    co_await std::move(drawn);
-                    if (!alive) co_return std::nullopt;
+                    co_await frame();
                 }
                 if (GuideSpot::of(id)) break;
             }
@@ -326,9 +319,7 @@ private:
             if (view && rect) {
                 const double want = list.controller->offset() + (rect->top() - view->top()) - 0.25 * (view->height() - rect->height());
                 list.controller->jumpTo(std::clamp(want, 0.0, list.controller->maxScrollExtent()));
-                auto drawn = frame();
-                co_await std::move(drawn);
-                if (!alive) co_return std::nullopt;
+                co_await frame();
             }
         }
         spot = GuideSpot::of(id);
@@ -365,8 +356,7 @@ rt::Task<void> showGuideTour(tk::ContextRef context, std::function<void(int)> sw
     auto route = std::make_shared<guides_tour_detail::TourRoute>(
         [switchTab](tk::BuildContext&) -> tk::WidgetPtr { return std::make_shared<GuideTour>(GuideTourArgs{.switchTab = switchTab}); },
         QStringLiteral("guide"));
-    auto shown = tk::Navigator::push(*context, route);
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*context, route);
     // However the page closed (the tour's end or the system's back action).
     if (switchTab) switchTab(0);
 }

@@ -130,7 +130,6 @@ private:
     }
 
     rt::Task<void> load() {
-        const auto alive = token();
         AssistantFacade* app = &AppScope::read<AssistantFacade>(context());
         const QString symptom = widget().symptom.id;
         setState([&] {
@@ -138,9 +137,7 @@ private:
             error_.reset();
         });
         try {
-            auto asking = fetchGuideWalk(*app, symptom);
-            GuideAnswer answer = co_await std::move(asking);
-            if (!alive) co_return;
+            GuideAnswer answer = co_await fetchGuideWalk(*app, symptom);
             setState([&] {
                 walk_ = std::move(answer.walk);
                 caseId_ = answer.caseId;
@@ -149,14 +146,14 @@ private:
                 trail_.clear();
             });
         } catch (const ApiException& e) {
-            if (alive) setState([&] { error_ = smartErrorText(context(), e); });
+            setState([&] { error_ = smartErrorText(context(), e); });
         } catch (const NetworkException& e) {
-            if (alive) setState([&] { error_ = smartErrorText(context(), e); });
+            setState([&] { error_ = smartErrorText(context(), e); });
         } catch (...) {
-            if (alive) setState([&] { busy_ = false; });
+            setState([&] { busy_ = false; });
             throw;
         }
-        if (alive) setState([&] { busy_ = false; });
+        setState([&] { busy_ = false; });
     }
 
     void answer(const QString& label, const QString& to) {

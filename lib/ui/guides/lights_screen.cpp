@@ -203,7 +203,6 @@ public:
 private:
     // Picks the photo, prepares it (size, quality, no metadata) and sends it.
     rt::Task<void> take(tk::PictureSource source) {
-        const auto alive = token();
         std::shared_ptr<tk::PictureChooser> chooser = tk::PlatformScope::of(context()).pictures;
         if (!chooser) co_return;
         std::optional<QByteArray> photo;
@@ -216,11 +215,11 @@ private:
         } catch (const std::exception&) {
             photo.reset();  // a picker that fails leaves the panel as it was
         }
-        if (problem && alive) {
+        if (problem) {
             setState([&] { error_ = photoProblemText(L10nX::l(context()), *problem); });
             co_return;
         }
-        if (!photo || !alive) co_return;
+        if (!photo) co_return;
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         setState([&] {
             busy_ = true;
@@ -228,18 +227,17 @@ private:
             reading_.reset();
         });
         try {
-            auto sending = sendLampPhoto(*app, *photo);
-            LampReading reading = co_await std::move(sending);
-            if (alive) setState([&] { reading_ = std::move(reading); });
+            LampReading reading = co_await sendLampPhoto(*app, *photo);
+            setState([&] { reading_ = std::move(reading); });
         } catch (const ApiException& e) {
-            if (alive) setState([&] { error_ = smartErrorText(context(), e); });
+            setState([&] { error_ = smartErrorText(context(), e); });
         } catch (const NetworkException& e) {
-            if (alive) setState([&] { error_ = smartErrorText(context(), e); });
+            setState([&] { error_ = smartErrorText(context(), e); });
         } catch (...) {
-            if (alive) setState([&] { busy_ = false; });
+            setState([&] { busy_ = false; });
             throw;
         }
-        if (alive) setState([&] { busy_ = false; });
+        setState([&] { busy_ = false; });
     }
 
     bool opened_ = false;
