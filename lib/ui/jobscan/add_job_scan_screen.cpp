@@ -179,8 +179,7 @@ private:
         if (way == u"file") {
             const QStringList extensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                          QStringLiteral("webp")};
-            auto choose = services.files->chooseFile(extensions, kMaxScanFileBytes);
-            std::optional<tk::ChosenFile> file = co_await std::move(choose);
+            std::optional<tk::ChosenFile> file = co_await services.files->chooseFile(extensions, kMaxScanFileBytes);
             if (!file || (!file->problem && file->bytes.isEmpty())) co_return std::nullopt;
             co_return file;
         }
@@ -190,16 +189,13 @@ private:
     }
 
     rt::Task<void> pickAndRead(QString way) {
-        const rt::LiveToken alive = token();
         std::optional<tk::ChosenFile> picked;
         bool failed = false;
         try {
-            auto pick = pickReal(way);
-            picked = co_await std::move(pick);
+            picked = co_await pickReal(way);
         } catch (const std::exception&) {
             failed = true;
         }
-        if (!alive || !mounted()) co_return;
         const auto& l = L10nX::l(context());
         if (failed) {
             say(way == u"camera" ? l.impCameraUnavailable() : l.errUploadInvalid());
@@ -253,25 +249,20 @@ private:
     // Keeps typed codes at once: no review follows.
     rt::Task<void> runTyped(JobScansApi api, qint64 job, QStringList codes, QString moment, bool none, std::optional<QString> tool) {
         if (busy_) co_return;
-        const rt::LiveToken alive = token();
         setState([&] {
             busy_ = true;
             message_.reset();
         });
         try {
-            auto add = api.addTypedScan(job, std::move(codes), std::move(moment), none, std::move(tool));
-            co_await std::move(add);
-            if (!alive || !mounted()) co_return;
+            co_await api.addTypedScan(job, std::move(codes), std::move(moment), none, std::move(tool));
             showSnack(context(), L10nX::l(context()).jsKept());
             busy_ = false;
             tk::Navigator::pop(context(), true);
             co_return;
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             const QString failure = shopErrorText(L10nX::l(context()), e);
             setState([&] { message_ = failure; });
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { busy_ = false; });
     }
 
@@ -279,31 +270,25 @@ private:
     // screen stays busy underneath and closes with true when the review closes.
     rt::Task<void> run_(std::function<rt::Task<ScanReading>()> read) {
         if (busy_) co_return;
-        const rt::LiveToken alive = token();
         setState([&] {
             busy_ = true;
             message_.reset();
         });
         try {
-            auto call = read();
-            ScanReading reading = co_await std::move(call);
-            if (!alive || !mounted()) co_return;
+            ScanReading reading = co_await read();
             auto review = tk::Navigator::push<bool>(context(),
                                                     tk::pageRoute<bool>(JobScanScreen({.job = widget().args.job,
                                                                                        .scan = reading.scan,
                                                                                        .open = true,
                                                                                        .message = readingMessage(L10nX::l(context()), reading)})));
             co_await std::move(review);
-            if (!alive || !mounted()) co_return;
             busy_ = false;
             tk::Navigator::pop(context(), true);
             co_return;
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             const QString failure = shopErrorText(L10nX::l(context()), e);
             setState([&] { message_ = failure; });
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { busy_ = false; });
     }
 

@@ -116,16 +116,13 @@ private:
         const QString code = cleanPairingCode(code_->text());
         const rt::LiveToken alive = token();
         run(guarded([this, app, code, alive]() -> rt::Task<void> {
-            auto call = app->claimScanVisit(code);
-            ScanVisit visit = co_await std::move(call);
-            if (!alive) co_return;
+            co_await rt::ownedBy(alive);
+            ScanVisit visit = co_await app->claimScanVisit(code);
             const std::optional<QString> variantId = visit.variantId;
             visit_ = std::move(visit);
             if (!variantId) co_return;
             try {
-                auto fetch = app->variantOutlook(*variantId);
-                std::optional<FaultOutlook> outlook = co_await std::move(fetch);
-                if (!alive) co_return;
+                std::optional<FaultOutlook> outlook = co_await app->variantOutlook(*variantId);
                 outlook_ = std::move(outlook);
             } catch (const ApiException&) {
                 // No outlook for this car: the scans show without one.
@@ -142,14 +139,13 @@ private:
         const rt::LiveToken alive = token();
         auto inspect = pushRoute(context().ref(), ObdPage<ObdMode::inspect>{});
         std::optional<obd::ObdScan> result = co_await std::move(inspect);
-        if (!result || !alive || !mounted() || !visit_) co_return;
+        if (!result || !visit_) co_return;
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const rt::Json body = scanBody(*result, context().clock().now(), newUuid());
         const QString id = visit_->id;
         auto send = guarded([this, app, id, body, alive]() -> rt::Task<void> {
-            auto call = app->sendVisitScan(id, body);
-            ScanVisit visit = co_await std::move(call);
-            if (!alive) co_return;
+            co_await rt::ownedBy(alive);
+            ScanVisit visit = co_await app->sendVisitScan(id, body);
             visit_ = std::move(visit);
         });
         co_await std::move(send);

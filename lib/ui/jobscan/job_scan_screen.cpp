@@ -314,22 +314,17 @@ private:
     }
 
     rt::Task<void> runSave(JobScansApi api, qint64 job, qint64 scan, QStringList extra, QStringList keep, QString moment, bool shown) {
-        const rt::LiveToken alive = token();
         std::optional<QString> failure;
         try {
-            auto call = api.confirmScan(job, scan, std::move(extra), std::move(keep), std::move(moment), shown);
-            JobScan saved = co_await std::move(call);
-            if (!alive || !mounted()) co_return;
+            JobScan saved = co_await api.confirmScan(job, scan, std::move(extra), std::move(keep), std::move(moment), shown);
             showSnack(context(), L10nX::l(context()).jsKept());
             s_ = std::move(saved);
             busy_ = false;
             tk::Navigator::pop(context(), true);
             co_return;
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             failure = shopErrorText(L10nX::l(context()), e);
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             busy_ = false;
             error_ = failure;
@@ -344,21 +339,16 @@ private:
     }
 
     rt::Task<void> runDrop(rt::Task<bool> ask, JobScansApi api, qint64 job, qint64 scan) {
-        const rt::LiveToken alive = token();
         const bool yes = co_await std::move(ask);
-        if (!yes || !alive || !mounted()) co_return;
+        if (!yes) co_return;
         std::optional<QString> failure;
         try {
-            auto call = api.dropScan(job, scan);
-            co_await std::move(call);
-            if (!alive || !mounted()) co_return;
+            co_await api.dropScan(job, scan);
             tk::Navigator::pop(context(), true);
             co_return;
         } catch (const std::exception& e) {
-            if (!alive || !mounted()) co_return;
             failure = shopErrorText(L10nX::l(context()), e);
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { error_ = failure; });
     }
 

@@ -132,29 +132,22 @@ private:
 
     // Shows a page; reloads when it closes with true.
     rt::Task<void> open(tk::RoutePtr route) {
-        const rt::LiveToken alive = token();
-        auto shown = tk::Navigator::push<bool>(context(), std::move(route));
-        const std::optional<bool> result = co_await std::move(shown);
-        if (!alive || !mounted() || result != true) co_return;
-        auto again = load();
-        co_await std::move(again);
+        const std::optional<bool> result = co_await tk::Navigator::push<bool>(context(), std::move(route));
+        if (result != true) co_return;
+        co_await load();
     }
 
     rt::Task<void> load() {
-        const rt::LiveToken alive = token();
         ShopFacade& app = AppScope::read<ShopFacade>(context());
         const JobScansApi api = app.jobScans();
         try {
-            auto call = api.jobScans(widget().args.job);
-            JobScans answer = co_await std::move(call);
-            if (!alive || !mounted()) co_return;
+            JobScans answer = co_await api.jobScans(widget().args.job);
             setState([&] {
                 answer_ = std::move(answer);
                 error_ = nullptr;
             });
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            if (!alive || !mounted()) co_return;
             setState([&] { error_ = failure; });
         }
     }

@@ -95,22 +95,19 @@ private:
 
     rt::Task<void> runOpen() {
         const rt::LiveToken alive = token();
-        auto ask = needAccount(context().ref());
-        const bool account = co_await std::move(ask);
-        if (!account || !alive || !mounted()) co_return;
+        const bool account = co_await needAccount(context().ref());
+        if (!account) co_return;
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const std::optional<Vehicle> car = app->currentVehicle();
         if (!car) co_return;
         const QString vehicleId = car->id;
         const bool dirty = car->dirty;
         auto action = guarded([this, app, vehicleId, dirty, alive]() -> rt::Task<void> {
+            co_await rt::ownedBy(alive);
             if (dirty) {
-                auto sync = app->syncAll();
-                co_await std::move(sync);
+                co_await app->syncAll();
             }
-            auto call = app->openScanVisit(vehicleId);
-            ScanVisit visit = co_await std::move(call);
-            if (!alive) co_return;
+            ScanVisit visit = co_await app->openScanVisit(vehicleId);
             code_ = visit.code;
             url_ = visit.url;
             visit_ = std::move(visit);
@@ -118,10 +115,10 @@ private:
         try {
             co_await std::move(action);
         } catch (...) {
-            if (alive && mounted()) startPolling();
+            startPolling();
             throw;
         }
-        if (alive && mounted()) startPolling();
+        startPolling();
     }
 
     void startPolling() {
@@ -131,14 +128,12 @@ private:
 
     rt::Task<void> look() {
         if (!visit_ || !mounted() || ended(*visit_)) co_return;
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const QString id = visit_->id;
         try {
-            auto call = app->scanVisit(id);
-            ScanVisit fetched = co_await std::move(call);
+            ScanVisit fetched = co_await app->scanVisit(id);
             // A visit ended or replaced meanwhile stays as it is now.
-            if (!alive || !mounted() || !visit_ || visit_->id != id) co_return;
+            if (!visit_ || visit_->id != id) co_return;
             if (fetched.scans.size() != visit_->scans.size()) run(app->syncAll());
             setState([&] { visit_ = std::move(fetched); });
         } catch (const ApiException&) {
@@ -152,9 +147,8 @@ private:
         const QString id = visit_->id;
         const rt::LiveToken alive = token();
         run(guarded([this, app, id, alive]() -> rt::Task<void> {
-            auto call = app->closeScanVisit(id);
-            co_await std::move(call);
-            if (!alive) co_return;
+            co_await rt::ownedBy(alive);
+            co_await app->closeScanVisit(id);
             visit_.reset();
             timer_.reset();
         }));

@@ -106,13 +106,10 @@ public:
 
 private:
     rt::Task<void> follow(QString code, rt::SharedFuture<ExplainResult> pending) {
-        const rt::LiveToken alive = token();
         try {
             ExplainResult answer = co_await pending;
-            if (!alive || !mounted()) co_return;
             setState([&] { answers_[code] = std::move(answer); });
         } catch (...) {
-            if (!alive || !mounted()) co_return;
             setState([&] { failed_.insert(code); });
         }
     }
