@@ -145,8 +145,7 @@ std::optional<quint32> photoColor(const QByteArray& bytes) {
 rt::Task<std::optional<quint32>> carPhotoColor(GarageFacade& app) {
     const auto vehicle = app.currentVehicle();
     if (!vehicle || !vehicle->photoSha) co_return std::nullopt;
-    auto load = app.vehiclePhoto(*vehicle);
-    const std::optional<QByteArray> bytes = co_await std::move(load);
+    const std::optional<QByteArray> bytes = co_await app.vehiclePhoto(*vehicle);
     if (!bytes) co_return std::nullopt;
     co_return photoColor(*bytes);
 }

@@ -94,10 +94,8 @@ private:
 
     // Stored first, so the card is gone however the save ends.
     static rt::Task<void> useIt(SettingsFacade* app, ThemeRecipe recipe, QString vehicleId) {
-        auto mark = app->dismissThemeSuggestion(vehicleId);
-        co_await std::move(mark);
-        auto save = app->saveOwnTheme(std::move(recipe));
-        co_await std::move(save);
+        co_await app->dismissThemeSuggestion(vehicleId);
+        co_await app->saveOwnTheme(std::move(recipe));
     }
 
     void use(const ThemeRecipe& recipe, const QString& vehicleId) {
