@@ -176,19 +176,17 @@ private:
     }
 
     rt::Task<void> saveToLog(DiagnosisFacade* app, ExplainResult result, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         std::exception_ptr failure;
         try {
-            auto write = app->saveExplanationToLog(std::move(result));
-            co_await std::move(write);
+            co_await app->saveExplanationToLog(std::move(result));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (alive) {
-            setState([&] {
-                saving_ = false;
-                saved_ = !failure;
-            });
-        }
+        setState([&] {
+            saving_ = false;
+            saved_ = !failure;
+        });
         if (failure) std::rethrow_exception(failure);
     }
 

@@ -14,8 +14,7 @@ QString toString(ProKind kind) {
 }
 
 rt::Task<void> closeObdLink(std::shared_ptr<obd::StreamObdLink> link) {
-    auto closing = link->close();
-    co_await std::move(closing);
+    co_await link->close();
 }
 
 }  // namespace mer

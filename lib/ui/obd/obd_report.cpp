@@ -180,8 +180,7 @@ rt::Task<QString> obdReport(DiagnosisFacade& app, WiringAreas wiring, const AppL
                             ObdReportInput input) {
     DiagnosisFacade* controller = &app;
     const AppLocalizations* texts = &l;
-    auto wait = explanationsOf(input.explanations);
-    const KnownExplanations known = co_await std::move(wait);
+    const KnownExplanations known = co_await explanationsOf(input.explanations);
     if (!input.scan) co_return texts->scanReportTitle(input.subject);
     const ExplainLookup explain = [&known](const QString& code) -> const Explanation* {
         const auto it = known.find(code);

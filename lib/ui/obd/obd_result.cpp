@@ -250,21 +250,17 @@ tk::WidgetPtr combosCard(tk::BuildContext& ctx, const std::vector<CodeCombo>& co
 rt::Task<void> shareReport(std::shared_ptr<tk::ShareService> share, DiagnosisFacade* app, WiringAreas wiring, QString lang,
                            ObdReportInput input) {
     const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
-    auto build = obdReport(*app, wiring, *texts, lang, std::move(input));
-    const QString report = co_await std::move(build);
+    const QString report = co_await obdReport(*app, wiring, *texts, lang, std::move(input));
     if (!share) co_return;
-    auto send = share->shareText(report);
-    co_await std::move(send);
+    co_await share->shareText(report);
 }
 
 rt::Task<void> whatsappReport(tk::ContextRef ref, DiagnosisFacade* app, WiringAreas wiring, QString lang, ObdReportInput input,
                               QString number) {
     const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QStringView(lang));
-    auto build = obdReport(*app, wiring, *texts, lang, std::move(input));
-    const QString report = co_await std::move(build);
+    const QString report = co_await obdReport(*app, wiring, *texts, lang, std::move(input));
     if (!ref) co_return;
-    auto open = openLink(*ref, whatsappTextUri(number, report));
-    co_await std::move(open);
+    co_await openLink(*ref, whatsappTextUri(number, report));
 }
 
 tk::WidgetPtr resultCard(tk::BuildContext& ctx, const ObdResultArgs& args, DiagnosisFacade& app) {

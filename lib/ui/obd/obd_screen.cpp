@@ -278,10 +278,8 @@ private:
     // A factory of fresh links to the chosen adapter once the monitor has let
     // go of it; none when the screen closed meanwhile or no adapter is chosen.
     rt::Task<std::optional<LinkFactory>> chosenLink() {
-        const rt::LiveToken alive = token();
         const rt::SharedFuture<void> free = free_;
         if (free.valid()) co_await free;
-        if (!alive || !mounted()) co_return std::nullopt;
         const obd::AdapterChoice chosen = obd_->adapterChoice();
         rt::Clock* clock = &context().clock();
         if (!bluetooth()) {
@@ -289,38 +287,30 @@ private:
             const std::optional<int> typed = typedPort();
             if (!typed) co_return std::nullopt;
             const int port = *typed;
-            auto store = chosen.keepWifi(host, port);
-            co_await std::move(store);
+            co_await chosen.keepWifi(host, port);
             co_return LinkFactory([host, port, clock] { return obd::tcpObdLink(host, port, *clock); });
         }
         if (!picked_) co_return std::nullopt;
         const obd::ObdDevice device = *picked_;
         stopLooking();
-        auto storeLast = chosen.keepDevice(device);
-        co_await std::move(storeLast);
+        co_await chosen.keepDevice(device);
         co_return LinkFactory([device, clock] { return obd::bluetoothObdLink(device, *clock); });
     }
 
     // Pushes the screen made from the link factory and waits until it closes.
     rt::Task<void> open(std::function<tk::WidgetPtr(LinkFactory)> builder) {
-        const rt::LiveToken alive = token();
-        auto choosing = chosenLink();
-        const std::optional<LinkFactory> links = co_await std::move(choosing);
-        if (!alive || !links || !mounted()) co_return;
-        auto page = tk::Navigator::push(context(), tk::pageRoute(builder(*links)));
-        co_await std::move(page);
+        const std::optional<LinkFactory> links = co_await chosenLink();
+        if (!links) co_return;
+        co_await tk::Navigator::push(context(), tk::pageRoute(builder(*links)));
     }
 
     // As open; a result of the pushed screen closes this one with it.
     template <typename T>
     rt::Task<void> openFor(std::function<tk::WidgetPtr(LinkFactory)> builder) {
-        const rt::LiveToken alive = token();
-        auto choosing = chosenLink();
-        const std::optional<LinkFactory> links = co_await std::move(choosing);
-        if (!alive || !links || !mounted()) co_return;
-        auto page = tk::Navigator::push<T>(context(), tk::pageRoute<T>(builder(*links)));
-        std::optional<T> result = co_await std::move(page);
-        if (!alive || !result || !mounted()) co_return;
+        const std::optional<LinkFactory> links = co_await chosenLink();
+        if (!links) co_return;
+        std::optional<T> result = co_await tk::Navigator::push<T>(context(), tk::pageRoute<T>(builder(*links)));
+        if (!result) co_return;
         tk::Navigator::pop<T>(context(), std::move(*result));
     }
 
@@ -393,7 +383,6 @@ private:
 
     // Mode watch: the chosen adapter becomes the drive monitor's.
     rt::Task<void> choose() {
-        const rt::LiveToken alive = token();
         DriveMonitor* monitor = &drive_->monitor();
         const obd::AdapterChoice chosen = obd_->adapterChoice();
         MonitorConfig config = monitor->config();
@@ -401,8 +390,7 @@ private:
             if (!picked_) co_return;
             const obd::ObdDevice device = *picked_;
             stopLooking();
-            auto storeLast = chosen.keepDevice(device);
-            co_await std::move(storeLast);
+            co_await chosen.keepDevice(device);
             config.via = device.ble ? QStringLiteral("ble") : QStringLiteral("bt");
             config.name = device.name;
             config.address = device.address;
@@ -411,8 +399,7 @@ private:
             const std::optional<int> typed = typedPort();
             if (!typed) co_return;
             const int port = *typed;
-            auto store = chosen.keepWifi(host, port);
-            co_await std::move(store);
+            co_await chosen.keepWifi(host, port);
             config.via = QStringLiteral("wifi");
             config.host = host;
             config.port = port;
@@ -421,21 +408,18 @@ private:
             auto configure = monitor->configure(config);
             co_await std::move(configure);
         }
-        if (!alive || !mounted()) co_return;
         tk::Navigator::pop<bool>(context(), true);
     }
 
     // ---- the reading ----
 
     rt::Task<void> read() {
-        const rt::LiveToken alive = token();
         if (busy_) co_return;
         // A new attempt: the last one's failure goes, also when this one
         // stops at the port.
         if (error_) setState([this] { error_.reset(); });
-        auto choosing = chosenLink();
-        const std::optional<LinkFactory> links = co_await std::move(choosing);
-        if (!alive || !links || !mounted() || busy_) co_return;
+        const std::optional<LinkFactory> links = co_await chosenLink();
+        if (!links || busy_) co_return;
         startReading(*links);
     }
 
