@@ -49,8 +49,7 @@ rt::Task<bool> askOdometer(tk::ContextRef ref) {
     const std::optional<qint64> km = co_await std::move(dialog);
     if (!km) co_return false;
     try {
-        auto saving = app->ownerLog().updateOdometer(*km);
-        co_await std::move(saving);
+        co_await app->ownerLog().updateOdometer(*km);
     } catch (const std::exception& e) {
         // Not saved: told in a snack, and the caller hears no.
         if (ref) showSnack(*ref, ownerErrorText(*ref, e));

@@ -33,8 +33,7 @@ tk::WidgetPtr tile(const tk::ContextRef& sheet, tk::IconData icon, const QString
 // could not be taken. Throws when the picked file is not a picture.
 rt::Task<std::optional<tk::ChosenPicture>> pickPicture(std::shared_ptr<tk::PictureChooser> chooser, tk::PictureSource source) {
     if (!chooser) co_return std::nullopt;
-    auto choosing = chooser->chooseOriginal(source);
-    const std::optional<tk::ChosenFile> raw = co_await std::move(choosing);
+    const std::optional<tk::ChosenFile> raw = co_await chooser->chooseOriginal(source);
     if (!raw) co_return std::nullopt;
     if (raw->problem) co_return tk::ChosenPicture{.problem = raw->problem};
     std::optional<tk::ChosenPicture> picture = tk::preparePicture(raw->bytes, raw->name, kPhotoSide, kPhotoQuality);
@@ -73,16 +72,14 @@ rt::Task<void> showCarPhotoSheet(tk::ContextRef context, Vehicle vehicle) {
     std::optional<tk::PickProblem> problem;
     try {
         if (*choice == Choice::remove) {
-            auto removing = app->removeVehiclePhoto(vehicle.id);
-            co_await std::move(removing);
+            co_await app->removeVehiclePhoto(vehicle.id);
         } else {
             auto picking = pickPicture(chooser, *choice == Choice::camera ? tk::PictureSource::camera : tk::PictureSource::gallery);
             const std::optional<tk::ChosenPicture> picture = co_await std::move(picking);
             if (picture && picture->problem) {
                 problem = picture->problem;
             } else if (picture) {
-                auto uploading = app->setVehiclePhoto(vehicle.id, picture->jpeg, picture->name);
-                co_await std::move(uploading);
+                co_await app->setVehiclePhoto(vehicle.id, picture->jpeg, picture->name);
             }
         }
     } catch (const std::exception&) {

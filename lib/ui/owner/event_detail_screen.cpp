@@ -54,8 +54,7 @@ std::optional<DocumentSpot> documentSpot(const CarEvent& e) {
 }
 
 rt::Task<void> saveAndTell(tk::ContextRef ref, HomeFacade* app, CarEvent event) {
-    auto save = app->saveEventToLog(std::move(event));
-    const std::optional<LogEntry> kept = co_await std::move(save);
+    const std::optional<LogEntry> kept = co_await app->saveEventToLog(std::move(event));
     if (!ref || !kept) co_return;
     showSnack(*ref, ownerDoneText(L10nX::l(*ref), app->online(), L10nX::l(*ref).savedSnack()));
 }

@@ -36,8 +36,7 @@ tk::WidgetPtr labelled(const QString& label, const QString& value) {
 }
 
 rt::Task<void> storeProfile(LogFacade* app, QString vehicleId, rt::Json data) {
-    auto saving = app->saveEntry(std::move(vehicleId), QStringLiteral("profile"), std::move(data), std::nullopt);
-    co_await std::move(saving);
+    co_await app->saveEntry(std::move(vehicleId), QStringLiteral("profile"), std::move(data), std::nullopt);
 }
 
 // The codes offered when the profile has no currency, as the other forms of
@@ -100,14 +99,12 @@ private:
     // keeps the day chosen before.
     rt::Task<void> pickDay() {
         const tk::ContextRef ref = context().ref();
-        auto alive = token();
         const rt::LocalDate today = rt::localDate(ref->clock().now());
         tk::DatePickerArgs options{.initialDate = pickerDate(std::min(day_.value_or(today), today)),
                                    .firstDate = QDate(today.year - 20, 1, 1),
                                    .lastDate = pickerDate(today)};
-        auto picking = tk::showDatePicker(*ref, std::move(options));
-        const std::optional<QDate> picked = co_await std::move(picking);
-        if (!alive || !picked) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(*ref, std::move(options));
+        if (!picked) co_return;
         setState([&] { day_ = pickedDay(*picked); });
     }
 

@@ -70,15 +70,12 @@ public:
 
 private:
     rt::Task<void> load() {
-        auto alive = token();
         std::optional<QByteArray> got;
         try {
-            auto t = widget().args.load();
-            got = co_await std::move(t);
+            got = co_await widget().args.load();
         } catch (const std::exception&) {
             got.reset();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             done_ = true;
             bytes_ = std::move(got);

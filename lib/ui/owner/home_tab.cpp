@@ -363,11 +363,9 @@ private:
         run(showPage());
     }
     rt::Task<void> showPage() {
-        const rt::LiveToken alive = token();
         const tk::ContextRef ref = context().ref();
         auto shown = pushRoute(ref, ToolsSearchPage{.query = typed_->text(), .typing = typed_});
         co_await std::move(shown);
-        if (!alive) co_return;
         // Once the page is gone, the entry is empty again for the next time.
         open_ = false;
         typed_->clear();
@@ -385,17 +383,14 @@ rt::Task<void> answerPrompt(tk::ContextRef ref, bool turnOn) {
     if (turnOn) {
         const ShellServices& services = ShellScope::of(*ref);
         if (services.turnOnPhoneReminders) {
-            auto on = services.turnOnPhoneReminders(ref);
-            co_await std::move(on);
+            co_await services.turnOnPhoneReminders(ref);
         } else {
             // Asks the system, keeps the switch and plans the notices.
-            auto on = log->ownerLog().setPhoneReminders(true);
-            co_await std::move(on);
+            co_await log->ownerLog().setPhoneReminders(true);
         }
         if (!ref) co_return;
     }
-    auto write = app->answerReminderNudge();
-    co_await std::move(write);
+    co_await app->answerReminderNudge();
     if (ref) app->touch();
 }
 
@@ -519,16 +514,14 @@ public:
 
 private:
     rt::Task<void> load() {
-        auto alive = token();
         GarageFacade* app = &AppScope::read<GarageFacade>(context());
         std::optional<QByteArray> got;
         try {
-            auto t = app->assetBytes(widget().args.assetId);
-            got = co_await std::move(t);
+            got = co_await app->assetBytes(widget().args.assetId);
         } catch (const std::exception&) {
             got.reset();
         }
-        if (!alive || !mounted() || !got) co_return;
+        if (!got) co_return;
         setState([&] { bytes_ = std::move(got); });
     }
     std::optional<QByteArray> bytes_;
@@ -732,8 +725,7 @@ rt::Task<void> showSimSheet(tk::ContextRef ref) {
     HomeFacade* app = &AppScope::read<HomeFacade>(*ref);
     std::exception_ptr failed;
     try {
-        auto t = app->triggerSimulation(*chosen);
-        co_await std::move(t);
+        co_await app->triggerSimulation(*chosen);
     } catch (...) {
         failed = std::current_exception();
     }

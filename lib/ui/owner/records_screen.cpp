@@ -133,8 +133,7 @@ tk::WidgetPtr RecordsScreen::build(tk::BuildContext& ctx) const {
                                                            .onPressed = [ref] {
                                                                runWhileMounted(ref, [&]() -> rt::Task<void> {
                                                                    return [](tk::ContextRef r) -> rt::Task<void> {
-                                                                       auto asked = needAccount(r);
-                                                                       const bool ok = co_await std::move(asked);
+                                                                       const bool ok = co_await needAccount(r);
                                                                        if (!ok || !r) co_return;
                                                                        auto page = pushRoute(r, BillPage{});
                                                                        co_await std::move(page);
@@ -221,11 +220,9 @@ tk::WidgetPtr RecordDetailScreen::build(tk::BuildContext& ctx) const {
                                                                    return [](tk::ContextRef c, LogFacade* app, QString vehicleId, QString id) -> rt::Task<void> {
                                                                        if (!c) co_return;
                                                                        const auto& l = L10nX::l(*c);
-                                                                       auto ask = confirmDialog(*c, l.delete_(), l.logDeleteConfirm());
-                                                                       const bool yes = co_await std::move(ask);
+                                                                       const bool yes = co_await confirmDialog(*c, l.delete_(), l.logDeleteConfirm());
                                                                        if (!yes || !c) co_return;
-                                                                       auto del = app->ownerLog().deleteRecord(vehicleId, id);
-                                                                       co_await std::move(del);
+                                                                       co_await app->ownerLog().deleteRecord(vehicleId, id);
                                                                        if (c) tk::Navigator::pop(*c);
                                                                    }(ref, a, r.vehicleId, r.id);
                                                                });

@@ -43,8 +43,7 @@ std::optional<QString> estimateText(tk::BuildContext& ctx, OwnerLogOps& owner, c
 rt::Task<void> closeReminder(tk::ContextRef ref, OwnerLogOps* owner, QString vehicleId, QString reminderId, bool done) {
     std::exception_ptr failed;
     try {
-        auto close = owner->closeReminder(vehicleId, reminderId, done);
-        co_await std::move(close);
+        co_await owner->closeReminder(vehicleId, reminderId, done);
     } catch (...) {
         failed = std::current_exception();
     }
@@ -124,8 +123,7 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
          .body = OnlineLoader(
         {.load = [owner, vehicleId]() -> rt::Task<void> {
              return [](OwnerLogOps* o, QString id) -> rt::Task<void> {
-                 auto refresh = o->refreshReminders(id);
-                 co_await std::move(refresh);
+                 co_await o->refreshReminders(id);
              }(owner, vehicleId);
          },
          .hasContent = view.has_value(),
@@ -145,8 +143,7 @@ tk::WidgetPtr RemindersScreen::build(tk::BuildContext& ctx) const {
                                            .child = tk::OutlinedButton({.onPressed = [ref] {
                                                                             runWhileMounted(ref, [&]() -> rt::Task<void> {
                                                                                 return [](tk::ContextRef r) -> rt::Task<void> {
-                                                                                    auto asked = askOdometer(r);
-                                                                                    co_await std::move(asked);
+                                                                                    co_await askOdometer(r);
                                                                                 }(ref);
                                                                             });
                                                                         },

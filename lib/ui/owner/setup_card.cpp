@@ -60,8 +60,7 @@ StepLook lookOf(tk::BuildContext& ctx, GarageFacade& app, const Vehicle& car, co
         return {glyph::speed, l.setupOdo(), [ref] {
                     runWhileMounted(ref, [&]() -> rt::Task<void> {
                         return [](tk::ContextRef r) -> rt::Task<void> {
-                            auto asked = askOdometer(r);
-                            co_await std::move(asked);
+                            co_await askOdometer(r);
                         }(ref);
                     });
                 }};

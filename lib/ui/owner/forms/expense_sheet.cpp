@@ -54,8 +54,7 @@ rt::Task<void> storeExpense(OwnerLogOps* owner, std::weak_ptr<const void> app, E
                             tk::ScaffoldMessengerState* messenger, rt::LiveToken messengerAlive, const AppLocalizations* l) {
     std::exception_ptr failure;
     try {
-        auto saving = owner->saveExpense(expense);
-        co_await std::move(saving);
+        co_await owner->saveExpense(expense);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -70,8 +69,7 @@ rt::Task<void> storeExpense(OwnerLogOps* owner, std::weak_ptr<const void> app, E
 }
 
 rt::Task<void> dropExpense(OwnerLogOps* owner, QString vehicleId, QString id) {
-    auto removing = owner->deleteExpense(std::move(vehicleId), std::move(id));
-    co_await std::move(removing);
+    co_await owner->deleteExpense(std::move(vehicleId), std::move(id));
 }
 
 class ExpenseFormState : public tk::State<ExpenseForm> {
@@ -117,10 +115,7 @@ public:
     }
 
     rt::Task<void> readEntries(OwnerLogOps* owner, QString vehicleId) {
-        const rt::LiveToken alive = token();
-        auto read = owner->expensesView().whenLoaded(vehicleId);
-        co_await std::move(read);
-        if (!alive || !mounted()) co_return;
+        co_await owner->expensesView().whenLoaded(vehicleId);
         setState([&] { takeEntries(*owner); });
     }
 
@@ -281,13 +276,13 @@ private:
     void pickDay() { run(chooseDay(context().ref(), token())); }
 
     rt::Task<void> chooseDay(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         tk::DatePickerArgs options{.initialDate = pickerDate(std::min(day_, today_)),
                                    .firstDate = QDate(today_.year - 15, 1, 1),
                                    .lastDate = pickerDate(today_)};
-        auto picker = tk::showDatePicker(*ref, std::move(options));
-        const std::optional<QDate> picked = co_await std::move(picker);
-        if (!alive || !picked) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(*ref, std::move(options));
+        if (!picked) co_return;
         setState([&] { day_ = pickedDay(*picked); });
     }
 

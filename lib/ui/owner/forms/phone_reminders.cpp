@@ -31,8 +31,7 @@ std::shared_ptr<NoticeScheduler> schedulerOf(tk::BuildContext& context) {
 }
 
 rt::Task<void> openSettings(std::shared_ptr<NoticeScheduler> scheduler) {
-    auto open = scheduler->openSystemSettings();
-    co_await std::move(open);
+    co_await scheduler->openSystemSettings();
 }
 
 rt::Task<void> turnOnFromPrompt(tk::ContextRef context);
@@ -50,8 +49,7 @@ rt::Task<bool> turnOnPhoneReminders(tk::ContextRef context) {
     const QString openLabel = L10nX::l(*context).phoneRemindersOpenSettings();
     std::shared_ptr<NoticeScheduler> scheduler = schedulerOf(*context);
     if (!owner) co_return false;
-    auto turnOn = owner->setPhoneReminders(true);
-    const bool on = co_await std::move(turnOn);
+    const bool on = co_await owner->setPhoneReminders(true);
     if (!context) co_return on;
     // The pages that show the setting follow the controller.
     if (on) app->touch();
@@ -96,8 +94,7 @@ tk::WidgetPtr PhoneRemindersPrompt::build(tk::BuildContext& ctx) const {
 namespace phone_reminders_impl {
 
 rt::Task<void> turnOnFromPrompt(tk::ContextRef context) {
-    auto on = turnOnPhoneReminders(std::move(context));
-    co_await std::move(on);
+    co_await turnOnPhoneReminders(std::move(context));
 }
 
 class TileState : public tk::State<PhoneRemindersTile> {
@@ -157,35 +154,25 @@ private:
     // Asks whether notices may show while the reminders are on; plans them
     // again when the answer turned from no to yes (never on the first answer).
     rt::Task<void> check() {
-        const rt::LiveToken alive = token();
         HomeFacade* app = &AppScope::read<HomeFacade>(context());
         if (!app->phoneReminders()) co_return;
         std::shared_ptr<NoticeScheduler> scheduler = schedulerOf(context());
-        auto ask = scheduler->allowed();
-        const bool allowed = co_await std::move(ask);
-        if (!alive || !mounted()) co_return;
+        const bool allowed = co_await scheduler->allowed();
         if (allowed && lastAllowed_ == false)
             if (OwnerLogOps* owner = ownerFeaturesOf(context())) {
-                auto replan = owner->replanNotices();
-                co_await std::move(replan);
-                if (!alive || !mounted()) co_return;
+                co_await owner->replanNotices();
             }
         setState([&] { lastAllowed_ = allowed; });
     }
 
     rt::Task<void> flip(bool on) {
-        const rt::LiveToken alive = token();
         if (on) {
-            auto turnOn = turnOnPhoneReminders(context().ref());
-            co_await std::move(turnOn);
+            co_await turnOnPhoneReminders(context().ref());
         } else if (OwnerLogOps* owner = ownerFeaturesOf(context())) {
-            auto turnOff = owner->setPhoneReminders(false);
-            co_await std::move(turnOff);
+            co_await owner->setPhoneReminders(false);
         }
-        if (!alive || !mounted()) co_return;
         AppScope::read<GarageFacade>(context()).touch();
-        auto again = check();
-        co_await std::move(again);
+        co_await check();
     }
 
     rt::Task<void> sendTest() {
@@ -193,8 +180,7 @@ private:
         NoticeText text{.title = l.noticeTestTitle(), .body = l.noticeTestBody()};
         OwnerLogOps* owner = ownerFeaturesOf(context());
         if (!owner) co_return;
-        auto send = owner->sendTestNotice(std::move(text));
-        co_await std::move(send);
+        co_await owner->sendTestNotice(std::move(text));
     }
 
     int observer_ = 0;

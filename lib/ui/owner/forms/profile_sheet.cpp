@@ -23,8 +23,7 @@ Controller textOf(const std::optional<Num>& n) {
 
 
 rt::Task<void> storeProfile(LogFacade* app, QString vehicleId, rt::Json data) {
-    auto saving = app->saveEntry(std::move(vehicleId), QStringLiteral("profile"), std::move(data), std::nullopt);
-    co_await std::move(saving);
+    co_await app->saveEntry(std::move(vehicleId), QStringLiteral("profile"), std::move(data), std::nullopt);
 }
 
 class ProfileSheetState : public tk::State<ProfileSheet> {

@@ -263,11 +263,11 @@ private:
     void pickDay() { run(chooseDay(context().ref(), token())); }
 
     rt::Task<void> chooseDay(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         tk::DatePickerArgs options{.initialDate = pickerDate(std::min(day_, today_)), .firstDate = QDate(1990, 1, 1), .lastDate = pickerDate(today_)};
-        auto picker = tk::showDatePicker(*ref, std::move(options));
-        const std::optional<QDate> picked = co_await std::move(picker);
-        if (!alive || !picked) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(*ref, std::move(options));
+        if (!picked) co_return;
         setState([&] { day_ = pickedDay(*picked); });
     }
 
@@ -319,18 +319,18 @@ private:
     }
 
     rt::Task<void> store(tk::ContextRef ref, rt::LiveToken alive, ServiceRecord record) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         OwnerLogOps* owner = ownerFeaturesOf(*ref);
         std::exception_ptr failure;
         RecordSaveOutcome outcome = RecordSaveOutcome::queued;
         try {
             if (!owner) throw rt::Error(QStringLiteral("owner"), QStringLiteral("not_ready"), "the owner features are not wired");
-            auto saving = owner->saveRecord(record);
-            outcome = co_await std::move(saving);
+            outcome = co_await owner->saveRecord(record);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !ref) co_return;
+        if (!ref) co_return;
         setState([&] { saving_ = false; });
         const auto& l = L10nX::l(*ref);
         if (failure) {
@@ -342,15 +342,14 @@ private:
         }
         switch (outcome) {
             case RecordSaveOutcome::duplicate: {
-                auto asking = askDuplicate(ref, record.vehicleId, record.id);
-                co_await std::move(asking);
+                co_await askDuplicate(ref, record.vehicleId, record.id);
                 break;
             }
             case RecordSaveOutcome::refused: showSnack(*ref, l.recSaveRefused()); break;
             case RecordSaveOutcome::saved: showSnack(*ref, l.recSaved()); break;
             case RecordSaveOutcome::queued: showSnack(*ref, l.recSavedQueued()); break;
         }
-        if (alive && ref) tk::Navigator::pop(*ref);
+        if (ref) tk::Navigator::pop(*ref);
     }
 
     tk::FormKey form_;
@@ -371,8 +370,7 @@ std::unique_ptr<tk::StateBase> RecordFormScreen::createState() const { return st
 
 rt::Task<void> openRecordForm(tk::ContextRef context, RecordFormArgs args) {
     if (!context) co_return;
-    auto page = tk::Navigator::push(*context, tk::pageRoute(std::make_shared<RecordFormScreen>(std::move(args))));
-    co_await std::move(page);
+    co_await tk::Navigator::push(*context, tk::pageRoute(std::make_shared<RecordFormScreen>(std::move(args))));
 }
 
 rt::Task<void> askDuplicate(tk::ContextRef ref, QString vehicleId, QString recordId) {
@@ -396,8 +394,7 @@ rt::Task<void> askDuplicate(tk::ContextRef ref, QString vehicleId, QString recor
     std::exception_ptr failure;
     RecordSaveOutcome outcome = RecordSaveOutcome::queued;
     try {
-        auto settling = owner->resolveDuplicate(vehicleId, recordId, *keep);
-        outcome = co_await std::move(settling);
+        outcome = co_await owner->resolveDuplicate(vehicleId, recordId, *keep);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -65,14 +65,14 @@ private:
     void pickDay() { run(chooseDay(context().ref(), token())); }
 
     rt::Task<void> chooseDay(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         const rt::Instant now = ref->clock().now();
         const rt::LocalDate today = rt::localDate(now);
         const rt::LocalDate start = dueOn_.value_or(rt::addDays(today, 30));
         tk::DatePickerArgs options{.initialDate = pickerDate(start), .firstDate = pickerDate(today), .lastDate = QDate(today.year + 10, 1, 1)};
-        auto picker = tk::showDatePicker(*ref, std::move(options));
-        const std::optional<QDate> picked = co_await std::move(picker);
-        if (!alive || !picked) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(*ref, std::move(options));
+        if (!picked) co_return;
         setState([&] { dueOn_ = pickedDay(*picked); });
     }
 
@@ -99,17 +99,17 @@ private:
 
     rt::Task<void> send(tk::ContextRef ref, rt::LiveToken alive, QString vehicleId, std::optional<qint64> km, std::optional<QString> dueOn,
                         QString title) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         OwnerLogOps* owner = ownerFeaturesOf(*ref);
         std::exception_ptr failure;
         try {
             if (!owner) throw rt::Error(QStringLiteral("owner"), QStringLiteral("not_ready"), "the owner features are not wired");
-            auto saving = owner->saveCustomReminder(vehicleId, km, dueOn, title);
-            co_await std::move(saving);
+            co_await owner->saveCustomReminder(vehicleId, km, dueOn, title);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !ref) co_return;
+        if (!ref) co_return;
         if (!failure) {
             tk::Navigator::pop(*ref);
             co_return;

@@ -147,6 +147,7 @@ private:
     // Two pickers, the first day and then the last; cancelling either keeps
     // the range shown.
     rt::Task<void> pickRange(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         const rt::LocalDate today = rt::localDate(ref->clock().now());
         const QDate first(today.year - 15, 1, 1), last = pickerDate(today);
@@ -155,11 +156,11 @@ private:
         tk::DatePickerArgs fromOptions{.initialDate = pickerDate(startFrom), .firstDate = first, .lastDate = last, .helpText = L10nX::l(*ref).finRangeCustom()};
         auto fromPicker = tk::showDatePicker(*ref, std::move(fromOptions));
         const std::optional<QDate> from = co_await std::move(fromPicker);
-        if (!alive || !ref || !from) co_return;
+        if (!ref || !from) co_return;
         tk::DatePickerArgs toOptions{.initialDate = std::max(*from, pickerDate(startTo)), .firstDate = *from, .lastDate = last, .helpText = L10nX::l(*ref).finRangeCustom()};
         auto toPicker = tk::showDatePicker(*ref, std::move(toOptions));
         const std::optional<QDate> to = co_await std::move(toPicker);
-        if (!alive || !to) co_return;
+        if (!to) co_return;
         setState([&] {
             customFrom_ = pickedDay(*from);
             customTo_ = pickedDay(*to);

@@ -114,6 +114,7 @@ private:
     }
 
     rt::Task<void> sendCard(tk::ContextRef ref, rt::LiveToken alive, CardToDraw card, QString name) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         std::shared_ptr<tk::ShareService> service = tk::PlatformScope::of(*ref).share;
         bool ok = false;
@@ -121,13 +122,12 @@ private:
             const CardPicture& picture = cardPicture();
             std::optional<QByteArray> png = picture ? picture(card) : std::nullopt;
             if (png && !png->isEmpty() && service) {
-                auto sent = service->shareFile(name, *png, QStringLiteral("image/png"));
-                ok = co_await std::move(sent);
+                ok = co_await service->shareFile(name, *png, QStringLiteral("image/png"));
             }
         } catch (...) {
             ok = false;
         }
-        if (!alive || !ref) co_return;
+        if (!ref) co_return;
         if (!ok) showSnack(*ref, L10nX::l(*ref).sumShareFailed());
         setState([&] { sharing_ = false; });
     }

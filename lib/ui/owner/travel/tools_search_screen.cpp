@@ -22,9 +22,9 @@ namespace tools_search_impl {
 // Keeps the tool first in the recent list, then rebuilds the screen if it is
 // still open, so the list is current when the owner comes back.
 rt::Task<void> rememberThenRebuild(HomeFacade* home, QString id, rt::LiveToken alive, std::function<void()> rebuild) {
-    auto write = home->rememberTool(std::move(id));
-    co_await std::move(write);
-    if (alive) rebuild();
+    co_await rt::ownedBy(alive);
+    co_await home->rememberTool(std::move(id));
+    rebuild();
 }
 
 class ToolsSearchState : public tk::State<ToolsSearchScreen> {
