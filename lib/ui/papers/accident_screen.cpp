@@ -155,19 +155,14 @@ private:
     }
 
     rt::Task<void> shareText() {
-        const rt::LiveToken alive = token();
         const rt::Json doc = report();
-        auto reading = keptPhotos(context(), QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
-        const std::vector<QByteArray> pictures = co_await std::move(reading);
-        if (!alive || !mounted()) co_return;
+        const std::vector<QByteArray> pictures = co_await keptPhotos(context(), QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
         auto saving = save();
         co_await saving;
-        if (!alive || !mounted()) co_return;
         const std::shared_ptr<tk::ShareService> share = tk::PlatformScope::of(context()).share;
         if (!share) co_return;
         // The desktop's share sheet takes the text, then each picture.
-        auto sent = share->shareText(accidentMessage(doc));
-        co_await std::move(sent);
+        co_await share->shareText(accidentMessage(doc));
         for (std::size_t i = 0; i < pictures.size(); ++i) {
             auto file = share->shareFile(QStringLiteral("accident-%1.jpg").arg(i + 1), pictures[i], QStringLiteral("image/jpeg"));
             co_await std::move(file);
@@ -184,17 +179,12 @@ private:
 
     // Asks, then erases the draft and the pictures and leaves the page.
     rt::Task<void> clear() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.accClear(), l.accClearConfirm());
-        const bool sure = co_await std::move(asking);
-        if (!alive || !sure || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.accClear(), l.accClearConfirm());
+        if (!sure) co_return;
         GarageFacade* app = &AppScope::read<GarageFacade>(context());
-        auto removing = app->drafts().drop(FormDraft::accident);
-        co_await std::move(removing);
-        auto emptying = app->photoSlots().clear(QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
-        co_await std::move(emptying);
-        if (!alive || !mounted()) co_return;
+        co_await app->drafts().drop(FormDraft::accident);
+        co_await app->photoSlots().clear(QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
         tk::Navigator::pop(context());
     }
 

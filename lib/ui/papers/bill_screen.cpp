@@ -174,8 +174,7 @@ private:
         std::optional<QString> problem;
         std::exception_ptr other;
         try {
-            auto work = action();
-            co_await std::move(work);
+            co_await action();
             done = true;
         } catch (const ApiException& e) {
             problem = errorText(L10nX::l(context()), e);
@@ -184,11 +183,10 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (alive && mounted())
-            setState([&] {
-                busy_ = false;
-                problem_ = problem;
-            });
+        setState([&] {
+            busy_ = false;
+            problem_ = problem;
+        });
         if (other) std::rethrow_exception(other);
         co_return done && alive && mounted();
     }
@@ -199,13 +197,11 @@ private:
         const QString token = token_.value_or(QString());
         auto shown = std::make_shared<std::optional<ShopBill>>();
         auto fetch = [app, token, shown, alive]() -> rt::Task<void> {
-            auto call = app->shopBill(token);
-            ShopBill b = co_await std::move(call);
+            ShopBill b = co_await app->shopBill(token);
             if (alive) *shown = std::move(b);
         };
-        auto tried = attempt(fetch);
-        const bool ok = co_await std::move(tried);
-        if (!ok || !alive || !mounted() || !*shown) co_return;
+        const bool ok = co_await attempt(fetch);
+        if (!ok || !*shown) co_return;
         setState([&] {
             bill_ = **shown;
             target_ = targetFor(*bill_, app->currentVehicle(), ownCars(app->vehicles()));
@@ -213,23 +209,18 @@ private:
     }
 
     rt::Task<void> keep() {
-        const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const QString token = token_.value_or(QString());
         const QString target = target_.value_or(QString());
         auto store = [app, token, target]() -> rt::Task<void> {
-            auto call = app->keepShopBill(token, target);
-            co_await std::move(call);
+            co_await app->keepShopBill(token, target);
         };
-        auto tried = attempt(store);
-        const bool ok = co_await std::move(tried);
-        if (!ok || !alive || !mounted()) co_return;
+        const bool ok = co_await attempt(store);
+        if (!ok) co_return;
         showSnack(context(), L10nX::l(context()).sbKept());
         const std::optional<Vehicle> current = app->currentVehicle();
         if (!current || current->id != target) {
-            auto select = app->selectVehicle(target);
-            co_await std::move(select);
-            if (!alive || !mounted()) co_return;
+            co_await app->selectVehicle(target);
         }
         auto replaced = replaceRoute(context().ref(), ServiceRecordsPage{});
         co_await std::move(replaced);

@@ -210,13 +210,11 @@ private:
     // service or connection failure is said in a snack message; any other
     // failure passes on.
     rt::Task<bool> act(Work work) {
-        const rt::LiveToken alive = token();
         setState([this] { busy_ = true; });
         std::exception_ptr failure;
         bool told = false;
         try {
-            auto doing = work();
-            co_await std::move(doing);
+            co_await work();
         } catch (const ApiException&) {
             failure = std::current_exception();
             told = true;
@@ -225,10 +223,6 @@ private:
             told = true;
         } catch (...) {
             failure = std::current_exception();
-        }
-        if (!alive || !mounted()) {
-            if (failure && !told) std::rethrow_exception(failure);
-            co_return !failure;
         }
         setState([&] {
             busy_ = false;
@@ -242,13 +236,11 @@ private:
 
     // Stores the accident as the page shows it.
     rt::Task<void> store() {
-        const rt::LiveToken alive = token();
         const CarHistoryApi api = carHistoryApi(context());
         const QString note = note_->text().trimmed();
         auto saving = api.saveAccident(widget().args.vehicleId, id_, damage_, dayOf(day_), note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                        repaired_);
         const OwnAccident got = co_await std::move(saving);
-        if (!alive || !mounted()) co_return;
         setState([&] {
             saved_ = true;
             photos_ = got.photos;
@@ -256,77 +248,59 @@ private:
     }
 
     rt::Task<void> saveAndSay() {
-        const rt::LiveToken alive = token();
         const Work work = [this] { return store(); };
-        auto saving = act(work);
-        const bool ok = co_await std::move(saving);
-        if (ok && alive && mounted()) showSnack(context(), L10nX::l(context()).ahSaved());
+        const bool ok = co_await act(work);
+        if (ok) showSnack(context(), L10nX::l(context()).ahSaved());
     }
 
     // Stores a new accident first, then uploads as many pictures as still fit.
     rt::Task<void> add(std::vector<QByteArray> pictures) {
-        const rt::LiveToken alive = token();
         if (!saved_) {
             const Work first = [this] { return store(); };
-            auto saving = act(first);
-            const bool ok = co_await std::move(saving);
-            if (!ok || !alive || !mounted()) co_return;
+            const bool ok = co_await act(first);
+            if (!ok) co_return;
         }
         const Work work = [this, pictures = std::move(pictures)]() -> rt::Task<void> { return upload(pictures); };
-        auto uploading = act(work);
-        co_await std::move(uploading);
+        co_await act(work);
     }
 
     rt::Task<void> upload(std::vector<QByteArray> pictures) {
-        const rt::LiveToken alive = token();
         const CarHistoryApi api = carHistoryApi(context());
         const QString vehicleId = widget().args.vehicleId;
         const QString id = id_;
         const std::size_t room = std::size_t(std::max<qint64>(0, kAccidentPhotoMax - photos_));
         if (pictures.size() > room) pictures.resize(room);
         for (QByteArray& picture : pictures) {
-            auto sending = api.addPhoto(vehicleId, id, std::move(picture));
-            const OwnAccident got = co_await std::move(sending);
-            if (!alive || !mounted()) co_return;
+            const OwnAccident got = co_await api.addPhoto(vehicleId, id, std::move(picture));
             setState([&] { photos_ = got.photos; });
         }
         setState([this] { ++generation_; });
     }
 
     rt::Task<void> camera() {
-        const rt::LiveToken alive = token();
-        auto taking = pickPhoto(context(), tk::PictureSource::camera);
-        std::optional<QByteArray> picture = co_await std::move(taking);
-        if (!picture || !alive || !mounted()) co_return;
+        std::optional<QByteArray> picture = co_await pickPhoto(context(), tk::PictureSource::camera);
+        if (!picture) co_return;
         auto adding = add({std::move(*picture)});
         co_await std::move(adding);
     }
 
     rt::Task<void> fromReport() {
-        const rt::LiveToken alive = token();
-        auto reading = keptPhotos(context(), QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
-        std::vector<QByteArray> pictures = co_await std::move(reading);
-        if (!alive || !mounted()) co_return;
+        std::vector<QByteArray> pictures = co_await keptPhotos(context(), QString::fromLatin1(kAccidentPhotos), kAccidentPhotoSlots);
         if (pictures.empty()) {
             showSnack(context(), L10nX::l(context()).ahNoReportPhotos());
             co_return;
         }
-        auto adding = add(std::move(pictures));
-        co_await std::move(adding);
+        co_await add(std::move(pictures));
     }
 
     rt::Task<void> removePhoto(qint64 index) {
         const Work work = [this, index]() -> rt::Task<void> { return deletePhoto(index); };
-        auto removing = act(work);
-        co_await std::move(removing);
+        co_await act(work);
     }
 
     rt::Task<void> deletePhoto(qint64 index) {
-        const rt::LiveToken alive = token();
         const CarHistoryApi api = carHistoryApi(context());
-        auto removing = api.deletePhoto(widget().args.vehicleId, id_, index);
-        const OwnAccident got = co_await std::move(removing);
-        if (!alive || !mounted()) co_return;
+        const OwnAccident got = co_await api.deletePhoto(widget().args.vehicleId, id_, index);
         // The photos after it move down: every tile fetches again.
         setState([&] {
             photos_ = got.photos;
@@ -335,26 +309,21 @@ private:
     }
 
     rt::Task<void> removeAccident() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto asking = confirmDialog(context(), l.delete_(), l.ahDeleteConfirm());
-        const bool sure = co_await std::move(asking);
-        if (!sure || !alive || !mounted()) co_return;
+        const bool sure = co_await confirmDialog(context(), l.delete_(), l.ahDeleteConfirm());
+        if (!sure) co_return;
         const CarHistoryApi api = carHistoryApi(context());
         const Work work = [api, vehicleId = widget().args.vehicleId, id = id_] { return api.deleteAccident(vehicleId, id); };
-        auto removing = act(work);
-        const bool ok = co_await std::move(removing);
-        if (ok && alive && mounted()) close(true);
+        const bool ok = co_await act(work);
+        if (ok) close(true);
     }
 
     rt::Task<void> pickDay() {
-        const rt::LiveToken alive = token();
         const rt::LocalDate now = rt::localDate(context().clock().now());
         const QDate today(now.year, now.month, now.day);
         const tk::DatePickerArgs args{.initialDate = std::min(day_, today), .firstDate = QDate(1990, 1, 1), .lastDate = today};
-        auto picking = tk::showDatePicker(context(), args);
-        const std::optional<QDate> picked = co_await std::move(picking);
-        if (!picked || !alive || !mounted()) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(context(), args);
+        if (!picked) co_return;
         setState([&] { day_ = *picked; });
     }
 

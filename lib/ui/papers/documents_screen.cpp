@@ -315,19 +315,16 @@ private:
     }
 
     rt::Task<void> pickDate() {
-        const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         tk::DatePickerArgs pick{.initialDate = expires_.value_or(QDate(today.year, today.month, today.day)),
                                 .firstDate = QDate(today.year - 10, 1, 1),
                                 .lastDate = QDate(today.year + 30, 1, 1)};
-        auto shown = tk::showDatePicker(context(), std::move(pick));
-        const std::optional<QDate> picked = co_await std::move(shown);
-        if (!alive || !mounted() || !picked) co_return;
+        const std::optional<QDate> picked = co_await tk::showDatePicker(context(), std::move(pick));
+        if (!picked) co_return;
         setState([&] { expires_ = *picked; });
     }
 
     rt::Task<void> photo(tk::PictureSource source) {
-        const rt::LiveToken alive = token();
         LogFacade* app = &AppScope::read<LogFacade>(context());
         OwnerLogOps* owner = ownerOf(*app);
         const auto& l = L10nX::l(context());
@@ -337,9 +334,8 @@ private:
             messenger->hideCurrentSnackBar();
             messenger->showSnackBar(tk::SnackBar({.content = tk::Text(message)}));
         };
-        auto pick = pickPhoto(context(), source);
-        const std::optional<QByteArray> bytes = co_await std::move(pick);
-        if (!alive || !mounted() || !bytes || !owner) co_return;
+        const std::optional<QByteArray> bytes = co_await pickPhoto(context(), source);
+        if (!bytes || !owner) co_return;
         const CarDocument paper = paperOfForm();
         const QString failed = l.docPhotoFailed();
         const QString queued = l.docPhotoQueued();
@@ -348,31 +344,27 @@ private:
         setState([this] { busy_ = true; });
         PhotoSaveOutcome outcome = PhotoSaveOutcome::saved;
         try {
-            auto stored = owner->saveDocument(paper);
-            co_await std::move(stored);
-            auto attach = owner->photos().setDocumentPhoto(paper.vehicleId, paper.id, *bytes);
-            outcome = co_await std::move(attach);
+            co_await owner->saveDocument(paper);
+            outcome = co_await owner->photos().setDocumentPhoto(paper.vehicleId, paper.id, *bytes);
         } catch (...) {
             tell(failed);
-            if (alive && mounted()) setState([this] { busy_ = false; });
+            setState([this] { busy_ = false; });
             co_return;
         }
-        if (alive && mounted()) tk::Navigator::pop(context());
+        tk::Navigator::pop(context());
         if (outcome == PhotoSaveOutcome::queued) tell(queued);
         if (outcome == PhotoSaveOutcome::tooLarge) tell(tooLarge);
         if (outcome == PhotoSaveOutcome::refused) tell(refused);
     }
 
     rt::Task<void> removePhoto() {
-        const rt::LiveToken alive = token();
         OwnerLogOps* owner = ownerOf(AppScope::read<LogFacade>(context()));
         if (!owner || !widget().args.existing) co_return;
         const QString needsOnline = L10nX::l(context()).docPhotoRemoveNeedsOnline();
         tk::ScaffoldMessengerState* messenger = tk::ScaffoldMessenger::maybeOf(context());
         bool failed = false;
         try {
-            auto drop = owner->photos().removeDocumentPhoto(widget().args.vehicleId, widget().args.existing->id);
-            co_await std::move(drop);
+            co_await owner->photos().removeDocumentPhoto(widget().args.vehicleId, widget().args.existing->id);
         } catch (...) {
             failed = true;
         }
@@ -380,15 +372,13 @@ private:
             messenger->hideCurrentSnackBar();
             messenger->showSnackBar(tk::SnackBar({.content = tk::Text(needsOnline)}));
         }
-        if (alive && mounted()) setState();
+        setState();
     }
 
     rt::Task<void> remove() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.expDelete(), l.docDeleteConfirm());
-        const bool yes = co_await std::move(ask);
-        if (!yes || !alive || !mounted()) co_return;
+        const bool yes = co_await confirmDialog(context(), l.expDelete(), l.docDeleteConfirm());
+        if (!yes) co_return;
         OwnerLogOps* owner = ownerOf(AppScope::read<LogFacade>(context()));
         const QString vehicleId = widget().args.vehicleId;
         const QString id = widget().args.existing->id;

@@ -84,7 +84,6 @@ public:
 
 private:
     rt::Task<void> send() {
-        const rt::LiveToken alive = token();
         DiagnosisFacade* app = &AppScope::read<DiagnosisFacade>(context());
         const auto& l = L10nX::l(context());
         const std::optional<Vehicle> vehicle = app->currentVehicle();
@@ -93,12 +92,10 @@ private:
         setState([this] { busy_ = true; });
         bool located = false;
         try {
-            auto locate = app->useMyLocation();
-            located = co_await std::move(locate);
+            located = co_await app->useMyLocation();
         } catch (...) {
             located = false;
         }
-        if (!alive || !mounted()) co_return;
         setState([this] { busy_ = false; });
         const std::optional<Origin> at = located ? app->origin() : std::nullopt;
         QString message;
@@ -111,10 +108,9 @@ private:
         const QString failed = l.centerOpenFailed();
         bool shared = false;
         if (share) {
-            auto open = share->shareText(message);
-            shared = co_await std::move(open);
+            shared = co_await share->shareText(message);
         }
-        if (!shared && alive && mounted()) showSnack(context(), failed);
+        if (!shared) showSnack(context(), failed);
     }
 
     bool busy_ = false;

@@ -291,7 +291,6 @@ private:
     }
 
     rt::Task<void> pickFrom() {
-        const rt::LiveToken alive = token();
         const rt::Instant now = AppScope::read<GarageFacade>(context()).clock().now();
         const rt::DateTimeParts at = rt::localParts(from_);
         const rt::LocalDate today = rt::localDate(now);
@@ -299,13 +298,10 @@ private:
         QDate start(at.year, at.month, at.day);
         start = std::clamp(start, first, last);
         tk::DatePickerArgs dayArgs{.initialDate = start, .firstDate = first, .lastDate = last};
-        auto askDay = tk::showDatePicker(context(), std::move(dayArgs));
-        const std::optional<QDate> day = co_await std::move(askDay);
-        if (!alive || !mounted() || !day) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(dayArgs));
+        if (!day) co_return;
         tk::TimePickerArgs timeArgs{.initialTime = QTime(at.hour, at.minute)};
-        auto askTime = tk::showTimePicker(context(), std::move(timeArgs));
-        const std::optional<QTime> time = co_await std::move(askTime);
-        if (!alive || !mounted()) co_return;
+        const std::optional<QTime> time = co_await tk::showTimePicker(context(), std::move(timeArgs));
         const int hour = time ? time->hour() : at.hour;
         const int minute = time ? time->minute() : at.minute;
         setState([&] { from_ = rt::localTime(day->year(), day->month(), day->day(), hour, minute); });
@@ -419,8 +415,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     const QString day = isoDay(rt::localDate(app->clock().now()));
     fine.paidOn = day;
     fine.paidAmount = paid == std::floor(paid) && std::fabs(paid) < 9e15 ? Num(qint64(paid)) : Num(paid);
-    auto store = app->saveEntry(vehicleId, QStringLiteral("fine"), fine.toData(), givenEntryId(fine.id));
-    co_await std::move(store);
+    co_await app->saveEntry(vehicleId, QStringLiteral("fine"), fine.toData(), givenEntryId(fine.id));
     if (!*addCost) co_return;
     Expense e;
     e.id = newUuid();
@@ -430,8 +425,7 @@ rt::Task<void> showFinePaid(tk::ContextRef context, QString vehicleId, Fine fine
     e.amount = *fine.paidAmount;
     e.currency = fine.currency;
     e.note = note;
-    auto cost = app->ownerLog().saveExpense(e);
-    co_await std::move(cost);
+    co_await app->ownerLog().saveExpense(e);
 }
 
 }  // namespace mer

@@ -119,19 +119,15 @@ private:
     void act(std::function<rt::Task<void>()> action, std::optional<QString> done) { run(doAction(std::move(action), std::move(done))); }
 
     rt::Task<void> load() {
-        const rt::LiveToken alive = token();
         AccountFacade* app = &AppScope::read<AccountFacade>(context());
         try {
-            auto call = app->ideas();
-            IdeaList list = co_await std::move(call);
-            if (!alive || !mounted()) co_return;
+            IdeaList list = co_await app->ideas();
             setState([&] {
                 list_ = std::move(list);
                 error_ = nullptr;
             });
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            if (!alive || !mounted()) co_return;
             setState([&] { error_ = failure; });
         }
     }
@@ -139,36 +135,32 @@ private:
     // Runs a send, vote or delete, then reloads; a refusal or a lost
     // connection becomes the note, and the typed text stays.
     rt::Task<void> doAction(std::function<rt::Task<void>()> action, std::optional<QString> done) {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         setState([this] { busy_ = true; });
         std::optional<QString> note;
         std::exception_ptr other;
         bool ok = false;
         try {
-            auto work = action();
-            co_await std::move(work);
+            co_await action();
             ok = true;
         } catch (const ApiException& e) {
             note = e.status() == 422 ? l.ideaTooMany() : e.message();
         } catch (const NetworkException& e) {
-            if (alive && mounted()) note = ownerErrorText(context(), e);
+            note = ownerErrorText(context(), e);
         } catch (...) {
             other = std::current_exception();
         }
-        if (ok && alive && mounted()) {
+        if (ok) {
             if (done) {
                 text_->setText(QString());
                 note = done;
             }
-            auto again = load();
-            co_await std::move(again);
+            co_await load();
         }
-        if (alive && mounted())
-            setState([&] {
-                busy_ = false;
-                if (note) note_ = note;
-            });
+        setState([&] {
+            busy_ = false;
+            if (note) note_ = note;
+        });
         if (other) std::rethrow_exception(other);
     }
 

@@ -137,8 +137,7 @@ public:
 
     static rt::Task<void> push(tk::ContextRef ref, tk::WidgetPtr page) {
         if (!ref) co_return;
-        auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
-        co_await std::move(shown);
+        co_await tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
     }
 
 private:
@@ -228,7 +227,6 @@ private:
     }
 
     rt::Task<void> save() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         const std::optional<qint64> km = intOf(*km_);
         const QString who = who_->text().trimmed();
@@ -247,9 +245,7 @@ private:
         loan.note = trimmedOrNone(*note_);
         saved_ = true;
         setState([this] { busy_ = true; });
-        auto store = log->saveEntry(vehicle_->id, QStringLiteral("loan"), loan.toData(), givenEntryId(loan.id));
-        co_await std::move(store);
-        if (!alive || !mounted()) co_return;
+        co_await log->saveEntry(vehicle_->id, QStringLiteral("loan"), loan.toData(), givenEntryId(loan.id));
         tk::Navigator::pop(context());
     }
 
@@ -297,7 +293,6 @@ public:
 
 private:
     rt::Task<void> save() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
         const Loan& out = widget().loan;
         const std::optional<qint64> km = intOf(*km_);
@@ -320,11 +315,8 @@ private:
             kmError_.reset();
             busy_ = true;
         });
-        auto store = log->saveEntry(vehicle_->id, QStringLiteral("loan"), back.toData(), givenEntryId(back.id));
-        co_await std::move(store);
-        if (!alive || !mounted()) co_return;
-        auto shown = tk::Navigator::of(context()).pushReplacement<tk::NoResult>(tk::pageRoute(std::make_shared<LoanReportScreen>(back)));
-        co_await std::move(shown);
+        co_await log->saveEntry(vehicle_->id, QStringLiteral("loan"), back.toData(), givenEntryId(back.id));
+        co_await tk::Navigator::of(context()).pushReplacement<tk::NoResult>(tk::pageRoute(std::make_shared<LoanReportScreen>(back)));
     }
 
     std::optional<Vehicle> vehicle_;
@@ -376,25 +368,21 @@ public:
 
 private:
     rt::Task<void> remove() {
-        const rt::LiveToken alive = token();
         const auto& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.delete_(), l.loanDeleteConfirm());
-        const bool yes = co_await std::move(ask);
-        if (!yes || !alive || !mounted()) co_return;
+        const bool yes = co_await confirmDialog(context(), l.delete_(), l.loanDeleteConfirm());
+        if (!yes) co_return;
         LogFacade& app = AppScope::read<LogFacade>(context());
         const auto vehicle = app.currentVehicle();
         if (!vehicle) co_return;
-        auto drop = app.deleteEntry(vehicle->id, widget().loan.id);
-        co_await std::move(drop);
-        if (alive && mounted()) tk::Navigator::pop(context());
+        co_await app.deleteEntry(vehicle->id, widget().loan.id);
+        tk::Navigator::pop(context());
     }
 
     // The message alone: the desktop's share sheet takes one text or one file.
     rt::Task<void> share(QString message) {
         std::shared_ptr<tk::ShareService> service = tk::PlatformScope::of(context()).share;
         if (!service) co_return;
-        auto sent = service->shareText(std::move(message));
-        co_await std::move(sent);
+        co_await service->shareText(std::move(message));
     }
 };
 

@@ -297,12 +297,10 @@ private:
     }
 
     rt::Task<void> pickDay() {
-        const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<GarageFacade>(context()).clock().now());
         tk::DatePickerArgs pick = pastDayPicker(day_, today);
-        auto shown = tk::showDatePicker(context(), std::move(pick));
-        const std::optional<QDate> day = co_await std::move(shown);
-        if (!alive || !mounted() || !day) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(pick));
+        if (!day) co_return;
         setState([&] { day_ = rt::LocalDate{day->year(), day->month(), day->day()}; });
     }
 
@@ -375,8 +373,7 @@ tk::WidgetPtr ClaimCard::build(tk::BuildContext& ctx) const {
                                                                          if (!share) return;
                                                                          runWhileMounted(ref, [&]() -> rt::Task<void> {
                                                                              return [](std::shared_ptr<tk::ShareService> s, QString m) -> rt::Task<void> {
-                                                                                 auto sent = s->shareText(std::move(m));
-                                                                                 co_await std::move(sent);
+                                                                                 co_await s->shareText(std::move(m));
                                                                              }(share, message);
                                                                          });
                                                                      },

@@ -300,13 +300,11 @@ private:
     }
 
     rt::Task<void> pickFitted() {
-        const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         const rt::LocalDate start = fitted_.value_or(today);
         tk::DatePickerArgs pick = pastDayPicker(start, today);
-        auto shown = tk::showDatePicker(context(), std::move(pick));
-        const std::optional<QDate> day = co_await std::move(shown);
-        if (!alive || !mounted() || !day) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(pick));
+        if (!day) co_return;
         fitted_ = rt::LocalDate{day->year(), day->month(), day->day()};
         changed();
     }

@@ -221,43 +221,34 @@ private:
     }
 
     rt::Task<void> save() {
-        const rt::LiveToken alive = token();
         LogFacade& app = AppScope::read<LogFacade>(context());
         if (!vehicle_) co_return;
         const TyreSet set = edited();
         const QString saved = L10nX::l(context()).tyreSaved();
-        auto store = app.saveEntry(vehicle_->id, QStringLiteral("tyres"), set.toData(), givenEntryId(set.id));
-        co_await std::move(store);
-        if (alive && mounted()) showSnack(context(), ownerDoneText(L10nX::l(context()), app.online(), saved));
+        co_await app.saveEntry(vehicle_->id, QStringLiteral("tyres"), set.toData(), givenEntryId(set.id));
+        showSnack(context(), ownerDoneText(L10nX::l(context()), app.online(), saved));
     }
 
     rt::Task<void> pickFitted() {
-        const rt::LiveToken alive = token();
         const rt::LocalDate today = rt::localDate(AppScope::read<LogFacade>(context()).clock().now());
         const rt::LocalDate start = fitted_.value_or(today);
         tk::DatePickerArgs pick = pastDayPicker(start, today);
-        auto shown = tk::showDatePicker(context(), std::move(pick));
-        const std::optional<QDate> day = co_await std::move(shown);
-        if (!alive || !mounted() || !day) co_return;
+        const std::optional<QDate> day = co_await tk::showDatePicker(context(), std::move(pick));
+        if (!day) co_return;
         setState([&] { fitted_ = rt::LocalDate{day->year(), day->month(), day->day()}; });
     }
 
     rt::Task<void> photo(QString wheel) {
-        const rt::LiveToken alive = token();
         LogFacade* app = &AppScope::read<LogFacade>(context());
         const auto& l = L10nX::l(context());
         if (!app->photoReadingAgreed(PhotoReading::tyre)) {
             const AiAccess& access = AppScope::read<DiagnosisFacade>(context()).aiAccess();
-            auto ask = confirmDialog(context(), l.meterAgree(), l.tyreConsent(access.provider.value_or(l.aiProviderUnknown())));
-            const bool yes = co_await std::move(ask);
-            if (!yes || !alive || !mounted()) co_return;
-            auto agree = app->agreeToPhotoReading(PhotoReading::tyre);
-            co_await std::move(agree);
-            if (!alive || !mounted()) co_return;
+            const bool yes = co_await confirmDialog(context(), l.meterAgree(), l.tyreConsent(access.provider.value_or(l.aiProviderUnknown())));
+            if (!yes) co_return;
+            co_await app->agreeToPhotoReading(PhotoReading::tyre);
         }
-        auto pick = pickPhoto(context(), tk::PictureSource::camera);
-        const std::optional<QByteArray> bytes = co_await std::move(pick);
-        if (!bytes || !alive || !mounted()) co_return;
+        const std::optional<QByteArray> bytes = co_await pickPhoto(context(), tk::PictureSource::camera);
+        if (!bytes) co_return;
         setState([&] {
             reading_ = wheel;
             note_.reset();
@@ -265,14 +256,12 @@ private:
         std::optional<TyreReading> got;
         std::optional<QString> failed;
         try {
-            auto read = app->readTyre(*bytes);
-            got = co_await std::move(read);
+            got = co_await app->readTyre(*bytes);
         } catch (const ApiException& e) {
             failed = smartErrorText(L10nX::l(context()), e);
         } catch (const NetworkException& e) {
             failed = smartErrorText(L10nX::l(context()), e);
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             reading_.reset();
             if (failed) {
