@@ -24,11 +24,8 @@ namespace job_pick_impl {
 class ProJobPickState : public Loads<ProJobPickScreen> {
 public:
     rt::Task<void> load(RunContext) override {
-        const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
-        auto fetch = app->placeJobs();
-        std::vector<PlaceJob> all = co_await std::move(fetch);
-        if (!alive || !mounted()) co_return;
+        std::vector<PlaceJob> all = co_await app->placeJobs();
         std::vector<PlaceJob> open;
         for (PlaceJob& job : all)
             if (job.open()) open.push_back(std::move(job));

@@ -401,9 +401,9 @@ private:
 
     static rt::Task<void> save(ProLiveState* self, rt::LiveToken alive, obd::RecBook book, std::unique_ptr<obd::DriveRec> rec,
                                QString timeTitle) {
-        auto saving = book.save(*rec, timeTitle);
-        const std::optional<RecInfo> info = co_await std::move(saving);
-        if (!alive || !self->mounted()) co_return;
+        co_await rt::ownedBy(alive);
+        const std::optional<RecInfo> info = co_await book.save(*rec, timeTitle);
+        if (!self->mounted()) co_return;
         self->setState([&] {
             if (info) self->lastKept_ = info;
             self->recs_ = book.list();
@@ -416,11 +416,9 @@ private:
     }
 
     static rt::Task<void> shareFile(obd::RecBook book, std::shared_ptr<tk::ShareService> service, RecInfo info) {
-        auto reading = book.file(info);
-        const std::optional<QByteArray> bytes = co_await std::move(reading);
+        const std::optional<QByteArray> bytes = co_await book.file(info);
         if (!bytes || bytes->isEmpty() || !service) co_return;
-        auto sending = service->shareFile(info.file, *bytes, QStringLiteral("text/csv"));
-        co_await std::move(sending);
+        co_await service->shareFile(info.file, *bytes, QStringLiteral("text/csv"));
     }
 
     void remove(RecInfo info) {
@@ -429,9 +427,9 @@ private:
     }
 
     static rt::Task<void> removeRec(ProLiveState* self, rt::LiveToken alive, obd::RecBook book, RecInfo info) {
-        auto removing = book.remove(info);
-        co_await std::move(removing);
-        if (!alive || !self->mounted()) co_return;
+        co_await rt::ownedBy(alive);
+        co_await book.remove(info);
+        if (!self->mounted()) co_return;
         self->setState([&] {
             self->recs_ = book.list();
             if (self->lastKept_ && self->lastKept_->slot == info.slot) self->lastKept_.reset();
@@ -441,42 +439,36 @@ private:
     // ---- the run ----
 
     static rt::Task<void> closeLink(std::shared_ptr<obd::StreamObdLink> link) {
-        auto closing = link->close();
-        co_await std::move(closing);
+        co_await link->close();
     }
 
     static rt::Task<void> run(ProLiveState* self, rt::LiveToken alive, std::shared_ptr<obd::StreamObdLink> link, rt::Clock* clock,
                               rt::Micros interval) {
+        co_await rt::ownedBy(alive);
         std::exception_ptr other;
         try {
-            auto polling = poll(self, alive, link.get(), clock, interval);
-            co_await std::move(polling);
+            co_await poll(self, alive, link.get(), clock, interval);
         } catch (const obd::ObdException& e) {
-            if (alive && self->mounted()) self->setState([&] { self->failure_ = e; });
+            if (self->mounted()) self->setState([&] { self->failure_ = e; });
         } catch (...) {
             other = std::current_exception();
         }
-        auto closing = link->close();
-        co_await std::move(closing);
+        co_await link->close();
         if (other) std::rethrow_exception(other);
     }
 
     static rt::Task<void> poll(ProLiveState* self, rt::LiveToken alive, obd::StreamObdLink* link, rt::Clock* clock,
                                rt::Micros interval) {
         const auto shown = [&] { return alive && self->mounted(); };
-        auto opening = link->open();
-        co_await std::move(opening);
+        co_await link->open();
         if (!shown()) co_return;
         obd::VadUze engine(*link, *clock);
-        auto starting = engine.elm().start(true);
-        const obd::ObdSession session = co_await std::move(starting);
+        const obd::ObdSession session = co_await engine.elm().start(true);
         if (!shown()) co_return;
-        auto attaching = engine.attach();
-        co_await std::move(attaching);
+        co_await engine.attach();
         if (!shown()) co_return;
         self->setState([&] { self->session_ = session; });
-        auto asking = engine.supported(1);
-        const std::set<int> offered = co_await std::move(asking);
+        const std::set<int> offered = co_await engine.supported(1);
         if (!shown()) co_return;
         const std::vector<int> supported = liveOrder(offered);
         self->setState([&] { self->supported_ = supported; });
@@ -484,8 +476,7 @@ private:
         // Every offered value once, each shown as it comes.
         for (int pid : supported) {
             if (!shown()) co_return;
-            auto reading = engine.now(pid);
-            const std::vector<PidValue> values = co_await std::move(reading);
+            const std::vector<PidValue> values = co_await engine.now(pid);
             if (!shown()) co_return;
             self->setState([&] { self->take(values); });
         }
@@ -497,8 +488,7 @@ private:
             std::vector<PidValue> cycle;
             for (int pid : fast) {
                 if (!shown()) co_return;
-                auto reading = engine.now(pid);
-                std::vector<PidValue> values = co_await std::move(reading);
+                std::vector<PidValue> values = co_await engine.now(pid);
                 if (!shown()) co_return;
                 cycle.insert(cycle.end(), values.begin(), values.end());
             }
@@ -508,16 +498,14 @@ private:
             if (!others.empty()) {
                 const int pid = others[turn % others.size()];
                 ++turn;
-                auto reading = engine.now(pid);
-                std::vector<PidValue> values = co_await std::move(reading);
+                std::vector<PidValue> values = co_await engine.now(pid);
                 if (!shown()) co_return;
                 cycle.insert(cycle.end(), values.begin(), values.end());
             }
             if (!shown()) co_return;
             self->takeCycle(cycle, clock->now());
             if (self->limit_ && self->recording_) self->stopRec();
-            auto pause = clock->delay(interval);
-            co_await std::move(pause);
+            co_await clock->delay(interval);
         }
     }
 

@@ -369,8 +369,7 @@ private:
     }
 
     static rt::Task<void> shareText(std::shared_ptr<tk::ShareService> service, QString text) {
-        auto sent = service->shareText(std::move(text));
-        co_await std::move(sent);
+        co_await service->shareText(std::move(text));
     }
 
     // ---- the run ----
@@ -425,17 +424,14 @@ private:
                 const auto car = in.app->currentVehicle();
                 if (ownCar(*in.app, in.job) && car) {
                     if (scan.basicScan) {
-                        auto record = in.diagnosis->recordScan(*scan.basicScan, car->id);
-                        co_await std::move(record);
+                        co_await in.diagnosis->recordScan(*scan.basicScan, car->id);
                     }
                     obd::ProScanBook book = in.obd->proScans();
-                    auto add = book.addForCar(car->id, scan);
-                    co_await std::move(add);
+                    co_await book.addForCar(car->id, scan);
                 }
                 if (in.job) {
                     obd::ProScanBook book = in.obd->proScans();
-                    auto keep = book.keepForJob(in.job->id, scan);
-                    co_await std::move(keep);
+                    co_await book.keepForJob(in.job->id, scan);
                 }
                 if (shown()) {
                     self->setState([&] {
@@ -445,8 +441,7 @@ private:
                     });
                 }
                 if (in.job && shown()) {
-                    auto send = toCard(self, alive, scan);
-                    co_await std::move(send);
+                    co_await toCard(self, alive, scan);
                 }
             } catch (const obd::ObdException& e) {
                 if (shown()) self->setState([&] { self->error_ = e; });
@@ -464,6 +459,7 @@ private:
 
     // Sends the scan to the job card; only while the screen is shown.
     static rt::Task<void> toCard(ProScanState* self, rt::LiveToken alive, FullScan scan) {
+        co_await rt::ownedBy(alive);
         if (!alive || !self->mounted()) co_return;
         const auto& job = self->widget().args.job;
         if (!job) co_return;
@@ -476,15 +472,14 @@ private:
         std::exception_ptr fault;
         try {
             JobScansApi api = app->jobScans();
-            auto add = api.addAdapterScan(jobId, *body);
-            co_await std::move(add);
+            co_await api.addAdapterScan(jobId, *body);
             sent = true;
         } catch (const std::logic_error&) {
             fault = std::current_exception();
         } catch (...) {
             sent = false;
         }
-        if (alive && self->mounted()) {
+        if (self->mounted()) {
             self->setState([&] {
                 self->sending_ = false;
                 if (!fault) self->cardSent_ = sent;
@@ -522,8 +517,7 @@ private:
                 auto open = link->open();
                 co_await std::move(open);
                 obd::ProScanBook book = app->proScans();
-                auto clearing = obd::clearCodesForJob(*link, std::move(scan), book, permit, app->clock());
-                ClearResult result = co_await std::move(clearing);
+                ClearResult result = co_await obd::clearCodesForJob(*link, std::move(scan), book, permit, app->clock());
                 if (shown()) {
                     self->setState([&] {
                         if (result.scan) self->scan_ = *result.scan;
