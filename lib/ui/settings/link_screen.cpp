@@ -152,11 +152,10 @@ private:
         const QString vin = vin_->text().trimmed().toUpper();
         const rt::LiveToken alive = token();
         act([this, vin, alive](AssistantFacade* app, QString id) -> rt::Task<void> {
-            auto upload = app->ensureUploaded(id);
-            co_await std::move(upload);
+            co_await rt::ownedBy(alive);
+            co_await app->ensureUploaded(id);
             auto call = app->authed<rt::Json>([market = app->market(), id, vin]() { return market.linkStart(id, vin); });
             const rt::Json answer = co_await std::move(call);
-            if (!alive) co_return;
             authorizeUrl_ = jNonEmpty(jField(answer, "authorizeUrl"));
         });
     }
@@ -164,10 +163,10 @@ private:
     void readNow() {
         const rt::LiveToken alive = token();
         act([this, alive](AssistantFacade* app, QString id) -> rt::Task<void> {
+            co_await rt::ownedBy(alive);
             auto call = app->authed<rt::Json>(
                 [market = app->market(), id]() { return market.linkSync(id); });
             const rt::Json answer = co_await std::move(call);
-            if (!alive) co_return;
             const auto& l = L10nX::l(context());
             if (jFlag(answer, "synced")) {
                 const qint64 created = jInt(answer, "created").value_or(0);
@@ -175,21 +174,19 @@ private:
             } else {
                 message_ = linkReasonText(l, jStr(answer, "reason").value_or(QString()));
             }
-            auto sync = app->syncAll();
-            co_await std::move(sync);
+            co_await app->syncAll();
         });
     }
 
     void revoke() {
         const rt::LiveToken alive = token();
         act([this, alive](AssistantFacade* app, QString id) -> rt::Task<void> {
+            co_await rt::ownedBy(alive);
             auto call = app->authed<rt::Json>([market = app->market(), id]() { return market.linkRevoke(id); });
             const rt::Json answer = co_await std::move(call);
-            if (!alive) co_return;
             manageUrl_ = jNonEmpty(jField(answer, "manageUrl"));
             message_ = L10nX::l(context()).lkRevoked();
-            auto sync = app->syncAll();
-            co_await std::move(sync);
+            co_await app->syncAll();
         });
     }
 

@@ -53,8 +53,7 @@ tk::IconData noticeIcon(const QString& type) {
 
 // The user's repairs at the linked workshops.
 rt::Task<std::vector<ShopRepair>> fetchRepairs(AccountFacade* app) {
-    auto call = app->repairsAnswer();
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await app->repairsAnswer();
     std::vector<ShopRepair> out;
     const rt::Json& data = answer.is_array() ? answer : jField(answer, "data");
     if (data.is_array())
@@ -188,8 +187,7 @@ private:
         AccountFacade* app = &AppScope::read<AccountFacade>(*ref);
         std::optional<QString> url;
         try {
-            auto fetch = fetchRepairs(app);
-            const std::vector<ShopRepair> repairs = co_await std::move(fetch);
+            const std::vector<ShopRepair> repairs = co_await fetchRepairs(app);
             for (const ShopRepair& r : repairs)
                 if (r.bill == bill && isActiveRepairStatus(r.status)) {
                     url = r.url;

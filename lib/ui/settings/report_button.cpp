@@ -101,8 +101,7 @@ rt::Task<void> askReport(tk::ContextRef ref, QString kind, std::optional<QString
     const rt::Json body = reportBody(kind, refId, draft->reason, draft->note->text(), text);
     QString message;
     try {
-        auto call = app->sendReport(body);
-        co_await std::move(call);
+        co_await app->sendReport(body);
         if (!ref) co_return;
         message = L10nX::l(*ref).repDone();
     } catch (const ApiException& e) {

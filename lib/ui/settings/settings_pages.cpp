@@ -7,8 +7,7 @@ namespace mer {
 
 rt::Task<void> pushPage(tk::ContextRef context, tk::WidgetPtr page) {
     if (!context) co_return;
-    auto shown = tk::Navigator::push(*context, tk::pageRoute(std::move(page)));
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*context, tk::pageRoute(std::move(page)));
 }
 
 void openPage(tk::BuildContext& context, tk::WidgetPtr page) {

@@ -67,8 +67,7 @@ private:
 rt::Task<void> signOut(tk::ContextRef ref) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto ask = confirmDialog(*ref, l.accountLogout(), l.accountLogoutConfirm());
-    const bool yes = co_await std::move(ask);
+    const bool yes = co_await confirmDialog(*ref, l.accountLogout(), l.accountLogoutConfirm());
     if (!yes || !ref) co_return;
     // A failure leaves the user signed in and the card as it was.
     auto out = AppScope::read<AccountFacade>(*ref).logout();
@@ -79,8 +78,7 @@ rt::Task<void> switchShopMode(tk::ContextRef ref, bool on) {
     if (!ref) co_return;
     ShopFacade& app = AppScope::read<ShopFacade>(*ref);
     tk::Navigator::popUntilFirst(*ref);
-    auto set = app.setShopMode(on);
-    co_await std::move(set);
+    co_await app.setShopMode(on);
 }
 
 class SettingsState : public tk::State<SettingsTab> {
