@@ -179,8 +179,7 @@ rt::Task<void> BannerCard::open(tk::ContextRef context, BannerAd banner) {
     else if (banner.action == u"whatsapp") uri = whatsappUri(value);
     else if (banner.action == u"url") uri = QUrl(value);
     else co_return;
-    auto launch = openLink(*context, uri);
-    co_await std::move(launch);
+    co_await openLink(*context, uri);
 }
 
 }  // namespace mer

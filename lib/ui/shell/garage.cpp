@@ -34,8 +34,7 @@ rt::Task<void> removeCar(tk::ContextRef sheet, QString vehicleId, bool shared) {
     const auto& l = L10nX::l(*sheet);
     const QString action = shared ? l.shareCarLeave() : l.delete_();
     const QString message = shared ? l.shareCarLeaveConfirm() : l.deleteVehicleConfirm();
-    auto ask = confirmDialog(*sheet, action, message);
-    const bool confirmed = co_await std::move(ask);
+    const bool confirmed = co_await confirmDialog(*sheet, action, message);
     if (!confirmed || !sheet) co_return;
     // Leaving a shared car and deleting an own car are the same action; the
     // sheet stays open and redraws without the car.
@@ -137,14 +136,11 @@ rt::Task<void> showGarageSheet(tk::ContextRef context) {
         if (!vehicleById(AppScope::read<GarageFacade>(*context), step->vehicleId)) co_return;
         const AnyPage page = step->kind == u"share" ? AnyPage(ShareCarPage{.vehicleId = step->vehicleId})
                                                     : AnyPage(CarHistorySharePage{.vehicleId = step->vehicleId});
-        auto shown = pushRoute(context, page);
-        co_await std::move(shown);
+        co_await pushRoute(context, page);
     } else if (step->kind == u"join") {
-        auto join = joinCar(context);
-        co_await std::move(join);
+        co_await joinCar(context);
     } else if (step->kind == u"add") {
-        auto add = openVehiclePicker(context);
-        co_await std::move(add);
+        co_await openVehiclePicker(context);
     }
 }
 
@@ -167,11 +163,9 @@ rt::Task<void> openVehiclePicker(tk::ContextRef context, VehiclePickerOptions op
 
 rt::Task<void> joinCar(tk::ContextRef context) {
     if (!context) co_return;
-    auto guard = needAccount(context);
-    const bool hasAccount = co_await std::move(guard);
+    const bool hasAccount = co_await needAccount(context);
     if (!hasAccount || !context || !tk::Navigator::maybeOf(*context)) co_return;
-    auto dialog = showJoinCarDialog(context);
-    co_await std::move(dialog);
+    co_await showJoinCarDialog(context);
 }
 
 }  // namespace mer

@@ -77,8 +77,7 @@ public:
             auto tour = services.showGuideTour(ref, switcher);
             co_await std::move(tour);
         } else {
-            auto tour = showGuideTour(ref, switcher);
-            co_await std::move(tour);
+            co_await showGuideTour(ref, switcher);
         }
     }
 
@@ -244,44 +243,34 @@ private:
     bool onTop() { return mounted() && tk::ModalRoute::isOnTop(context()); }
 
     rt::Task<void> startSequence() {
-        auto alive = token();
         if (!mounted()) co_return;
         {
             HomeFacade& app = AppScope::read<HomeFacade>(context());
             const auto& user = app.user();
             if (user && !user->isGuest && app.vehicles().empty() && !app.syncing() && !user->shop) {
-                auto picker = openVehiclePicker(context().ref());
-                co_await std::move(picker);
-                if (!alive) co_return;
+                co_await openVehiclePicker(context().ref());
             }
         }
-        if (!mounted()) co_return;
-        auto offered = offer();
-        const bool made = co_await std::move(offered);
-        if (!alive || made) co_return;
-        auto n = nudge();
-        co_await std::move(n);
+        const bool made = co_await offer();
+        if (made) co_return;
+        co_await nudge();
     }
 
     // The one-time offer of the tour and the training films; true when it
     // was made now.
     rt::Task<bool> offer() {
-        auto alive = token();
         if (!mounted()) co_return false;
         HomeFacade& app = AppScope::read<HomeFacade>(context());
         const ShellServices& services = ShellScope::of(context());
         if (!services.trainingOfferAllowed || app.trainingOffered() || !onTop()) co_return false;
         // Marked before it is shown, so it is never shown twice.
-        auto mark = app.markTrainingOffered();
-        co_await std::move(mark);
-        if (!alive || !mounted()) co_return true;
+        co_await app.markTrainingOffered();
         auto sheet = tk::showModalBottomSheet<QString>(context(), [](tk::BuildContext& c) { return offerSheet(c); },
                                                        {.showDragHandle = true, .name = QStringLiteral("TrainingOffer")});
         const std::optional<QString> answer = co_await std::move(sheet);
-        if (!alive || !mounted() || !answer) co_return true;
+        if (!answer) co_return true;
         if (*answer == u"guide") {
-            auto tour = guide();
-            co_await std::move(tour);
+            co_await guide();
         } else if (*answer == u"films") {
             auto films = pushRoute(context().ref(), TrainingPage{});
             co_await std::move(films);
@@ -332,11 +321,9 @@ private:
             }
         } clear{this, alive};
         const tk::ContextRef ref = context().ref();
-        auto asked = NotificationsNudge::due(ref);
-        const bool due = co_await std::move(asked);
-        if (!alive || !due || !onTop()) co_return;
-        auto shown = NotificationsNudge::show(ref);
-        co_await std::move(shown);
+        const bool due = co_await NotificationsNudge::due(ref);
+        if (!due || !onTop()) co_return;
+        co_await NotificationsNudge::show(ref);
     }
 
     void visibilityChanged() {
@@ -378,8 +365,7 @@ rt::Task<void> HomeShell::startGuide(tk::ContextRef context) {
     if (!context) co_return;
     tk::Navigator::popUntilFirst(*context);
     if (!liveShell) co_return;
-    auto tour = liveShell->guide();
-    co_await std::move(tour);
+    co_await liveShell->guide();
 }
 
 bool HomeShell::live() { return liveShell != nullptr; }

@@ -22,11 +22,9 @@ bool remindersOn(HomeFacade& app) { return app.remindersStoredOn(); }
 
 // Without a provided form: ask the system, and keep reminders on when allowed.
 rt::Task<bool> standardTurnOn(std::shared_ptr<NoticeScheduler> scheduler, HomeFacade* app) {
-    auto ask = scheduler->askPermission();
-    const bool granted = co_await std::move(ask);
+    const bool granted = co_await scheduler->askPermission();
     if (!granted) co_return false;
-    auto write = app->storeRemindersOn();
-    co_await std::move(write);
+    co_await app->storeRemindersOn();
     co_return true;
 }
 
@@ -86,8 +84,7 @@ rt::Task<bool> NotificationsNudge::due(tk::ContextRef context) {
     HomeFacade& app = AppScope::read<HomeFacade>(*context);
     if (!remindersOn(app)) co_return true;
     std::shared_ptr<NoticeScheduler> scheduler = shellScheduler(*context);
-    auto asked = scheduler->allowed();
-    const bool allowed = co_await std::move(asked);
+    const bool allowed = co_await scheduler->allowed();
     co_return !allowed;
 }
 
@@ -103,16 +100,14 @@ rt::Task<bool> NotificationsNudge::show(tk::ContextRef context) {
 
     std::shared_ptr<NoticeScheduler> scheduler = shellScheduler(*context);
     if (blocked) {
-        auto open = scheduler->openSystemSettings();
-        co_await std::move(open);
+        co_await scheduler->openSystemSettings();
         co_return false;
     }
     const ShellServices& services = ShellScope::of(*context);
     auto turnOn = services.turnOnPhoneReminders ? services.turnOnPhoneReminders(context) : standardTurnOn(scheduler, app);
     const bool on = co_await std::move(turnOn);
     if (!context) co_return false;
-    auto write = app->answerReminderNudge();
-    co_await std::move(write);
+    co_await app->answerReminderNudge();
     if (!context) co_return false;
     app->touch();
     co_return on;
