@@ -221,8 +221,7 @@ private:
     static rt::Task<void> addQuick(WorkDesk* desk, QString vehicleId, Shift shift, Num amount, tk::ScaffoldMessengerState* messenger,
                                    rt::LiveToken messengerAlive, const AppLocalizations* l) {
         NewWorkItem fare{.amount = amount, .app = shift.app, .kind = QStringLiteral("fare")};
-        auto adding = desk->add(vehicleId, shift, std::move(fare));
-        const WorkItem item = co_await std::move(adding);
+        const WorkItem item = co_await desk->add(vehicleId, shift, std::move(fare));
         if (!messenger || !messengerAlive) co_return;
         const tk::ContextRef appRef = messenger->context().ref();
         messenger->hideCurrentSnackBar();
@@ -301,12 +300,10 @@ private:
 
     static rt::Task<void> ending(WorkDesk* desk, DriveMonitor* monitor, QString vehicleId, Shift shift, ShiftEnd end, bool withShift,
                                  tk::ScaffoldMessengerState* messenger, rt::LiveToken messengerAlive, QString saved) {
-        auto ended = desk->end(vehicleId, std::move(shift), std::move(end));
-        co_await std::move(ended);
+        co_await desk->end(vehicleId, std::move(shift), std::move(end));
         if (withShift) {
             if (monitor->phase() != MonitorPhase::off && monitor->vehicleId() == vehicleId) {
-                auto stopping = monitor->stop();
-                co_await std::move(stopping);
+                co_await monitor->stop();
             }
         }
         if (!messenger || !messengerAlive) co_return;

@@ -29,14 +29,12 @@ WorkReport oneShift(const Shift& s, rt::Instant now) {
 rt::Task<void> deleteShift(tk::ContextRef ref, QString vehicleId, Shift shift) {
     if (!ref) co_return;
     const auto& l = L10nX::l(*ref);
-    auto asking = confirmDialog(*ref, l.shDelete(), l.shDeleteAsk());
-    const bool yes = co_await std::move(asking);
+    const bool yes = co_await confirmDialog(*ref, l.shDelete(), l.shDeleteAsk());
     if (!yes || !ref) co_return;
     WorkDesk* desk = workDeskOf(*ref);
     tk::Navigator::pop(*ref);
     if (!desk) co_return;
-    auto deleting = desk->deleteShift(std::move(vehicleId), std::move(shift));
-    co_await std::move(deleting);
+    co_await desk->deleteShift(std::move(vehicleId), std::move(shift));
 }
 
 rt::Task<void> openDetail(tk::ContextRef ref, QString vehicleId, QString shiftId) {

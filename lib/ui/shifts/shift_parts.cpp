@@ -264,8 +264,7 @@ private:
     }
 
     static rt::Task<void> addItem(WorkDesk* desk, QString vehicleId, Shift shift, NewWorkItem item) {
-        auto adding = desk->add(std::move(vehicleId), std::move(shift), std::move(item));
-        co_await std::move(adding);
+        co_await desk->add(std::move(vehicleId), std::move(shift), std::move(item));
     }
 
     void remove() {

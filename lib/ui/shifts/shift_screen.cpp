@@ -195,7 +195,6 @@ private:
     }
 
     rt::Task<void> starting(WorkDesk* desk, ShiftStart start) {
-        auto alive = token();
         const QString vehicleId = widget().vehicleId;
         DriveFacade* drive = &AppScope::read<DriveFacade>(context());
         const QString noTrack = L10nX::l(context()).shNoTrack();
@@ -207,10 +206,9 @@ private:
         const bool watch = watch_;
         bool measured = true;
         try {
-            auto started = desk->start(vehicleId, std::move(start));
-            measured = co_await std::move(started);
+            measured = co_await desk->start(vehicleId, std::move(start));
         } catch (...) {
-            if (alive) setState([&] { busy_ = false; });
+            setState([&] { busy_ = false; });
             throw;
         }
         if (watch) runWhileMounted(appRef, [&] { return watchCar(drive, vehicleId); });
@@ -218,12 +216,11 @@ private:
             messenger->hideCurrentSnackBar();
             messenger->showSnackBar(tk::SnackBar({.content = tk::Text(noTrack)}));
         }
-        if (alive) setState([&] { busy_ = false; });
+        setState([&] { busy_ = false; });
     }
 
     static rt::Task<void> watchCar(DriveFacade* drive, QString vehicleId) {
-        auto starting = drive->startMonitor(std::move(vehicleId));
-        co_await std::move(starting);
+        co_await drive->startMonitor(std::move(vehicleId));
     }
 
     QString mode_ = QStringLiteral("taxi");
