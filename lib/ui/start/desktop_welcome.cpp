@@ -23,11 +23,9 @@ bool member(const GarageFacade& app) { return app.user().has_value() && !app.use
 // an open workshop, then onboarding complete.
 rt::Task<void> finishIn(ShopFacade* app, AccountFacade* account) {
     if (app->place().has_value()) {
-        auto shop = app->setShopMode(true);
-        co_await std::move(shop);
+        co_await app->setShopMode(true);
     }
-    auto done = account->completeOnboarding();
-    co_await std::move(done);
+    co_await account->completeOnboarding();
 }
 
 class WelcomeState : public tk::State<DesktopWelcome> {
@@ -77,6 +75,7 @@ private:
     }
 
     rt::Task<void> signInFlow(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         ShopFacade* app = &AppScope::read<ShopFacade>(*ref);
         AccountFacade* account = &AppScope::read<AccountFacade>(*ref);
         const QString noShop = L10nX::l(*ref).desktopNoShop();
@@ -84,7 +83,6 @@ private:
         try {
             auto guard = needAccount(ref, {.registerMode = false, .forShop = true});
             const bool ok = co_await std::move(guard);
-            if (!alive) co_return;
             if (!ok) {
                 setState([&] { busy_ = false; });
                 co_return;
@@ -93,28 +91,26 @@ private:
                 showSnack(context(), noShop);
                 auto page = pushRoute(context().ref(), RegisterPlacePage{});
                 co_await std::move(page);
-                if (!alive) co_return;
             }
-            auto in = finishIn(app, account);
-            co_await std::move(in);
+            co_await finishIn(app, account);
         } catch (...) {
             failure = std::current_exception();
         }
         // Once onboarding is complete this page is gone and busy is not touched.
-        if (alive) setState([&] { busy_ = false; });
+        setState([&] { busy_ = false; });
         if (failure) std::rethrow_exception(failure);
     }
 
     void registerPlace() { run(registerFlow(context().ref(), token())); }
 
     rt::Task<void> registerFlow(tk::ContextRef ref, rt::LiveToken alive) {
+        co_await rt::ownedBy(alive);
         ShopFacade* app = &AppScope::read<ShopFacade>(*ref);
         AccountFacade* account = &AppScope::read<AccountFacade>(*ref);
         auto page = pushRoute(ref, RegisterPlacePage{});
         co_await std::move(page);
-        if (!alive || !member(*app)) co_return;
-        auto in = finishIn(app, account);
-        co_await std::move(in);
+        if (!member(*app)) co_return;
+        co_await finishIn(app, account);
     }
 
     bool busy_ = false;

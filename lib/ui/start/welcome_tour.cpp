@@ -28,8 +28,7 @@ rt::Task<void> account(tk::ContextRef ref, bool registerMode) {
     auto guard = needAccount(ref, {.registerMode = registerMode});
     const bool ok = co_await std::move(guard);
     if (!ok || appAlive.expired()) co_return;
-    auto done = app->completeOnboarding();
-    co_await std::move(done);
+    co_await app->completeOnboarding();
 }
 
 class TourState : public tk::State<WelcomeTour> {
