@@ -26,8 +26,7 @@ namespace cart_page_detail {
 
 
 rt::Task<void> checkOut(tk::ContextRef ref) {
-    auto ok = needAccount(ref);
-    if (!co_await std::move(ok) || !ref) co_return;
+    if (!co_await needAccount(ref) || !ref) co_return;
     auto go = pushRoute(ref, CheckoutPage{});
     co_await std::move(go);
 }

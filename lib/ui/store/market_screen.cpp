@@ -153,18 +153,16 @@ public:
 
 private:
     rt::Task<void> refresh() {
-        const rt::LiveToken alive = token();
         LogFacade& app = AppScope::read<LogFacade>(context());
         try {
-            auto run = app.refreshFigures();
-            co_await std::move(run);
+            co_await app.refreshFigures();
         } catch (const NetworkException&) {
-            if (alive && mounted()) setState([&] { offline_ = true; });
+            setState([&] { offline_ = true; });
             co_return;
         } catch (const ApiException&) {
             co_return;
         }
-        if (alive && mounted()) setState([&] { offline_ = false; });
+        setState([&] { offline_ = false; });
     }
 
     bool offline_ = false;

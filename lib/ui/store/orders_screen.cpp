@@ -318,8 +318,7 @@ private:
 
     rt::Task<void> cancel(ShopOrder order) {
         const AppLocalizations& l = L10nX::l(context());
-        auto ask = confirmDialog(context(), l.stCancel(), l.stCancelAsk());
-        const bool yes = co_await std::move(ask);
+        const bool yes = co_await confirmDialog(context(), l.stCancel(), l.stCancelAsk());
         if (!yes) co_return;
         std::exception_ptr failed;
         try {

@@ -140,8 +140,7 @@ private:
         if (service) run(sendText(service, text));
     }
     static rt::Task<void> sendText(std::shared_ptr<tk::ShareService> service, QString text) {
-        auto sending = service->shareText(std::move(text));
-        co_await std::move(sending);
+        co_await service->shareText(std::move(text));
     }
 
     std::shared_ptr<tk::TextEditingController> price_ = std::make_shared<tk::TextEditingController>();

@@ -35,8 +35,7 @@ constexpr double kCardMaxWidth = 240, kCardHeight = 244, kGap = 10;
 
 // The part request page, once the user has an account, with the search as its first text.
 rt::Task<void> openAsk(tk::ContextRef ref, QString query) {
-    auto ok = needAccount(ref);
-    if (!co_await std::move(ok) || !ref) co_return;
+    if (!co_await needAccount(ref) || !ref) co_return;
     auto go = pushRoute(ref, AskPartPage{.query = query});
     co_await std::move(go);
 }
