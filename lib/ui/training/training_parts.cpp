@@ -200,9 +200,9 @@ private:
     }
 
     static rt::Task<void> fetch(DirectoryImages* images, QString address, rt::LiveToken alive, FilmCardState* self) {
-        auto loading = images->load(address);
-        std::optional<QByteArray> bytes = co_await std::move(loading);
-        if (!alive || !bytes || self->widget().args.film.poster != address) co_return;
+        co_await rt::ownedBy(alive);
+        std::optional<QByteArray> bytes = co_await images->load(address);
+        if (!bytes || self->widget().args.film.poster != address) co_return;
         self->setState([&] { self->poster_ = std::move(bytes); });
     }
 
@@ -330,16 +330,14 @@ rt::Task<void> watchFilm(tk::ContextRef context, TrainingFilm film) {
         try {
             // This build has no browser view inside the program: the film
             // opens in the system's browser.
-            auto launched = links->open(address);
-            opened = co_await std::move(launched);
+            opened = co_await links->open(address);
         } catch (...) {
             opened = false;
         }
     }
     if (opened) {
         if (desk && !appAlive.expired()) {
-            auto marking = desk->markWatched(film.key);
-            co_await std::move(marking);
+            co_await desk->markWatched(film.key);
         }
         co_return;
     }

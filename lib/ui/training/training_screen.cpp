@@ -180,15 +180,14 @@ private:
     }
 
     static rt::Task<void> read(TrainingDesk* desk, rt::LiveToken alive, TrainingScreenState* self) {
+        co_await rt::ownedBy(alive);
         TrainingBook::Ptr book;
         bool bad = false;
         try {
-            auto reading = desk->book();
-            book = co_await std::move(reading);
+            book = co_await desk->book();
         } catch (const std::exception&) {
             bad = true;
         }
-        if (!alive) co_return;
         self->setState([&] {
             self->book_ = book;
             self->failed_ = bad || !book;
