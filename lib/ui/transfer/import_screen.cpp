@@ -260,7 +260,6 @@ private:
     }
 
     rt::Task<void> picking(QString from) {
-        auto alive = token();
         const tk::PlatformServices services = tk::PlatformScope::of(context());
         const auto& l = L10nX::l(context());
         std::optional<QByteArray> bytes;
@@ -285,14 +284,14 @@ private:
                 name = picture->name;
             }
         } catch (...) {
-            if (alive) setState([&] { message_ = from == u"camera" ? l.impCameraUnavailable() : l.errUploadInvalid(); });
+            setState([&] { message_ = from == u"camera" ? l.impCameraUnavailable() : l.errUploadInvalid(); });
             co_return;
         }
-        if (alive && refused) {
+        if (refused) {
             setState([&] { message_ = std::move(refused); });
             co_return;
         }
-        if (!alive || !bytes || bytes->isEmpty()) co_return;
+        if (!bytes || bytes->isEmpty()) co_return;
         const QString suffix = name.section(u'.', -1).toLower();
         if (from == u"file" && (!name.contains(u'.') || !ImportScreen::extensions().contains(suffix))) {
             // The picker's filter is a hint on some systems: another type is refused here, before upload.
@@ -303,12 +302,10 @@ private:
             setState([&] { message_ = l.impFileTooLarge(); });
             co_return;
         }
-        auto upload = uploading(std::move(*bytes), name);
-        co_await std::move(upload);
+        co_await uploading(std::move(*bytes), name);
     }
 
     rt::Task<void> uploading(QByteArray bytes, QString name) {
-        auto alive = token();
         LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!car) co_return;
@@ -326,12 +323,10 @@ private:
         std::optional<Attachment> got;
         std::exception_ptr failed;
         try {
-            auto sending = owner->uploadAttachment(car->id, std::move(bytes), std::move(name), kind_, ai);
-            got = co_await std::move(sending);
+            got = co_await owner->uploadAttachment(car->id, std::move(bytes), std::move(name), kind_, ai);
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive) co_return;
         setState([&] {
             busy_ = false;
             if (failed) {
@@ -345,7 +340,6 @@ private:
     }
 
     rt::Task<void> confirming() {
-        auto alive = token();
         LogFacade& app = AppScope::read<LogFacade>(context());
         const std::optional<Vehicle> car = app.currentVehicle();
         if (!attachment_ || !car) co_return;
@@ -358,12 +352,10 @@ private:
         std::optional<std::vector<CarEvent>> events;
         std::exception_ptr failed;
         try {
-            auto sending = owner->confirmCodes(car->id, attachment_->id, choices_);
-            events = co_await std::move(sending);
+            events = co_await owner->confirmCodes(car->id, attachment_->id, choices_);
         } catch (...) {
             failed = std::current_exception();
         }
-        if (!alive) co_return;
         setState([&] {
             busy_ = false;
             if (failed) error_ = failed;
@@ -373,7 +365,6 @@ private:
     }
 
     rt::Task<void> addingCode() {
-        auto alive = token();
         const auto& l = L10nX::l(context());
         const QString title = l.impAddCode(), label = l.codeFieldLabel(), cancel = l.cancel(), add = l.add();
         auto field = std::make_shared<tk::TextEditingController>();
@@ -405,7 +396,7 @@ private:
                                                                   .key = "import-add-code-ok"})}});
         });
         const std::optional<QString> text = co_await std::move(dialog);
-        if (!alive || !text || text->trimmed().isEmpty()) co_return;
+        if (!text || text->trimmed().isEmpty()) co_return;
         setState([&] {
             manual_.insert(int(choices_.size()));
             choices_.push_back({.code = manualCode(*text), .chosen = true, .useSuggestion = false});

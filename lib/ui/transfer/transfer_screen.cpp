@@ -140,7 +140,6 @@ private:
     void pick() { run(picking()); }
 
     rt::Task<void> picking() {
-        auto alive = token();
         const auto files = tk::PlatformScope::of(context()).files;
         if (!files) co_return;
         std::optional<tk::ChosenFile> file;
@@ -150,7 +149,7 @@ private:
         } catch (...) {
             co_return;  // the picker failed: nothing changes
         }
-        if (!alive || !file) co_return;
+        if (!file) co_return;
         std::optional<ImportPreview> read;
         try {
             if (file->problem) {
@@ -208,15 +207,12 @@ private:
     }
 
     rt::Task<void> storing(OwnerLogOps* owner, QString vehicleId, std::vector<Expense> list, QStringList ids) {
-        auto alive = token();
         try {
-            auto saving = owner->saveExpenses(std::move(vehicleId), std::move(list));
-            co_await std::move(saving);
+            co_await owner->saveExpenses(std::move(vehicleId), std::move(list));
         } catch (...) {
-            if (alive) setState([&] { saving_ = false; });
+            setState([&] { saving_ = false; });
             throw;
         }
-        if (!alive) co_return;
         setState([&] {
             saving_ = false;
             preview_.reset();
