@@ -125,12 +125,12 @@ private:
     }
 
     rt::Task<void> store(tk::ContextRef ref, rt::LiveToken alive, std::optional<QString> vehicleId, bool miles) {
+        co_await rt::ownedBy(alive);
         if (!ref) co_return;
         AppBasics* app = AppScope::maybeRead<AppBasics>(*ref);
         if (!app) co_return;
-        auto saving = app->units().set(std::move(vehicleId), miles);
-        co_await std::move(saving);
-        if (!alive || !ref || !miles) co_return;
+        co_await app->units().set(std::move(vehicleId), miles);
+        if (!ref || !miles) co_return;
         showSnack(*ref, L10nX::l(*ref).merNowMiles());
     }
 

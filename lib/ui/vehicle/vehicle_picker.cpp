@@ -637,8 +637,7 @@ private:
     }
 
     static rt::Task<void> store(GarageFacade* app, Vehicle vehicle) {
-        auto saving = app->saveVehicle(std::move(vehicle));
-        const Vehicle saved = co_await std::move(saving);
+        const Vehicle saved = co_await app->saveVehicle(std::move(vehicle));
         auto adopt = app->units().adopt(saved.id);
         co_await std::move(adopt);
     }
