@@ -18,10 +18,7 @@ namespace place_cases_impl {
 class CasesTabState : public Loads<PlaceCasesTab> {
 public:
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
-        auto call = placeCasesOf(context(), all_);
-        std::vector<ShopCase> cases = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        std::vector<ShopCase> cases = co_await placeCasesOf(context(), all_);
         setState([&] { cases_ = std::move(cases); });
     }
 

@@ -33,8 +33,7 @@ rt::Task<void> explain(tk::ContextRef ref, QString code, std::optional<Variant> 
     auto page = std::make_shared<TitledPage>(
         TitledPageArgs{.title = [](const AppLocalizations& l) { return l.codeTitle(); },
                        .body = std::make_shared<CodeTab>(CodeTab::Args{.code = code, .otherCar = true, .variant = std::move(variant)})});
-    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
 }
 
 class RowState : public tk::State<ShopCodeRow> {

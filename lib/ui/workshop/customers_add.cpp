@@ -75,7 +75,6 @@ private:
     }
 
     rt::Task<void> saving() {
-        auto alive = token();
         const auto& l = L10nX::l(context());
         const std::optional<QString> name = v("name");
         if (!name) {
@@ -98,12 +97,10 @@ private:
         std::optional<PlacePerson> added;
         std::exception_ptr failure;
         try {
-            auto call = addPlacePersonOf(context(), std::move(body));
-            added = co_await std::move(call);
+            added = co_await addPlacePersonOf(context(), std::move(body));
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (added) {
             tk::Navigator::pop<PlacePerson>(context(), std::move(*added));
             co_return;

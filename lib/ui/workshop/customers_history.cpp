@@ -72,7 +72,6 @@ private:
     }
 
     rt::Task<void> find() {
-        auto alive = token();
         const QString q = query_->text().trimmed();
         if (q.isEmpty()) co_return;
         if (tk::FocusNode* focused = static_cast<tk::Element&>(context()).binding().focusManager().primary()) focused->unfocus();
@@ -87,16 +86,12 @@ private:
         std::exception_ptr failure;
         try {
             if (money) {
-                auto people = placePeopleOf(context(), q);
-                own = co_await std::move(people);
-                if (!alive || !mounted()) co_return;
+                own = co_await placePeopleOf(context(), q);
             }
-            auto repairs = pastRepairsOf(context(), q);
-            rows = co_await std::move(repairs);
+            rows = co_await pastRepairsOf(context(), q);
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] {
             if (failure) {
                 problem_ = shopErrorText(L10nX::l(context()), failure);

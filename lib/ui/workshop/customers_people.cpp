@@ -47,8 +47,7 @@ bool isChatLink(const std::optional<QString>& link) { return link && link->start
 rt::Task<void> openPerson(tk::ContextRef context, qint64 id, std::optional<PlacePerson> person) {
     if (!context) co_return;
     auto page = std::make_shared<PlacePersonScreen>(PlacePersonArgs{.id = id, .person = std::move(person)});
-    auto shown = tk::Navigator::push(*context, tk::pageRoute(std::move(page), QStringLiteral("PlacePersonScreen")));
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*context, tk::pageRoute(std::move(page), QStringLiteral("PlacePersonScreen")));
 }
 
 // ---- the tab
@@ -56,10 +55,7 @@ rt::Task<void> openPerson(tk::ContextRef context, qint64 id, std::optional<Place
 class PeopleTabState : public Loads<PlacePeopleTab> {
 public:
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
-        auto call = placePeopleOf(context(), query_->text().trimmed());
-        std::vector<PlacePerson> people = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        std::vector<PlacePerson> people = co_await placePeopleOf(context(), query_->text().trimmed());
         // The people shown before go on a worker thread: a search's answer
         // then costs the frame what it shows, not what it replaces.
         auto before = std::exchange(people_, std::nullopt);
@@ -133,18 +129,13 @@ private:
     // Adds a customer, opens the new customer's page and, once it is
     // closed, loads the list again.
     rt::Task<void> add() {
-        auto alive = token();
         auto page = pushRoute(context().ref(), AddPersonPage{});
         std::optional<PlacePerson> added = co_await std::move(page);
-        if (!alive || !mounted()) co_return;
         if (added) {
             const qint64 id = added->id;
-            auto shown = openPerson(context().ref(), id, std::move(added));
-            co_await std::move(shown);
-            if (!alive || !mounted()) co_return;
+            co_await openPerson(context().ref(), id, std::move(added));
         }
-        auto again = tried();
-        co_await std::move(again);
+        co_await tried();
     }
 
     std::optional<std::vector<PlacePerson>> people_;
@@ -161,10 +152,7 @@ public:
     }
 
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
-        auto call = placePersonOf(context(), widget().args.id);
-        PlacePerson p = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        PlacePerson p = co_await placePersonOf(context(), widget().args.id);
         setState([&] { p_ = std::move(p); });
     }
 
@@ -238,18 +226,15 @@ private:
     void invite() { run(inviting()); }
 
     rt::Task<void> inviting() {
-        auto alive = token();
         auto answer = std::make_shared<PersonInvite>();
         auto t = tried([this, answer](RunContext) { return asking(answer); }, true);
         const bool ok = co_await std::move(t);
-        if (!ok || !alive || !mounted()) co_return;
+        if (!ok) co_return;
         if (isChatLink(answer->whatsapp)) {
-            auto open = openLink(context(), QUrl(*answer->whatsapp));
-            co_await std::move(open);
+            co_await openLink(context(), QUrl(*answer->whatsapp));
             co_return;
         }
-        auto sent = shareTextTelling(context().ref(), answer->text);
-        co_await std::move(sent);
+        co_await shareTextTelling(context().ref(), answer->text);
     }
 
     rt::Task<void> asking(std::shared_ptr<PersonInvite> answer) {

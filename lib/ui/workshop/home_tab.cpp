@@ -30,22 +30,16 @@ namespace place_home_impl {
 class HomeTabState : public Loads<PlaceHomeTab> {
 public:
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
-        auto homeCall = placeHomeOf(context());
-        PlaceHome home = co_await std::move(homeCall);
-        if (!alive || !mounted()) co_return;
+        PlaceHome home = co_await placeHomeOf(context());
         std::vector<PlaceAsk> asks;
         if (home.asks > 0) {
-            auto asksCall = placeAsksOf(context());
-            asks = co_await std::move(asksCall);
-            if (!alive || !mounted()) co_return;
+            asks = co_await placeAsksOf(context());
         }
         std::vector<PlaceJob> jobs;
         const std::optional<MyPlace> place = AppScope::read<ShopFacade>(context()).place();
         if (place && !place->parts() && !place->may.contains(QStringLiteral("money"))) {
             auto jobsCall = AppScope::read<ShopFacade>(context()).placeJobs();
             jobs = lateFirst(co_await std::move(jobsCall));
-            if (!alive || !mounted()) co_return;
         }
         setState([&] {
             home_ = std::move(home);
@@ -190,10 +184,7 @@ private:
     }
 
     rt::Task<void> answering(qint64 askId, bool yes) {
-        auto alive = token();
-        auto call = answerAskOf(context(), askId, yes);
-        std::vector<PlaceAsk> left = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
+        std::vector<PlaceAsk> left = co_await answerAskOf(context(), askId, yes);
         setState([&] { asks_ = std::move(left); });
     }
 

@@ -67,8 +67,7 @@ private:
 std::unique_ptr<tk::StateBase> NotesForm::createState() const { return std::make_unique<NotesFormState>(); }
 
 rt::Task<std::optional<DeskJob>> sendNotes(DeskJobsCalls calls, qint64 id, rt::Json body, RunContext run) {
-    auto t = calls.jobNotes(std::move(run), id, std::move(body));
-    DeskJob job = co_await std::move(t);
+    DeskJob job = co_await calls.jobNotes(std::move(run), id, std::move(body));
     co_return job;
 }
 
@@ -83,8 +82,7 @@ rt::Task<void> edit(tk::ContextRef ref, DeskJob job, JobPress press) {
 }
 
 rt::Task<std::optional<DeskJob>> uploadPhoto(DeskJobsCalls calls, qint64 id, QByteArray bytes, QString stage) {
-    auto t = calls.addJobPhoto(id, std::move(bytes), std::move(stage));
-    DeskJob job = co_await std::move(t);
+    DeskJob job = co_await calls.addJobPhoto(id, std::move(bytes), std::move(stage));
     co_return job;
 }
 
@@ -110,8 +108,7 @@ tk::WidgetPtr stageSheet(tk::BuildContext& context, const QString& suggested) {
 
 rt::Task<void> addPhoto(tk::ContextRef ref, DeskJob job, JobPress press, tk::PictureSource source) {
     if (!ref) co_return;
-    auto picked = pickPhoto(*ref, source);
-    std::optional<QByteArray> bytes = co_await std::move(picked);
+    std::optional<QByteArray> bytes = co_await pickPhoto(*ref, source);
     if (!bytes || !ref) co_return;
     const QString suggested = suggestedStage(job.status);
     auto sheet = tk::showModalBottomSheet<QString>(*ref, [suggested](tk::BuildContext& c) { return stageSheet(c, suggested); },

@@ -74,11 +74,9 @@ public:
     }
 
     rt::Task<void> load(RunContext run) override {
-        auto alive = token();
         const DeskJobsCalls calls = deskCalls(context());
         auto t = lookUpJob(&AppScope::read<ShopFacade>(context()), calls, std::move(run), widget().args.id);
         JobLook look = co_await std::move(t);
-        if (!alive || !mounted()) co_return;
         setState([&] {
             desk_ = std::move(look.desk);
             shown_ = std::move(look.shown);
@@ -264,10 +262,8 @@ private:
     // ---- the runner
 
     rt::Task<void> move(QString to) {
-        auto alive = token();
         auto t = tried([this, to](RunContext) { return moving(to); }, true);
         const bool ok = co_await std::move(t);
-        if (!alive || !mounted()) co_return;
         if (!ok) {
             if (notFound(error)) setState([&] {
                 shown_.reset();
@@ -277,22 +273,17 @@ private:
             co_return;
         }
         if (desk_) {
-            auto quiet = quietly();
-            co_await std::move(quiet);
-            if (!alive || !mounted()) co_return;
+            co_await quietly();
         }
         const std::optional<MyPlace> place = AppScope::read<ShopFacade>(context()).place();
         if (to == u"ready" && shown_ && canTell(place, *shown_)) {
-            auto tell = tellCustomer(context().ref(), *shown_, true);
-            co_await std::move(tell);
+            co_await tellCustomer(context().ref(), *shown_, true);
         }
     }
 
     rt::Task<void> moving(QString to) {
-        auto alive = token();
         auto t = AppScope::read<ShopFacade>(context()).moveJob(widget().args.id, to);
         PlaceJob job = co_await std::move(t);
-        if (!alive || !mounted()) co_return;
         setState([&] { shown_ = std::move(job); });
     }
 
@@ -301,15 +292,10 @@ private:
     }
 
     rt::Task<void> pressing(RunContext run, JobAction action, std::optional<QString> done) {
-        auto alive = token();
-        auto act = action(run);
-        std::optional<DeskJob> job = co_await std::move(act);
-        if (!alive || !mounted()) co_return;
+        std::optional<DeskJob> job = co_await action(run);
         if (!job) {
             const DeskJobsCalls calls = deskCalls(context());
-            auto again = calls.deskJob(std::move(run), widget().args.id);
-            job = co_await std::move(again);
-            if (!alive || !mounted()) co_return;
+            job = co_await calls.deskJob(std::move(run), widget().args.id);
         }
         // Without a connection the desk keeps the write and sends it later:
         // the page says so, whether or not the action says it was done.
@@ -336,8 +322,7 @@ rt::Task<JobLook> lookUpJob(ShopFacade* app, DeskJobsCalls calls, RunContext run
     JobLook look;
     bool missing = false;
     try {
-        auto t = calls.deskJob(std::move(run), id);
-        DeskJob job = co_await std::move(t);
+        DeskJob job = co_await calls.deskJob(std::move(run), id);
         look.shown = job.asPlaceJob();
         look.desk = std::move(job);
         co_return look;
@@ -346,11 +331,9 @@ rt::Task<JobLook> lookUpJob(ShopFacade* app, DeskJobsCalls calls, RunContext run
         missing = true;
     }
     if (missing) {
-        auto open = app->placeJobs();
-        look.shown = workshop_job_impl::findIn(co_await std::move(open), id);
+        look.shown = workshop_job_impl::findIn(co_await app->placeJobs(), id);
         if (!look.shown) {
-            auto all = app->placeJobs(true);
-            look.shown = workshop_job_impl::findIn(co_await std::move(all), id);
+            look.shown = workshop_job_impl::findIn(co_await app->placeJobs(true), id);
         }
         look.gone = !look.shown;
     }
@@ -363,8 +346,7 @@ rt::Task<void> openPlaceJob(tk::ContextRef context, PlaceJob job) {
     if (!context) co_return;
     const qint64 id = job.id;
     auto page = std::make_shared<PlaceJobScreen>(PlaceJobScreenArgs{.id = id, .row = std::move(job)});
-    auto shown = tk::Navigator::push(*context, tk::pageRoute(std::move(page), QStringLiteral("PlaceJobScreen")));
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*context, tk::pageRoute(std::move(page), QStringLiteral("PlaceJobScreen")));
 }
 
 }  // namespace mer

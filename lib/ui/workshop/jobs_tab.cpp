@@ -34,10 +34,8 @@ public:
     void dispose() override { filter_->removeListener(listener_); }
 
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
         auto call = AppScope::read<ShopFacade>(context()).placeJobs();
         std::vector<PlaceJob> jobs = co_await std::move(call);
-        if (!alive || !mounted()) co_return;
         setState([&] {
             jobs_ = lateFirst(std::move(jobs));
             filters_.reset();

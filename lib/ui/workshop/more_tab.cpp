@@ -26,8 +26,7 @@ namespace place_more_impl {
 rt::Task<void> openTabPage(tk::ContextRef ref, TitleText title, tk::WidgetPtr tab) {
     if (!ref) co_return;
     auto page = std::make_shared<TitledPage>(TitledPageArgs{.title = std::move(title), .body = std::move(tab)});
-    auto shown = tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
-    co_await std::move(shown);
+    co_await tk::Navigator::push(*ref, tk::pageRoute(std::move(page)));
 }
 
 rt::Task<void> openTile(tk::ContextRef ref, MoreTile tile) {
@@ -42,8 +41,7 @@ rt::Task<void> openTile(tk::ContextRef ref, MoreTile tile) {
         auto shown = openTabPage(ref, [](const AppLocalizations& l) { return l.settingsTitle(); }, std::make_shared<SettingsTab>());
         co_await std::move(shown);
     } else if (tile.page) {
-        auto shown = pushRoute(ref, *tile.page);
-        co_await std::move(shown);
+        co_await pushRoute(ref, *tile.page);
     }
 }
 

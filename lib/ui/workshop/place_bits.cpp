@@ -92,10 +92,9 @@ bool jobMatches(const PlaceJob& job, const QString& query) {
 }
 
 rt::Task<void> reloadAfter(LoadsCore* tab, rt::LiveToken alive, rt::Task<void> page) {
+    co_await rt::ownedBy(alive);
     co_await std::move(page);
-    if (!alive) co_return;
-    auto again = tab->tried();
-    co_await std::move(again);
+    co_await tab->tried();
 }
 
 CaseTile::CaseTile(CaseTileArgs a)

@@ -193,7 +193,6 @@ private:
     }
 
     rt::Task<void> firstSync() {
-        auto alive = token();
         if (!mounted()) co_return;
         ShopFacade& app = AppScope::read<ShopFacade>(context());
         const std::optional<MyPlace> place = app.place();
@@ -202,7 +201,6 @@ private:
         try {
             auto flush = desk.flush();
             co_await flush;
-            if (!alive) co_return;
             QSet<QString> rights(place->may.begin(), place->may.end());
             auto warm = desk.warm(std::move(rights), place->parts());
             co_await std::move(warm);

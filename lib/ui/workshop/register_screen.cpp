@@ -99,7 +99,6 @@ private:
     }
 
     rt::Task<void> send() {
-        auto alive = token();
         const auto& l = L10nX::l(context());
         const std::optional<QString> name = given(name_->text());
         if (!name) {
@@ -108,19 +107,17 @@ private:
         }
         auto asked = needAccount(context().ref(), {.forShop = true});
         const bool signedIn = co_await std::move(asked);
-        if (!alive || !mounted() || !signedIn) co_return;
+        if (!signedIn) co_return;
         setState([&] { sending_ = true; });
         const std::optional<QString> city = given(city_->text());
         std::optional<QString> phone = given(phone_->text());
         if (phone) phone = latinDigits(*phone);
         std::exception_ptr failure;
         try {
-            auto t = askForPlaceOf(context(), *name, kind_, city, phone);
-            co_await std::move(t);
+            co_await askForPlaceOf(context(), *name, kind_, city, phone);
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         if (failure) showSnack(context(), shopErrorText(L10nX::l(context()), failure));
         setState([&] { sending_ = false; });
     }

@@ -90,14 +90,12 @@ rt::Task<void> tellCustomer(tk::ContextRef context, PlaceJob job, bool justReady
     if (*way == int(TellWay::whatsapp)) {
         const std::optional<QUrl> link = tellUri(job, message);
         if (!link) co_return;
-        auto opened = openLink(*context, *link);
-        co_await std::move(opened);
+        co_await openLink(*context, *link);
         co_return;
     }
     const auto share = tk::PlatformScope::of(*context).share;
     if (!share) co_return;
-    auto sending = share->shareText(message);
-    co_await std::move(sending);
+    co_await share->shareText(message);
 }
 
 }  // namespace mer

@@ -97,17 +97,14 @@ private:
     rt::Task<void> send() {
         const QString question = question_->text().trimmed();
         if (question.isEmpty() || !link_) co_return;
-        auto alive = token();
         setState([&] { sending_ = true; });
         std::exception_ptr failure;
         std::optional<ShopCase> made;
         try {
-            auto asking = askShopOf(context(), *link_, question, widget().args.codes, car_);
-            made = co_await std::move(asking);
+            made = co_await askShopOf(context(), *link_, question, widget().args.codes, car_);
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        if (!alive || !mounted()) co_return;
         setState([&] { sending_ = false; });
         if (failure) {
             showSnack(context(), shopErrorText(L10nX::l(context()), failure));

@@ -40,27 +40,19 @@ public:
     }
 
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
         if (!signedInOwner(context())) {
-            auto asked = needAccount(context().ref());
-            const bool yes = co_await std::move(asked);
-            if (!alive || !mounted()) co_return;
+            const bool yes = co_await needAccount(context().ref());
             if (!yes || !signedInOwner(context())) {
                 tk::Navigator::maybePop(context());
                 co_return;
             }
         }
-        auto loading = loadMyShopsOf(context());
-        const MyShops shops = co_await std::move(loading);
-        if (!alive || !mounted()) co_return;
-        auto casesCall = ownerCasesOf(context());
-        std::vector<ShopCase> cases = co_await std::move(casesCall);
-        if (!alive || !mounted()) co_return;
+        const MyShops shops = co_await loadMyShopsOf(context());
+        std::vector<ShopCase> cases = co_await ownerCasesOf(context());
         setState([&] { cases_ = std::move(cases); });
         if (shops.shops.empty()) co_return;
         try {
-            auto repairs = shopRepairsOf(context());
-            co_await std::move(repairs);
+            co_await shopRepairsOf(context());
         } catch (const ApiException&) {
         } catch (const NetworkException&) {
         }
@@ -220,12 +212,10 @@ private:
     }
 
     rt::Task<void> saveProfile(rt::Json body) {
-        auto saving = saveShopProfileOf(context(), std::move(body));
-        co_await std::move(saving);
+        co_await saveShopProfileOf(context(), std::move(body));
     }
 
     rt::Task<void> savePhone() {
-        auto alive = token();
         const auto& l = L10nX::l(context());
         const QString typed = phone_->text();
         if (!isPhone(typed)) {
@@ -236,7 +226,7 @@ private:
         rt::Json body = {{"phone", rt::toUtf8(latinDigits(typed))}, {"faults", shares.faults}, {"records", shares.records}};
         auto saving = tried([this, body](RunContext) { return saveProfile(body); }, true);
         const bool saved = co_await std::move(saving);
-        if (!alive || !mounted() || !saved) co_return;
+        if (!saved) co_return;
         phone_->clear();
         if (tk::FocusNode* focused = static_cast<tk::Element&>(context()).binding().focusManager().primary()) focused->unfocus();
         showSnack(context(), L10nX::l(context()).gwPhoneSaved());

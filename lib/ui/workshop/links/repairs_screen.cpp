@@ -21,19 +21,14 @@ namespace repairs_impl {
 class RepairsState : public Loads<RepairsScreen> {
 public:
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
         if (!signedInOwner(context())) {
-            auto asked = needAccount(context().ref());
-            const bool yes = co_await std::move(asked);
-            if (!alive || !mounted()) co_return;
+            const bool yes = co_await needAccount(context().ref());
             if (!yes || !signedInOwner(context())) {
                 tk::Navigator::maybePop(context());
                 co_return;
             }
         }
-        auto loading = shopRepairsOf(context());
-        std::vector<ShopRepair> repairs = co_await std::move(loading);
-        if (!alive || !mounted()) co_return;
+        std::vector<ShopRepair> repairs = co_await shopRepairsOf(context());
         setState([&] { repairs_ = std::move(repairs); });
     }
 

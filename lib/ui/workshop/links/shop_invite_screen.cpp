@@ -21,10 +21,7 @@ namespace shop_invite_impl {
 class InviteState : public Loads<ShopInviteScreen> {
 public:
     rt::Task<void> load(RunContext) override {
-        auto alive = token();
-        auto loading = loadShopInviteOf(context(), widget().args.code);
-        ShopInviteCard got = co_await std::move(loading);
-        if (!alive || !mounted()) co_return;
+        ShopInviteCard got = co_await loadShopInviteOf(context(), widget().args.code);
         setState([&] { invite_ = std::move(got); });
     }
 
@@ -77,18 +74,15 @@ private:
     // Tying the account needs a real one: a guest is asked to sign in or
     // register first, and nothing is sent without it.
     rt::Task<void> join() {
-        auto alive = token();
         setState([&] { asking_ = true; });
-        auto asked = needAccount(context().ref());
-        const bool yes = co_await std::move(asked);
-        if (!alive || !mounted()) co_return;
+        const bool yes = co_await needAccount(context().ref());
         setState([&] { asking_ = false; });
         if (!yes || !signedInOwner(context())) co_return;
         const bool faults = faults_;
         const bool records = records_;
         auto job = tried([this, faults, records](RunContext) { return acceptShopInviteOf(context(), widget().args.code, faults, records); }, true);
         const bool joined = co_await std::move(job);
-        if (!alive || !mounted() || !joined) co_return;
+        if (!joined) co_return;
         auto shown = replaceRoute(context().ref(), MyShopsPage{});
         co_await std::move(shown);
     }

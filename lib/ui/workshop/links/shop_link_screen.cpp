@@ -29,8 +29,7 @@ const QString kNoCar;
 class ShopLinkState : public Loads<ShopLinkScreen> {
 public:
     rt::Task<void> load(RunContext) override {
-        auto loading = loadMyShopsOf(context());
-        co_await std::move(loading);
+        co_await loadMyShopsOf(context());
     }
 
     tk::WidgetPtr build(tk::BuildContext& ctx) override {
@@ -136,29 +135,25 @@ private:
     void match(qint64 linkId, qint64 carId, QString vehicleId) { run(matching(linkId, carId, std::move(vehicleId))); }
 
     rt::Task<void> matching(qint64 linkId, qint64 carId, QString vehicleId) {
-        auto alive = token();
         auto added = std::make_shared<qint64>(0);
         const std::optional<QString> chosen = vehicleId.isEmpty() ? std::nullopt : std::optional<QString>(vehicleId);
         auto job = tried([this, linkId, carId, chosen, added](RunContext) { return matchCar(linkId, carId, chosen, added); }, true);
         const bool done = co_await std::move(job);
-        if (!alive || !mounted() || !done || *added <= 0) co_return;
+        if (!done || *added <= 0) co_return;
         showSnack(context(), L10nX::l(context()).gwAdded(fmtNumber(context(), qint64(*added))));
     }
 
     rt::Task<void> matchCar(qint64 linkId, qint64 carId, std::optional<QString> vehicleId, std::shared_ptr<qint64> added) {
-        auto t = matchShopCarOf(context(), linkId, carId, std::move(vehicleId));
-        *added = co_await std::move(t);
+        *added = co_await matchShopCarOf(context(), linkId, carId, std::move(vehicleId));
     }
 
     rt::Task<void> leave(qint64 id) {
-        auto alive = token();
         const auto& l = L10nX::l(context());
-        auto asked = confirmDialog(context(), l.gwLeave(), l.gwLeaveSure());
-        const bool yes = co_await std::move(asked);
-        if (!alive || !mounted() || !yes) co_return;
+        const bool yes = co_await confirmDialog(context(), l.gwLeave(), l.gwLeaveSure());
+        if (!yes) co_return;
         auto job = tried([this, id](RunContext) { return leaveShopOf(context(), id); }, true);
         const bool left = co_await std::move(job);
-        if (!alive || !mounted() || !left) co_return;
+        if (!left) co_return;
         tk::Navigator::maybePop(context());
     }
 };
