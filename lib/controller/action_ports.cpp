@@ -52,8 +52,7 @@ std::optional<QString> FeaturePorts::trackedVehicle() {
 }
 
 rt::Task<std::optional<StoppedTrip>> FeaturePorts::stopTrip() {
-    auto t = s_.tracker->stop();
-    co_return co_await std::move(t);
+    co_return co_await s_.tracker->stop();
 }
 
 std::optional<UnfinishedTrip> FeaturePorts::unfinishedTrip() {
@@ -61,25 +60,21 @@ std::optional<UnfinishedTrip> FeaturePorts::unfinishedTrip() {
 }
 
 rt::Task<void> FeaturePorts::forgetTrip() {
-    auto t = s_.tracker->forget();
-    co_await std::move(t);
+    co_await s_.tracker->forget();
 }
 
 bool FeaturePorts::autoParking() { return s_.parking->autoOn(); }
 
 rt::Task<void> FeaturePorts::park(QString vehicleId, ParkFix fix, ParkedBy by) {
-    auto t = s_.parking->put(std::move(vehicleId), fix, by);
-    co_await std::move(t);
+    co_await s_.parking->put(std::move(vehicleId), fix, by);
 }
 
 rt::Task<bool> FeaturePorts::takeKm(double km) {
-    auto t = s_.takeKm(km);
-    co_return co_await std::move(t);
+    co_return co_await s_.takeKm(km);
 }
 
 rt::Task<std::optional<GeoPoint>> FeaturePorts::currentPosition() {
-    auto t = s_.location();
-    co_return co_await std::move(t);
+    co_return co_await s_.location();
 }
 
 }  // namespace mer

@@ -129,11 +129,9 @@ QString AppController::reviewStamp(const Vehicle& vehicle) {
 
 rt::Task<AiAnswer> AppController::askAi(QString question, bool exact, std::optional<rt::Json> scan) {
     const Vehicle v = needVehicle();
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (v.dirty) {
-        auto s = syncAll();
-        co_await std::move(s);
-        if (!alive) co_return AiAnswer{};
+        co_await syncAll();
     }
     rt::Json body = {{"question", rt::toUtf8(question)}};
     if (scan) body["scan"] = *scan;
@@ -147,19 +145,16 @@ rt::Task<AiAnswer> AppController::askAi(QString question, bool exact, std::optio
 rt::Task<std::optional<AiReview>> AppController::reviewCar(bool deep, bool force) {
     const auto v = currentVehicle();
     if (!v) co_return std::nullopt;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString id = v->id;
     if (v->dirty) {
-        auto s = syncAll();
-        co_await std::move(s);
-        if (!alive) co_return std::nullopt;
+        co_await syncAll();
     }
     AssistantRepo* repo = &assistant();
     if (!aiConsented()) {
         // Nothing of the car goes to the assistant before the owner agreed.
         auto r = runAuthedFor<AiAccess>(authedRun(), [repo] { return repo->refreshAccess(); });
         const AiAccess access = co_await std::move(r);
-        if (!alive) co_return std::nullopt;
         if (access.available) {
             notifyAreas({AppArea::assistant, AppArea::diagnosis});
             co_return std::nullopt;
@@ -170,7 +165,6 @@ rt::Task<std::optional<AiReview>> AppController::reviewCar(bool deep, bool force
     auto r = runAuthedFor<std::optional<AiReview>>(
         authedRun(), [repo, id, summary, force, sendDeep] { return repo->requestReview(id, summary, force, sendDeep); });
     std::optional<AiReview> review = co_await std::move(r);
-    if (!alive) co_return review;
     notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return review;
 }
@@ -179,26 +173,23 @@ rt::Task<std::optional<AiReview>> AppController::reviewCar(bool deep, bool force
 
 rt::Task<LampReading> AppController::lampPhoto(QByteArray photo) {
     const Vehicle v = needVehicle();
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     AssistantRepo* repo = &assistant();
     const QString id = v.id;
     auto r = runAuthedFor<LampReading>(authedRun(), [repo, id, photo] { return repo->lamps(id, photo); });
     LampReading reading = co_await std::move(r);
-    if (!alive) co_return reading;
     notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return reading;
 }
 
 rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo) {
     const Vehicle v = needVehicle();
-    const rt::LiveToken alive = live_.token();
-    auto up = aiPhotoRead(*this, v.id, QStringLiteral("meter"), std::move(photo));
-    const rt::Json answer = co_await std::move(up);
+    co_await rt::ownedBy(live_.token());
+    const rt::Json answer = co_await aiPhotoRead(*this, v.id, QStringLiteral("meter"), std::move(photo));
     MeterReading out;
     out.amount = jReal(jField(answer, "amount"));
     out.liters = jReal(jField(answer, "liters"));
     out.odometerKm = jTruncated(jField(answer, "odometerKm"));
-    if (!alive) co_return out;
     assistant().took(answer);
     notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return out;
@@ -206,11 +197,9 @@ rt::Task<AppController::MeterReading> AppController::readMeter(QByteArray photo)
 
 rt::Task<AppController::TyreReading> AppController::readTyre(QByteArray photo) {
     const Vehicle v = needVehicle();
-    const rt::LiveToken alive = live_.token();
-    auto up = aiPhotoRead(*this, v.id, QStringLiteral("tyre"), std::move(photo));
-    const rt::Json answer = co_await std::move(up);
+    co_await rt::ownedBy(live_.token());
+    const rt::Json answer = co_await aiPhotoRead(*this, v.id, QStringLiteral("tyre"), std::move(photo));
     TyreReading out{jText(answer, "brand"), jText(answer, "dot")};
-    if (!alive) co_return out;
     assistant().took(answer);
     notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return out;
@@ -219,7 +208,7 @@ rt::Task<AppController::TyreReading> AppController::readTyre(QByteArray photo) {
 // ---- access, consent, votes, kept answers, guided walks ----
 
 rt::Task<AppController::AiQuota> AppController::aiQuota() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     AssistantRepo* repo = &assistant();
     auto r = runAuthedFor<AiAccess>(authedRun(), [repo] { return repo->refreshAccess(); });
     const AiAccess access = co_await std::move(r);
@@ -228,14 +217,13 @@ rt::Task<AppController::AiQuota> AppController::aiQuota() {
 }
 
 rt::Task<void> AppController::agreeToAi() {
-    const rt::LiveToken alive = live_.token();
-    auto w = d_.kv->setString(QString::fromLatin1(kAiConsentKey), QStringLiteral("1"));
-    co_await std::move(w);
+    co_await rt::ownedBy(live_.token());
+    co_await d_.kv->setString(QString::fromLatin1(kAiConsentKey), QStringLiteral("1"));
     if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
 }
 
 rt::Task<void> AppController::voteAi(qint64 caseId, bool helpful) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     AssistantRepo* repo = &assistant();
     auto r = runAuthed(authedRun(), [repo, caseId, helpful] { return repo->vote(caseId, helpful); });
     co_await std::move(r);
@@ -252,7 +240,7 @@ std::optional<KeptAnswer> AppController::keptAnswer(std::optional<QString> code,
 
 rt::Task<GuideAnswer> AppController::guideWalk(QString symptom) {
     const Vehicle v = needVehicle();
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     AssistantRepo* repo = &assistant();
     const QString id = v.id;
     const QString kind = engine();

@@ -24,8 +24,7 @@ namespace mer {
 // ---- files and pictures ----
 
 rt::Task<QByteArray> AppController::downloadFile(QString url, qint64 maxBytes) {
-    auto d = api_->download(std::move(url), maxBytes);
-    co_return co_await std::move(d);
+    co_return co_await api_->download(std::move(url), maxBytes);
 }
 
 std::optional<SidePicture> AppController::sidePicture(const std::optional<QString>& variantId) {
@@ -33,8 +32,7 @@ std::optional<SidePicture> AppController::sidePicture(const std::optional<QStrin
 }
 
 rt::Task<void> AppController::refreshSidePictures() {
-    auto r = CarProfiles::of(*d_.kv, *d_.clock).refresh(*api_);
-    co_await std::move(r);
+    co_await CarProfiles::of(*d_.kv, *d_.clock).refresh(*api_);
 }
 
 rt::Task<std::optional<QByteArray>> AppController::sidePictureBytes(SidePicture picture, bool fetch) {
@@ -51,8 +49,7 @@ rt::Task<std::optional<QByteArray>> AppController::sidePictureBytes(SidePicture 
 CarHistoryApi AppController::carHistory() { return CarHistoryApi(*api_, authedRun()); }
 
 rt::Task<VinRead> AppController::readVin(QString vin) {
-    auto r = VinReadCalls(*api_).readVin(std::move(vin));
-    co_return co_await std::move(r);
+    co_return co_await VinReadCalls(*api_).readVin(std::move(vin));
 }
 
 MarketApi AppController::market() { return MarketApi(*api_); }
@@ -69,8 +66,7 @@ rt::Task<void> AppController::sendWiringFix(wiring::WiringCar car, QString note,
 
 rt::Task<wiring::CarDiagrams> AppController::carDiagrams(std::optional<QString> modelId, std::optional<QString> variantId,
                                                          std::optional<int> year) {
-    auto f = wiring::fetchCarDiagrams(*api_, std::move(modelId), std::move(variantId), year);
-    co_return co_await std::move(f);
+    co_return co_await wiring::fetchCarDiagrams(*api_, std::move(modelId), std::move(variantId), year);
 }
 
 // ---- the account ----

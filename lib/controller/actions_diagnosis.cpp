@@ -60,12 +60,11 @@ rt::Task<void> AppController::recordScan(obd::ObdScan scan, std::optional<QStrin
         v = currentVehicle();
     }
     if (!v) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const rt::Instant t = d_.clock->now();
     {
         auto add = scans().add(v->id, SavedScan::of(scan, t));
         co_await std::move(add);
-        if (!alive) co_return;
     }
     if (!v->dirty || v->shared) rt::spawn(sendScan(v->id, scanBody(scan, t, newUuid())));
     rt::spawn(planner_->replanNotices());
@@ -73,24 +72,18 @@ rt::Task<void> AppController::recordScan(obd::ObdScan scan, std::optional<QStrin
 }
 
 rt::Task<void> AppController::sendScan(QString vehicleId, rt::Json body) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto q = carScans().queue(vehicleId, std::move(body));
-        co_await std::move(q);
-        if (!alive) co_return;
+        co_await carScans().queue(vehicleId, std::move(body));
     }
     try {
-        auto f = carScans().flush(authedRun());
-        const bool sent = co_await std::move(f);
-        if (!alive) co_return;
+        const bool sent = co_await carScans().flush(authedRun());
         if (sent) {
-            auto p = pullEvents(vehicleId);
-            co_await std::move(p);
+            co_await pullEvents(vehicleId);
         }
     } catch (const NetworkException&) {
     } catch (const ApiException&) {
     }
-    if (!alive) co_return;
     notifyAreas({AppArea::diagnosis, AppArea::home});
 }
 
@@ -100,12 +93,11 @@ rt::Task<void> AppController::markRepaired(QString code, qint64 causeIndex, std:
                                            QString definitionId, qint64 definitionVersion, QString note) {
     const auto v = currentVehicle();
     if (!v) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString base = baseCodeOf(code);
     {
         auto m = scans().markRepaired(v->id, RepairMark{base, d_.clock->now(), causeIndex});
         co_await std::move(m);
-        if (!alive) co_return;
     }
     rt::spawn(planner_->replanNotices());
     notifyAreas({AppArea::diagnosis});
@@ -118,9 +110,7 @@ rt::Task<void> AppController::markRepaired(QString code, qint64 causeIndex, std:
     if (const QString trimmed = note.trimmed(); !trimmed.isEmpty()) body["note"] = rt::fromQString(trimmed);
     if (workshopId) body["centerId"] = *workshopId;
     try {
-        auto send = signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(v->id) + QStringLiteral("/fixes"),
-                               std::move(body));
-        co_await std::move(send);
+        co_await signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(v->id) + QStringLiteral("/fixes"), std::move(body));
     } catch (const NetworkException&) {
     } catch (const ApiException&) {
     }
@@ -129,15 +119,13 @@ rt::Task<void> AppController::markRepaired(QString code, qint64 causeIndex, std:
 rt::Task<bool> AppController::keepBatteryTest(std::optional<double> lowest, double charging, double resting) {
     const auto v = currentVehicle();
     if (!v) co_return false;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     BatteryReading reading;
     reading.resting = resting;
     reading.lowest = lowest;
     reading.charging = charging;
     reading.at = d_.clock->now();
-    auto k = scans().keepBattery(v->id, reading);
-    co_await std::move(k);
-    if (!alive) co_return true;
+    co_await scans().keepBattery(v->id, reading);
     notifyAreas({AppArea::diagnosis});
     co_return true;
 }
@@ -176,7 +164,7 @@ std::vector<WarrantyClaimOf<SavedScan>> AppController::claimsFor(const QString& 
 // ---- repair outcomes ----
 
 rt::Task<void> AppController::reportOutcomes(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<SavedScan> last = lastRealScan(scans().scans(vehicleId));
     if (!last) co_return;
     const QStringList codes = last->all();
@@ -189,15 +177,9 @@ rt::Task<void> AppController::reportOutcomes(QString vehicleId) {
         if (d_.kv->getString(key) == value) continue;
         {
             rt::Json body = {{"code", rt::toUtf8(mark.code)}, {"outcome", rt::toUtf8(outcome)}};
-            auto send = signedCall("POST",
-                                   QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/fixes/outcome"),
-                                   std::move(body));
-            co_await std::move(send);
-            if (!alive) co_return;
+            co_await signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/fixes/outcome"), std::move(body));
         }
-        auto w = d_.kv->setString(key, value);
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.kv->setString(key, value);
     }
 }
 
@@ -206,7 +188,7 @@ rt::Task<void> AppController::reportOutcomes(QString vehicleId) {
 rt::Task<void> AppController::refreshOutlook(bool force) {
     const auto v = currentVehicle();
     if (!v || v->dirty) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     FaultOutlookRepo* repo = &outlook();
     const QString id = v->id;
     const QString lang = localeCode();
@@ -216,7 +198,6 @@ rt::Task<void> AppController::refreshOutlook(bool force) {
         return repo->refresh(id, force, lang, km, variant);
     });
     co_await std::move(run);
-    if (!alive) co_return;
     notifyAreas({AppArea::diagnosis});
 }
 
@@ -259,12 +240,11 @@ rt::Task<ScanVisit> AppController::sendVisitScan(QString visitId, rt::Json body)
 rt::Task<void> AppController::refreshFigures() {
     const auto v = currentVehicle();
     if (!v || v->dirty) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     SharedFiguresRepo* repo = &figures();
     const QString id = v->id;
     auto run = runAuthed(authedRun(), [repo, id] { return repo->refresh(id, true); });
     co_await std::move(run);
-    if (!alive) co_return;
     notifyAreas({AppArea::log});
 }
 
@@ -275,24 +255,21 @@ rt::Task<ExplainResult> AppController::explain(QString code, std::optional<QStri
     const auto v = currentVehicle();
     const std::optional<QString> vehicleId = v && !v->dirty ? std::optional<QString>(v->id) : std::nullopt;
     const std::optional<QString> variantId = v ? v->variantId : std::nullopt;
-    auto t = explainVia(std::move(code), std::move(ecu), std::move(kind), vehicleContext(), variantId, vehicleId,
-                        simulated);
-    co_return co_await std::move(t);
+    co_return co_await explainVia(std::move(code), std::move(ecu), std::move(kind), vehicleContext(), variantId, vehicleId, simulated);
 }
 
 rt::Task<ExplainResult> AppController::explainFor(std::optional<QString> variantId, QString code,
                                                   std::optional<QString> ecu, std::optional<QString> kind) {
     const VehicleContext context =
         variantId ? VehicleContext::fromVariant(catalog_->bundle(), *variantId) : VehicleContext{};
-    auto t = explainVia(std::move(code), std::move(ecu), std::move(kind), context, variantId, std::nullopt, false);
-    co_return co_await std::move(t);
+    co_return co_await explainVia(std::move(code), std::move(ecu), std::move(kind), context, variantId, std::nullopt, false);
 }
 
 rt::Task<ExplainResult> AppController::explainVia(QString code, std::optional<QString> ecu,
                                                   std::optional<QString> kind, VehicleContext context,
                                                   std::optional<QString> variantId,
                                                   std::optional<QString> vehicleId, bool simulated) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
     body["kind"] = textOrNullJson(kind);
@@ -303,11 +280,9 @@ rt::Task<ExplainResult> AppController::explainVia(QString code, std::optional<QS
     body["aiNotes"] = true;
     std::optional<ExplainResult> result;
     try {
-        auto send = signedCall("POST", QStringLiteral("/codes/explain"), std::move(body));
-        result = ExplainResult::fromJson(co_await std::move(send));
+        result = ExplainResult::fromJson(co_await signedCall("POST", QStringLiteral("/codes/explain"), std::move(body)));
     } catch (const NetworkException&) {
     }
-    if (!alive) co_return result.value_or(ExplainResult{});
     if (!result) {
         sawService(false);
         notifyListeners();
@@ -316,15 +291,14 @@ rt::Task<ExplainResult> AppController::explainVia(QString code, std::optional<QS
     sawService(true);
     notifyListeners();
     if (result->ai && result->ai->state == u"can_ask") {
-        auto note = codeNote(*result, variantId, vehicleId);
-        co_return co_await std::move(note);
+        co_return co_await codeNote(*result, variantId, vehicleId);
     }
     co_return *result;
 }
 
 rt::Task<ExplainResult> AppController::codeNote(ExplainResult first, std::optional<QString> variantId,
                                                 std::optional<QString> vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString key = first.baseCode ? *first.baseCode : first.normalizedCode;
     {
         QSet<QString> codes = codesLookingUp_.value();
@@ -345,7 +319,6 @@ rt::Task<ExplainResult> AppController::codeNote(ExplainResult first, std::option
     } catch (const std::exception&) {
     }
     if (!result) result = first.withAi();
-    if (!alive) co_return *result;
     QSet<QString> codes = codesLookingUp_.value();
     codes.remove(key);
     codesLookingUp_.set(std::move(codes));

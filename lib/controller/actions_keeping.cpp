@@ -47,8 +47,7 @@ using keeping_impl::readingKey;
 bool AppController::photoReadingAgreed(PhotoReading reading) const { return isOn(*d_.kv, keyText(readingKey(reading))); }
 
 rt::Task<void> AppController::agreeToPhotoReading(PhotoReading reading) {
-    auto w = d_.kv->setString(keyText(readingKey(reading)), kOn);
-    co_await std::move(w);
+    co_await d_.kv->setString(keyText(readingKey(reading)), kOn);
 }
 
 // ---- the home ----
@@ -56,22 +55,19 @@ rt::Task<void> AppController::agreeToPhotoReading(PhotoReading reading) {
 bool AppController::remindersStoredOn() const { return isOn(*d_.kv, keyText(kRemindersKey)); }
 
 rt::Task<void> AppController::storeRemindersOn() {
-    auto w = d_.kv->setString(keyText(kRemindersKey), kOn);
-    co_await std::move(w);
+    co_await d_.kv->setString(keyText(kRemindersKey), kOn);
 }
 
 bool AppController::reminderNudgeAnswered() const { return isOn(*d_.kv, keyText(kNudgeAnsweredKey)); }
 
 rt::Task<void> AppController::answerReminderNudge() {
-    auto w = d_.kv->setString(keyText(kNudgeAnsweredKey), kOn);
-    co_await std::move(w);
+    co_await d_.kv->setString(keyText(kNudgeAnsweredKey), kOn);
 }
 
 bool AppController::trainingOffered() const { return isOn(*d_.kv, keyText(kTrainingOfferedKey)); }
 
 rt::Task<void> AppController::markTrainingOffered() {
-    auto w = d_.kv->setString(keyText(kTrainingOfferedKey), kOn);
-    co_await std::move(w);
+    co_await d_.kv->setString(keyText(kTrainingOfferedKey), kOn);
 }
 
 bool AppController::setupHidden(const QString& vehicleId) const {
@@ -79,9 +75,8 @@ bool AppController::setupHidden(const QString& vehicleId) const {
 }
 
 rt::Task<void> AppController::hideSetup(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
-    auto w = d_.kv->setString(keyText(kSetupHiddenPrefix) + vehicleId, kOn);
-    co_await std::move(w);
+    co_await rt::ownedBy(live_.token());
+    co_await d_.kv->setString(keyText(kSetupHiddenPrefix) + vehicleId, kOn);
     if (alive) notifyAreas({AppArea::home});
 }
 
@@ -91,8 +86,7 @@ rt::Task<void> AppController::rememberTool(QString toolId) {
     const QStringList list = recentToolsAfter(d_.kv->getJson(keyText(kRecentToolsKey)), toolId);
     rt::Json out = rt::Json::array();
     for (const QString& s : list) out.push_back(s.toStdString());
-    auto w = d_.kv->setJson(keyText(kRecentToolsKey), out);
-    co_await std::move(w);
+    co_await d_.kv->setJson(keyText(kRecentToolsKey), out);
 }
 
 QStringList AppController::travelChecked() const {
@@ -103,8 +97,7 @@ QStringList AppController::travelChecked() const {
 rt::Task<void> AppController::keepTravelChecked(QStringList itemIds) {
     rt::Json list = rt::Json::array();
     for (const QString& id : itemIds) list.push_back(id.toStdString());
-    auto w = d_.kv->setJson(keyText(kTravelCheckedKey), list);
-    co_await std::move(w);
+    co_await d_.kv->setJson(keyText(kTravelCheckedKey), list);
 }
 
 // ---- settings and the account ----
@@ -114,8 +107,7 @@ bool AppController::themeSuggestionDismissed(const QString& vehicleId) const {
 }
 
 rt::Task<void> AppController::dismissThemeSuggestion(QString vehicleId) {
-    auto w = d_.kv->setString(keyText(kThemeSuggestionPrefix) + vehicleId, kOn);
-    co_await std::move(w);
+    co_await d_.kv->setString(keyText(kThemeSuggestionPrefix) + vehicleId, kOn);
 }
 
 bool AppController::carScreenSetUp() const {
@@ -124,9 +116,8 @@ bool AppController::carScreenSetUp() const {
 
 rt::Task<void> AppController::markCarScreenSetUp() {
     if (!user()) co_return;
-    const rt::LiveToken alive = live_.token();
-    auto w = d_.kv->setString(keyText(kCarScreenSetUpPrefix) + user()->id, kOn);
-    co_await std::move(w);
+    co_await rt::ownedBy(live_.token());
+    co_await d_.kv->setString(keyText(kCarScreenSetUpPrefix) + user()->id, kOn);
     if (alive) notifyAreas({AppArea::account});
 }
 
@@ -145,8 +136,7 @@ wiring::WiringChoices AppController::wiringChoices() { return wiring::WiringChoi
 void AppController::useKeptWiringFixes() { wiring::WiringFixSync::fromKv(*d_.kv); }
 
 rt::Task<bool> AppController::refreshWiringFixes() {
-    auto r = wiring::WiringFixSync::refresh(*api_, *d_.kv, *d_.clock);
-    co_return co_await std::move(r);
+    co_return co_await wiring::WiringFixSync::refresh(*api_, *d_.kv, *d_.clock);
 }
 
 }  // namespace mer

@@ -59,12 +59,11 @@ rt::Task<MyShops> AppController::keepShops(rt::Json answer, std::optional<QStrin
 }
 
 rt::Task<std::vector<ShopRepair>> AppController::shopRepairs() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<QString> userId = linkUserIdOf(user());
-    auto call = signedCall("GET", QStringLiteral("/me/repairs"));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/me/repairs"));
     std::vector<ShopRepair> all = jList(jField(answer, "data"), [](const rt::Json& item) { return ShopRepair::of(item); });
-    if (!alive || linkUserIdOf(user()) != userId) co_return all;
+    if (linkUserIdOf(user()) != userId) co_return all;
     std::vector<ShopRepair> active;
     for (const ShopRepair& r : all)
         if (isActiveRepair(r.status)) active.push_back(r);
@@ -105,11 +104,9 @@ rt::Task<ShopCase> AppController::caseDo(qint64 caseId, QString action, rt::Json
 
 rt::Task<ShopCase> AppController::askShop(qint64 linkId, QString text, QStringList codes,
                                           std::optional<QString> vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (vehicleId) {
-        auto up = ensureUploaded(*vehicleId);
-        co_await std::move(up);
-        if (!alive) co_return ShopCase{};
+        co_await ensureUploaded(*vehicleId);
     }
     rt::Json body = {{"linkId", linkId}, {"text", rt::toUtf8(text)}};
     if (vehicleId) body["vehicleId"] = rt::fromQString(*vehicleId);
@@ -118,14 +115,12 @@ rt::Task<ShopCase> AppController::askShop(qint64 linkId, QString text, QStringLi
         for (const QString& c : codes) list.push_back(rt::toUtf8(c));
         body["codes"] = list;
     }
-    auto call = signedCall("POST", QStringLiteral("/me/cases"), std::move(body));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/me/cases"), std::move(body));
     co_return ShopCase::of(answer);
 }
 
 rt::Task<AppController::ShopInvite> AppController::shopInvite(QString token) {
-    auto call = signedCall("GET", QStringLiteral("/shop-invites/") + pathSegment(token));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop-invites/") + pathSegment(token));
     ShopInvite out;
     if (auto card = jText(answer, "card")) out.card = *card;
     if (const rt::Json& cars = jField(answer, "cars"); cars.is_array())
@@ -136,52 +131,40 @@ rt::Task<AppController::ShopInvite> AppController::shopInvite(QString token) {
 }
 
 rt::Task<void> AppController::acceptShopInvite(QString token, bool faults, bool records) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
         rt::Json body = {{"faults", faults}, {"records", records}};
-        auto call = signedCall("POST", QStringLiteral("/shop-invites/") + pathSegment(token), std::move(body));
-        co_await std::move(call);
-        if (!alive) co_return;
+        co_await signedCall("POST", QStringLiteral("/shop-invites/") + pathSegment(token), std::move(body));
     }
     {
-        auto load = loadMyShops();
-        co_await std::move(load);
-        if (!alive) co_return;
+        co_await loadMyShops();
     }
     startSync();
 }
 
 rt::Task<void> AppController::leaveShop(qint64 linkId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto call = signedCall("DELETE", QStringLiteral("/me/shops/") + pathSegment(linkId));
-        co_await std::move(call);
-        if (!alive) co_return;
+        co_await signedCall("DELETE", QStringLiteral("/me/shops/") + pathSegment(linkId));
     }
-    auto load = loadMyShops();
-    co_await std::move(load);
+    co_await loadMyShops();
 }
 
 rt::Task<void> AppController::changeShop(qint64 linkId, std::optional<bool> faults, std::optional<bool> records) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
         rt::Json body = rt::Json::object();
         if (faults) body["faults"] = *faults;
         if (records) body["records"] = *records;
-        auto call = signedCall("PUT", QStringLiteral("/me/shops/") + pathSegment(linkId), std::move(body));
-        co_await std::move(call);
-        if (!alive) co_return;
+        co_await signedCall("PUT", QStringLiteral("/me/shops/") + pathSegment(linkId), std::move(body));
     }
-    auto load = loadMyShops();
-    co_await std::move(load);
+    co_await loadMyShops();
 }
 
 rt::Task<qint64> AppController::matchShopCar(qint64 linkId, qint64 carId, std::optional<QString> vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (vehicleId) {
-        auto up = ensureUploaded(*vehicleId);
-        co_await std::move(up);
-        if (!alive) co_return 0;
+        co_await ensureUploaded(*vehicleId);
     }
     rt::Json answer;
     {
@@ -191,12 +174,9 @@ rt::Task<qint64> AppController::matchShopCar(qint64 linkId, qint64 carId, std::o
                                    pathSegment(carId),
                                std::move(body));
         answer = co_await std::move(call);
-        if (!alive) co_return 0;
     }
     {
-        auto load = loadMyShops();
-        co_await std::move(load);
-        if (!alive) co_return 0;
+        co_await loadMyShops();
     }
     const qint64 added = jExactInt(answer, "added").value_or(0);
     if (added > 0) startSync();
@@ -204,32 +184,23 @@ rt::Task<qint64> AppController::matchShopCar(qint64 linkId, qint64 carId, std::o
 }
 
 rt::Task<void> AppController::keepShopBill(QString token, QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto call = signedCall("POST",
-                               QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/bills/") +
-                                   pathSegment(token));
-        co_await std::move(call);
-        if (!alive) co_return;
+        co_await signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/bills/") + pathSegment(token));
     }
-    auto s = syncAll();
-    co_await std::move(s);
+    co_await syncAll();
 }
 
 rt::Task<ShopBill> AppController::shopBill(QString token) {
-    auto call = signedCall("GET", QStringLiteral("/bills/") + pathSegment(token));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/bills/") + pathSegment(token));
     co_return ShopBill::fromJson(answer);
 }
 
 rt::Task<MyShops> AppController::saveShopProfile(rt::Json profile) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<QString> userId = linkUserIdOf(user());
-    auto call = signedCall("PUT", QStringLiteral("/me/shops"), std::move(profile));
-    const rt::Json answer = co_await std::move(call);
-    if (!alive) co_return MyShops::of(answer);
-    auto keep = keepShops(answer, userId);
-    co_return co_await std::move(keep);
+    const rt::Json answer = co_await signedCall("PUT", QStringLiteral("/me/shops"), std::move(profile));
+    co_return co_await keepShops(answer, userId);
 }
 
 }  // namespace mer

@@ -44,18 +44,15 @@ constexpr rt::Micros kFreshFix = std::chrono::seconds(180);
 // ---- car book ----
 
 rt::Task<void> AppController::saveEntry(QString vehicleId, QString kind, rt::Json data, std::optional<QString> id) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString entryId = id ? *id : kind == u"profile" ? vehicleId : newUuid();
     CarEntry entry{entryId, vehicleId, kind, data};
     {
         auto put = book().put(std::move(entry));
         co_await std::move(put);
-        if (!alive) co_return;
     }
     if (kind != u"profile") {
-        auto raise = raiseOdometer(vehicleId, largestReading(data));
-        co_await std::move(raise);
-        if (!alive) co_return;
+        co_await raiseOdometer(vehicleId, largestReading(data));
     }
     notifyListeners();
     rt::spawn(afterBook(vehicleId, kind));
@@ -67,16 +64,13 @@ rt::Task<void> AppController::raiseOdometer(QString vehicleId, qint64 km) {
     const Vehicle& v = vehicles_[std::size_t(i)];
     if (v.odometerKm.value_or(0) >= km) co_return;
     vehicles_[std::size_t(i)] = v.copyWith(km);
-    auto p = persistGarage();
-    co_await std::move(p);
+    co_await persistGarage();
 }
 
 rt::Task<void> AppController::deleteEntry(QString vehicleId, QString entryId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto r = book().remove(vehicleId, std::move(entryId));
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await book().remove(vehicleId, std::move(entryId));
     }
     notifyListeners();
     rt::spawn(afterBook(vehicleId, std::nullopt));
@@ -98,7 +92,7 @@ rt::Task<std::optional<LogEntry>> AppController::addLogEntry(std::optional<QStri
                                                              QString title) {
     const auto v = currentVehicle();
     if (!v) co_return std::nullopt;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     LogEntry e;
     e.id = newUuid();
     e.vehicleId = v->id;
@@ -109,9 +103,7 @@ rt::Task<std::optional<LogEntry>> AppController::addLogEntry(std::optional<QStri
     e.origin = QStringLiteral("manual");
     e.simulated = false;
     e.deviceId = deviceId();
-    auto s = log_->save(std::move(e));
-    LogEntry saved = co_await std::move(s);
-    if (!alive) co_return saved;
+    LogEntry saved = co_await log_->save(std::move(e));
     notifyAreas({AppArea::log, AppArea::home});
     rt::spawn(syncLogQuietly(v->id));
     co_return saved;
@@ -120,11 +112,9 @@ rt::Task<std::optional<LogEntry>> AppController::addLogEntry(std::optional<QStri
 rt::Task<void> AppController::deleteLogEntry(QString entryId) {
     const auto v = currentVehicle();
     if (!v) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto r = log_->remove(v->id, std::move(entryId), d_.clock->now());
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await log_->remove(v->id, std::move(entryId), d_.clock->now());
     }
     notifyAreas({AppArea::log, AppArea::home});
     rt::spawn(syncLogQuietly(v->id));
@@ -142,7 +132,7 @@ std::optional<Explanation> AppController::explanationFor(const CarEvent& event) 
 rt::Task<std::optional<LogEntry>> AppController::saveEventToLog(CarEvent event) {
     const auto v = currentVehicle();
     if (!v) co_return std::nullopt;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<Explanation> explanation = explanationFor(event);
     LogEntry e;
     e.id = LogEntry::idForEvent(event.id);
@@ -164,9 +154,7 @@ rt::Task<std::optional<LogEntry>> AppController::saveEventToLog(CarEvent event) 
     e.origin = event.origin;
     e.simulated = event.simulated;
     e.deviceId = deviceId();
-    auto s = log_->save(std::move(e));
-    LogEntry kept = co_await std::move(s);
-    if (!alive) co_return kept;
+    LogEntry kept = co_await log_->save(std::move(e));
     notifyAreas({AppArea::log, AppArea::home});
     rt::spawn(syncLogQuietly(v->id));
     co_return kept;
@@ -175,7 +163,7 @@ rt::Task<std::optional<LogEntry>> AppController::saveEventToLog(CarEvent event) 
 rt::Task<std::optional<LogEntry>> AppController::saveExplanationToLog(ExplainResult result) {
     const auto v = currentVehicle();
     if (!v) co_return std::nullopt;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<Explanation>& x = result.explanation;
     LogEntry e;
     e.id = newUuid();
@@ -198,9 +186,7 @@ rt::Task<std::optional<LogEntry>> AppController::saveExplanationToLog(ExplainRes
     e.origin = QStringLiteral("manual");
     e.simulated = x ? x->simulated : false;
     e.deviceId = deviceId();
-    auto s = log_->save(std::move(e));
-    LogEntry saved = co_await std::move(s);
-    if (!alive) co_return saved;
+    LogEntry saved = co_await log_->save(std::move(e));
     notifyAreas({AppArea::log, AppArea::home, AppArea::diagnosis});
     rt::spawn(syncLogQuietly(v->id));
     co_return saved;
@@ -248,55 +234,43 @@ std::optional<YearPlan> AppController::yearPlan() {
 // ---- trips ----
 
 rt::Task<std::optional<Trip>> AppController::finishTrip(bool work) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ActionPorts* p = &ports();
     const std::optional<TripFix> fix = p->lastTripFix();
     const std::optional<QString> tracked = p->trackedVehicle();
     std::optional<StoppedTrip> trip;
     {
-        auto s = p->stopTrip();
-        trip = co_await std::move(s);
-        if (!alive) co_return std::nullopt;
+        trip = co_await p->stopTrip();
     }
     if (fix && tracked && p->autoParking()) {
         const rt::Micros gap = d_.clock->now() - fix->at;
         if (gap < kFreshFix && gap > -kFreshFix) {
             auto park = p->park(*tracked, ParkFix{fix->point, fix->accuracy, fix->at}, ParkedBy::trip);
             co_await std::move(park);
-            if (!alive) co_return std::nullopt;
         }
     }
     bool taken = false;
     {
-        auto t = p->takeKm(trip ? trip->km : 0.0);
-        taken = co_await std::move(t);
-        if (!alive) co_return std::nullopt;
+        taken = co_await p->takeKm(trip ? trip->km : 0.0);
     }
     if (taken || !trip) co_return std::nullopt;
-    auto keep = keepTrip(trip->vehicleId, trip->startedAt, trip->endedAt, trip->km, work);
-    co_return co_await std::move(keep);
+    co_return co_await keepTrip(trip->vehicleId, trip->startedAt, trip->endedAt, trip->km, work);
 }
 
 rt::Task<void> AppController::keepUnfinishedTrip() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ActionPorts* p = &ports();
     const std::optional<UnfinishedTrip> trip = p->unfinishedTrip();
     if (!trip) co_return;
     bool taken = false;
     {
-        auto t = p->takeKm(trip->km);
-        taken = co_await std::move(t);
-        if (!alive) co_return;
+        taken = co_await p->takeKm(trip->km);
     }
     if (!taken && trip->km >= TripTracker::kMinTripKm) {
-        auto keep = keepTrip(trip->vehicleId, trip->startedAt, trip->lastAt, trip->km, false);
-        co_await std::move(keep);
-        if (!alive) co_return;
+        co_await keepTrip(trip->vehicleId, trip->startedAt, trip->lastAt, trip->km, false);
     }
     {
-        auto f = p->forgetTrip();
-        co_await std::move(f);
-        if (!alive) co_return;
+        co_await p->forgetTrip();
     }
     notifyListeners();
 }
@@ -308,8 +282,7 @@ rt::Task<Trip> AppController::keepTrip(QString vehicleId, rt::Instant start, rt:
     trip.endAt = end;
     trip.km = km;
     trip.work = work;
-    auto s = saveEntry(std::move(vehicleId), QStringLiteral("trip"), trip.toData(), trip.id);
-    co_await std::move(s);
+    co_await saveEntry(std::move(vehicleId), QStringLiteral("trip"), trip.toData(), trip.id);
     co_return trip;
 }
 

@@ -18,8 +18,7 @@ namespace mer {
 // ---- car screens ----
 
 rt::Task<std::vector<LinkedDevice>> AppController::linkedDevices() {
-    auto call = signedCall("GET", QStringLiteral("/me/devices"));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/me/devices"));
     std::vector<LinkedDevice> out;
     if (const auto it = answer.find("data"); it != answer.end() && it->is_array())
         for (const rt::Json& item : *it)
@@ -28,22 +27,19 @@ rt::Task<std::vector<LinkedDevice>> AppController::linkedDevices() {
 }
 
 rt::Task<void> AppController::unlinkDevice(QString deviceId) {
-    auto call = signedCall("DELETE", QStringLiteral("/me/devices/") + pathSegment(deviceId));
-    co_await std::move(call);
+    co_await signedCall("DELETE", QStringLiteral("/me/devices/") + pathSegment(deviceId));
 }
 
 rt::Task<LinkedDevice> AppController::pairCarScreen(QString code) {
     rt::Json body = {{"code", rt::toUtf8(code)}};
-    auto call = signedCall("POST", QStringLiteral("/pairing/claim"), std::move(body));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/pairing/claim"), std::move(body));
     const auto device = answer.find("device");
     co_return LinkedDevice::fromJson(device != answer.end() && device->is_object() ? *device : rt::Json::object());
 }
 
 rt::Task<AppController::CarScreenCheck> AppController::checkCarScreen(QString code) {
     rt::Json body = {{"code", rt::toUtf8(code)}};
-    auto call = signedCall("POST", QStringLiteral("/pairing/check"), std::move(body));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/pairing/check"), std::move(body));
     CarScreenCheck out;
     if (const auto linked = jBool(jField(answer, "alreadyLinked"))) out.alreadyLinked = *linked;
     out.appVersion = jText(answer, "appVersion");
@@ -55,47 +51,41 @@ rt::Task<AppController::CarScreenCheck> AppController::checkCarScreen(QString co
 // ---- members of a shared vehicle ----
 
 rt::Task<VehicleMembers> AppController::membersOf(QString vehicleId) {
-    auto call = signedCall("GET", QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/members"));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/members"));
     co_return VehicleMembers::fromJson(answer);
 }
 
 rt::Task<void> AppController::removeMember(QString vehicleId, qint64 userId) {
     // Only a 2xx answer succeeds; the client raises ApiException for the rest.
-    auto call = signedCall("DELETE", QStringLiteral("/vehicles/") + pathSegment(vehicleId) +
-                                         QStringLiteral("/members/") + pathSegment(userId));
-    co_await std::move(call);
+    co_await signedCall("DELETE", QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/members/") + pathSegment(userId));
 }
 
 // ---- the directory ----
 
 rt::Task<void> AppController::refreshDirectory() {
-    const rt::LiveToken alive = live_.token();
-    auto r = directoryRepo().refresh();
-    const bool changed = co_await std::move(r);
+    co_await rt::ownedBy(live_.token());
+    const bool changed = co_await directoryRepo().refresh();
     if (alive && changed) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<void> AppController::chooseCity(std::optional<QString> cityKey) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     myLocation_.reset();
-    auto s = directoryRepo().setCity(std::move(cityKey));
-    co_await std::move(s);
+    co_await directoryRepo().setCity(std::move(cityKey));
     if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<bool> AppController::useMyLocation() {
-    const rt::LiveToken alive = live_.token();
-    auto p = ports().currentPosition();
-    const std::optional<GeoPoint> at = co_await std::move(p);
-    if (!alive || !at) co_return false;
+    co_await rt::ownedBy(live_.token());
+    const std::optional<GeoPoint> at = co_await ports().currentPosition();
+    if (!at) co_return false;
     myLocation_ = at;
     notifyAreas({AppArea::diagnosis, AppArea::assistant});
     co_return true;
 }
 
 rt::Task<void> AppController::rateCenter(ServiceCenter center, qint64 stars, QString text) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     DirectoryRepo* repo = &directoryRepo();
     auto r = runAuthed(authedRun(), [repo, center, stars, text] { return repo->rate(center, stars, text); });
     co_await std::move(r);
@@ -109,9 +99,8 @@ rt::Task<void> AppController::bannersViewed(std::vector<BannerAd> shown) {
 rt::Task<void> AppController::bannerTapped(BannerAd banner) { return directoryRepo().tapped(std::move(banner)); }
 
 rt::Task<void> AppController::dismissBanner(BannerAd banner) {
-    const rt::LiveToken alive = live_.token();
-    auto d = directoryRepo().dismiss(std::move(banner));
-    co_await std::move(d);
+    co_await rt::ownedBy(live_.token());
+    co_await directoryRepo().dismiss(std::move(banner));
     if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
@@ -148,27 +137,22 @@ rt::Task<void> AppController::cancelPartRequest(PartRequest request) {
 // ---- ideas ----
 
 rt::Task<IdeaList> AppController::ideas() {
-    auto call = signedCall("GET", QStringLiteral("/ideas"));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/ideas"));
     co_return IdeaList::fromJson(answer);
 }
 
 rt::Task<void> AppController::sendIdea(QString text) {
     rt::Json body = {{"text", rt::toUtf8(text)}};
-    auto call = signedCall("POST", QStringLiteral("/ideas"), std::move(body));
-    co_await std::move(call);
+    co_await signedCall("POST", QStringLiteral("/ideas"), std::move(body));
 }
 
 rt::Task<void> AppController::voteIdea(qint64 ideaId, bool yes) {
     rt::Json body = {{"yes", yes}};
-    auto call = signedCall("PUT", QStringLiteral("/ideas/") + pathSegment(ideaId) + QStringLiteral("/vote"),
-                           std::move(body));
-    co_await std::move(call);
+    co_await signedCall("PUT", QStringLiteral("/ideas/") + pathSegment(ideaId) + QStringLiteral("/vote"), std::move(body));
 }
 
 rt::Task<void> AppController::dropIdea(qint64 ideaId) {
-    auto call = signedCall("DELETE", QStringLiteral("/ideas/") + pathSegment(ideaId));
-    co_await std::move(call);
+    co_await signedCall("DELETE", QStringLiteral("/ideas/") + pathSegment(ideaId));
 }
 
 // ---- recalls and the VIN ----
@@ -191,9 +175,7 @@ rt::Task<RecallList> AppController::recalls(std::optional<QString> make, std::op
 rt::Task<VinFacts> AppController::checkVin(QString vin, bool compare) {
     const Vehicle v = needVehicle();
     rt::Json body = {{"vin", rt::toUtf8(vin)}, {"agree", true}, {"compare", compare}};
-    auto call = signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/vin"),
-                           std::move(body));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/vehicles/") + pathSegment(v.id) + QStringLiteral("/vin"), std::move(body));
     co_return VinFacts::fromJson(answer);
 }
 
@@ -216,8 +198,7 @@ rt::Task<QByteArray> AppController::salePaper(rt::Json contract) {
 // ---- the catalog ----
 
 rt::Task<std::optional<QByteArray>> AppController::assetBytes(QString key) {
-    auto t = catalog_->assetBytes(std::move(key));
-    co_return co_await std::move(t);
+    co_return co_await catalog_->assetBytes(std::move(key));
 }
 
 bool AppController::isVariantArchived(const Vehicle& vehicle) const {

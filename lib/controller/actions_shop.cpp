@@ -26,16 +26,14 @@ ApiQuery shopSearchQuery(const QString& text) { return ApiQuery{{QStringLiteral(
 }  // namespace
 
 rt::Task<PlaceHome> AppController::placeHome() {
-    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop")});
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop"));
     co_return PlaceHome::of(answer);
 }
 
 rt::Task<std::vector<PlaceJob>> AppController::placeJobs(bool all) {
     std::optional<ApiQuery> query;
     if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
-    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/jobs")}, std::move(query));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/jobs"), std::nullopt, std::move(query));
     co_return shopRecordsOf<PlaceJob>(answer);
 }
 
@@ -51,15 +49,13 @@ rt::Task<PlaceJob> AppController::moveJob(qint64 jobId, QString to) {
 }
 
 rt::Task<std::vector<PlaceAsk>> AppController::placeAsks() {
-    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/asks")});
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/asks"));
     co_return shopRecordsOf<PlaceAsk>(answer);
 }
 
 rt::Task<std::vector<PlaceAsk>> AppController::answerAsk(qint64 askId, bool yes) {
     rt::Json body = {{"yes", yes}};
-    auto call = shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/asks/") + pathSegment(askId), .body = std::move(body)});
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/shop/asks/") + pathSegment(askId), std::move(body));
     co_return shopRecordsOf<PlaceAsk>(answer);
 }
 
@@ -71,14 +67,12 @@ rt::Task<std::vector<PlacePerson>> AppController::placePeople(QString search) {
 }
 
 rt::Task<PlacePerson> AppController::placePerson(qint64 personId) {
-    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/people/") + pathSegment(personId)});
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/people/") + pathSegment(personId));
     co_return PlacePerson::of(answer);
 }
 
 rt::Task<PlacePerson> AppController::addPlacePerson(rt::Json person) {
-    auto call = shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/people"), .body = std::move(person)});
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/shop/people"), std::move(person));
     co_return PlacePerson::of(answer);
 }
 
@@ -91,8 +85,7 @@ rt::Task<AppController::PersonInvite> AppController::invitePerson(qint64 personI
 }
 
 rt::Task<std::optional<std::vector<PastRepair>>> AppController::pastRepairs(QString search) {
-    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/history")}, shopSearchQuery(search));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/history"), std::nullopt, shopSearchQuery(search));
     const auto what = answer.find("what");
     if (what == answer.end() || what->is_null()) co_return std::nullopt;
     co_return shopRecordsOf<PastRepair>(answer, "rows");
@@ -100,23 +93,19 @@ rt::Task<std::optional<std::vector<PastRepair>>> AppController::pastRepairs(QStr
 
 rt::Task<void> AppController::askForPlace(std::optional<QString> city, QString name, std::optional<QString> phone,
                                           QString type) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
         rt::Json body = {{"name", rt::toUtf8(name)}, {"type", rt::toUtf8(type)}};
         if (city) body["city"] = rt::fromQString(*city);
         if (phone) body["phone"] = rt::fromQString(*phone);
-        auto call = signedCall("POST", QStringLiteral("/me/place"), std::move(body));
-        co_await std::move(call);
-        if (!alive) co_return;
+        co_await signedCall("POST", QStringLiteral("/me/place"), std::move(body));
     }
-    auto r = refreshUser();
-    co_await std::move(r);
+    co_await refreshUser();
 }
 
 rt::Task<QString> AppController::deskUrl(QString to) {
     rt::Json body = {{"to", rt::toUtf8(to)}};
-    auto call = signedCall("POST", QStringLiteral("/me/web-handoff"), std::move(body));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/me/web-handoff"), std::move(body));
     co_return jText(answer, "url").value_or(QString());
 }
 

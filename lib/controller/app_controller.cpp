@@ -141,8 +141,7 @@ AuthedRun AppController::authedRun() {
     return [s, alive](AuthedRequest request) -> rt::Task<void> {
         if (!alive) throw NetworkException(QStringLiteral("closed"));
         auto t = s->authed<bool>([request]() -> rt::Task<bool> {
-            auto r = request();
-            co_await std::move(r);
+            co_await request();
             co_return true;
         });
         co_await std::move(t);
@@ -210,8 +209,7 @@ std::vector<ServiceRecord> AppController::carRecords(const QString& vehicleId) {
 DriveMonitor& AppController::monitor() { return features_->monitor(); }
 
 rt::Task<bool> AppController::startMonitor(std::optional<QString> vehicleId) {
-    auto t = features_->startMonitor(std::move(vehicleId));
-    co_return co_await std::move(t);
+    co_return co_await features_->startMonitor(std::move(vehicleId));
 }
 
 TripTracker& AppController::tracker() { return features_->tracker(); }
@@ -258,6 +256,7 @@ CarScansRepo& AppController::carScans() {
 
 rt::Task<void> AppController::init() {
     const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(alive);
     KvStore& kv = *d_.kv;
     localeChoice_ = kv.getString(key("prefs.locale")).value_or(QStringLiteral("system"));
     setTypingLanguage(localeCode());
@@ -270,9 +269,7 @@ rt::Task<void> AppController::init() {
     themePerCar_ = flagOf(kv, "prefs.themePerCar");
     ownThemes().load();
     {
-        auto pack = assistant().loadPack(*d_.blobs);
-        co_await std::move(pack);
-        if (!alive) co_return;
+        co_await assistant().loadPack(*d_.blobs);
     }
 
     // MERVANE_SERVER_URL, else prefs.serverUrl, else the built-in address.
@@ -291,9 +288,7 @@ rt::Task<void> AppController::init() {
 
     // The device identity, the token and the user.
     {
-        auto s = session_->load();
-        co_await std::move(s);
-        if (!alive) co_return;
+        co_await session_->load();
     }
     shopMode_ = flagOf(kv, "prefs.shopMode");
 
@@ -313,14 +308,13 @@ rt::Task<void> AppController::init() {
     // screen do not wait for it. Listeners hear when it is in force, and again
     // when the world car list is merged into it.
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
+        co_await rt::ownedBy(alive);
         const std::shared_ptr<const CatalogBundle> before = self->catalog_->sharedBundle();
-        auto load = self->catalog_->load();
-        co_await std::move(load);
-        if (!alive || self->disposed_) co_return;
+        co_await self->catalog_->load();
+        if (self->disposed_) co_return;
         if (self->catalog_->sharedBundle() != before) self->notifyListeners();
-        auto merge = self->catalog_->addWorld();
-        co_await std::move(merge);
-        if (alive && !self->disposed_) self->notifyListeners();
+        co_await self->catalog_->addWorld();
+        if (!self->disposed_) self->notifyListeners();
     }(this, alive));
     directoryRepo().load();
     shopRepo().load();
@@ -409,15 +403,13 @@ bool AppController::carLogLoaded(const QString& vehicleId, std::initializer_list
 }
 
 rt::Task<void> AppController::readStore(CarLogPart which, QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     std::exception_ptr failed;
     try {
-        auto read = carlog_->whenLoaded(which, vehicleId);
-        co_await std::move(read);
+        co_await carlog_->whenLoaded(which, vehicleId);
     } catch (...) {
         failed = std::current_exception();
     }
-    if (!alive) co_return;
     storeReads_.remove(QString::number(int(which)) + QLatin1Char(':') + vehicleId);
     notifyListeners();
     if (failed) std::rethrow_exception(failed);  // reported; the next look starts the read again
@@ -441,40 +433,33 @@ bool AppController::aiConsented() const { return flagOf(*d_.kv, kAiConsentKey); 
 // ---- session and account ----
 
 rt::Task<void> AppController::login(QString login, QString password) {
-    auto t = session_->login(std::move(login), std::move(password));
-    co_await std::move(t);
+    co_await session_->login(std::move(login), std::move(password));
 }
 
 rt::Task<void> AppController::registerAccount(std::optional<QString> email, QString password, QString name,
                                               std::optional<QString> phone) {
-    auto t = session_->registerAccount(std::move(email), std::move(password), std::move(name), std::move(phone));
-    co_await std::move(t);
+    co_await session_->registerAccount(std::move(email), std::move(password), std::move(name), std::move(phone));
 }
 
 rt::Task<qint64> AppController::forgotPassword(QString email) {
-    auto t = session_->forgotPassword(std::move(email));
-    co_return co_await std::move(t);
+    co_return co_await session_->forgotPassword(std::move(email));
 }
 
 rt::Task<void> AppController::resetPassword(QString email, QString code, QString password, bool signOutOthers) {
-    auto t = session_->resetPassword(std::move(email), std::move(code), std::move(password), signOutOthers);
-    co_await std::move(t);
+    co_await session_->resetPassword(std::move(email), std::move(code), std::move(password), signOutOthers);
 }
 
 rt::Task<void> AppController::logout() {
-    auto t = session_->logout();
-    co_await std::move(t);
+    co_await session_->logout();
 }
 
 rt::Task<void> AppController::refreshUser() {
-    auto t = session_->refreshUser();
-    co_await std::move(t);
+    co_await session_->refreshUser();
 }
 
 rt::Task<void> AppController::completeOnboarding() {
     onboarded_ = true;
-    auto w = d_.kv->setString(key("prefs.onboarded"), QStringLiteral("1"));
-    co_await std::move(w);
+    co_await d_.kv->setString(key("prefs.onboarded"), QStringLiteral("1"));
     notifyAreas({AppArea::account});
 }
 
@@ -498,48 +483,37 @@ const QStringList& AppController::userBlobPrefixes() {
 }
 
 rt::Task<void> AppController::deleteAccount(std::optional<QString> password) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = rt::Json::object();
     if (password) body["password"] = rt::fromQString(*password);
     ApiClient* api = api_.get();
     {
         auto del = authed<rt::Json>([api, body] { return api->direct("DELETE", QStringLiteral("/me"), body); });
         co_await std::move(del);
-        if (!alive) co_return;
     }
     {
-        auto stop = stopPush();
-        co_await std::move(stop);
-        if (!alive) co_return;
+        co_await stopPush();
     }
     {
-        auto forget = session_->forgetSession();
-        co_await std::move(forget);
-        if (!alive) co_return;
+        co_await session_->forgetSession();
     }
     for (const QString& k : d_.kv->keys()) {
         bool kept = false;
         for (const QString& prefix : keptAfterDeletion())
             if (k.startsWith(prefix)) kept = true;
         if (kept) continue;
-        auto r = d_.kv->remove(k);
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await d_.kv->remove(k);
     }
     for (const QString& prefix : userBlobPrefixes()) {
-        auto r = d_.blobs->removePrefixed(prefix);
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await d_.blobs->removePrefixed(prefix);
     }
     notifyListeners();
 }
 
 rt::Task<QString> AppController::exportAccount() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto s = syncAll();
-        co_await std::move(s);
-        if (!alive) co_return QString();
+        co_await syncAll();
     }
     ApiClient* api = api_.get();
     auto t = authed<rt::Json>([api] { return api->direct("GET", QStringLiteral("/me/export")); });
@@ -550,115 +524,81 @@ rt::Task<QString> AppController::exportAccount() {
 // ---- what the session asks of the controller ----
 
 rt::Task<void> AppController::syncPendingLogs() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::vector<Vehicle> garage = vehicles_;
     for (const Vehicle& v : garage) {
         for (const CarLogPart which : {CarLogPart::log, CarLogPart::records}) {
-            auto read = carlog_->whenLoaded(which, v.id);
-            co_await std::move(read);
-            if (!alive) co_return;
+            co_await carlog_->whenLoaded(which, v.id);
         }
         if (log_->pendingCount(v.id) > 0) {
-            auto s = log_->sync(*api_, v.id);
-            co_await std::move(s);
-            if (!alive) co_return;
+            co_await log_->sync(*api_, v.id);
         }
         if (records_->recordsPending(v.id)) {
-            auto s = records_->syncRecords(v.id);
-            co_await std::move(s);
-            if (!alive) co_return;
+            co_await records_->syncRecords(v.id);
         }
     }
 }
 
 rt::Task<void> AppController::resetFeeds() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::vector<Vehicle> garage = vehicles_;
     for (const Vehicle& v : garage) {
-        auto c = log_->resetCursor(v.id);
-        co_await std::move(c);
-        if (!alive) co_return;
+        co_await log_->resetCursor(v.id);
         {
-            auto r = records_->resetRecordsCursor(v.id);
-            co_await std::move(r);
-            if (!alive) co_return;
+            co_await records_->resetRecordsCursor(v.id);
         }
         feeds_.remove(v.id);
-        auto e = d_.kv->remove(QStringLiteral("events.") + v.id);
-        co_await std::move(e);
-        if (!alive) co_return;
+        co_await d_.kv->remove(QStringLiteral("events.") + v.id);
     }
 }
 
 rt::Task<void> AppController::forgetVehicleData(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     feeds_.remove(vehicleId);
     {
-        auto e = d_.kv->remove(QStringLiteral("events.") + vehicleId);
-        co_await std::move(e);
-        if (!alive) co_return;
+        co_await d_.kv->remove(QStringLiteral("events.") + vehicleId);
     }
     {
-        auto l = log_->drop(vehicleId);
-        co_await std::move(l);
-        if (!alive) co_return;
+        co_await log_->drop(vehicleId);
     }
     {
-        auto o = drop_->dropOwnerData(vehicleId);
-        co_await std::move(o);
-        if (!alive) co_return;
+        co_await drop_->dropOwnerData(vehicleId);
     }
-    auto p = drop_->forgetParking(vehicleId);
-    co_await std::move(p);
+    co_await drop_->forgetParking(vehicleId);
 }
 
 rt::Task<void> AppController::dropUserData() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::vector<Vehicle> garage = vehicles_;
     for (const Vehicle& v : garage) {
-        auto f = forgetVehicleData(v.id);
-        co_await std::move(f);
-        if (!alive) co_return;
+        co_await forgetVehicleData(v.id);
     }
     {
-        auto s = drop_->stopDevices();
-        co_await std::move(s);
-        if (!alive) co_return;
+        co_await drop_->stopDevices();
     }
     const QStringList keys{QStringLiteral("monitor.drives"), QStringLiteral("shift.app"), QStringLiteral("shift.rent"),
                            QStringLiteral("shift.target"), QStringLiteral("shift.trip"), QStringLiteral("prefs.shopMode")};
     {
-        auto f = shopRepo().forget();
-        co_await std::move(f);
-        if (!alive) co_return;
+        co_await shopRepo().forget();
     }
     for (const QString& k : keys) {
-        auto r = d_.kv->remove(k);
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await d_.kv->remove(k);
     }
     myShops_.reset();
     activeRepairs_.clear();
     shopMode_ = false;
     {
-        auto c = assistant().clear();
-        co_await std::move(c);
-        if (!alive) co_return;
-        auto d = assistant().dropPack(*d_.blobs);
-        co_await std::move(d);
-        if (!alive) co_return;
+        co_await assistant().clear();
+        co_await assistant().dropPack(*d_.blobs);
     }
     {
-        auto s = ownThemes().clear();
-        co_await std::move(s);
-        if (!alive) co_return;
+        co_await ownThemes().clear();
     }
     vehicles_.clear();
     currentId_.reset();
     feeds_.clear();
     pendingDeletes_.clear();
-    auto p = persistGarage();
-    co_await std::move(p);
+    co_await persistGarage();
 }
 
 }  // namespace mer

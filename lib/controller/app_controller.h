@@ -216,8 +216,7 @@ public:
     AuthedRun authedRun() override;
     template <typename T>
     rt::Task<T> authed(std::function<rt::Task<T>()> call) {
-        auto t = session_->authed<T>(std::move(call));
-        co_return co_await std::move(t);
+        co_return co_await session_->authed<T>(std::move(call));
     }
 
     // Where later screens of the dashcam and the workshop desk hook in

@@ -33,8 +33,7 @@ VehicleTitler& AppController::nicknameTitler() {
 
 rt::Task<void> AppController::startDashCam(QString supportFolder) {
     DashCam& dc = *dashcam_;
-    auto w = wireDashCam(dc, std::make_shared<GoogleDriveAccount>(*d_.kv), std::move(supportFolder));
-    co_await std::move(w);
+    co_await wireDashCam(dc, std::make_shared<GoogleDriveAccount>(*d_.kv), std::move(supportFolder));
 }
 
 }  // namespace mer

@@ -33,35 +33,29 @@ Vehicle AppController::newVehicle(NewVehicle n) const {
 void AppController::startSync() {
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
         if (!alive) co_return;
-        auto s = self->syncAll();
-        co_await std::move(s);
+        co_await self->syncAll();
     }(this, live_.token()));
 }
 
 rt::Task<void> AppController::persistGarage() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json list = rt::Json::array();
     for (const Vehicle& v : vehicles_) list.push_back(v.toLocalJson());
     rt::Json pending = rt::Json::array();
     for (const QString& id : pendingDeletes_) pending.push_back(rt::fromQString(id));
     const std::optional<QString> current = currentId_;
-    auto w1 = d_.kv->setJson(QStringLiteral("garage.vehicles"), list);
-    co_await std::move(w1);
-    if (!alive) co_return;
+    co_await d_.kv->setJson(QStringLiteral("garage.vehicles"), list);
     if (current) {
         auto w2 = d_.kv->setString(QStringLiteral("garage.current"), *current);
         co_await std::move(w2);
     } else {
-        auto w2 = d_.kv->remove(QStringLiteral("garage.current"));
-        co_await std::move(w2);
+        co_await d_.kv->remove(QStringLiteral("garage.current"));
     }
-    if (!alive) co_return;
-    auto w3 = d_.kv->setJson(QStringLiteral("garage.pendingDeletes"), pending);
-    co_await std::move(w3);
+    co_await d_.kv->setJson(QStringLiteral("garage.pendingDeletes"), pending);
 }
 
 rt::Task<Vehicle> AppController::saveVehicle(Vehicle vehicle) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const rt::Instant now = d_.clock->now();
     Vehicle stored;
     stored.id = vehicle.id;
@@ -87,9 +81,7 @@ rt::Task<Vehicle> AppController::saveVehicle(Vehicle vehicle) {
     else
         vehicles_.push_back(stored);
     currentId_ = stored.id;
-    auto p = persistGarage();
-    co_await std::move(p);
-    if (!alive) co_return stored;
+    co_await persistGarage();
     notifyListeners();
     startSync();
     co_return stored;
@@ -97,56 +89,45 @@ rt::Task<Vehicle> AppController::saveVehicle(Vehicle vehicle) {
 
 rt::Task<void> AppController::selectVehicle(QString vehicleId) {
     const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(alive);
     currentId_ = vehicleId;
-    auto p = persistGarage();
-    co_await std::move(p);
-    if (!alive) co_return;
+    co_await persistGarage();
     notifyListeners();
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
         if (!alive) co_return;
-        auto r = self->refreshEventsQuietly(false);
-        co_await std::move(r);
+        co_await self->refreshEventsQuietly(false);
     }(this, alive));
 }
 
 rt::Task<void> AppController::deleteVehicle(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const bool wasCurrent = currentVehicle() && currentVehicle()->id == vehicleId;
     std::erase_if(vehicles_, [&](const Vehicle& v) { return v.id == vehicleId; });
     if (!pendingDeletes_.contains(vehicleId)) pendingDeletes_.append(vehicleId);
-    auto f = forgetVehicleData(vehicleId);
-    co_await std::move(f);
-    if (!alive) co_return;
+    co_await forgetVehicleData(vehicleId);
     if (wasCurrent || (currentId_ && indexOf(*currentId_) < 0))
         currentId_ = vehicles_.empty() ? std::nullopt : std::optional<QString>(vehicles_.front().id);
-    auto p = persistGarage();
-    co_await std::move(p);
-    if (!alive) co_return;
+    co_await persistGarage();
     notifyListeners();
     startSync();
 }
 
 rt::Task<void> AppController::ensureUploaded(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
-    auto a = session_->ensureAuth();
-    co_await std::move(a);
-    if (!alive || !isDirty(vehicleId)) co_return;
-    auto p = pushGarage();
-    co_await std::move(p);
+    co_await rt::ownedBy(live_.token());
+    co_await session_->ensureAuth();
+    if (!isDirty(vehicleId)) co_return;
+    co_await pushGarage();
 }
 
 rt::Task<Vehicle> AppController::joinSharedVehicle(QString code) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_.get();
     auto t = authed<Vehicle>([api, code] { return VehicleApi(*api).redeemVehicleInvite(code); });
     Vehicle joined = co_await std::move(t);
     joined.dirty = false;
-    if (!alive) co_return joined;
     if (indexOf(joined.id) < 0) vehicles_.push_back(joined);
     currentId_ = joined.id;
-    auto p = persistGarage();
-    co_await std::move(p);
-    if (!alive) co_return joined;
+    co_await persistGarage();
     notifyListeners();
     startSync();
     co_return joined;
@@ -159,15 +140,13 @@ rt::Task<VehicleInvite> AppController::inviteToVehicle(QString vehicleId) {
 }
 
 rt::Task<void> AppController::applyPhoto(QString vehicleId, std::optional<QString> hash) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const int at = indexOf(vehicleId);
     if (at >= 0) {
         Vehicle& v = vehicles_[std::size_t(at)];
         v = v.copyWith(std::nullopt, hash, std::nullopt, !hash.has_value());
     }
-    auto p = persistGarage();
-    co_await std::move(p);
-    if (!alive) co_return;
+    co_await persistGarage();
     notifyListeners();
 }
 
@@ -179,11 +158,9 @@ bool photoHashOk(const QString& hash) { return isSha256Hex(hash); }
 }  // namespace
 
 rt::Task<void> AppController::setVehiclePhoto(QString vehicleId, QByteArray bytes, QString fileName) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (isDirty(vehicleId)) {
-        auto s = syncAll();
-        co_await std::move(s);
-        if (!alive) co_return;
+        co_await syncAll();
     }
     ApiClient* api = api_.get();
     const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/photo");
@@ -191,47 +168,37 @@ rt::Task<void> AppController::setVehiclePhoto(QString vehicleId, QByteArray byte
         return api->upload(path, bytes, fileName, QStringLiteral("photo"));
     });
     const rt::Json answer = co_await std::move(t);
-    if (!alive) co_return;
     std::optional<QString> hash;
     const rt::Json photo = jField(answer, "photo");
     if (photo.is_object()) hash = jStr(photo, "sha256");
     if (hash && !photoHashOk(*hash)) throw FormatError("the photo's hash is not a SHA-256");
     if (hash) {
-        auto w = d_.blobs->write(QStringLiteral("vphoto-") + *hash, bytes);
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.blobs->write(QStringLiteral("vphoto-") + *hash, bytes);
     }
-    auto a = applyPhoto(vehicleId, hash);
-    co_await std::move(a);
+    co_await applyPhoto(vehicleId, hash);
 }
 
 rt::Task<void> AppController::removeVehiclePhoto(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_.get();
     const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/photo");
     auto t = authed<rt::Json>([api, path] { return api->direct("DELETE", path); });
     co_await std::move(t);
-    if (!alive) co_return;
-    auto a = applyPhoto(vehicleId, std::nullopt);
-    co_await std::move(a);
+    co_await applyPhoto(vehicleId, std::nullopt);
 }
 
 rt::Task<std::optional<QByteArray>> AppController::vehiclePhoto(Vehicle vehicle) {
     if (!vehicle.photoSha || !photoHashOk(*vehicle.photoSha)) co_return std::nullopt;
     const QString blob = QStringLiteral("vphoto-") + *vehicle.photoSha;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
-        auto r = d_.blobs->read(blob);
-        auto kept = co_await std::move(r);
+        auto kept = co_await d_.blobs->read(blob);
         if (kept && !kept->isEmpty()) co_return kept;
-        if (!alive) co_return std::nullopt;
         ApiClient* api = api_.get();
         const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicle.id) + QStringLiteral("/photo");
         auto t = authed<QByteArray>([api, path] { return api->bytes(path); });
         QByteArray bytes = co_await std::move(t);
-        if (!alive) co_return std::nullopt;
-        auto w = d_.blobs->write(blob, bytes);
-        co_await std::move(w);
+        co_await d_.blobs->write(blob, bytes);
         co_return bytes;
     } catch (const std::exception&) {
         co_return std::nullopt;
@@ -239,17 +206,15 @@ rt::Task<std::optional<QByteArray>> AppController::vehiclePhoto(Vehicle vehicle)
 }
 
 rt::Task<void> AppController::pushGarage() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_.get();
     const QStringList deletes = pendingDeletes_;
     for (const QString& id : deletes) {
         auto t = authed<bool>([api, id]() -> rt::Task<bool> {
-            auto d = VehicleApi(*api).deleteVehicle(id);
-            co_await std::move(d);
+            co_await VehicleApi(*api).deleteVehicle(id);
             co_return true;
         });
         co_await std::move(t);
-        if (!alive) co_return;
         pendingDeletes_.removeAll(id);
     }
     for (std::size_t i = 0; i < vehicles_.size(); ++i) {
@@ -261,11 +226,9 @@ rt::Task<void> AppController::pushGarage() {
             auto t = authed<Vehicle>([api, local] { return VehicleApi(*api).putVehicle(local); });
             answer = co_await std::move(t);
         } catch (const ApiException& e) {
-            if (!alive) co_return;
             if (e.code() == u"account_needed") continue;
             throw;
         }
-        if (!alive) co_return;
         // The garage may have changed meanwhile: replace the entry where it is now.
         const int at = indexOf(local.id);
         if (at >= 0 && garageEdits_.changedSince(local.id, mark)) {
@@ -279,16 +242,14 @@ rt::Task<void> AppController::pushGarage() {
         if (at >= 0) vehicles_[std::size_t(at)] = answer;
         if (at >= 0 && std::size_t(at) != i) i = std::size_t(at);
     }
-    auto p = persistGarage();
-    co_await std::move(p);
+    co_await persistGarage();
 }
 
 rt::Task<void> AppController::pullGarage() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_.get();
     auto t = authed<rt::Json>([api] { return api->direct("GET", QStringLiteral("/vehicles")); });
     const rt::Json reply = co_await std::move(t);
-    if (!alive) co_return;
     // A reply without a list is a broken answer, not an empty garage: the
     // local vehicles must not be dropped on its word.
     const rt::Json data = jField(reply, "data");
@@ -326,17 +287,14 @@ rt::Task<void> AppController::pullGarage() {
         }
     }
     for (const QString& id : gone) {
-        auto f = forgetVehicleData(id);
-        co_await std::move(f);
-        if (!alive) co_return;
+        co_await forgetVehicleData(id);
     }
     for (const Vehicle& v : listed)
         if (!taken.contains(v.id) && !pendingDeletes_.contains(v.id)) garage.push_back(v);
     vehicles_ = std::move(garage);
     if (!currentId_ || indexOf(*currentId_) < 0)
         currentId_ = vehicles_.empty() ? std::nullopt : std::optional<QString>(vehicles_.front().id);
-    auto p = persistGarage();
-    co_await std::move(p);
+    co_await persistGarage();
 }
 
 }  // namespace mer

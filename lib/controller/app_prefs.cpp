@@ -78,20 +78,18 @@ void AppController::notifyListeners() { notifyAreas({AppArea::garage}); }
 rt::Task<void> AppController::setLocaleChoice(QString code) {
     if (code == localeChoice_) co_return;
     const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(alive);
     localeChoice_ = code;
     // Typed numbers are read as the new language writes them at once.
     setTypingLanguage(localeCode());
-    auto w = d_.kv->setString(QStringLiteral("prefs.locale"), code);
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await d_.kv->setString(QStringLiteral("prefs.locale"), code);
     notifyListeners();
     // The notices and the service's worded views follow the new language
     // at once, not at the next sync.
     rt::spawn(planner_->languageChanged());
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
         if (!alive) co_return;
-        auto r = self->refreshEventsQuietly(true);
-        co_await std::move(r);
+        co_await self->refreshEventsQuietly(true);
     }(this, alive));
 }
 
@@ -123,73 +121,57 @@ ThemeDef AppController::activeTheme() const {
 }
 
 rt::Task<void> AppController::setTheme(QString id) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const auto v = currentVehicle();
     if (themePerCar_ && v) {
         auto w = d_.kv->setString(QStringLiteral("prefs.theme.") + v->id, id);
         co_await std::move(w);
     } else {
         themeId_ = id;
-        auto w = d_.kv->setString(QStringLiteral("prefs.themeId"), id);
-        co_await std::move(w);
+        co_await d_.kv->setString(QStringLiteral("prefs.themeId"), id);
     }
-    if (!alive) co_return;
     notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::setThemePerCar(bool on) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString seen = activeTheme().id;
     themePerCar_ = on;
     {
-        auto w = d_.kv->setString(QStringLiteral("prefs.themePerCar"), flagText(on));
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.kv->setString(QStringLiteral("prefs.themePerCar"), flagText(on));
     }
     if (!on) {
         themeId_ = seen;
-        auto w = d_.kv->setString(QStringLiteral("prefs.themeId"), seen);
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.kv->setString(QStringLiteral("prefs.themeId"), seen);
     }
     notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::setThemeMode(QString mode) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     themeMode_ = mode;
-    auto w = d_.kv->setString(QStringLiteral("prefs.themeMode"), mode);
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await d_.kv->setString(QStringLiteral("prefs.themeMode"), mode);
     notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::restoreDefaultTheme() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     themeId_.reset();
     themeMode_ = QStringLiteral("system");
     {
-        auto r = d_.kv->remove(QStringLiteral("prefs.themeId"));
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await d_.kv->remove(QStringLiteral("prefs.themeId"));
     }
     if (const auto v = currentVehicle()) {
-        auto r = d_.kv->remove(QStringLiteral("prefs.theme.") + v->id);
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await d_.kv->remove(QStringLiteral("prefs.theme.") + v->id);
     }
-    auto w = d_.kv->setString(QStringLiteral("prefs.themeMode"), QStringLiteral("system"));
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await d_.kv->setString(QStringLiteral("prefs.themeMode"), QStringLiteral("system"));
     notifyAreas({AppArea::settings});
 }
 
 rt::Task<void> AppController::setUiSounds(bool on) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     uiSounds_ = on;
-    auto w = d_.kv->setString(QStringLiteral("prefs.uiSounds"), flagText(on));
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await d_.kv->setString(QStringLiteral("prefs.uiSounds"), flagText(on));
     notifyAreas({AppArea::settings});
 }
 
@@ -211,12 +193,10 @@ rt::Task<bool> AppController::playTapSound(bool preview) {
     const AssetRef* asset = tapAsset(catalog_->manifest(), activeTheme());
     if (!asset) co_return false;
     const AssetRef ref = *asset;
-    const rt::LiveToken alive = live_.token();
-    auto r = catalog_->assetBytes(ref.id);
-    const auto bytes = co_await std::move(r);
-    if (!alive || !bytes) co_return false;
-    auto p = d_.sound->play(*bytes, ref.sha256, ref.mime.value_or(QString()));
-    co_await std::move(p);
+    co_await rt::ownedBy(live_.token());
+    const auto bytes = co_await catalog_->assetBytes(ref.id);
+    if (!bytes) co_return false;
+    co_await d_.sound->play(*bytes, ref.sha256, ref.mime.value_or(QString()));
     co_return true;
 }
 
@@ -224,10 +204,9 @@ rt::Task<bool> AppController::playTapSound(bool preview) {
 
 rt::Task<void> AppController::syncPush() {
     if (!phoneReminders_ || !user()) co_return;
-    const rt::LiveToken alive = live_.token();
-    auto t = d_.push->token();
-    const std::optional<QString> token = co_await std::move(t);
-    if (!alive || !token || token->isEmpty() || !user()) co_return;
+    co_await rt::ownedBy(live_.token());
+    const std::optional<QString> token = co_await d_.push->token();
+    if (!token || token->isEmpty() || !user()) co_return;
     const QString line = QStringList{user()->id, serverUrl_, pushOffers_ ? QStringLiteral("true") : QStringLiteral("false"),
                                      *token}
                              .join(u'|');
@@ -245,19 +224,15 @@ rt::Task<void> AppController::syncPush() {
     } catch (const NetworkException&) {
         co_return;
     }
-    if (!alive) co_return;
-    auto w = d_.kv->setString(QStringLiteral("push.sent"), line);
-    co_await std::move(w);
+    co_await d_.kv->setString(QStringLiteral("push.sent"), line);
 }
 
 rt::Task<void> AppController::stopPush() {
     const auto sent = d_.kv->getString(QStringLiteral("push.sent"));
     if (!sent || sent->isEmpty()) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto w = d_.kv->setString(QStringLiteral("push.sent"), QString());
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.kv->setString(QStringLiteral("push.sent"), QString());
     }
     ApiClient* api = api_.get();
     try {
@@ -267,9 +242,7 @@ rt::Task<void> AppController::stopPush() {
     } catch (const std::exception&) {
         // Withdrawing is best effort.
     }
-    if (!alive) co_return;
-    auto d = d_.push->forget();
-    co_await std::move(d);
+    co_await d_.push->forget();
 }
 
 rt::Task<void> AppController::pushOpened(QString id) {
@@ -286,37 +259,31 @@ rt::Task<void> AppController::pushOpened(QString id) {
 }
 
 rt::Task<void> AppController::setPushOffers(bool on) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     pushOffers_ = on;
     {
-        auto w = d_.kv->setString(QStringLiteral("prefs.pushOffers"), flagText(on));
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.kv->setString(QStringLiteral("prefs.pushOffers"), flagText(on));
     }
     notifyAreas({AppArea::settings});
-    auto s = syncPush();
-    co_await std::move(s);
+    co_await syncPush();
 }
 
 // ---- workshop mode and links ----
 
 rt::Task<void> AppController::setShopMode(bool on) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     shopMode_ = on;
-    auto w = d_.kv->setString(QStringLiteral("prefs.shopMode"), flagText(on));
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await d_.kv->setString(QStringLiteral("prefs.shopMode"), flagText(on));
     notifyAreas({AppArea::shop});
 }
 
 rt::Task<MyShops> AppController::loadMyShops() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<QString> userId = user() ? std::optional<QString>(user()->id) : std::nullopt;
     ApiClient* api = api_.get();
     auto t = authed<rt::Json>([api] { return api->direct("GET", QStringLiteral("/me/shops")); });
     const rt::Json answer = co_await std::move(t);
     MyShops shops = MyShops::of(answer);
-    if (!alive) co_return shops;
     const std::optional<QString> nowId = user() ? std::optional<QString>(user()->id) : std::nullopt;
     if (userId == nowId) {
         myShops_ = shops;
@@ -330,14 +297,12 @@ rt::Task<MyShops> AppController::loadMyShops() {
 rt::Task<void> AppController::triggerSimulation(QString scenario) {
     const auto v = currentVehicle();
     if (!v) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString id = v->id;
     std::exception_ptr failure;
     try {
         if (v->dirty) {
-            auto p = pushGarage();
-            co_await std::move(p);
-            if (!alive) co_return;
+            co_await pushGarage();
         }
         ApiClient* api = api_.get();
         rt::Json body = rt::Json::object();
@@ -346,18 +311,14 @@ rt::Task<void> AppController::triggerSimulation(QString scenario) {
         const QString path = QStringLiteral("/sim/vehicles/") + pathSegment(id) + QStringLiteral("/trigger");
         auto t = authed<rt::Json>([api, path, body] { return api->direct("POST", path, body); });
         co_await std::move(t);
-        if (!alive) co_return;
-        auto e = pullEvents(id, false);
-        co_await std::move(e);
-        if (!alive) co_return;
+        co_await pullEvents(id, false);
         sawService(true);
     } catch (const NetworkException&) {
         failure = std::current_exception();
-        if (alive) sawService(false);
+        sawService(false);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive) co_return;
     notifyListeners();
     if (failure) std::rethrow_exception(failure);
 }

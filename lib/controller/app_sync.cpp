@@ -54,8 +54,7 @@ struct StartGateAwaiter {
 rt::Task<void> afterGate(std::shared_ptr<StartGate> gate, std::function<rt::Task<void>()> work) {
     StartGateAwaiter opened{gate};
     co_await opened;
-    auto t = work();
-    co_await std::move(t);
+    co_await work();
 }
 
 }  // namespace
@@ -74,19 +73,17 @@ rt::Task<void> AppController::syncAll() {
 }
 
 rt::Task<void> AppController::syncUntilSettled() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     for (;;) {
         syncAgain_ = false;
-        auto pass = syncOnce();
-        co_await std::move(pass);
-        if (!alive || !syncAgain_) co_return;
+        co_await syncOnce();
+        if (!syncAgain_) co_return;
     }
 }
 
 rt::Task<void> AppController::syncIfStale() {
     if (syncStartedAt_ && d_.clock->now() - *syncStartedAt_ < kStaleAfter) co_return;
-    auto s = syncAll();
-    co_await std::move(s);
+    co_await syncAll();
 }
 
 void AppController::startPolling() {
@@ -97,12 +94,10 @@ void AppController::startPolling() {
             rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
                 if (!alive || self->disposed_) co_return;
                 if (!self->online_) {
-                    auto p = self->probeService();
-                    co_await std::move(p);
+                    co_await self->probeService();
                     co_return;
                 }
-                auto r = self->refreshEventsQuietly(false);
-                co_await std::move(r);
+                co_await self->refreshEventsQuietly(false);
             }(this, live_.token()));
         },
         true);
@@ -121,8 +116,7 @@ rt::Task<void> AppController::probeService() {
     co_await rt::ownedBy(live_.token());
     bool reached = true;
     try {
-        auto h = AccountApi(*api_).health();
-        co_await std::move(h);
+        co_await AccountApi(*api_).health();
     } catch (const NetworkException&) {
         reached = false;
     } catch (const ApiException&) {
@@ -143,7 +137,7 @@ qsizetype AppController::waitingToSend() {
 }
 
 rt::Task<void> AppController::syncOnce() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     syncing_ = true;
     syncStartedAt_ = d_.clock->now();
     syncError_.reset();
@@ -151,166 +145,126 @@ rt::Task<void> AppController::syncOnce() {
 
     // Health: unsigned, never ends the pass.
     try {
-        auto h = AccountApi(*api_).health();
-        const HealthInfo health = co_await std::move(h);
-        if (!alive) co_return;
+        const HealthInfo health = co_await AccountApi(*api_).health();
         simEnabled_ = health.simEnabled;
         online_ = true;
-        auto w = d_.kv->setString(QStringLiteral("state.simEnabled"), health.simEnabled ? "1" : "0");
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await d_.kv->setString(QStringLiteral("state.simEnabled"), health.simEnabled ? "1" : "0");
     } catch (const NetworkException&) {
-        if (!alive) co_return;
         online_ = false;
     } catch (const ApiException& e) {
-        if (!alive) co_return;
         syncError_ = e.code();
     }
 
     try {
-        auto steps = syncSteps();
-        co_await std::move(steps);
+        co_await syncSteps();
     } catch (const NetworkException&) {
-        if (!alive) co_return;
         online_ = false;
         syncError_ = QStringLiteral("offline");
     } catch (const ApiException& e) {
-        if (!alive) co_return;
         syncError_ = e.code();
     } catch (const std::exception&) {
-        if (!alive) co_return;
         syncError_ = QStringLiteral("server_error");
     }
-    if (!alive) co_return;
     syncing_ = false;
     notifyListeners();
 }
 
 // Steps 3 to 19 of a pass; a failure ends the pass where it happens.
 rt::Task<void> AppController::syncSteps() {
-    const rt::LiveToken alive = live_.token();
-#define MER_AWAIT(expr)                \
-    {                                  \
-        auto step_ = (expr);           \
-        co_await std::move(step_);     \
-        if (!alive) co_return;         \
-    }
-
+    co_await rt::ownedBy(live_.token());
     {
-        auto c = catalog_->sync();
-        const SyncOutcome outcome = co_await std::move(c);
-        if (!alive) co_return;
+        const SyncOutcome outcome = co_await catalog_->sync();
         if (outcome == SyncOutcome::offline) online_ = false;
     }
     if (online_) {
-        auto r = directoryRepo().refresh();
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await directoryRepo().refresh();
     }
-    if (online_) MER_AWAIT(syncSteps_->refreshGuide());
-    if (online_) MER_AWAIT(shopRepo().refresh());
+    if (online_) co_await syncSteps_->refreshGuide();
+    if (online_) co_await shopRepo().refresh();
     if (!online_) {
         syncError_ = QStringLiteral("offline");
         co_return;
     }
 
-    MER_AWAIT(session_->ensureAuth());
-    MER_AWAIT(pushGarage());
-    MER_AWAIT(pullGarage());
+    co_await session_->ensureAuth();
+    co_await pushGarage();
+    co_await pullGarage();
 
     const auto current = currentVehicle();
     const std::vector<Vehicle> garage = vehicles_;
     for (const Vehicle& v : garage) {
-        MER_AWAIT(log_->whenLoaded(v.id));
-        if ((current && current->id == v.id) || log_->pendingCount(v.id) > 0) MER_AWAIT(log_->sync(*api_, v.id));
+        co_await log_->whenLoaded(v.id);
+        if ((current && current->id == v.id) || log_->pendingCount(v.id) > 0) co_await log_->sync(*api_, v.id);
     }
-    if (const auto now = currentVehicle()) MER_AWAIT(pullEvents(now->id, false));
+    if (const auto now = currentVehicle()) co_await pullEvents(now->id, false);
 
-    MER_AWAIT(syncSteps_->ownerSync());
-    MER_AWAIT(refreshUser());
-    if (user() && !user()->isGuest) MER_AWAIT(shopsAfterSync());
+    co_await syncSteps_->ownerSync();
+    co_await refreshUser();
+    if (user() && !user()->isGuest) co_await shopsAfterSync();
     if (place()) {
         const rt::SharedFuture<void> flushing = desk_->flush();
         co_await flushing;
-        if (!alive) co_return;
     }
-    MER_AWAIT(directoryRepo().refreshMyRatings());
-    MER_AWAIT(syncSteps_->deliverInbox());
-    MER_AWAIT(syncSteps_->syncOwnThemes());
+    co_await directoryRepo().refreshMyRatings();
+    co_await syncSteps_->deliverInbox();
+    co_await syncSteps_->syncOwnThemes();
     {
-        auto f = carScans().flush(authedRun());
-        co_await std::move(f);
-        if (!alive) co_return;
+        co_await carScans().flush(authedRun());
     }
-    if (user() && !user()->isGuest && shopRepo().shop().open) MER_AWAIT(shopRepo().refreshMine());
+    if (user() && !user()->isGuest && shopRepo().shop().open) co_await shopRepo().refreshMine();
 
     if (const auto v = currentVehicle(); v && !v->dirty) {
         try {
-            auto f = syncSteps_->figuresAfterSync(v->id);
-            co_await std::move(f);
+            co_await syncSteps_->figuresAfterSync(v->id);
         } catch (const ApiException&) {
             // Ends this step quietly.
         }
-        if (!alive) co_return;
     }
-    MER_AWAIT(assistantAfterSync());
+    co_await assistantAfterSync();
 
     {
         const AuthedRun run = authedRun();
         ApiClient* api = api_.get();
         auto f = usage().flush([run, api](rt::Json body) -> rt::Task<void> {
             auto t = runAuthed(run, [api, body]() -> rt::Task<void> {
-                auto c = api->direct("POST", QStringLiteral("/me/usage"), body);
-                co_await std::move(c);
+                co_await api->direct("POST", QStringLiteral("/me/usage"), body);
             });
             co_await std::move(t);
         });
         co_await std::move(f);
-        if (!alive) co_return;
     }
     lastDataSyncAt_ = d_.clock->now();
-    MER_AWAIT(d_.kv->setString(QStringLiteral("state.lastDataSyncAt"), rt::isoUtc(*lastDataSyncAt_)));
-#undef MER_AWAIT
+    co_await d_.kv->setString(QStringLiteral("state.lastDataSyncAt"), rt::isoUtc(*lastDataSyncAt_));
 }
 
 // Never fails: every failure inside is ignored.
 rt::Task<void> AppController::assistantAfterSync() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
-        auto r = assistant().refreshAccess();
-        const AiAccess access = co_await std::move(r);
-        if (!alive) co_return;
+        const AiAccess access = co_await assistant().refreshAccess();
         if (!access.granted) {
-            auto d = assistant().dropPack(*d_.blobs);
-            co_await std::move(d);
-            if (!alive) co_return;
+            co_await assistant().dropPack(*d_.blobs);
         }
         if (access.available && !aiConsented()) co_return;
         if (access.available) {
             try {
-                auto p = assistant().refreshPack(*d_.blobs, localeCode());
-                co_await std::move(p);
+                co_await assistant().refreshPack(*d_.blobs, localeCode());
             } catch (const ApiException&) {
             }
-            if (!alive) co_return;
         }
         const auto v = currentVehicle();
         if (!v || v->dirty) co_return;
-        auto review = syncSteps_->assistantReview(v->id);
-        co_await std::move(review);
+        co_await syncSteps_->assistantReview(v->id);
     } catch (const std::exception&) {
     }
 }
 
 rt::Task<void> AppController::shopsAfterSync() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
-        auto l = loadMyShops();
-        const MyShops shops = co_await std::move(l);
-        if (!alive) co_return;
+        const MyShops shops = co_await loadMyShops();
         if (!shops.shops.empty()) {
-            auto r = syncSteps_->refreshRepairs();
-            co_await std::move(r);
+            co_await syncSteps_->refreshRepairs();
         }
     } catch (const ApiException&) {
     } catch (const NetworkException&) {
@@ -338,12 +292,11 @@ LinkState AppController::linkState() {
 }
 
 rt::Task<void> AppController::persistFeed(QString vehicleId) {
-    auto w = d_.kv->setJson(QStringLiteral("events.") + vehicleId, feed(vehicleId).toStoredJson());
-    co_await std::move(w);
+    co_await d_.kv->setJson(QStringLiteral("events.") + vehicleId, feed(vehicleId).toStoredJson());
 }
 
 rt::Task<void> AppController::pullEvents(QString vehicleId, bool full) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     // The feed object stays the same while this runs unless the vehicle's
     // data is dropped meanwhile; then the answer is thrown away.
     feed(vehicleId);
@@ -356,7 +309,6 @@ rt::Task<void> AppController::pullEvents(QString vehicleId, bool full) {
         const qint64 after = cursor;
         auto t = authed<EventsPage>([api, vehicleId, after] { return VehicleApi(*api).events(vehicleId, after); });
         EventsPage got = co_await std::move(t);
-        if (!alive) co_return;
         provider = got.provider;
         const std::size_t count = got.events.size();
         for (CarEvent& e : got.events) collected.push_back(std::move(e));
@@ -380,52 +332,41 @@ rt::Task<void> AppController::pullEvents(QString vehicleId, bool full) {
     std::stable_sort(f.events.begin(), f.events.end(), [](const CarEvent& a, const CarEvent& b) { return a.seq < b.seq; });
     if (cursor > f.cursor || full) f.cursor = cursor;
     f.provider = provider;
-    auto p = persistFeed(vehicleId);
-    co_await std::move(p);
+    co_await persistFeed(vehicleId);
 }
 
 rt::Task<void> AppController::pushBook(QString vehicleId) {
     if (!token() || token()->isEmpty() || indexOf(vehicleId) < 0 || isDirty(vehicleId)) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
-        auto run = carlog_->push(authedRun(), *api_, CarLogStores::Which::book, vehicleId);
-        co_await std::move(run);
+        co_await carlog_->push(authedRun(), *api_, CarLogStores::Which::book, vehicleId);
     } catch (const NetworkException&) {
     } catch (const ApiException&) {
     }
-    if (!alive) co_return;
     notifyListeners();
 }
 
 rt::Task<void> AppController::afterBook(QString vehicleId, std::optional<QString> kind) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (!kind || *kind == u"fine" || *kind == u"part") {
-        auto r = planner_->replanNotices();
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await planner_->replanNotices();
     }
-    auto p = pushBook(vehicleId);
-    co_await std::move(p);
+    co_await pushBook(vehicleId);
 }
 
 rt::Task<void> AppController::refreshEventsQuietly(bool full) {
     const auto v = currentVehicle();
     if (!v || v->dirty || syncing_) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const bool wasOnline = online_;
     try {
-        auto p = pullEvents(v->id, full);
-        co_await std::move(p);
-        if (!alive) co_return;
+        co_await pullEvents(v->id, full);
         sawService(true);
     } catch (const NetworkException&) {
-        if (!alive) co_return;
         sawService(false);
     } catch (const ApiException&) {
-        if (!alive) co_return;
         sawService(true);
     }
-    if (!alive) co_return;
     // The feed and the link are the home's; being reached or not is every area's.
     if (online_ == wasOnline)
         notifyAreas({AppArea::home});
@@ -434,23 +375,17 @@ rt::Task<void> AppController::refreshEventsQuietly(bool full) {
 }
 
 rt::Task<void> AppController::syncLogQuietly(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
         if (isDirty(vehicleId)) {
-            auto p = pushGarage();
-            co_await std::move(p);
-            if (!alive) co_return;
+            co_await pushGarage();
         }
-        auto s = carlog_->push(authedRun(), *api_, CarLogStores::Which::log, vehicleId);
-        co_await std::move(s);
-        if (!alive) co_return;
+        co_await carlog_->push(authedRun(), *api_, CarLogStores::Which::log, vehicleId);
         sawService(true);
     } catch (const NetworkException&) {
-        if (!alive) co_return;
         sawService(false);
     } catch (const ApiException&) {
     }
-    if (!alive) co_return;
     notifyListeners();
 }
 

@@ -19,27 +19,23 @@ OwnThemes& AppController::ownThemes() {
 }
 
 rt::Task<QString> AppController::saveOwnTheme(ThemeRecipe recipe, std::optional<QString> id) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString localId = id ? *id : newUuid();
     {
         auto put = ownThemes().put(localId, std::move(recipe));
         co_await std::move(put);
-        if (!alive) co_return localId;
     }
     {
-        auto select = setTheme(QStringLiteral("my_") + localId);
-        co_await std::move(select);
-        if (!alive) co_return localId;
+        co_await setTheme(QStringLiteral("my_") + localId);
     }
     startThemePush();
     co_return localId;
 }
 
 rt::Task<void> AppController::deleteOwnTheme(QString id) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     auto remove = ownThemes().remove(std::move(id));
     co_await std::move(remove);
-    if (!alive) co_return;
     notifyAreas({AppArea::settings});
     startThemePush();
 }
@@ -47,17 +43,15 @@ rt::Task<void> AppController::deleteOwnTheme(QString id) {
 std::optional<QString> AppController::carThemeId() { return ownThemes().car(); }
 
 rt::Task<void> AppController::setCarTheme(std::optional<QString> themeId) {
-    const rt::LiveToken alive = live_.token();
-    auto choose = ownThemes().chooseForCar(std::move(themeId));
-    co_await std::move(choose);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await ownThemes().chooseForCar(std::move(themeId));
     notifyAreas({AppArea::settings});
     startThemePush();
 }
 
 rt::Task<void> AppController::pushThemes() {
     // Started through startThemePush, so the controller is alive on entry.
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (!token()) co_return;
     try {
         auto sync = ownThemes().sync();
@@ -65,15 +59,13 @@ rt::Task<void> AppController::pushThemes() {
     } catch (const NetworkException&) {
         // Offline: the changes stay pending for the next run.
     }
-    if (!alive) co_return;
     notifyAreas({AppArea::settings});
 }
 
 void AppController::startThemePush() {
     rt::spawn([](AppController* self, rt::LiveToken alive) -> rt::Task<void> {
         if (!alive) co_return;
-        auto push = self->pushThemes();
-        co_await std::move(push);
+        co_await self->pushThemes();
     }(this, live_.token()));
 }
 

@@ -114,8 +114,7 @@ AppFeatures::AppFeatures(AppController& app, FeatureDevices devices, ControllerC
     parking_->setOnParked([this](const QString& vehicleId) {
         for (int slot = 0; slot < 4; ++slot)
             rt::spawn([](BlobStore* blobs, QString key) -> rt::Task<void> {
-                auto w = blobs->write(key, QByteArray());
-                co_await std::move(w);
+                co_await blobs->write(key, QByteArray());
             }(&app_.blobs(), QStringLiteral("parking-%1-%2").arg(vehicleId).arg(slot)));
     });
     parkingListener_ = parking_->addListener([this] { app_.touch(); });
@@ -180,88 +179,75 @@ rt::Task<bool> AppFeatures::startMonitor(std::optional<QString> vehicleId) {
     if (!vehicleId || !link) co_return false;
     const std::optional<QString> powertrain = app_.currentPowertrain();
     const bool mafFuel = powertrain != u"diesel" && powertrain != u"bev";
-    auto s = monitor_->start(*vehicleId, std::move(link), mafFuel);
-    co_await std::move(s);
+    co_await monitor_->start(*vehicleId, std::move(link), mafFuel);
     co_return true;
 }
 
 rt::Task<void> AppFeatures::shareLive(rt::Json body, QString vehicleId) {
     if (sharingLive_ || !app_.token() || app_.token()->isEmpty()) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     sharingLive_ = true;
     ApiClient* api = &app_.api();
     const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/live");
     try {
         auto t = authed([api, path, body]() -> rt::Task<void> {
-            auto c = api->direct("PUT", path, body);
-            co_await std::move(c);
+            co_await api->direct("PUT", path, body);
         });
         co_await std::move(t);
     } catch (...) {
-        if (alive) sharingLive_ = false;
+        sharingLive_ = false;
         throw;
     }
-    if (alive) sharingLive_ = false;
+    sharingLive_ = false;
 }
 
 rt::Task<void> AppFeatures::endLive(QString vehicleId) {
     ApiClient* api = &app_.api();
     const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/live");
     auto t = authed([api, path]() -> rt::Task<void> {
-        auto c = api->direct("DELETE", path);
-        co_await std::move(c);
+        co_await api->direct("DELETE", path);
     });
     co_await std::move(t);
 }
 
 rt::Task<void> AppFeatures::deliverInbox() {
-    auto d = owner().deliverInbox();
-    co_await std::move(d);
+    co_await owner().deliverInbox();
 }
 
 rt::Task<void> AppFeatures::ownerSync() {
-    auto s = owner().onSync();
-    co_await std::move(s);
+    co_await owner().onSync();
 }
 
 bool AppFeatures::recordsPending(const QString& vehicleId) { return owner().records().pendingCount(vehicleId) > 0; }
 
 rt::Task<void> AppFeatures::syncRecords(QString vehicleId) {
-    auto s = owner().records().sync(api(), std::move(vehicleId));
-    co_await std::move(s);
+    co_await owner().records().sync(api(), std::move(vehicleId));
 }
 
 rt::Task<void> AppFeatures::resetRecordsCursor(QString vehicleId) {
-    auto r = owner().records().resetCursor(std::move(vehicleId));
-    co_await std::move(r);
+    co_await owner().records().resetCursor(std::move(vehicleId));
 }
 
 rt::Task<void> AppFeatures::dropOwnerData(QString vehicleId) {
-    auto d = owner().dropVehicle(std::move(vehicleId));
-    co_await std::move(d);
+    co_await owner().dropVehicle(std::move(vehicleId));
 }
 
 rt::Task<void> AppFeatures::forgetParking(QString vehicleId) {
-    auto f = parking().forgetVehicle(std::move(vehicleId));
-    co_await std::move(f);
+    co_await parking().forgetVehicle(std::move(vehicleId));
 }
 
 rt::Task<void> AppFeatures::replanNotices() {
-    auto r = owner().replanNotices();
-    co_await std::move(r);
+    co_await owner().replanNotices();
 }
 
 rt::Task<void> AppFeatures::languageChanged() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     OwnerFeatures* owner = &this->owner();
     const std::optional<Vehicle> car = currentVehicle();
     if (car) {
-        auto views = owner->refreshWordedViews(car->id);
-        co_await std::move(views);
-        if (!alive) co_return;
+        co_await owner->refreshWordedViews(car->id);
     }
-    auto r = owner->replanNotices();
-    co_await std::move(r);
+    co_await owner->replanNotices();
 }
 
 void AppFeatures::loadGuide() { guideRepo().load(); }
@@ -285,8 +271,7 @@ void AppFeatures::followDrive() {
         (phase == MonitorPhase::retrying && speed < kLeftAtKmh)) {
         leftByDrive_ = false;
         rt::spawn([](Parking* parking, QString id) -> rt::Task<void> {
-            auto p = parking->parkHere(id, ParkedBy::watch);
-            co_await std::move(p);
+            co_await parking->parkHere(id, ParkedBy::watch);
         }(parking_.get(), *vehicleId));
     }
 }
@@ -294,55 +279,45 @@ void AppFeatures::followDrive() {
 // ---- steps of the sync pass ----
 
 rt::Task<void> AppFeatures::refreshGuide() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     bool changed = false;
     try {
-        auto r = guideRepo().refresh();
-        changed = co_await std::move(r);
+        changed = co_await guideRepo().refresh();
     } catch (const GuideUnreadable&) {
         // The kept guide stays; the pass goes on with its next step.
     }
-    if (alive && changed) app_.touch();
+    if (changed) app_.touch();
 }
 
 rt::Task<void> AppFeatures::syncOwnThemes() {
-    const rt::LiveToken alive = live_.token();
-    auto s = ownThemes().sync();
-    co_await std::move(s);
-    if (alive) app_.touch();
+    co_await rt::ownedBy(live_.token());
+    co_await ownThemes().sync();
+    app_.touch();
 }
 
 rt::Task<void> AppFeatures::figuresAfterSync(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     AppController* app = &app_;
     {
-        auto outcomes = app->reportOutcomes(std::move(vehicleId));
-        co_await std::move(outcomes);
-        if (!alive) co_return;
+        co_await app->reportOutcomes(std::move(vehicleId));
     }
     {
-        auto figures = app->refreshFigures();
-        co_await std::move(figures);
-        if (!alive) co_return;
+        co_await app->refreshFigures();
     }
     {
-        auto outlook = app->refreshOutlook();
-        co_await std::move(outlook);
-        if (!alive) co_return;
+        co_await app->refreshOutlook();
     }
     if (app->user() && !app->user()->isGuest) {
-        auto centre = app->carScans().refreshCenter();
-        co_await std::move(centre);
+        co_await app->carScans().refreshCenter();
     }
 }
 
 rt::Task<void> AppFeatures::refreshRepairs() {
-    auto repairs = app_.shopRepairs();
-    co_await std::move(repairs);
+    co_await app_.shopRepairs();
 }
 
 rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
         const std::optional<CarSummary> summary = calls_.summaries.carSummary(vehicleId);
         if (!summary) co_return;
@@ -355,18 +330,13 @@ rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
                 now - asked->at < kReviewKept)
                 co_return;
         }
-        auto r = assistant.requestReview(vehicleId, summary->body);
-        const std::optional<AiReview> review = co_await std::move(r);
-        if (!alive || !review) co_return;
+        const std::optional<AiReview> review = co_await assistant.requestReview(vehicleId, summary->body);
+        if (!review) co_return;
         {
-            auto k = assistant.keepAsked(vehicleId, summary->stamp, now);
-            co_await std::move(k);
-            if (!alive) co_return;
+            co_await assistant.keepAsked(vehicleId, summary->stamp, now);
         }
         if (!app_.phoneReminders() || !devices_.wording.offered()) co_return;
-        auto u = assistant.takeNewUrgent(vehicleId, *review);
-        const std::vector<AiFinding> urgent = co_await std::move(u);
-        if (!alive) co_return;
+        const std::vector<AiFinding> urgent = co_await assistant.takeNewUrgent(vehicleId, *review);
         for (const AiFinding& finding : urgent) {
             PlannedNotice notice;
             notice.kind = QStringLiteral("assistant");
@@ -382,9 +352,7 @@ rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
             shown.title = text.title;
             shown.body = text.body;
             shown.payload = notice.payload();
-            auto s = notices_->showNow(std::move(shown));
-            co_await std::move(s);
-            if (!alive) co_return;
+            co_await notices_->showNow(std::move(shown));
         }
     } catch (const std::exception&) {
         // A review is a courtesy: its failures wait for the next pass.
@@ -392,14 +360,11 @@ rt::Task<void> AppFeatures::assistantReview(QString vehicleId) {
 }
 
 rt::Task<void> AppFeatures::stopDevices() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto p = parking_->setAuto(false);
-        co_await std::move(p);
-        if (!alive) co_return;
+        co_await parking_->setAuto(false);
     }
-    auto s = monitor_->stop();
-    co_await std::move(s);
+    co_await monitor_->stop();
 }
 
 // ---- OwnerHost ----
@@ -420,23 +385,19 @@ std::optional<Vehicle> AppFeatures::currentVehicle() const { return app_.current
 std::optional<CarEvent> AppFeatures::lastReading(const QString& vehicleId) { return app_.feed(vehicleId).lastReading(); }
 
 rt::Task<Vehicle> AppFeatures::saveVehicle(Vehicle vehicle) {
-    auto t = app_.saveVehicle(std::move(vehicle));
-    co_return co_await std::move(t);
+    co_return co_await app_.saveVehicle(std::move(vehicle));
 }
 
 rt::Task<void> AppFeatures::ensureUploaded(QString vehicleId) {
-    auto t = app_.ensureUploaded(std::move(vehicleId));
-    co_await std::move(t);
+    co_await app_.ensureUploaded(std::move(vehicleId));
 }
 
 rt::Task<void> AppFeatures::authed(std::function<rt::Task<void>()> request) {
-    auto t = runAuthed(app_.authedRun(), std::move(request));
-    co_await std::move(t);
+    co_await runAuthed(app_.authedRun(), std::move(request));
 }
 
 rt::Task<void> AppFeatures::refreshEventsQuietly() {
-    auto t = app_.refreshEventsQuietly(false);
-    co_await std::move(t);
+    co_await app_.refreshEventsQuietly(false);
 }
 
 void AppFeatures::setOnline(bool online) { app_.markOnline(online); }
@@ -445,13 +406,11 @@ bool AppFeatures::phoneReminders() const { return app_.phoneReminders(); }
 void AppFeatures::setPhoneReminders(bool on) { app_.keepPhoneReminders(on); }
 
 rt::Task<void> AppFeatures::syncPush() {
-    auto t = app_.syncPush();
-    co_await std::move(t);
+    co_await app_.syncPush();
 }
 
 rt::Task<void> AppFeatures::stopPush() {
-    auto t = app_.stopPush();
-    co_await std::move(t);
+    co_await app_.stopPush();
 }
 
 // ---- WorkDeskHost ----
@@ -466,8 +425,7 @@ bool AppFeatures::read(const QString& vehicleId) { return app_.carLogLoaded(vehi
 
 rt::Task<void> AppFeatures::whenRead(QString vehicleId) {
     for (const CarLogPart which : {CarLogPart::book, CarLogPart::expenses}) {
-        auto read = app_.carlog().whenLoaded(which, vehicleId);
-        co_await std::move(read);
+        co_await app_.carlog().whenLoaded(which, vehicleId);
     }
 }
 
@@ -478,13 +436,11 @@ std::vector<BookEntry> AppFeatures::entries(const QString& vehicleId) {
 }
 
 rt::Task<void> AppFeatures::saveEntry(QString vehicleId, QString kind, QString id, rt::Json data) {
-    auto t = calls_.entries.writeEntry(std::move(vehicleId), std::move(kind), std::move(id), std::move(data));
-    co_await std::move(t);
+    co_await calls_.entries.writeEntry(std::move(vehicleId), std::move(kind), std::move(id), std::move(data));
 }
 
 rt::Task<void> AppFeatures::deleteEntry(QString vehicleId, QString id) {
-    auto t = calls_.entries.eraseEntry(std::move(vehicleId), std::move(id));
-    co_await std::move(t);
+    co_await calls_.entries.eraseEntry(std::move(vehicleId), std::move(id));
 }
 
 rt::Task<void> AppFeatures::bookPut(QString vehicleId, QString kind, QString id, rt::Json data) {
@@ -493,57 +449,47 @@ rt::Task<void> AppFeatures::bookPut(QString vehicleId, QString kind, QString id,
     entry.vehicleId = std::move(vehicleId);
     entry.kind = std::move(kind);
     entry.data = std::move(data);
-    auto t = app_.book().put(std::move(entry));
-    co_await std::move(t);
+    co_await app_.book().put(std::move(entry));
 }
 
 rt::Task<void> AppFeatures::bookRemove(QString vehicleId, QString id) {
-    auto t = app_.book().remove(std::move(vehicleId), std::move(id));
-    co_await std::move(t);
+    co_await app_.book().remove(std::move(vehicleId), std::move(id));
 }
 
 std::vector<Expense> AppFeatures::expenses(const QString& vehicleId) { return owner().expenses().entries(vehicleId); }
 
 rt::Task<void> AppFeatures::storeExpense(Expense expense) {
-    auto t = owner().expenses().save(std::move(expense));
-    co_await std::move(t);
+    co_await owner().expenses().save(std::move(expense));
 }
 
 rt::Task<void> AppFeatures::syncExpenses(QString vehicleId) {
-    auto t = owner().syncExpenses(std::move(vehicleId));
-    co_await std::move(t);
+    co_await owner().syncExpenses(std::move(vehicleId));
 }
 
 rt::Task<void> AppFeatures::saveExpense(Expense expense) {
-    auto t = owner().saveExpense(std::move(expense));
-    co_await std::move(t);
+    co_await owner().saveExpense(std::move(expense));
 }
 
 rt::Task<void> AppFeatures::deleteExpense(QString vehicleId, QString expenseId) {
-    auto t = owner().deleteExpense(std::move(vehicleId), std::move(expenseId));
-    co_await std::move(t);
+    co_await owner().deleteExpense(std::move(vehicleId), std::move(expenseId));
 }
 
 bool AppFeatures::tripMeasuring() { return tracker_->running(); }
 double AppFeatures::tripKm() { return tracker_->km(); }
 
 rt::Task<bool> AppFeatures::startTrip(QString vehicleId, QString title, QString text) {
-    auto t = tracker_->start(std::move(vehicleId), std::move(title), std::move(text));
-    co_return co_await std::move(t);
+    co_return co_await tracker_->start(std::move(vehicleId), std::move(title), std::move(text));
 }
 
 rt::Task<void> AppFeatures::finishTrip() {
-    const rt::LiveToken alive = live_.token();
-    auto s = tracker_->stop();
-    const std::optional<StoppedTrip> stopped = co_await std::move(s);
-    if (!alive || !stopped) co_return;
-    auto k = work().takeKm(stopped->km);
-    co_await std::move(k);
+    co_await rt::ownedBy(live_.token());
+    const std::optional<StoppedTrip> stopped = co_await tracker_->stop();
+    if (!stopped) co_return;
+    co_await work().takeKm(stopped->km);
 }
 
 rt::Task<void> AppFeatures::forgetTrip() {
-    auto t = tracker_->forget();
-    co_await std::move(t);
+    co_await tracker_->forget();
 }
 
 bool AppFeatures::hasUnfinishedTrip() { return tracker_->unfinished().has_value(); }
@@ -551,14 +497,11 @@ bool AppFeatures::hasUnfinishedTrip() { return tracker_->unfinished().has_value(
 rt::Task<void> AppFeatures::keepUnfinishedTrip() {
     const std::optional<UnfinishedTrip> left = tracker_->unfinished();
     if (!left) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto f = tracker_->forget();
-        co_await std::move(f);
-        if (!alive) co_return;
+        co_await tracker_->forget();
     }
-    auto k = work().takeKm(left->km);
-    co_await std::move(k);
+    co_await work().takeKm(left->km);
 }
 
 // ---- the maker ----

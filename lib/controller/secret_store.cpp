@@ -141,8 +141,7 @@ rt::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service_));
     job->setAutoDelete(false);
     job->setKey(key);
-    auto run = runJob(job.get());
-    co_await std::move(run);
+    co_await runJob(job.get());
     if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
     if (job->error() != QKeychain::NoError) raiseFor(*job);
     co_return job->textData();
@@ -153,8 +152,7 @@ rt::Task<void> KeychainSecretStore::write(QString key, QString value) {
     job->setAutoDelete(false);
     job->setKey(key);
     job->setTextData(value);
-    auto run = runJob(job.get());
-    co_await std::move(run);
+    co_await runJob(job.get());
     if (job->error() != QKeychain::NoError) raiseFor(*job);
 }
 
@@ -162,8 +160,7 @@ rt::Task<void> KeychainSecretStore::remove(QString key) {
     JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service_));
     job->setAutoDelete(false);
     job->setKey(key);
-    auto run = runJob(job.get());
-    co_await std::move(run);
+    co_await runJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) raiseFor(*job);
 }
 
@@ -210,18 +207,16 @@ bool isUnavailable(const SecretStoreError& e) { return e.code() == QLatin1String
 }  // namespace
 
 rt::Task<std::optional<QString>> SystemSecretStore::read(QString key) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (keychain_) {
         bool answered = true;
         std::optional<QString> v;
         try {
-            auto t = keychain_->read(key);
-            v = co_await std::move(t);
+            v = co_await keychain_->read(key);
         } catch (const SecretStoreError& e) {
             if (!isUnavailable(e)) throw;
             answered = false;
         }
-        if (!alive) co_return std::nullopt;
         if (answered && v) co_return v;
         if (!answered) keychain_.reset();
     }
@@ -229,17 +224,15 @@ rt::Task<std::optional<QString>> SystemSecretStore::read(QString key) {
 }
 
 rt::Task<void> SystemSecretStore::write(QString key, QString value) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (keychain_) {
         bool answered = true;
         try {
-            auto t = keychain_->write(key, value);
-            co_await std::move(t);
+            co_await keychain_->write(key, value);
         } catch (const SecretStoreError& e) {
             if (!isUnavailable(e)) throw;
             answered = false;
         }
-        if (!alive) co_return;
         if (answered) {
             file_->writeNow(key, std::nullopt);
             co_return;
@@ -250,17 +243,15 @@ rt::Task<void> SystemSecretStore::write(QString key, QString value) {
 }
 
 rt::Task<void> SystemSecretStore::remove(QString key) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (keychain_) {
         bool answered = true;
         try {
-            auto t = keychain_->remove(key);
-            co_await std::move(t);
+            co_await keychain_->remove(key);
         } catch (const SecretStoreError& e) {
             if (!isUnavailable(e)) throw;
             answered = false;
         }
-        if (!alive) co_return;
         if (!answered) keychain_.reset();
     }
     file_->writeNow(key, std::nullopt);

@@ -44,11 +44,9 @@ Session::Session(ApiClient& api, KvStore& kv, SecretStore& secrets, std::functio
       events_(events) {}
 
 rt::Task<void> Session::load() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     auto id = kv_.getString(QString::fromLatin1(kDeviceIdKey));
-    auto readSecret = secrets_.read(QString::fromLatin1(kSecretDevice));
-    auto secret = co_await std::move(readSecret);
-    if (!alive) co_return;
+    auto secret = co_await secrets_.read(QString::fromLatin1(kSecretDevice));
     if (!id || id->isEmpty() || !secret || secret->isEmpty()) {
         id = newUuid();
         secret = newDeviceSecret();
@@ -60,9 +58,7 @@ rt::Task<void> Session::load() {
     deviceId_ = id;
     deviceSecret_ = secret;
 
-    auto readToken = secrets_.read(QString::fromLatin1(kSecretToken));
-    auto token = co_await std::move(readToken);
-    if (!alive) co_return;
+    auto token = co_await secrets_.read(QString::fromLatin1(kSecretToken));
     token_ = token;
     user_ = readUser(kv_);
     ended_ = kv_.getString(QString::fromLatin1(kAuthEndedKey)) == QStringLiteral("1");
@@ -70,24 +66,22 @@ rt::Task<void> Session::load() {
 }
 
 rt::Task<void> Session::keepIdentity(QString id, QString secret) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     // Aside: the start goes on while the disk takes it.
     auto w1 = kv_.setAllInBackground({{QString::fromLatin1(kDeviceIdKey), id}});
     co_await std::move(w1);
-    if (!alive) co_return;
-    auto w2 = secrets_.write(QString::fromLatin1(kSecretDevice), secret);
-    co_await std::move(w2);
+    co_await secrets_.write(QString::fromLatin1(kSecretDevice), secret);
 }
 
 rt::Task<void> Session::identityKept() {
     if (!keeping_.valid()) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const rt::SharedFuture<void> keeping = keeping_;
     try {
         co_await keeping;
     } catch (...) {
         // The next registration tries to store it again.
-        if (alive && keeping_.isDone() && deviceId_ && deviceSecret_)
+        if (keeping_.isDone() && deviceId_ && deviceSecret_)
             keeping_ = rt::SharedFuture<void>::start(keepIdentity(*deviceId_, *deviceSecret_));
         throw;
     }
@@ -95,23 +89,17 @@ rt::Task<void> Session::identityKept() {
 
 rt::Task<void> Session::registerDevice() {
     if (!deviceId_ || !deviceSecret_) throw std::logic_error("the device identity is not loaded");
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
         // An identity the service knows must survive a restart.
-        auto kept = identityKept();
-        co_await std::move(kept);
-        if (!alive) co_return;
+        co_await identityKept();
     }
-    auto call = AccountApi(api_).registerDevice(locale_ ? locale_() : QStringLiteral("en"), *deviceId_,
-                                                *deviceSecret_);
-    AuthResult result = co_await std::move(call);
-    if (!alive) co_return;
-    auto keep = setSession(std::move(result));
-    co_await std::move(keep);
+    AuthResult result = co_await AccountApi(api_).registerDevice(locale_ ? locale_() : QStringLiteral("en"), *deviceId_, *deviceSecret_);
+    co_await setSession(std::move(result));
 }
 
 rt::Task<void> Session::setSession(AuthResult session) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const bool wasEnded = ended_;
     token_ = session.token.isEmpty() ? std::nullopt : std::optional<QString>(session.token);
     user_ = session.user;
@@ -121,15 +109,11 @@ rt::Task<void> Session::setSession(AuthResult session) {
         auto w = secrets_.write(QString::fromLatin1(kSecretToken), *token_);
         co_await std::move(w);
     } else {
-        auto w = secrets_.remove(QString::fromLatin1(kSecretToken));
-        co_await std::move(w);
+        co_await secrets_.remove(QString::fromLatin1(kSecretToken));
     }
-    if (!alive) co_return;
-    auto u = kv_.setJson(QString::fromLatin1(kAuthUserKey), session.user.toJson());
-    co_await std::move(u);
-    if (!alive || !wasEnded) co_return;
-    auto e = kv_.remove(QString::fromLatin1(kAuthEndedKey));
-    co_await std::move(e);
+    co_await kv_.setJson(QString::fromLatin1(kAuthUserKey), session.user.toJson());
+    if (!wasEnded) co_return;
+    co_await kv_.remove(QString::fromLatin1(kAuthEndedKey));
 }
 
 rt::Task<void> Session::registerShared() {
@@ -141,8 +125,7 @@ rt::Task<void> Session::registerShared() {
 rt::Task<void> Session::ensureAuth() {
     if (token_ && !token_->isEmpty()) co_return;
     if (ended_) throw sessionEndedError();
-    auto r = registerShared();
-    co_await std::move(r);
+    co_await registerShared();
 }
 
 rt::Task<void> Session::recover(std::uint64_t generation) {
@@ -156,29 +139,24 @@ rt::Task<void> Session::recover(std::uint64_t generation) {
         co_return;
     }
     if (signedIn()) {
-        auto end = endSession();
-        co_await std::move(end);
+        co_await endSession();
         throw sessionEndedError();
     }
-    auto r = registerShared();
-    co_await std::move(r);
+    co_await registerShared();
 }
 
 rt::Task<void> Session::endSession() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ended_ = true;
     token_.reset();
     ++generation_;
     events_.notify();
-    auto e = kv_.setString(QString::fromLatin1(kAuthEndedKey), QStringLiteral("1"));
-    co_await std::move(e);
-    if (!alive) co_return;
-    auto t = secrets_.remove(QString::fromLatin1(kSecretToken));
-    co_await std::move(t);
+    co_await kv_.setString(QString::fromLatin1(kAuthEndedKey), QStringLiteral("1"));
+    co_await secrets_.remove(QString::fromLatin1(kSecretToken));
 }
 
 rt::Task<void> Session::enter(std::function<rt::Task<AuthResult>()> call) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const bool wasEnded = ended_;
     const std::optional<QString> previousUser = user_ ? std::optional<QString>(user_->id) : std::nullopt;
     AuthResult result;
@@ -188,35 +166,20 @@ rt::Task<void> Session::enter(std::function<rt::Task<AuthResult>()> call) {
         auto signIn = call();
         result = co_await std::move(signIn);
     } else {
-        auto push = events_.pushGarage();
-        co_await std::move(push);
-        if (!alive) co_return;
-        auto pending = events_.syncPending();
-        co_await std::move(pending);
-        if (!alive) co_return;
-        auto signIn = authed<AuthResult>(std::move(call));
-        result = co_await std::move(signIn);
+        co_await events_.pushGarage();
+        co_await events_.syncPending();
+        result = co_await authed<AuthResult>(std::move(call));
     }
-    if (!alive) co_return;
     if (wasEnded && previousUser != result.user.id) {
         // Someone else signs in on a device whose signed-in user's session
         // ended: that user's local data is not handed to the new account.
-        auto drop = events_.dropUserData();
-        co_await std::move(drop);
-        if (!alive) co_return;
-        auto consent = kv_.remove(QString::fromLatin1(kAiConsentKey));
-        co_await std::move(consent);
-        if (!alive) co_return;
+        co_await events_.dropUserData();
+        co_await kv_.remove(QString::fromLatin1(kAiConsentKey));
     }
-    auto keep = setSession(std::move(result));
-    co_await std::move(keep);
-    if (!alive) co_return;
-    auto reset = events_.resetFeeds();
-    co_await std::move(reset);
-    if (!alive) co_return;
+    co_await setSession(std::move(result));
+    co_await events_.resetFeeds();
     events_.notify();
-    auto sync = events_.syncAll();
-    co_await std::move(sync);
+    co_await events_.syncAll();
 }
 
 rt::Task<void> Session::login(QString login, QString password) {
@@ -235,104 +198,72 @@ rt::Task<void> Session::resetPassword(QString email, QString code, QString passw
 
 rt::Task<void> Session::registerAccount(std::optional<QString> email, QString password, QString name,
                                         std::optional<QString> phone) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const AccountApi account(api_);
     std::function<rt::Task<AuthResult>()> call = [account, email, password, name, phone] {
         return account.authRegister(email, password, name, phone);
     };
     AuthResult result;
     if (ended_) {
-        auto t = call();
-        result = co_await std::move(t);
-        if (!alive) co_return;
+        result = co_await call();
         // A new account never takes over the local data of the user whose
         // session ended.
-        auto drop = events_.dropUserData();
-        co_await std::move(drop);
-        if (!alive) co_return;
-        auto consent = kv_.remove(QString::fromLatin1(kAiConsentKey));
-        co_await std::move(consent);
+        co_await events_.dropUserData();
+        co_await kv_.remove(QString::fromLatin1(kAiConsentKey));
     } else {
-        auto push = events_.pushGarage();
-        co_await std::move(push);
-        if (!alive) co_return;
-        auto t = authed<AuthResult>(std::move(call));
-        result = co_await std::move(t);
+        co_await events_.pushGarage();
+        result = co_await authed<AuthResult>(std::move(call));
     }
-    if (!alive) co_return;
-    auto keep = setSession(std::move(result));
-    co_await std::move(keep);
-    if (!alive) co_return;
+    co_await setSession(std::move(result));
     events_.notify();
-    auto sync = events_.syncAll();
-    co_await std::move(sync);
+    co_await events_.syncAll();
 }
 
 rt::Task<qint64> Session::forgotPassword(QString email) {
     const AccountApi account(api_);
     if (ended_) {
-        auto t = account.authForgot(email);
-        co_return co_await std::move(t);
+        co_return co_await account.authForgot(email);
     }
     auto t = authed<qint64>([account, email] { return account.authForgot(email); });
     co_return co_await std::move(t);
 }
 
 rt::Task<void> Session::logout() {
-    const rt::LiveToken alive = live_.token();
-    auto stop = events_.stopPush();
-    co_await std::move(stop);
-    if (!alive) co_return;
-    auto sync = events_.syncAll();
-    co_await std::move(sync);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await events_.stopPush();
+    co_await events_.syncAll();
     try {
-        auto out = AccountApi(api_).authLogout();
-        co_await std::move(out);
+        co_await AccountApi(api_).authLogout();
     } catch (const ApiException&) {
         // The service no longer knows the session: signing out goes on.
     }
-    if (!alive) co_return;
-    auto forget = forgetSession();
-    co_await std::move(forget);
+    co_await forgetSession();
 }
 
 rt::Task<void> Session::forgetSession() {
-    const rt::LiveToken alive = live_.token();
-    auto drop = events_.dropUserData();
-    co_await std::move(drop);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await events_.dropUserData();
     // The assistant's consent belongs to the user, not to the device.
-    auto consent = kv_.remove(QString::fromLatin1(kAiConsentKey));
-    co_await std::move(consent);
-    if (!alive) co_return;
+    co_await kv_.remove(QString::fromLatin1(kAiConsentKey));
     token_.reset();
     user_.reset();
     ended_ = false;
     ++generation_;
-    auto t = secrets_.remove(QString::fromLatin1(kSecretToken));
-    co_await std::move(t);
-    if (!alive) co_return;
-    auto u = kv_.remove(QString::fromLatin1(kAuthUserKey));
-    co_await std::move(u);
-    if (!alive) co_return;
-    auto e = kv_.remove(QString::fromLatin1(kAuthEndedKey));
-    co_await std::move(e);
-    if (!alive) co_return;
+    co_await secrets_.remove(QString::fromLatin1(kSecretToken));
+    co_await kv_.remove(QString::fromLatin1(kAuthUserKey));
+    co_await kv_.remove(QString::fromLatin1(kAuthEndedKey));
     events_.notify();
     try {
-        auto r = registerShared();
-        co_await std::move(r);
+        co_await registerShared();
     } catch (const NetworkException&) {
-        if (alive) events_.setOnline(false);
+        events_.setOnline(false);
     }
-    if (!alive) co_return;
     events_.notify();
 }
 
 rt::Task<void> Session::refreshUser() {
     if (!signedIn() || ended_) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString id = user_->id;
     const AccountApi account(api_);
     std::optional<UserInfo> fetched;
@@ -344,11 +275,9 @@ rt::Task<void> Session::refreshUser() {
     } catch (const NetworkException&) {
         co_return;
     }
-    if (!alive || !fetched || !user_ || fetched->id != id || user_->id != id) co_return;
+    if (!fetched || !user_ || fetched->id != id || user_->id != id) co_return;
     user_ = fetched;
-    auto w = kv_.setJson(QString::fromLatin1(kAuthUserKey), fetched->toJson());
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await kv_.setJson(QString::fromLatin1(kAuthUserKey), fetched->toJson());
     events_.notify();
 }
 

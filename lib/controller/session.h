@@ -168,21 +168,17 @@ ApiException sessionEndedError();
 template <typename T>
 rt::Task<T> Session::authed(std::function<rt::Task<T>()> call) {
     const rt::LiveToken alive = live_.token();
-    auto ensure = ensureAuth();
-    co_await std::move(ensure);
+    co_await ensureAuth();
     if (!alive) throw sessionEndedError();
     const std::uint64_t generation = generation_;
     try {
-        auto first = call();
-        co_return co_await std::move(first);
+        co_return co_await call();
     } catch (const ApiException& e) {
         if (e.code() != QLatin1String("unauthenticated")) throw;
     }
     if (!alive) throw sessionEndedError();
-    auto repair = recover(generation);
-    co_await std::move(repair);
-    auto second = call();
-    co_return co_await std::move(second);
+    co_await recover(generation);
+    co_return co_await call();
 }
 
 }  // namespace mer
