@@ -6,6 +6,9 @@
 #include "tests/ui/jobscan/jobscan_rig.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace tk::testing;
@@ -163,6 +166,55 @@ TEST(ScanVisit, ACarMadeOnThisDeviceIsSyncedFirst) {
     ASSERT_NE(opened, trace.end());
     EXPECT_NE(std::find(trace.begin(), opened, QStringLiteral("GET /health")), opened);  // a full sync ran before
     EXPECT_TRUE(o.t().exists(find::byKey("visit-code")));
+}
+
+// The page is closed while each request of its opening is under way in turn
+// (the sync of a car made here, then the opening itself): the sync, the
+// controller's own work, runs to its end; nothing of the page's flow goes on
+// after it (no visit is asked for once it is gone, no state of it is touched).
+TEST(ScanVisit, ClosedAtAnyRequestOfTheOpeningResumesNothing) {
+    const auto opening = [](std::optional<std::size_t> closeAt) {
+        Owner o(false);
+        o.r.h.service.offline = true;
+        const mer::Vehicle made = o.r.h.run(o.r.h.app->saveVehicle(o.r.h.app->newVehicle({.nickname = QStringLiteral("Rio")})));
+        o.r.h.service.offline = false;
+        const QString open = QStringLiteral("POST /vehicles/") + made.id + QStringLiteral("/scan-visits");
+        o.r.route(open.toLatin1().constData(), mtest::FakeAnswer::json(200, visit("waiting")));
+        o.r.route(kPoll, mtest::FakeAnswer::json(200, visit("waiting")));
+        o.r.h.service.delay = std::chrono::milliseconds(500);
+        o.r.h.trace.clear();
+        o.t().tap(find::byKey("visit-open"));
+        if (closeAt) {
+            for (int step = 0; step < 2000 && o.r.h.trace.size() <= *closeAt; ++step) o.t().pump(std::chrono::milliseconds(10));
+            EXPECT_EQ(o.r.h.trace.size(), *closeAt + 1);
+            o.t().pumpBare(tk::SizedBox::shrink());
+        }
+        o.t().pump(std::chrono::seconds(30));
+        o.t().pumpAndSettle();
+        EXPECT_FALSE(o.r.h.app->currentVehicle() && o.r.h.app->currentVehicle()->dirty);
+        if (!closeAt) {
+            // The open page polls: it goes, and the poll under way is answered.
+            o.t().pumpBare(tk::SizedBox::shrink());
+            o.t().pump(std::chrono::seconds(1));
+            o.t().pumpAndSettle();
+        }
+        // The car's id is new in every run.
+        std::vector<std::string> lines;
+        for (const QString& line : o.r.h.trace) lines.push_back(QString(line).replace(made.id, QStringLiteral("CAR")).toStdString());
+        return lines;
+    };
+    const std::string open = "POST /vehicles/CAR/scan-visits";
+    const std::vector<std::string> whole = opening(std::nullopt);
+    const auto opened = std::find(whole.begin(), whole.end(), open);
+    ASSERT_NE(opened, whole.end());
+    const std::vector<std::string> sync(whole.begin(), opened);
+    ASSERT_GE(sync.size(), 3u);
+    for (std::size_t at = 0; at <= sync.size(); ++at) {
+        SCOPED_TRACE(at < sync.size() ? sync[at] : open);
+        std::vector<std::string> expected = sync;
+        if (at == sync.size()) expected.push_back(open);  // asked for before the page went: its answer is dropped
+        EXPECT_EQ(opening(at), expected);
+    }
 }
 
 TEST(CodeField, FormatsAsTyped) {
