@@ -165,7 +165,6 @@ private:
     // Runs a load or keep with the busy flag; a refusal or a lost connection
     // becomes the problem text, anything else passes on.
     rt::Task<bool> attempt(std::function<rt::Task<void>()> action) {
-        const rt::LiveToken alive = token();
         setState([this] {
             busy_ = true;
             problem_.reset();
@@ -188,17 +187,15 @@ private:
             problem_ = problem;
         });
         if (other) std::rethrow_exception(other);
-        co_return done && alive && mounted();
+        co_return done;
     }
 
     rt::Task<void> load() {
-        const rt::LiveToken alive = token();
         ShopFacade* app = &AppScope::read<ShopFacade>(context());
         const QString token = token_.value_or(QString());
         auto shown = std::make_shared<std::optional<ShopBill>>();
-        auto fetch = [app, token, shown, alive]() -> rt::Task<void> {
-            ShopBill b = co_await app->shopBill(token);
-            if (alive) *shown = std::move(b);
+        auto fetch = [app, token, shown]() -> rt::Task<void> {
+            *shown = co_await app->shopBill(token);
         };
         const bool ok = co_await attempt(fetch);
         if (!ok || !*shown) co_return;
