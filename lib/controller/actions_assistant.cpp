@@ -212,14 +212,14 @@ rt::Task<AppController::AiQuota> AppController::aiQuota() {
     AssistantRepo* repo = &assistant();
     auto r = runAuthedFor<AiAccess>(authedRun(), [repo] { return repo->refreshAccess(); });
     const AiAccess access = co_await std::move(r);
-    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return AiQuota{access.available, access.limit, access.used};
 }
 
 rt::Task<void> AppController::agreeToAi() {
     co_await rt::ownedBy(live_.token());
     co_await d_.kv->setString(QString::fromLatin1(kAiConsentKey), QStringLiteral("1"));
-    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
 }
 
 rt::Task<void> AppController::voteAi(qint64 caseId, bool helpful) {
@@ -227,7 +227,7 @@ rt::Task<void> AppController::voteAi(qint64 caseId, bool helpful) {
     AssistantRepo* repo = &assistant();
     auto r = runAuthed(authedRun(), [repo, caseId, helpful] { return repo->vote(caseId, helpful); });
     co_await std::move(r);
-    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
 }
 
 std::optional<KeptAnswer> AppController::keptAnswer(std::optional<QString> code, std::optional<QString> light,
@@ -253,7 +253,7 @@ rt::Task<GuideAnswer> AppController::guideWalk(QString symptom) {
         auto g = runAuthedFor<GuideAnswer>(authedRun(), [repo, id, symptom, kind] { return repo->guide(id, symptom, kind); });
         answer = co_await std::move(g);
     }
-    if (alive) notifyAreas({AppArea::assistant, AppArea::diagnosis});
+    notifyAreas({AppArea::assistant, AppArea::diagnosis});
     co_return *answer;
 }
 

@@ -77,7 +77,7 @@ bool AppController::setupHidden(const QString& vehicleId) const {
 rt::Task<void> AppController::hideSetup(QString vehicleId) {
     co_await rt::ownedBy(live_.token());
     co_await d_.kv->setString(keyText(kSetupHiddenPrefix) + vehicleId, kOn);
-    if (alive) notifyAreas({AppArea::home});
+    notifyAreas({AppArea::home});
 }
 
 QStringList AppController::recentTools() const { return mer::recentTools(d_.kv->getJson(keyText(kRecentToolsKey))); }
@@ -118,7 +118,7 @@ rt::Task<void> AppController::markCarScreenSetUp() {
     if (!user()) co_return;
     co_await rt::ownedBy(live_.token());
     co_await d_.kv->setString(keyText(kCarScreenSetUpPrefix) + user()->id, kOn);
-    if (alive) notifyAreas({AppArea::account});
+    notifyAreas({AppArea::account});
 }
 
 // ---- the OBD tools and the wiring book ----

@@ -65,14 +65,14 @@ rt::Task<void> AppController::removeMember(QString vehicleId, qint64 userId) {
 rt::Task<void> AppController::refreshDirectory() {
     co_await rt::ownedBy(live_.token());
     const bool changed = co_await directoryRepo().refresh();
-    if (alive && changed) notifyAreas({AppArea::diagnosis, AppArea::assistant});
+    if (changed) notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<void> AppController::chooseCity(std::optional<QString> cityKey) {
     co_await rt::ownedBy(live_.token());
     myLocation_.reset();
     co_await directoryRepo().setCity(std::move(cityKey));
-    if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
+    notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<bool> AppController::useMyLocation() {
@@ -89,7 +89,7 @@ rt::Task<void> AppController::rateCenter(ServiceCenter center, qint64 stars, QSt
     DirectoryRepo* repo = &directoryRepo();
     auto r = runAuthed(authedRun(), [repo, center, stars, text] { return repo->rate(center, stars, text); });
     co_await std::move(r);
-    if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
+    notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 rt::Task<void> AppController::bannersViewed(std::vector<BannerAd> shown) {
@@ -101,7 +101,7 @@ rt::Task<void> AppController::bannerTapped(BannerAd banner) { return directoryRe
 rt::Task<void> AppController::dismissBanner(BannerAd banner) {
     co_await rt::ownedBy(live_.token());
     co_await directoryRepo().dismiss(std::move(banner));
-    if (alive) notifyAreas({AppArea::diagnosis, AppArea::assistant});
+    notifyAreas({AppArea::diagnosis, AppArea::assistant});
 }
 
 // ---- the parts store ----
