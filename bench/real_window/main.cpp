@@ -77,6 +77,10 @@
 //   MER_XBENCH_LOG=1      every run's paints and the program's lines on stderr,
 //                         and what the window showed at the end of each timed
 //                         step in /tmp/mer-xbench-<pid>-<n>.png
+//   MER_XBENCH_PERF=dir   the program's profile over each timed step of its
+//                         runs (perf record -p, with call stacks) in
+//                         dir/<step>-<n>.data; perf slows what it watches, so
+//                         a run profiled is no figure
 // The offscreen benchmarks of the same steps (bench_guest_clicks,
 // bench_heavy_screens, bench_stock_list, bench_startup) time frames in the
 // harness and never show the X server a frame: where the two differ by more
@@ -98,6 +102,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -131,6 +136,7 @@ struct Settings {
     int settleMs = std::max(100, std::atoi(envOr("MER_XBENCH_SETTLE", "500").c_str()));
     quint16 port = quint16(std::atoi(envOr("MER_XBENCH_PORT", "47470").c_str()));
     bool log = std::getenv("MER_XBENCH_LOG") != nullptr;
+    std::string perfDir = envOr("MER_XBENCH_PERF", "");
 };
 const Settings& settings() {
     static const Settings s;
@@ -303,6 +309,7 @@ public:
     Run& operator=(const Run&) = delete;
 
     bool ok() const { return proc_ != nullptr; }
+    pid_t pid() const { return proc_ ? proc_->pid() : -1; }
     Clock::time_point started() const { return started_; }
     const std::vector<x::Damage>& damage() const { return damage_; }
 
@@ -515,9 +522,25 @@ std::vector<Change> runSide(const Side& side) {
         if (!s.click.empty() && s.click != "*" && !run.waitKey(s.click)) return {};
         // The page before the input done drawing (and what it loads in).
         run.waitQuiet(700, 60);
+        std::unique_ptr<Spawned> perf;
+        if (!settings().perfDir.empty() && side.program == MER_MERVANE_EXE) {
+            static int profiles = 0;
+            std::string name = s.label;
+            std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '-');
+            const std::string file = settings().perfDir + "/" + name + "-" + std::to_string(++profiles) + ".data";
+            perf = Spawned::start("/usr/bin/perf", {"record", "-q", "-F", "2999", "--call-graph", "dwarf,32768", "-p", std::to_string(run.pid()), "-o", file},
+                                  mer::bench::environmentWith({}));
+            // perf has attached once it has written its file's head.
+            for (int i = 0; i < 200 && (!perf || std::ifstream(file).peek() == std::ifstream::traits_type::eof()); ++i) usleep(10000);
+            run.waitQuiet(300, 10);
+        }
         const auto at = run.act(s, true);
         if (!at) return {};
         Change c = run.changeAfter(*at, s.done);
+        if (perf) {
+            kill(perf->pid(), SIGINT);
+            for (int i = 0; i < 1000 && perf->running(); ++i) usleep(10000);
+        }
         if (!c.complete) return {};
         if (settings().log) {
             std::fprintf(stderr, "%s: first %.1f, worst gap %.1f, last %.1f ms; frames", s.label.c_str(), c.first, c.worstGap, c.last);
