@@ -110,6 +110,17 @@ TEST_F(Owner, OdometerPoints) {
     EXPECT_EQ(owner->odometerPoints(u"v1"_s), expected);
     EXPECT_TRUE(owner->paceFor(u"v1"_s));
     EXPECT_TRUE(owner->odometerPoints(u"other"_s).empty());
+
+    // Read again after a change of the log, and of the car's own odometer.
+    e.odometerKm = 16000;
+    rt::waitFor(owner->expenses().save(e));
+    rt::waitFor(owner->records().remove(u"v1"_s, u"b"_s, rt::localTime(2025, 3, 6)));
+    EXPECT_EQ(owner->odometerPoints(u"v1"_s),
+              (std::vector<mer::MerPoint>{{rt::localTime(2025, 3, 2), 16000}, {rt::localTime(2025, 3, 5), 20000}}));
+    host.vehicles[0].odometerKm = 21000;
+    host.vehicles[0].odometerUpdatedAt = rt::localTime(2025, 4, 1, 9);
+    EXPECT_EQ(owner->odometerPoints(u"v1"_s),
+              (std::vector<mer::MerPoint>{{rt::localTime(2025, 3, 2), 16000}, {rt::localTime(2025, 4, 1), 21000}}));
 }
 
 TEST_F(Owner, UpdateOdometerSavesUploadsAndRefreshesReminders) {

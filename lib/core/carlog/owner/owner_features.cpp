@@ -519,17 +519,26 @@ const OwnerFeatures::TankFigures& OwnerFeatures::tankFigures(const QString& vehi
 }
 
 std::vector<MerPoint> OwnerFeatures::odometerPoints(const QString& vehicleId) {
-    std::vector<MerPoint> points;
-    for (const ServiceRecord& r : records().entries(vehicleId))
-        if (const auto day = pointDay(r.performedOn); day && r.odometerKm) points.push_back({*day, *r.odometerKm});
-    for (const Expense& e : expenses().entries(vehicleId))
-        if (const auto day = pointDay(e.spentOn); day && e.odometerKm) points.push_back({*day, *e.odometerKm});
+    std::optional<qint64> carKm;
+    std::optional<rt::Instant> carAt;
     for (const Vehicle& v : host_.garage()) {
         if (v.id != vehicleId) continue;
-        if (v.odometerKm && v.odometerUpdatedAt)
-            points.push_back({rt::localStartOfDay(rt::localDate(*v.odometerUpdatedAt)), *v.odometerKm});
+        carKm = v.odometerKm;
+        carAt = v.odometerUpdatedAt;
         break;
     }
+    std::shared_ptr<const std::vector<Expense>> spent = expenses().snapshot(vehicleId);
+    std::shared_ptr<const std::vector<ServiceRecord>> done = records().snapshot(vehicleId);
+    const auto kept = odometerPoints_.constFind(vehicleId);
+    if (kept != odometerPoints_.constEnd() && kept->expenses == spent && kept->records == done && kept->carKm == carKm && kept->carAt == carAt)
+        return kept->points;
+    std::vector<MerPoint> points;
+    for (const ServiceRecord& r : *done)
+        if (const auto day = pointDay(r.performedOn); day && r.odometerKm) points.push_back({*day, *r.odometerKm});
+    for (const Expense& e : *spent)
+        if (const auto day = pointDay(e.spentOn); day && e.odometerKm) points.push_back({*day, *e.odometerKm});
+    if (carKm && carAt) points.push_back({rt::localStartOfDay(rt::localDate(*carAt)), *carKm});
+    odometerPoints_.insert(vehicleId, OdometerPointsMemo{std::move(spent), std::move(done), carKm, carAt, points});
     return points;
 }
 

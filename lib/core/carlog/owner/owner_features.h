@@ -286,6 +286,18 @@ private:
         std::optional<OdometerMark> mark;
     };
     QHash<QString, LoggedOdometerMemo> loggedOdometer_;  // by vehicle
+    // The points are worked out again only when the log or the car's own
+    // odometer changed: replanning the notices (on every language switch)
+    // read them anew for each car, a calendar conversion for every entry.
+    // The lists are held, so a new list is never taken for the one kept.
+    struct OdometerPointsMemo {
+        std::shared_ptr<const std::vector<Expense>> expenses;
+        std::shared_ptr<const std::vector<ServiceRecord>> records;
+        std::optional<qint64> carKm;
+        std::optional<rt::Instant> carAt;
+        std::vector<MerPoint> points;
+    };
+    QHash<QString, OdometerPointsMemo> odometerPoints_;  // by vehicle
     // Figures kept for what they were worked out from (`Of`, which names the
     // car as vehicleId), and what is being worked out on a worker.
     template <class Of, class Figures>
