@@ -161,6 +161,29 @@ TEST(Pixels, AShadowThatSlidesByFractionsOfAPixelReusesItsBlur) {
     EXPECT_LE(tk::blursMade() - before, 5u);
 }
 
+TEST(Pixels, AShadowIsBlurredOnceForBothDirectionsAndAGradientByItsStartTurns) {
+    const auto shadow = [](tk::Canvas& c, tk::Size) {
+        c.fill(0xFFFFFFFF);
+        c.drawShadow(tk::Path().addRect(QRectF(30, 20, 120, 60)), 0x66000000, 6, 2, 3);
+    };
+    const QImage ltr = draw(shadow);
+    const std::uint64_t before = tk::blursMade();
+    EXPECT_EQ(draw(shadow, tk::TextDirection::rtl), ltr);
+    EXPECT_EQ(tk::blursMade() - before, 0u);
+
+    // A blurred fill whose gradient runs from its start is blurred anew, mirrored.
+    const auto glow = [](tk::Canvas& c, tk::Size) {
+        c.fill(0xFFFFFFFF);
+        tk::Paint p = tk::Paint::fill(0xFF000000);
+        p.gradient = tk::Gradient::linear(tk::Alignment::centerStart(), tk::Alignment::centerEnd(), {0xFFFF0000, 0xFF0000FF});
+        p.blurSigma = 3;
+        c.drawRect(QRectF(20, 20, 160, 60), p);
+    };
+    const QImage glowLtr = draw(glow), glowRtl = draw(glow, tk::TextDirection::rtl);
+    EXPECT_GT(pixel(glowLtr, 30, 50).red(), 150);
+    EXPECT_GT(pixel(glowRtl, 30, 50).blue(), 150);
+}
+
 TEST(Pixels, ALayerIsCompositedThroughARadialMask) {
     const QImage img = draw([](tk::Canvas& c, tk::Size s) {
         c.fill(0xFFFFFFFF);

@@ -687,7 +687,11 @@ BlurKey blurKey(const QPainterPath& p, const Paint& paint, const QTransform& t, 
     align(g.center);
     out << g.radius << g.focal.has_value() << g.stretch;
     if (g.focal) align(*g.focal);
-    out << int(dir);
+    // The path is in the key as drawn, so the direction tells only where a
+    // gradient placed by its start or end runs: any other blur (a card's
+    // shadow) is the same in both, and a language switch makes none again.
+    const bool turns = g.isSet() && (g.begin.directional || g.end.directional || g.center.directional || (g.focal && g.focal->directional));
+    out << int(turns ? dir : TextDirection::ltr);
     return k;
 }
 

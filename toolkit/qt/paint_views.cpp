@@ -190,10 +190,23 @@ struct BoxLook {
     bool edgeOnly = false;  // the picture is the border alone
     OpenEdges open;
     QSize size;
-    TextDirection dir = TextDirection::ltr;
+    TextDirection dir = TextDirection::ltr;  // only where the look follows it
     double dpr = 1;
     bool operator==(const BoxLook&) const = default;
 };
+
+// The direction a box's picture is kept for: its own where its outline or
+// its gradient follows the direction, else left to right, as the picture is
+// the same in both (a language switch draws the cards' pictures again only
+// where they turn).
+TextDirection pictureDirection(const ShapeBorder& shape, const Gradient& gradient, TextDirection dir) {
+    const bool corners = (shape.kind == ShapeBorder::Kind::rounded || shape.kind == ShapeBorder::Kind::bevelled) &&
+                         (shape.radii.topStart != shape.radii.topEnd || shape.radii.bottomStart != shape.radii.bottomEnd);
+    const auto placed = [](const Alignment& a) { return a.directional; };
+    const bool runs = gradient.isSet() && (placed(gradient.begin) || placed(gradient.end) || placed(gradient.center) ||
+                                           (gradient.focal && placed(*gradient.focal)));
+    return corners || runs ? dir : TextDirection::ltr;
+}
 
 // The pictures of boxes, shared by the views of one look and size (a list's
 // cards, painted on every scroll): the most recent last, within a bound on
@@ -247,7 +260,13 @@ protected:
         if (!shape.side || shape.side->width <= 0) return;
         QPainter q(this);
         if (keep) {
-            const BoxLook look{.shape = shape, .border = true, .edgeOnly = true, .open = open, .size = size(), .dir = dir, .dpr = devicePixelRatioF()};
+            const BoxLook look{.shape = shape,
+                               .border = true,
+                               .edgeOnly = true,
+                               .open = open,
+                               .size = size(),
+                               .dir = pictureDirection(shape, {}, dir),
+                               .dpr = devicePixelRatioF()};
             drawPicture(q, QPointF(0, 0), boxPicture(look, [this](QPainter& p) { paintEdge(p); }));
             return;
         }
@@ -266,7 +285,8 @@ private:
 // The region that cuts children to a shape of a size. Views of one shape and
 // size (the cards and pictures of a list) share it: turning the outline into
 // a region is costly, and a list makes many such views at once.
-QRegion shapeMask(const ShapeBorder& shape, QSize size, TextDirection dir, OpenEdges open = {}) {
+QRegion shapeMask(const ShapeBorder& shape, QSize size, TextDirection turned, OpenEdges open = {}) {
+    const TextDirection dir = pictureDirection(shape, {}, turned);
     struct Made {
         ShapeBorder shape;
         QSize size;
@@ -379,7 +399,7 @@ protected:
                                .border = !edgeShown(),
                                .open = args.open,
                                .size = size(),
-                               .dir = dir,
+                               .dir = pictureDirection(args.shape, args.gradient, dir),
                                .dpr = devicePixelRatioF()};
             drawPicture(q, QPointF(0, 0), boxPicture(look, [this](QPainter& p) { paintGround(p); }));
             return;
