@@ -58,12 +58,14 @@ public:
                                   tk::Center(TagChip({.label = l.guestSample(), .icon = merIcon(glyph::visibility), .selected = false})),
                                   tk::SizedBox({.height = 10}),
                                   // The drawing and the pattern behind it come in the page's
-                                  // second frame: in its first the car has not begun to show
-                                  // (the growth starts at nothing), and the pattern's first
-                                  // painting costs that frame more than the rest of the page.
+                                  // third frame: in its first two the car has hardly begun to
+                                  // show (the growth starts at nothing), the pattern's first
+                                  // painting costs a frame more than the rest of the page, and
+                                  // the second frame brings the figures, the tools and the
+                                  // locked features.
                                   tk::SizedBox(
                                       {.height = 220,
-                                       .child = tk::BuildLater({.height = 220, .child = ThemePattern(
+                                       .child = tk::BuildLater({.frames = 2, .height = 220, .child = ThemePattern(
                                            {.color = look.accent().withOpacity(0.10),
                                             .child = tk::Opacity(
                                                 {.opacity = p,
