@@ -619,6 +619,46 @@ TEST(Pixels, AKeptPictureWithAPlainMiddleIsPutDownAsBlendedWhole) {
     }
 }
 
+TEST(Pixels, ABoxTurnedToTheOtherDirectionMirrorsOnlyWhatTurnsWithTheText) {
+    // Each box drawn left to right first, then right to left.
+    const auto box = [](tk::ShapeBorder shape, tk::Gradient g, tk::TextDirection dir) {
+        return tk::Directionality(
+            {.textDirection = dir,
+             .child = tk::Align({.alignment = tk::Alignment::topLeft(),
+                                 .child = tk::Padding({.padding = tk::EdgeInsets::all(20),
+                                                       .child = tk::SizedBox({.width = 160,
+                                                                              .height = 60,
+                                                                              .child = tk::ShapedBox({.shape = shape,
+                                                                                                      .gradient = g,
+                                                                                                      .shadows = {{.blurSigma = 2, .dx = 0, .dy = 2}}})})})})});
+    };
+    const tk::Color red = 0xFFFF0000, blue = 0xFF0000FF;
+    const tk::Gradient byStart = tk::Gradient::linear(tk::Alignment::centerStart(), tk::Alignment::centerEnd(), {red, blue});
+    const tk::Gradient byLeft = tk::Gradient::linear(tk::Alignment::centerLeft(), tk::Alignment::centerRight(), {red, blue});
+    const tk::ShapeBorder round = tk::ShapeBorder::rounded(12), leaf = tk::ShapeBorder::rounded(tk::Radii{.topStart = 24, .bottomEnd = 24});
+    struct Case {
+        const char* what;
+        tk::ShapeBorder shape;
+        tk::Gradient gradient;
+        bool redAtTheStart;  // else red stays on the left
+    };
+    for (const Case& c : {Case{"round, by its start", round, byStart, true}, Case{"round, by its left", round, byLeft, false},
+                          Case{"a leaf, by its start", leaf, byStart, true}, Case{"a leaf, by its left", leaf, byLeft, false}})
+        for (const auto dir : {tk::TextDirection::ltr, tk::TextDirection::rtl}) {
+            const QImage img = render(box(c.shape, c.gradient, dir), {220, 100});
+            const bool redLeft = dir == tk::TextDirection::ltr || !c.redAtTheStart;
+            const std::string where = std::string(c.what) + (dir == tk::TextDirection::rtl ? ", right to left" : ", left to right");
+            EXPECT_GT(pixel(img, redLeft ? 30 : 170, 50).red(), 200) << where;
+            EXPECT_GT(pixel(img, redLeft ? 170 : 30, 50).blue(), 200) << where;
+            // The leaf's round corners are at its start and its end.
+            if (c.shape.radii.topStart != c.shape.radii.topEnd) {
+                const bool startLeft = dir == tk::TextDirection::ltr;
+                EXPECT_GT(pixel(img, startLeft ? 21 : 178, 21).red(), 200) << where << ": a round corner shows the ground";
+                EXPECT_LT(pixel(img, startLeft ? 178 : 21, 21).green(), 60) << where << ": a square corner is filled";
+            }
+        }
+}
+
 TEST(Pixels, BoxesWithAGradientDrawTheirOwnLookAtTheirOwnSize) {
     // Boxes of one size and shape that differ in colours, direction or size,
     // side by side in one window: each shows its own.

@@ -208,9 +208,22 @@ TextDirection pictureDirection(const ShapeBorder& shape, const Gradient& gradien
     return corners || runs ? dir : TextDirection::ltr;
 }
 
+// Whether a box turned to the other direction is its own mirror image: all
+// of it turns with the text (its corners and a gradient placed by start and
+// end, or in the middle), and no shadow is cast sideways.
+bool mirrorsWhenTurned(const BoxLook& look) {
+    const auto turns = [](const Alignment& a) { return a.directional || a.x == 0; };
+    const Gradient& g = look.gradient;
+    if (g.isSet() && !(turns(g.begin) && turns(g.end) && turns(g.center) && (!g.focal || turns(*g.focal)))) return false;
+    return std::all_of(look.shadows.begin(), look.shadows.end(), [](const BoxShadow& s) { return s.dx == 0; });
+}
+
 // The pictures of boxes, shared by the views of one look and size (a list's
 // cards, painted on every scroll): the most recent last, within a bound on
-// their pixels (a few screenfuls).
+// their pixels (a few screenfuls). A box that mirrors when turned is taken
+// from its picture in the other direction, turned over: a language switch
+// draws no card again (a card's picture, its blurred shadow and gradient,
+// costs far more than the copy).
 const QImage& boxPicture(const BoxLook& look, const std::function<void(QPainter&)>& paint) {
     struct Kept {
         BoxLook look;
@@ -223,13 +236,25 @@ const QImage& boxPicture(const BoxLook& look, const std::function<void(QPainter&
             if (std::next(it) != kept.end()) std::rotate(it, std::next(it), kept.end());
             return kept.back().picture;
         }
-    QImage picture(QSize(int(std::ceil(look.size.width() * look.dpr)), int(std::ceil(look.size.height() * look.dpr))), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.dpr);
-    picture.fill(Qt::transparent);
-    {
+    QImage picture;
+    if (mirrorsWhenTurned(look)) {
+        BoxLook turned = look;
+        turned.dir = look.dir == TextDirection::rtl ? TextDirection::ltr : TextDirection::rtl;
+        for (const Kept& k : kept)
+            if (k.look == turned) {
+                picture = k.picture.mirrored(true, false);
+                break;
+            }
+    }
+    if (picture.isNull()) {
+        picture = QImage(QSize(int(std::ceil(look.size.width() * look.dpr)), int(std::ceil(look.size.height() * look.dpr))),
+                         QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.dpr);
+        picture.fill(Qt::transparent);
         QPainter q(&picture);
         paint(q);
     }
+    picture.setDevicePixelRatio(look.dpr);
     const auto pixels = [](const QImage& p) { return qint64(p.width()) * p.height(); };
     qint64 total = pixels(picture);
     for (const Kept& k : kept) total += pixels(k.picture);
