@@ -26,14 +26,16 @@ ApiQuery shopSearchQuery(const QString& text) { return ApiQuery{{QStringLiteral(
 }  // namespace
 
 rt::Task<PlaceHome> AppController::placeHome() {
-    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop"));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop")});
+    const rt::Json answer = co_await std::move(call);
     co_return PlaceHome::of(answer);
 }
 
 rt::Task<std::vector<PlaceJob>> AppController::placeJobs(bool all) {
     std::optional<ApiQuery> query;
     if (all) query = ApiQuery{{QStringLiteral("show"), QStringLiteral("all")}};
-    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/jobs"), std::nullopt, std::move(query));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/jobs")}, std::move(query));
+    const rt::Json answer = co_await std::move(call);
     co_return shopRecordsOf<PlaceJob>(answer);
 }
 
@@ -49,13 +51,15 @@ rt::Task<PlaceJob> AppController::moveJob(qint64 jobId, QString to) {
 }
 
 rt::Task<std::vector<PlaceAsk>> AppController::placeAsks() {
-    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/asks"));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/asks")});
+    const rt::Json answer = co_await std::move(call);
     co_return shopRecordsOf<PlaceAsk>(answer);
 }
 
 rt::Task<std::vector<PlaceAsk>> AppController::answerAsk(qint64 askId, bool yes) {
     rt::Json body = {{"yes", yes}};
-    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/shop/asks/") + pathSegment(askId), std::move(body));
+    auto call = shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/asks/") + pathSegment(askId), .body = std::move(body)});
+    const rt::Json answer = co_await std::move(call);
     co_return shopRecordsOf<PlaceAsk>(answer);
 }
 
@@ -67,12 +71,14 @@ rt::Task<std::vector<PlacePerson>> AppController::placePeople(QString search) {
 }
 
 rt::Task<PlacePerson> AppController::placePerson(qint64 personId) {
-    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/people/") + pathSegment(personId));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/people/") + pathSegment(personId)});
+    const rt::Json answer = co_await std::move(call);
     co_return PlacePerson::of(answer);
 }
 
 rt::Task<PlacePerson> AppController::addPlacePerson(rt::Json person) {
-    const rt::Json answer = co_await signedCall("POST", QStringLiteral("/shop/people"), std::move(person));
+    auto call = shopCall(DeskCall{.method = "POST", .path = QStringLiteral("/shop/people"), .body = std::move(person)});
+    const rt::Json answer = co_await std::move(call);
     co_return PlacePerson::of(answer);
 }
 
@@ -85,7 +91,8 @@ rt::Task<AppController::PersonInvite> AppController::invitePerson(qint64 personI
 }
 
 rt::Task<std::optional<std::vector<PastRepair>>> AppController::pastRepairs(QString search) {
-    const rt::Json answer = co_await signedCall("GET", QStringLiteral("/shop/history"), std::nullopt, shopSearchQuery(search));
+    auto call = shopCall(DeskCall{.method = "GET", .path = QStringLiteral("/shop/history")}, shopSearchQuery(search));
+    const rt::Json answer = co_await std::move(call);
     const auto what = answer.find("what");
     if (what == answer.end() || what->is_null()) co_return std::nullopt;
     co_return shopRecordsOf<PastRepair>(answer, "rows");
