@@ -123,7 +123,8 @@ rt::Task<void> sendWiringFix(ApiClient& api, DeskEntry& desk, AuthedRun run, boo
     DeskEntry* shop = atShop ? &desk : &noDesk();
     auto request = [client, shop, path, body]() -> rt::Task<void> {
         DeskCall call{.method = "POST", .path = path, .body = body};
-        co_await deskSend(*client, *shop, RunContext{}, std::move(call));
+        RunContext context;
+        co_await deskSend(*client, *shop, std::move(context), std::move(call));
     };
     co_await runAuthed(std::move(run), std::move(request));
 }

@@ -176,6 +176,9 @@ void addBrightness(tk::BuildContext& ctx, SettingsFacade& app, std::vector<tk::W
                  if (!ref || chosen.empty()) return;
                  runWhileMounted(ref, [&] { return AppScope::read<SettingsFacade>(*ref).setThemeMode(*chosen.begin()); });
              },
+         // The fill marks the chosen mode: a tick beside the first mode's
+         // words cut them short on a narrow window.
+         .showSelectedIcon = false,
          .keyPrefix = QStringLiteral("theme-mode"),
          .key = "theme-mode"}));
 }
