@@ -128,6 +128,17 @@ public:
         for (auto it = v_->begin(); it != v_->end(); ++it) fn(rt::toQString(it.key()), JsonView(it.value()));
     }
 
+    // An integer, of any size a document holds (past qint64 too); a real,
+    // 7.0 included, is not one. Nothing is taken out.
+    bool isInteger() const { return v_->is_number_integer(); }
+    // Each element of this list in order, of whatever kind, as a view;
+    // nothing when this is not a list.
+    template <typename Fn>
+    void eachElement(Fn&& fn) const {
+        if (!v_->is_array()) return;
+        for (const rt::Json& e : *v_) fn(JsonView(e));
+    }
+
 private:
     const rt::Json* v_;
 };

@@ -89,4 +89,24 @@ TEST(JsonView, MembersComeInOrderAndNestedFieldsReadThrough) {
     EXPECT_THROW(v.records("photo", [](JsonView e) { return e["k"].truncated(); }), mer::FormatError);
 }
 
+// Every element of a list, whatever its kind, and integers of any size a
+// document holds, past qint64 too, but no real.
+TEST(JsonView, ElementsOfEveryKindAndIntegersOfAnySize) {
+    const Json doc = j(R"({"list":[1,"a",null,{"k":2},2.5],"big":18446744073709551615,"whole":7.0,"n":-3})");
+    const JsonView v(doc);
+    QStringList printed;
+    v["list"].eachElement([&](JsonView e) { printed << e.textOrJson(); });
+    EXPECT_EQ(printed, (QStringList{"1", "a", "null", R"({"k":2})", "2.5"}));
+    int elements = 0;
+    v.eachElement([&](JsonView) { ++elements; });
+    v["missing"].eachElement([&](JsonView) { ++elements; });
+    EXPECT_EQ(elements, 0) << "an object or nothing has no elements";
+
+    EXPECT_TRUE(v["big"].isInteger());
+    EXPECT_EQ(v["big"].exactInt(), std::nullopt) << "an integer, though past qint64";
+    EXPECT_TRUE(v["n"].isInteger());
+    EXPECT_FALSE(v["whole"].isInteger());
+    EXPECT_FALSE(v["list"].isInteger());
+}
+
 }  // namespace json_view_test
