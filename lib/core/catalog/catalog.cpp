@@ -23,9 +23,9 @@ LocalizedText texts(const rt::Json& object, std::string_view key) {
 
 // --- element readers ----------------------------------------------------------
 
-std::optional<SourceRef> SourceRef::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    return SourceRef{jStr(value, "title"), jStr(value, "version"), jStr(value, "url")};
+std::optional<SourceRef> SourceRef::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    return SourceRef{value["title"].str(), value["version"].str(), value["url"].str()};
 }
 
 rt::Json SourceRef::toJson() const {

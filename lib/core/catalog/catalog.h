@@ -2,6 +2,7 @@
 // The service catalog: makes, models, variants, markets, code definitions
 // and themes, with the lookups the rest of the program uses, and the
 // manifest that names a catalog and its asset files.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/localized_text.h"
 #include "lib/core/catalog/themes.h"
 #include "runtime/json.h"
@@ -23,7 +24,7 @@ struct SourceRef {
     std::optional<QString> url;
 
     // Absent unless the value is an object.
-    static std::optional<SourceRef> fromJson(const rt::Json& value);
+    static std::optional<SourceRef> fromJson(JsonView value);
     rt::Json toJson() const;  // {"title", "version", "url"}
 
     bool operator==(const SourceRef&) const = default;
