@@ -134,9 +134,9 @@ TEST_F(ActionsLinksTest, ChoosingACityDropsTheDevicePosition) {
 }
 
 TEST_F(ActionsLinksTest, AVariantCountsAsGoneOnlyOnceTheCatalogAndTheWorldListAreIn) {
-    mer::Vehicle car = mer::Vehicle::fromJson({{"id", "c"}, {"variantId", "gone"}});
-    mer::Vehicle known = mer::Vehicle::fromJson({{"id", "k"}, {"variantId", "va1"}});
-    mer::Vehicle none = mer::Vehicle::fromJson({{"id", "n"}});
+    mer::Vehicle car = mer::Vehicle::fromJson(rt::Json{{"id", "c"}, {"variantId", "gone"}});
+    mer::Vehicle known = mer::Vehicle::fromJson(rt::Json{{"id", "k"}, {"variantId", "va1"}});
+    mer::Vehicle none = mer::Vehicle::fromJson(rt::Json{{"id", "n"}});
     begin();
     EXPECT_FALSE(app->isVariantArchived(car)) << "no catalog yet";
 

@@ -1,23 +1,23 @@
 #include "lib/core/records/app_control.h"
 
 #include "lib/core/base/format_error.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 namespace mer {
 
 namespace app_control_impl {
 
-QStringList textItems(const rt::Json& object, std::string_view key) {
-    const rt::Json& v = jField(object, key);
-    if (v.is_null()) return {};
-    if (!v.is_array()) throw FormatError("app." + std::string(key) + " is not a list");
-    return jStrList(v);
+QStringList textItems(JsonView object, std::string_view key) {
+    const JsonView v = object[key];
+    if (v.isNull()) return {};
+    if (!v.isList()) throw FormatError("app." + std::string(key) + " is not a list");
+    return v.strList();
 }
 
-std::optional<QString> nested(const rt::Json& object, std::string_view outer, std::string_view inner) {
-    const rt::Json& o = jField(object, outer);
-    if (!o.is_object()) return std::nullopt;
-    return jNonEmpty(jField(o, inner));
+std::optional<QString> nested(JsonView object, std::string_view outer, std::string_view inner) {
+    const JsonView o = object[outer];
+    if (!o.isObject()) return std::nullopt;
+    return o[inner].nonEmpty();
 }
 
 bool isHttps(const std::optional<QString>& s) { return s && s->startsWith(u"https://"); }
@@ -56,10 +56,10 @@ bool isVersion(const QString& text) {
     return groups == 2 && digits > 0;
 }
 
-AppControl AppControl::fromJson(const rt::Json& value) {
+AppControl AppControl::fromJson(JsonView value) {
     using namespace app_control_impl;
     AppControl c;
-    if (!value.is_object()) return c;
+    if (!value.isObject()) return c;
     // Kept as feature keys, so that an alias switched off ("diagnosis")
     // switches off every key of its feature ("main-live").
     for (const QString& key : textItems(value, "off")) c.off.insert(featureKey(key));

@@ -2,6 +2,7 @@
 // Remote control of the application by the service: features switched off,
 // the order of the tool tiles, and the lowest supported phone versions with
 // their store pages.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ public:
     // A value that is not an object gives the empty control. Raises
     // FormatError when "off" or "order" is present but not a list (the
     // document carrying it is then not taken).
-    static AppControl fromJson(const rt::Json& value);
+    static AppControl fromJson(JsonView value);
 
     bool isOff(const QString& key) const { return !off.isEmpty() && off.contains(featureKey(key)); }
 

@@ -7,12 +7,11 @@
 
 namespace mer {
 
-std::optional<AiNote> AiNote::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> state = jText(value, "state");
+std::optional<AiNote> AiNote::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> state = value["state"].text();
     if (!state) return std::nullopt;
-    return AiNote{std::move(*state), jFlag(value, "approved"),
-                  jStr(value, "drive"), jStr(value, "label")};
+    return AiNote{std::move(*state), value["approved"].flag(), value["drive"].str(), value["label"].str()};
 }
 
 rt::Json AiNote::toJson() const {
@@ -24,30 +23,53 @@ rt::Json AiNote::toJson() const {
     return o;
 }
 
-std::optional<Explanation> Explanation::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+namespace car_events_impl {
+
+// The rules the tables below share (lambdas, called directly: see
+// lib/core/store/shop_records.cpp).
+constexpr auto kStr = [](JsonView v) { return v.str(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kStrList = [](JsonView v) { return v.strList(); };
+
+// Each member of an explanation under its key, by its rule; one read as
+// nothing keeps its default.
+constexpr auto kExplanationFields = jsonFields(
+    jsonField("ai", &Explanation::ai, &AiNote::fromJson), jsonField("definitionId", &Explanation::definitionId, kStr),
+    jsonField("definitionVersion", &Explanation::definitionVersion, [](JsonView v) { return v.truncatedOrDigits(); }),
+    jsonField("code", &Explanation::code, kStr), jsonField("kind", &Explanation::kind, kStr),
+    jsonField("urgency", &Explanation::urgency, kStr), jsonField("simulated", &Explanation::simulated, kFlag),
+    jsonField("matchLevel", &Explanation::matchLevel, kStr), jsonField("locale", &Explanation::locale, kStr),
+    jsonField("translationStatus", &Explanation::translationStatus, kStr),
+    jsonField("title", &Explanation::title, kStr), jsonField("meaning", &Explanation::meaning, kStr),
+    jsonField("proves", &Explanation::proves, kStr), jsonField("causes", &Explanation::causes, kStrList),
+    jsonField("steps", &Explanation::steps, kStrList), jsonField("manual", &Explanation::manual, kStr),
+    jsonField("technician", &Explanation::technician, kStr),
+    jsonField("originalText", &Explanation::originalText, kStr),
+    jsonField("originalLocale", &Explanation::originalLocale, kStr),
+    jsonField("source", &Explanation::source, &SourceRef::fromJson),
+    jsonField("reviewedAt", &Explanation::reviewedAt, kStr));
+
+// The members of a car event but its readings, likewise.
+constexpr auto kEventFields = jsonFields(
+    jsonField("id", &CarEvent::id, kStr),
+    jsonField("seq", &CarEvent::seq, [](JsonView v) { return v.truncatedOrDigits(); }),
+    jsonField("type", &CarEvent::type, kStr), jsonField("origin", &CarEvent::origin, kStr),
+    jsonField("simulated", &CarEvent::simulated, kFlag), jsonField("code", &CarEvent::code, kStr),
+    jsonField("baseCode", &CarEvent::baseCode, kStr), jsonField("suffix", &CarEvent::suffix, kStr),
+    jsonField("codeKind", &CarEvent::codeKind, kStr), jsonField("ecu", &CarEvent::ecu, kStr),
+    jsonField("codeStatus", &CarEvent::codeStatus, kStr), jsonField("rawText", &CarEvent::rawText, kStr),
+    jsonField("clearedEventId", &CarEvent::clearedEventId, kStr),
+    jsonField("measuredAt", &CarEvent::measuredAt, [](JsonView v) { return v.time(); }),
+    jsonField("receivedAt", &CarEvent::receivedAt, [](JsonView v) { return v.time(); }),
+    jsonField("explanation", &CarEvent::explanation, &Explanation::fromJson),
+    jsonField("explainResult", &CarEvent::explainResult, kStr));
+
+}  // namespace car_events_impl
+
+std::optional<Explanation> Explanation::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     Explanation e;
-    e.ai = AiNote::fromJson(jField(value, "ai"));
-    e.definitionId = jStr(value, "definitionId");
-    e.definitionVersion = jInt(value, "definitionVersion");
-    e.code = jStrOr(value, "code", {});
-    e.kind = jStrOr(value, "kind", {});
-    e.urgency = jStrOr(value, "urgency", e.urgency);
-    e.simulated = jFlag(value, "simulated");
-    e.matchLevel = jStr(value, "matchLevel");
-    e.locale = jStrOr(value, "locale", e.locale);
-    e.translationStatus = jStrOr(value, "translationStatus", e.translationStatus);
-    e.title = jStrOr(value, "title", {});
-    e.meaning = jStrOr(value, "meaning", {});
-    e.proves = jStrOr(value, "proves", {});
-    e.causes = jStrList(jField(value, "causes"));
-    e.steps = jStrList(jField(value, "steps"));
-    e.manual = jStr(value, "manual");
-    e.technician = jStrOr(value, "technician", {});
-    e.originalText = jStr(value, "originalText");
-    e.originalLocale = jStr(value, "originalLocale");
-    e.source = SourceRef::fromJson(jField(value, "source"));
-    e.reviewedAt = jStr(value, "reviewedAt");
+    car_events_impl::kExplanationFields.read(value, e);
     return e;
 }
 
@@ -124,24 +146,24 @@ Explanation Explanation::writtenByAi(const AiNote& note) const {
     return e;
 }
 
-std::optional<ExplainSuggestion> ExplainSuggestion::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> code = jText(value, "correctedCode");
+std::optional<ExplainSuggestion> ExplainSuggestion::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> code = value["correctedCode"].text();
     if (!code) return std::nullopt;
     return ExplainSuggestion{std::move(*code)};
 }
 
-ExplainResult ExplainResult::fromJson(const rt::Json& object) {
+ExplainResult ExplainResult::fromJson(JsonView object) {
     ExplainResult r;
-    r.ai = AiNote::fromJson(jField(object, "ai"));
-    r.explanation = Explanation::fromJson(jField(object, "explanation"));
-    r.result = jStrOr(object, "result", r.result);
-    r.normalizedCode = jStrOr(object, "normalizedCode", {});
-    r.baseCode = jStr(object, "baseCode");
-    r.suffix = jStr(object, "suffix");
-    r.needsField = jStr(object, "needsField");
-    r.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
-    r.options = jStrList(jField(object, "options"));
+    r.ai = AiNote::fromJson(object["ai"]);
+    r.explanation = Explanation::fromJson(object["explanation"]);
+    r.result = object["result"].strOr(r.result);
+    r.normalizedCode = object["normalizedCode"].strOr({});
+    r.baseCode = object["baseCode"].str();
+    r.suffix = object["suffix"].str();
+    r.needsField = object["needsField"].str();
+    r.suggestion = ExplainSuggestion::fromJson(object["suggestion"]);
+    r.options = object["options"].strList();
     if (r.ai && r.ai->state == u"served" && r.explanation) r.explanation = r.explanation->writtenByAi(*r.ai);
     return r;
 }
@@ -152,27 +174,11 @@ ExplainResult ExplainResult::withAi() const {
     return r;
 }
 
-CarEvent CarEvent::fromJson(const rt::Json& object) {
+CarEvent CarEvent::fromJson(JsonView object) {
     CarEvent e;
-    e.id = jStrOr(object, "id", {});
-    e.seq = jInt(object, "seq").value_or(0);
-    e.type = jStrOr(object, "type", {});
-    e.origin = jStrOr(object, "origin", {});
-    e.simulated = jFlag(object, "simulated");
-    e.code = jStr(object, "code");
-    e.baseCode = jStr(object, "baseCode");
-    e.suffix = jStr(object, "suffix");
-    e.codeKind = jStr(object, "codeKind");
-    e.ecu = jStr(object, "ecu");
-    e.codeStatus = jStr(object, "codeStatus");
-    e.rawText = jStr(object, "rawText");
-    const rt::Json& readings = jField(object, "readings");
-    if (readings.is_object()) e.readings = readings;
-    e.clearedEventId = jStr(object, "clearedEventId");
-    e.measuredAt = jTime(object, "measuredAt");
-    e.receivedAt = jTime(object, "receivedAt");
-    e.explanation = Explanation::fromJson(jField(object, "explanation"));
-    e.explainResult = jStrOr(object, "explainResult", e.explainResult);
+    car_events_impl::kEventFields.read(object, e);
+    const JsonView readings = object["readings"];
+    if (readings.isObject()) e.readings = readings.map();
     return e;
 }
 
@@ -201,7 +207,7 @@ rt::Json CarEvent::toJson() const {
 
 std::optional<Num> CarEvent::reading(const QString& name) const {
     if (!readings) return std::nullopt;
-    return Num::read(jField(*readings, rt::toUtf8(name)));
+    return JsonView(*readings)[rt::toUtf8(name)].keptNum();
 }
 
 // The member names of a log entry, one each for the reader and the writers.

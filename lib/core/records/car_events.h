@@ -23,7 +23,7 @@ struct AiNote {
     std::optional<QString> label;
 
     // Absent unless the value is an object whose "state" is a text.
-    static std::optional<AiNote> fromJson(const rt::Json& value);
+    static std::optional<AiNote> fromJson(JsonView value);
     rt::Json toJson() const;  // {"state", "approved", "drive", "label"}
 
     bool operator==(const AiNote&) const = default;
@@ -53,7 +53,7 @@ struct Explanation {
     std::optional<QString> reviewedAt;  // kept as written
 
     // Absent unless the value is an object.
-    static std::optional<Explanation> fromJson(const rt::Json& value);
+    static std::optional<Explanation> fromJson(JsonView value);
     // Every field but the note, in order, then "ai" only when there is a note.
     rt::Json toJson() const;
     // The explanation of a catalog definition in `language`: that language's
@@ -72,7 +72,7 @@ struct ExplainSuggestion {
     QString correctedCode;
 
     // Absent unless the value is an object whose "correctedCode" is a text.
-    static std::optional<ExplainSuggestion> fromJson(const rt::Json& value);
+    static std::optional<ExplainSuggestion> fromJson(JsonView value);
 
     bool operator==(const ExplainSuggestion&) const = default;
 };
@@ -90,7 +90,7 @@ struct ExplainResult {
     std::optional<AiNote> ai;
 
     // A served result-level note replaces the explanation's own note.
-    static ExplainResult fromJson(const rt::Json& object);
+    static ExplainResult fromJson(JsonView object);
     // A copy whose note is pending ("waiting", not approved).
     ExplainResult withAi() const;
 
@@ -121,7 +121,7 @@ struct CarEvent {
     std::optional<Explanation> explanation;
     QString explainResult = QStringLiteral("none");
 
-    static CarEvent fromJson(const rt::Json& object);
+    static CarEvent fromJson(JsonView object);
     // Every field under its key, in order; fromJson reads it back equal
     // (times to the second).
     rt::Json toJson() const;

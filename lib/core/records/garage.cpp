@@ -1,15 +1,14 @@
 #include "lib/core/records/garage.h"
 
 #include "lib/core/catalog/catalog.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/time.h"
 
 namespace mer {
 
-std::optional<UnknownVariant> UnknownVariant::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    return UnknownVariant{jStrOr(value, "makeText", {}), jStrOr(value, "modelText", {}),
-                          jInt(value, "year")};
+std::optional<UnknownVariant> UnknownVariant::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    return UnknownVariant{value["makeText"].strOr({}), value["modelText"].strOr({}), value["year"].truncatedOrDigits()};
 }
 
 rt::Json UnknownVariant::toJson() const {
@@ -20,17 +19,41 @@ rt::Json UnknownVariant::toJson() const {
     return o;
 }
 
-std::optional<VariantSnapshot> VariantSnapshot::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+namespace garage_impl {
+
+// The rules the tables below share (lambdas, called directly: see
+// lib/core/store/shop_records.cpp).
+constexpr auto kStr = [](JsonView v) { return v.str(); };
+constexpr auto kInt = [](JsonView v) { return v.truncatedOrDigits(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kTime = [](JsonView v) { return v.time(); };
+constexpr auto kLocalized = [](JsonView v) { return v.localized(); };
+
+constexpr auto kSnapshotFields = jsonFields(
+    jsonField("archived", &VariantSnapshot::archived, kFlag), jsonField("make", &VariantSnapshot::make, kLocalized),
+    jsonField("model", &VariantSnapshot::model, kLocalized), jsonField("trim", &VariantSnapshot::trim, kLocalized),
+    jsonField("yearFrom", &VariantSnapshot::yearFrom, kInt), jsonField("yearTo", &VariantSnapshot::yearTo, kInt),
+    jsonField("powertrain", &VariantSnapshot::powertrain, kStr), jsonField("market", &VariantSnapshot::market, kStr));
+
+// A vehicle's members but its photo and its dirty mark.
+constexpr auto kVehicleFields = jsonFields(
+    jsonField("id", &Vehicle::id, kStr), jsonField("variantId", &Vehicle::variantId, kStr),
+    jsonField("unknownVariant", &Vehicle::unknownVariant, &UnknownVariant::fromJson),
+    jsonField("variantSnapshot", &Vehicle::variantSnapshot, &VariantSnapshot::fromJson),
+    jsonField("nickname", &Vehicle::nickname, kStr), jsonField("vin", &Vehicle::vin, kStr),
+    jsonField("odometerKm", &Vehicle::odometerKm, kInt),
+    jsonField("odometerUpdatedAt", &Vehicle::odometerUpdatedAt, kTime),
+    jsonField("usageCountry", &Vehicle::usageCountry, kStr), jsonField("createdAt", &Vehicle::createdAt, kTime),
+    jsonField("updatedAt", &Vehicle::updatedAt, kTime),
+    jsonField("provider", &Vehicle::provider, &ProviderState::fromJson),
+    jsonField("shared", &Vehicle::shared, kFlag), jsonField("ownerName", &Vehicle::ownerName, kStr));
+
+}  // namespace garage_impl
+
+std::optional<VariantSnapshot> VariantSnapshot::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     VariantSnapshot s;
-    s.archived = jFlag(value, "archived");
-    s.make = LocalizedText::fromJson(jField(value, "make"));
-    s.model = LocalizedText::fromJson(jField(value, "model"));
-    s.trim = LocalizedText::fromJson(jField(value, "trim"));
-    s.yearFrom = jInt(value, "yearFrom");
-    s.yearTo = jInt(value, "yearTo");
-    s.powertrain = jStr(value, "powertrain");
-    s.market = jStr(value, "market");
+    garage_impl::kSnapshotFields.read(value, s);
     return s;
 }
 
@@ -63,13 +86,13 @@ std::optional<VariantSnapshot> VariantSnapshot::fromCatalog(const CatalogBundle&
     return s;
 }
 
-ProviderState ProviderState::fromJson(const rt::Json& value) {
+ProviderState ProviderState::fromJson(JsonView value) {
     ProviderState p;
-    if (!value.is_object()) return p;
-    p.key = jStrOr(value, "key", p.key);
-    p.status = jStrOr(value, "status", p.status);
-    p.lastContactAt = jTime(value, "lastContactAt");
-    p.lastReadingAt = jTime(value, "lastReadingAt");
+    if (!value.isObject()) return p;
+    p.key = value["key"].strOr(p.key);
+    p.status = value["status"].strOr(p.status);
+    p.lastContactAt = value["lastContactAt"].time();
+    p.lastReadingAt = value["lastReadingAt"].time();
     return p;
 }
 
@@ -82,25 +105,12 @@ rt::Json ProviderState::toJson() const {
     return o;
 }
 
-Vehicle Vehicle::fromJson(const rt::Json& object, std::optional<bool> dirty) {
+Vehicle Vehicle::fromJson(JsonView object, std::optional<bool> dirty) {
     Vehicle v;
-    v.id = jStrOr(object, "id", {});
-    v.variantId = jStr(object, "variantId");
-    v.unknownVariant = UnknownVariant::fromJson(jField(object, "unknownVariant"));
-    v.variantSnapshot = VariantSnapshot::fromJson(jField(object, "variantSnapshot"));
-    v.nickname = jStr(object, "nickname");
-    v.vin = jStr(object, "vin");
-    v.odometerKm = jInt(object, "odometerKm");
-    v.odometerUpdatedAt = jTime(object, "odometerUpdatedAt");
-    v.usageCountry = jStrOr(object, "usageCountry", v.usageCountry);
-    v.createdAt = jTime(object, "createdAt");
-    v.updatedAt = jTime(object, "updatedAt");
-    v.provider = ProviderState::fromJson(jField(object, "provider"));
-    const rt::Json& photo = jField(object, "photo");
-    if (photo.is_object()) v.photoSha = jStr(photo, "sha256");
-    v.dirty = dirty ? *dirty : jFlag(object, "_dirty");
-    v.shared = jFlag(object, "shared");
-    v.ownerName = jStr(object, "ownerName");
+    garage_impl::kVehicleFields.read(object, v);
+    const JsonView photo = object["photo"];
+    if (photo.isObject()) v.photoSha = photo["sha256"].str();
+    v.dirty = dirty ? *dirty : object["_dirty"].flag();
     return v;
 }
 
@@ -144,14 +154,14 @@ Vehicle Vehicle::copyWith(std::optional<qint64> odometerKm, std::optional<QStrin
     return v;
 }
 
-UserInfo UserInfo::fromJson(const rt::Json& object) {
+UserInfo UserInfo::fromJson(JsonView object) {
     UserInfo u;
-    u.id = jStrOr(object, "id", {});
-    u.isGuest = jFlagDefaultTrue(jField(object, "isGuest"));
-    u.email = jStr(object, "email");
-    u.name = jStr(object, "name");
-    u.phone = jStr(object, "phone");
-    u.shop = MyPlace::of(jField(object, "shop"));
+    u.id = object["id"].strOr({});
+    u.isGuest = object["isGuest"].flagDefaultTrue();
+    u.email = object["email"].str();
+    u.name = object["name"].str();
+    u.phone = object["phone"].str();
+    u.shop = MyPlace::of(object["shop"]);
     return u;
 }
 
@@ -166,35 +176,31 @@ rt::Json UserInfo::toJson() const {
     return o;
 }
 
-LinkedDevice LinkedDevice::fromJson(const rt::Json& value) {
+LinkedDevice LinkedDevice::fromJson(JsonView value) {
     LinkedDevice d;
-    d.id = jStrOr(value, "id", {});
-    d.platform = jStrOr(value, "platform", {});
-    if (auto seen = jStr(value, "lastSeenAt")) d.lastSeenAt = rt::parseIso(QStringView(*seen));
-    d.current = jFlag(value, "current");
-    d.appVersion = jStr(value, "appVersion");
+    d.id = value["id"].strOr({});
+    d.platform = value["platform"].strOr({});
+    if (auto seen = value["lastSeenAt"].str()) d.lastSeenAt = rt::parseIso(QStringView(*seen));
+    d.current = value["current"].flag();
+    d.appVersion = value["appVersion"].str();
     return d;
 }
 
-VehicleMembers VehicleMembers::fromJson(const rt::Json& object) {
+VehicleMembers VehicleMembers::fromJson(JsonView object) {
     VehicleMembers m;
-    const rt::Json& list = jField(object, "members");
-    if (list.is_array()) {
-        for (const rt::Json& e : list) {
-            if (!e.is_object()) continue;
-            const rt::Json& userId = jField(e, "userId");
-            if (!userId.is_number_integer()) continue;
-            VehicleMember member;
-            member.userId = jTruncated(userId).value_or(0);
-            member.role = jStrOr(e, "role", member.role);
-            member.name = jStr(e, "name");
-            member.you = jFlag(e, "you");
-            member.since = jTime(e, "since");
-            m.members.push_back(std::move(member));
-        }
-    }
-    m.canManage = jFlag(object, "canManage");
-    m.max = jInt(object, "max").value_or(5);
+    m.members = object["members"].list([](JsonView e) -> std::optional<VehicleMember> {
+        const JsonView userId = e["userId"];
+        if (!userId.isInteger()) return std::nullopt;
+        VehicleMember member;
+        member.userId = userId.truncated().value_or(0);  // an integer past qint64 reads as 0
+        member.role = e["role"].strOr(member.role);
+        member.name = e["name"].str();
+        member.you = e["you"].flag();
+        member.since = e["since"].time();
+        return member;
+    });
+    m.canManage = object["canManage"].flag();
+    m.max = object["max"].truncatedOrDigits().value_or(5);
     return m;
 }
 

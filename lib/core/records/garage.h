@@ -1,6 +1,7 @@
 #pragma once
 // The user's garage and account: cars, the signed-in user, linked devices
 // and the people a car is shared with.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/localized_text.h"
 #include "lib/core/records/workshop_links.h"
 #include "runtime/instant.h"
@@ -21,7 +22,7 @@ struct UnknownVariant {
     std::optional<qint64> year;
 
     // Absent unless the value is an object.
-    static std::optional<UnknownVariant> fromJson(const rt::Json& value);
+    static std::optional<UnknownVariant> fromJson(JsonView value);
     rt::Json toJson() const;  // {"makeText", "modelText", "year"}
 
     bool operator==(const UnknownVariant&) const = default;
@@ -40,7 +41,7 @@ struct VariantSnapshot {
     std::optional<QString> market;
 
     // Absent unless the value is an object.
-    static std::optional<VariantSnapshot> fromJson(const rt::Json& value);
+    static std::optional<VariantSnapshot> fromJson(JsonView value);
     // {"archived", "make", "model", "trim", "yearFrom", "yearTo", "powertrain", "market"}
     rt::Json toJson() const;
     // The facts of a catalog variant; absent when the catalog lacks it. A
@@ -59,7 +60,7 @@ struct ProviderState {
     std::optional<rt::Instant> lastReadingAt;
 
     // Never absent: a value that is not an object gives the default state.
-    static ProviderState fromJson(const rt::Json& value);
+    static ProviderState fromJson(JsonView value);
     rt::Json toJson() const;  // {"key", "status", "lastContactAt", "lastReadingAt"}
 
     bool operator==(const ProviderState&) const = default;
@@ -86,7 +87,7 @@ struct Vehicle {
 
     // With `dirty` given it is used as is (service answers are read with
     // false); without it the object's "_dirty" flag is read.
-    static Vehicle fromJson(const rt::Json& object, std::optional<bool> dirty = std::nullopt);
+    static Vehicle fromJson(JsonView object, std::optional<bool> dirty = std::nullopt);
     // The body sent to the service: {"variantId", "unknownVariant",
     // "nickname", "vin", "odometerKm", "usageCountry"}.
     rt::Json toPutBody() const;
@@ -115,7 +116,7 @@ struct UserInfo {
     std::optional<MyPlace> shop;  // the workshop or parts shop the user runs
 
     // Raises FormatError when "shop" holds a place whose "may" is not a list.
-    static UserInfo fromJson(const rt::Json& object);
+    static UserInfo fromJson(JsonView object);
     rt::Json toJson() const;  // {"id", "isGuest", "email", "name", "phone", "shop"}
 
     bool operator==(const UserInfo&) const = default;
@@ -130,7 +131,7 @@ struct LinkedDevice {
     bool current = false;  // this install
     std::optional<QString> appVersion;
 
-    static LinkedDevice fromJson(const rt::Json& value);
+    static LinkedDevice fromJson(JsonView value);
     bool isCarScreen() const { return platform.startsWith(u"car_"); }
 
     bool operator==(const LinkedDevice&) const = default;
@@ -152,7 +153,7 @@ struct VehicleMembers {
     bool canManage = false;
     qint64 max = 5;
 
-    static VehicleMembers fromJson(const rt::Json& object);
+    static VehicleMembers fromJson(JsonView object);
 
     bool operator==(const VehicleMembers&) const = default;
 };

@@ -1,6 +1,5 @@
 #include "lib/core/records/passport.h"
 
-#include "lib/core/base/json_read.h"
 #include "lib/core/base/json_view.h"
 #include "runtime/time.h"
 
@@ -10,13 +9,6 @@
 namespace mer {
 
 namespace passport_impl {
-
-std::optional<Num> number(const rt::Json& obj, std::string_view key) { return Num::read(jField(obj, key)); }
-
-template <typename T>
-std::vector<T> listOf(const rt::Json& obj, std::string_view key) {
-    return jList<T>(jField(obj, key), [](const rt::Json& e) { return T::fromJson(e); });
-}
 
 int stateRank(const QString& state) {
     if (state == u"overdue") return 0;
@@ -212,41 +204,99 @@ std::optional<rt::Instant> ServiceRecord::date() const { return rt::parseIso(QSt
 
 // --- reminders ------------------------------------------------------------------
 
-ReminderBasis ReminderBasis::fromJson(const rt::Json& object) {
-    ReminderBasis b;
-    b.type = jStrOr(object, "type", b.type);
-    const rt::Json& source = jField(object, "source");
-    b.source = SourceRef::fromJson(source);
-    if (source.is_object()) b.documentDate = jStr(source, "documentDate");
-    b.intervalKm = jRounded(object, "intervalKm");
-    b.intervalMonths = jRounded(object, "intervalMonths");
-    b.lastPerformedOn = jStr(object, "lastPerformedOn");
-    b.lastOdometerKm = jRounded(object, "lastOdometerKm");
-    return b;
-}
+namespace passport_impl {
 
-Reminder Reminder::fromJson(const rt::Json& object) {
-    Reminder r;
-    r.id = jStrOr(object, "id", {});
-    r.key = jStrOr(object, "key", {});
-    r.title = jStrOr(object, "title", {});
-    r.state = jStrOr(object, "state", {});
-    r.dueKm = jRounded(object, "dueKm");
-    r.dueOn = jStr(object, "dueOn");
-    r.remainingKm = jRounded(object, "remainingKm");
-    r.remainingDays = jRounded(object, "remainingDays");
-    r.basis = ReminderBasis::fromJson(jField(object, "basis"));
+// The rules the tables below share, as in the record tables above.
+constexpr auto kStr = [](JsonView v) { return v.str(); };
+constexpr auto kRounded = [](JsonView v) { return v.rounded(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kTime = [](JsonView v) { return v.time(); };
+constexpr auto kNum = [](JsonView v) { return v.keptNum(); };
+
+constexpr auto kBasisFields = jsonFields(
+    jsonField("type", &ReminderBasis::type, kStr), jsonField("intervalKm", &ReminderBasis::intervalKm, kRounded),
+    jsonField("intervalMonths", &ReminderBasis::intervalMonths, kRounded),
+    jsonField("lastPerformedOn", &ReminderBasis::lastPerformedOn, kStr),
+    jsonField("lastOdometerKm", &ReminderBasis::lastOdometerKm, kRounded));
+
+constexpr auto kReminderFields = jsonFields(
+    jsonField("id", &Reminder::id, kStr), jsonField("key", &Reminder::key, kStr),
+    jsonField("title", &Reminder::title, kStr), jsonField("state", &Reminder::state, kStr),
+    jsonField("dueKm", &Reminder::dueKm, kRounded), jsonField("dueOn", &Reminder::dueOn, kStr),
+    jsonField("remainingKm", &Reminder::remainingKm, kRounded),
+    jsonField("remainingDays", &Reminder::remainingDays, kRounded),
+    jsonField("basis", &Reminder::basis, &ReminderBasis::fromJson));
+
+constexpr auto kTractionFields = jsonFields(
+    jsonField("measuredAt", &TractionReading::measuredAt, kTime),
+    jsonField("socPercent", &TractionReading::socPercent, kNum),
+    jsonField("sohPercent", &TractionReading::sohPercent, kNum),
+    jsonField("energyAddedKwh", &TractionReading::energyAddedKwh, kNum),
+    jsonField("odometerKm", &TractionReading::odometerKm, kRounded),
+    jsonField("origin", &TractionReading::origin, kStr), jsonField("simulated", &TractionReading::simulated, kFlag));
+
+constexpr auto kEvidenceFields = jsonFields(
+    jsonField("type", &Evidence::type, kStr), jsonField("id", &Evidence::id, kStr),
+    jsonField("title", &Evidence::title, kStr), jsonField("at", &Evidence::at, kStr),
+    jsonField("origin", &Evidence::origin, kStr), jsonField("simulated", &Evidence::simulated, kFlag),
+    jsonField("ageDays", &Evidence::ageDays, kRounded));
+
+constexpr auto kIndicatorFields = jsonFields(
+    jsonField("rule", &Indicator::rule, kStr), jsonField("code", &Indicator::code, kStr),
+    jsonField("occurrences", &Indicator::occurrences, kRounded), jsonField("from", &Indicator::from, kStr),
+    jsonField("to", &Indicator::to, kStr), jsonField("simulated", &Indicator::simulated, kFlag));
+
+constexpr auto kAttachmentFields = jsonFields(
+    jsonField("id", &Attachment::id, kStr), jsonField("kind", &Attachment::kind, kStr),
+    jsonField("originalName", &Attachment::originalName, kStr), jsonField("ocrStatus", &Attachment::ocrStatus, kStr),
+    jsonField("ocrEngine", &Attachment::ocrEngine, kStr),
+    jsonField("fileAnalyzed", &Attachment::fileAnalyzed, kFlag),
+    jsonField("extracted", &Attachment::extracted, &Extracted::fromJson),
+    jsonField("simulated", &Attachment::simulated, kFlag), jsonField("duplicate", &Attachment::duplicate, kFlag),
+    jsonField("ai", &Attachment::ai, kStr));
+
+constexpr auto kShareLinkFields = jsonFields(
+    jsonField("id", &ShareLink::id, kStr), jsonField("locale", &ShareLink::locale, kStr),
+    jsonField("expiresAt", &ShareLink::expiresAt, kTime), jsonField("revokedAt", &ShareLink::revokedAt, kTime),
+    jsonField("accessCount", &ShareLink::accessCount, kRounded), jsonField("active", &ShareLink::active, kFlag),
+    jsonField("url", &ShareLink::url, kStr));
+
+constexpr auto kCitationFields = jsonFields(
+    jsonField("type", &Citation::type, kStr), jsonField("id", &Citation::id, kStr),
+    jsonField("attachmentId", &Citation::attachmentId, kStr), jsonField("label", &Citation::label, kStr),
+    jsonField("at", &Citation::at, kStr), jsonField("amount", &Citation::amount, kNum),
+    jsonField("currency", &Citation::currency, kStr), jsonField("simulated", &Citation::simulated, kFlag));
+
+// A record of type T read by its table.
+template <typename T, typename Fields>
+T byTable(const Fields& fields, JsonView object) {
+    T r;
+    fields.read(object, r);
     return r;
 }
 
-RemindersInfo RemindersInfo::fromJson(const rt::Json& object) {
+}  // namespace passport_impl
+
+ReminderBasis ReminderBasis::fromJson(JsonView object) {
+    ReminderBasis b = passport_impl::byTable<ReminderBasis>(passport_impl::kBasisFields, object);
+    const JsonView source = object["source"];
+    b.source = SourceRef::fromJson(source);
+    if (source.isObject()) b.documentDate = source["documentDate"].str();
+    return b;
+}
+
+Reminder Reminder::fromJson(JsonView object) {
+    return passport_impl::byTable<Reminder>(passport_impl::kReminderFields, object);
+}
+
+RemindersInfo RemindersInfo::fromJson(JsonView object) {
     RemindersInfo i;
-    i.reminders = passport_impl::listOf<Reminder>(object, "data");
-    const rt::Json& odometer = jField(object, "odometer");
-    i.odometerKm = jRounded(odometer, "km");
-    i.odometerUpdatedAt = jTime(odometer, "updatedAt");
-    i.needsOdometer = jFlag(odometer, "needsUpdate");
-    i.hasPlan = jField(object, "plan").is_object();
+    i.reminders = object["data"].list(&Reminder::fromJson);
+    const JsonView odometer = object["odometer"];
+    i.odometerKm = odometer["km"].rounded();
+    i.odometerUpdatedAt = odometer["updatedAt"].time();
+    i.needsOdometer = odometer["needsUpdate"].flag();
+    i.hasPlan = object["plan"].isObject();
     return i;
 }
 
@@ -274,96 +324,73 @@ std::vector<Reminder> RemindersInfo::sorted() const {
 
 // --- battery --------------------------------------------------------------------
 
-TractionReading TractionReading::fromJson(const rt::Json& object) {
-    TractionReading r;
-    r.measuredAt = jTime(object, "measuredAt");
-    r.socPercent = passport_impl::number(object, "socPercent");
-    r.sohPercent = passport_impl::number(object, "sohPercent");
-    r.energyAddedKwh = passport_impl::number(object, "energyAddedKwh");
-    r.odometerKm = jRounded(object, "odometerKm");
-    r.origin = jStrOr(object, "origin", r.origin);
-    r.simulated = jFlag(object, "simulated");
-    return r;
+TractionReading TractionReading::fromJson(JsonView object) {
+    return passport_impl::byTable<TractionReading>(passport_impl::kTractionFields, object);
 }
 
-BatteryInfo BatteryInfo::fromJson(const rt::Json& object) {
+BatteryInfo BatteryInfo::fromJson(JsonView object) {
     BatteryInfo b;
-    if (!jFlag(object, "applicable")) return b;
+    if (!object["applicable"].flag()) return b;
     b.applicable = true;
-    const rt::Json& soc = jField(object, "soc");
-    b.socPercent = passport_impl::number(soc, "percent");
-    b.rangeKm = passport_impl::number(soc, "rangeKm");
-    b.socMeasuredAt = jTime(soc, "measuredAt");
-    b.socOrigin = jStr(soc, "origin");
-    b.socSimulated = jFlag(soc, "simulated");
-    const rt::Json& soh = jField(object, "soh");
-    b.sohPercent = passport_impl::number(soh, "percent");
-    b.sohMeasuredAt = jTime(soh, "measuredAt");
-    b.sohMethod = jStr(soh, "method");
-    b.sohOrigin = jStr(soh, "origin");
-    b.sohSimulated = jFlag(soh, "simulated");
-    b.sohTrend = jList(jField(object, "sohTrend"), [](const rt::Json& e) -> std::optional<SohPoint> {
-        auto percent = passport_impl::number(e, "percent");
+    const JsonView soc = object["soc"];
+    b.socPercent = soc["percent"].keptNum();
+    b.rangeKm = soc["rangeKm"].keptNum();
+    b.socMeasuredAt = soc["measuredAt"].time();
+    b.socOrigin = soc["origin"].str();
+    b.socSimulated = soc["simulated"].flag();
+    const JsonView soh = object["soh"];
+    b.sohPercent = soh["percent"].keptNum();
+    b.sohMeasuredAt = soh["measuredAt"].time();
+    b.sohMethod = soh["method"].str();
+    b.sohOrigin = soh["origin"].str();
+    b.sohSimulated = soh["simulated"].flag();
+    b.sohTrend = object["sohTrend"].list([](JsonView e) -> std::optional<SohPoint> {
+        auto percent = e["percent"].keptNum();
         if (!percent) return std::nullopt;
-        return SohPoint{jTime(e, "measuredAt"), *percent, jStr(e, "method")};
+        return SohPoint{e["measuredAt"].time(), *percent, e["method"].str()};
     });
-    const rt::Json& use = jField(object, "consumption");
-    b.consumptionUnit = jStr(use, "unit");
-    b.consumption = passport_impl::number(use, "value");
-    b.consumptionReason = jStr(use, "reason");
-    b.consumptionFrom = jTime(use, "from");
-    b.consumptionTo = jTime(use, "to");
-    b.consumptionDistanceKm = passport_impl::number(use, "distanceKm");
-    b.consumptionEnergyKwh = passport_impl::number(use, "energyKwh");
-    b.charges = passport_impl::listOf<TractionReading>(object, "charges");
-    b.readings = passport_impl::listOf<TractionReading>(object, "readings");
+    const JsonView use = object["consumption"];
+    b.consumptionUnit = use["unit"].str();
+    b.consumption = use["value"].keptNum();
+    b.consumptionReason = use["reason"].str();
+    b.consumptionFrom = use["from"].time();
+    b.consumptionTo = use["to"].time();
+    b.consumptionDistanceKm = use["distanceKm"].keptNum();
+    b.consumptionEnergyKwh = use["energyKwh"].keptNum();
+    b.charges = object["charges"].list(&TractionReading::fromJson);
+    b.readings = object["readings"].list(&TractionReading::fromJson);
     return b;
 }
 
 // --- health ---------------------------------------------------------------------
 
-Evidence Evidence::fromJson(const rt::Json& object) {
-    Evidence e;
-    e.type = jStrOr(object, "type", {});
-    e.id = jStr(object, "id");
-    e.title = jStrOr(object, "title", {});
-    e.at = jStr(object, "at");
-    e.origin = jStr(object, "origin");
-    e.simulated = jFlag(object, "simulated");
-    e.ageDays = jRounded(object, "ageDays");
-    return e;
+Evidence Evidence::fromJson(JsonView object) {
+    return passport_impl::byTable<Evidence>(passport_impl::kEvidenceFields, object);
 }
 
-ComponentState ComponentState::fromJson(const rt::Json& object) {
+ComponentState ComponentState::fromJson(JsonView object) {
     ComponentState c;
-    c.key = jStrOr(object, "key", {});
-    c.status = jStrOr(object, "status", c.status);
-    c.evidence = passport_impl::listOf<Evidence>(object, "evidence");
+    c.key = object["key"].strOr({});
+    c.status = object["status"].strOr(c.status);
+    c.evidence = object["evidence"].list(&Evidence::fromJson);
     return c;
 }
 
-Indicator Indicator::fromJson(const rt::Json& object) {
-    Indicator i;
-    i.rule = jStrOr(object, "rule", {});
-    i.code = jStr(object, "code");
-    i.occurrences = jRounded(object, "occurrences");
-    i.from = jStr(object, "from");
-    i.to = jStr(object, "to");
-    i.simulated = jFlag(object, "simulated");
-    return i;
+Indicator Indicator::fromJson(JsonView object) {
+    return passport_impl::byTable<Indicator>(passport_impl::kIndicatorFields, object);
 }
 
-VehicleHealth VehicleHealth::fromJson(const rt::Json& object) {
+VehicleHealth VehicleHealth::fromJson(JsonView object) {
     VehicleHealth h;
-    h.components = jList(jField(object, "components"), [](const rt::Json& e) -> std::optional<ComponentState> {
+    h.components = object["components"].list([](JsonView e) -> std::optional<ComponentState> {
         ComponentState c = ComponentState::fromJson(e);
         if (c.key.isEmpty()) return std::nullopt;
         return c;
     });
-    const rt::Json& coverage = jField(object, "coverage");
-    h.coverageKnown = jRounded(coverage, "known");
-    h.coverageTotal = jRounded(coverage, "total");
-    h.indicators = passport_impl::listOf<Indicator>(object, "indicators");
+    const JsonView coverage = object["coverage"];
+    h.coverageKnown = coverage["known"].rounded();
+    h.coverageTotal = coverage["total"].rounded();
+    h.indicators = object["indicators"].list(&Indicator::fromJson);
     return h;
 }
 
@@ -381,27 +408,27 @@ std::vector<ComponentState> VehicleHealth::drawable() const {
 
 // --- attachments ----------------------------------------------------------------
 
-ExtractedCode ExtractedCode::fromJson(const rt::Json& object) {
+ExtractedCode ExtractedCode::fromJson(JsonView object) {
     ExtractedCode c;
-    c.raw = jStr(object, "raw").value_or(jStrOr(object, "code", {}));
-    c.code = jStrOr(object, "code", {});
-    c.suggestion = ExplainSuggestion::fromJson(jField(object, "suggestion"));
-    c.offset = jRounded(object, "offset");
-    c.page = jRounded(object, "page");
+    c.code = object["code"].strOr({});
+    c.raw = object["raw"].strOr(c.code);
+    c.suggestion = ExplainSuggestion::fromJson(object["suggestion"]);
+    c.offset = object["offset"].rounded();
+    c.page = object["page"].rounded();
     return c;
 }
 
-std::optional<Extracted> Extracted::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+std::optional<Extracted> Extracted::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     Extracted x;
-    x.codes = passport_impl::listOf<ExtractedCode>(value, "codes");
-    x.amounts = jList(jField(value, "amounts"), [](const rt::Json& e) -> std::optional<ExtractedAmount> {
-        auto amount = passport_impl::number(e, "amount");
+    x.codes = value["codes"].list(&ExtractedCode::fromJson);
+    x.amounts = value["amounts"].list([](JsonView e) -> std::optional<ExtractedAmount> {
+        auto amount = e["amount"].keptNum();
         if (!amount) return std::nullopt;
-        return ExtractedAmount{*amount, jStr(e, "currency")};
+        return ExtractedAmount{*amount, e["currency"].str()};
     });
-    x.dates = jStrList(jField(value, "dates"));
-    x.odometerKm = jRounded(value, "odometerKm");
+    x.dates = value["dates"].strList();
+    x.odometerKm = value["odometerKm"].rounded();
     return x;
 }
 
@@ -416,19 +443,8 @@ QString toString(OcrOutcome o) {
     return QStringLiteral("OcrOutcome.unknown");
 }
 
-Attachment Attachment::fromJson(const rt::Json& object) {
-    Attachment a;
-    a.id = jStrOr(object, "id", {});
-    a.kind = jStrOr(object, "kind", a.kind);
-    a.originalName = jStr(object, "originalName");
-    a.ocrStatus = jStrOr(object, "ocrStatus", {});
-    a.ocrEngine = jStr(object, "ocrEngine");
-    a.fileAnalyzed = jFlag(object, "fileAnalyzed");
-    a.extracted = Extracted::fromJson(jField(object, "extracted"));
-    a.simulated = jFlag(object, "simulated");
-    a.duplicate = jFlag(object, "duplicate");
-    a.ai = jStr(object, "ai");
-    return a;
+Attachment Attachment::fromJson(JsonView object) {
+    return passport_impl::byTable<Attachment>(passport_impl::kAttachmentFields, object);
 }
 
 OcrOutcome Attachment::outcome() const {
@@ -458,16 +474,8 @@ rt::Json confirmCodesPayload(const std::vector<CodeChoice>& choices) {
 
 // --- links and answers ----------------------------------------------------------
 
-ShareLink ShareLink::fromJson(const rt::Json& object) {
-    ShareLink l;
-    l.id = jStrOr(object, "id", {});
-    l.locale = jStrOr(object, "locale", l.locale);
-    l.expiresAt = jTime(object, "expiresAt");
-    l.revokedAt = jTime(object, "revokedAt");
-    l.accessCount = jRounded(object, "accessCount");
-    l.active = jFlag(object, "active");
-    l.url = jStr(object, "url");
-    return l;
+ShareLink ShareLink::fromJson(JsonView object) {
+    return passport_impl::byTable<ShareLink>(passport_impl::kShareLinkFields, object);
 }
 
 QString ShareLink::stateAt(rt::Instant now) const {
@@ -476,29 +484,20 @@ QString ShareLink::stateAt(rt::Instant now) const {
     return active ? QStringLiteral("active") : QStringLiteral("expired");
 }
 
-WebHandoff WebHandoff::fromJson(const rt::Json& object) {
-    return WebHandoff{jStrOr(object, "url", {}), jTime(object, "expiresAt")};
+WebHandoff WebHandoff::fromJson(JsonView object) {
+    return WebHandoff{object["url"].strOr({}), object["expiresAt"].time()};
 }
 
-Citation Citation::fromJson(const rt::Json& object) {
-    Citation c;
-    c.type = jStrOr(object, "type", {});
-    c.id = jStr(object, "id");
-    c.attachmentId = jStr(object, "attachmentId");
-    c.label = jStrOr(object, "label", {});
-    c.at = jStr(object, "at");
-    c.amount = passport_impl::number(object, "amount");
-    c.currency = jStr(object, "currency");
-    c.simulated = jFlag(object, "simulated");
-    return c;
+Citation Citation::fromJson(JsonView object) {
+    return passport_impl::byTable<Citation>(passport_impl::kCitationFields, object);
 }
 
-AssistantAnswer AssistantAnswer::fromJson(const rt::Json& object) {
+AssistantAnswer AssistantAnswer::fromJson(JsonView object) {
     AssistantAnswer a;
-    a.locale = jStrOr(object, "locale", a.locale);
-    a.engine = jStr(object, "engine");
-    a.answer = jStrOr(object, "answer", {});
-    a.citations = passport_impl::listOf<Citation>(object, "citations");
+    a.locale = object["locale"].strOr(a.locale);
+    a.engine = object["engine"].str();
+    a.answer = object["answer"].strOr({});
+    a.citations = object["citations"].list(&Citation::fromJson);
     return a;
 }
 

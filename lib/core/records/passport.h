@@ -99,7 +99,7 @@ struct ReminderBasis {
     std::optional<QString> lastPerformedOn;
     std::optional<qint64> lastOdometerKm;
 
-    static ReminderBasis fromJson(const rt::Json& object);
+    static ReminderBasis fromJson(JsonView object);
     bool operator==(const ReminderBasis&) const = default;
 };
 
@@ -114,7 +114,7 @@ struct Reminder {
     std::optional<qint64> remainingDays;  // negative when overdue
     ReminderBasis basis;
 
-    static Reminder fromJson(const rt::Json& object);
+    static Reminder fromJson(JsonView object);
     bool operator==(const Reminder&) const = default;
 };
 
@@ -126,7 +126,7 @@ struct RemindersInfo {
     bool needsOdometer = false;
     bool hasPlan = false;
 
-    static RemindersInfo fromJson(const rt::Json& object);
+    static RemindersInfo fromJson(JsonView object);
     // The reminder to show first: by state (overdue, due soon, upcoming,
     // others; never "no_baseline"), then fewest days left (absent last).
     std::optional<Reminder> next() const;
@@ -155,7 +155,7 @@ struct TractionReading {
     QString origin = QStringLiteral("manual");
     bool simulated = false;
 
-    static TractionReading fromJson(const rt::Json& object);
+    static TractionReading fromJson(JsonView object);
     bool operator==(const TractionReading&) const = default;
 };
 
@@ -184,7 +184,7 @@ struct BatteryInfo {
     std::vector<TractionReading> readings;
 
     // Read only when "applicable" is the JSON literal true.
-    static BatteryInfo fromJson(const rt::Json& object);
+    static BatteryInfo fromJson(JsonView object);
     bool operator==(const BatteryInfo&) const = default;
 };
 
@@ -198,7 +198,7 @@ struct Evidence {
     bool simulated = false;
     std::optional<qint64> ageDays;
 
-    static Evidence fromJson(const rt::Json& object);
+    static Evidence fromJson(JsonView object);
     bool operator==(const Evidence&) const = default;
 };
 
@@ -207,7 +207,7 @@ struct ComponentState {
     QString status = QStringLiteral("unknown");
     std::vector<Evidence> evidence;
 
-    static ComponentState fromJson(const rt::Json& object);
+    static ComponentState fromJson(JsonView object);
     bool operator==(const ComponentState&) const = default;
 };
 
@@ -220,7 +220,7 @@ struct Indicator {
     std::optional<QString> to;
     bool simulated = false;
 
-    static Indicator fromJson(const rt::Json& object);
+    static Indicator fromJson(JsonView object);
     bool operator==(const Indicator&) const = default;
 };
 
@@ -231,7 +231,7 @@ struct VehicleHealth {
     std::optional<qint64> coverageTotal;
     std::vector<Indicator> indicators;
 
-    static VehicleHealth fromJson(const rt::Json& object);
+    static VehicleHealth fromJson(JsonView object);
     // The components the car figure can show, in order.
     std::vector<ComponentState> drawable() const;
     bool operator==(const VehicleHealth&) const = default;
@@ -251,7 +251,7 @@ struct ExtractedCode {
     std::optional<qint64> offset;
     std::optional<qint64> page;
 
-    static ExtractedCode fromJson(const rt::Json& object);
+    static ExtractedCode fromJson(JsonView object);
     bool operator==(const ExtractedCode&) const = default;
 };
 
@@ -263,7 +263,7 @@ struct Extracted {
     std::optional<qint64> odometerKm;
 
     // Absent unless the value is an object.
-    static std::optional<Extracted> fromJson(const rt::Json& value);
+    static std::optional<Extracted> fromJson(JsonView value);
     bool operator==(const Extracted&) const = default;
 };
 
@@ -284,7 +284,7 @@ struct Attachment {
     bool duplicate = false;
     std::optional<QString> ai;  // "read", "ai_limit", "ai_unavailable", or a failed reading
 
-    static Attachment fromJson(const rt::Json& object);
+    static Attachment fromJson(JsonView object);
     OcrOutcome outcome() const;
     bool operator==(const Attachment&) const = default;
 };
@@ -310,7 +310,7 @@ struct ShareLink {
     bool active = false;
     std::optional<QString> url;
 
-    static ShareLink fromJson(const rt::Json& object);
+    static ShareLink fromJson(JsonView object);
     // "revoked", "expired" (expiry at or before `now`, or not active) or "active".
     QString stateAt(rt::Instant now) const;
     bool operator==(const ShareLink&) const = default;
@@ -321,7 +321,7 @@ struct WebHandoff {
     QString url;
     std::optional<rt::Instant> expiresAt;
 
-    static WebHandoff fromJson(const rt::Json& object);
+    static WebHandoff fromJson(JsonView object);
     bool operator==(const WebHandoff&) const = default;
 };
 
@@ -336,7 +336,7 @@ struct Citation {
     std::optional<QString> currency;
     bool simulated = false;
 
-    static Citation fromJson(const rt::Json& object);
+    static Citation fromJson(JsonView object);
     bool operator==(const Citation&) const = default;
 };
 
@@ -346,7 +346,7 @@ struct AssistantAnswer {
     QString answer;
     std::vector<Citation> citations;
 
-    static AssistantAnswer fromJson(const rt::Json& object);
+    static AssistantAnswer fromJson(JsonView object);
     bool operator==(const AssistantAnswer&) const = default;
 };
 

@@ -1,101 +1,86 @@
 #include "lib/core/records/vehicle_facts.h"
 
-#include "lib/core/base/format_error.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 namespace mer {
 
 namespace vehicle_facts_impl {
 
-template <typename Parse>
-auto itemsOf(const rt::Json& value, Parse parse) {
-    using T = typename std::invoke_result_t<Parse, const rt::Json&>::value_type;
-    std::vector<T> out;
-    const rt::Json& data = jField(value, "data");
-    if (data.is_null()) return out;
-    if (!data.is_array()) throw FormatError("\"data\" is not a list");
-    for (const rt::Json& e : data)
-        if (auto item = parse(e)) out.push_back(std::move(*item));
-    return out;
-}
+// The rules the tables below share (lambdas, called directly: see
+// lib/core/store/shop_records.cpp).
+constexpr auto kNonBlank = [](JsonView v) { return v.nonBlank(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+
+constexpr auto kVinFields = jsonFields(
+    jsonField("found", &VinFacts::found, kFlag), jsonField("make", &VinFacts::make, kNonBlank),
+    jsonField("model", &VinFacts::model, kNonBlank), jsonField("trim", &VinFacts::trim, kNonBlank),
+    jsonField("body", &VinFacts::body, kNonBlank), jsonField("fuel", &VinFacts::fuel, kNonBlank),
+    jsonField("drive", &VinFacts::drive, kNonBlank), jsonField("plantCountry", &VinFacts::plantCountry, kNonBlank),
+    jsonField("sent", &VinFacts::sent, kNonBlank),
+    jsonField("year", &VinFacts::year, [](JsonView v) { return v.exactInt(); }),
+    jsonField("cylinders", &VinFacts::cylinders, [](JsonView v) { return v.exactInt(); }),
+    jsonField("litres", &VinFacts::litres, [](JsonView v) { return v.keptNumOnly(); }),
+    jsonField("checkDigit", &VinFacts::checkDigit, [](JsonView v) { return v.boolean(); }),
+    jsonField("differs", &VinFacts::differs, [](JsonView v) { return v.strList(); }));
+
+constexpr auto kRecallFields = jsonFields(
+    jsonField("date", &Recall::date, kNonBlank), jsonField("component", &Recall::component, kNonBlank),
+    jsonField("summary", &Recall::summary, kNonBlank), jsonField("consequence", &Recall::consequence, kNonBlank),
+    jsonField("remedy", &Recall::remedy, kNonBlank), jsonField("park", &Recall::park, kFlag));
 
 }  // namespace vehicle_facts_impl
 
-VinFacts VinFacts::fromJson(const rt::Json& value) {
-    using namespace vehicle_facts_impl;
+VinFacts VinFacts::fromJson(JsonView value) {
     VinFacts f;
-    if (!value.is_object()) return f;
-    f.found = jFlag(jField(value, "found"));
-    f.make = jNonBlank(value, "make");
-    f.model = jNonBlank(value, "model");
-    f.trim = jNonBlank(value, "trim");
-    f.body = jNonBlank(value, "body");
-    f.fuel = jNonBlank(value, "fuel");
-    f.drive = jNonBlank(value, "drive");
-    f.plantCountry = jNonBlank(value, "plantCountry");
-    f.sent = jNonBlank(value, "sent");
-    f.year = jExactInt(value, "year");
-    f.cylinders = jExactInt(value, "cylinders");
-    f.litres = Num::readNumberOnly(jField(value, "litres"));
-    const rt::Json& years = jField(value, "years");
-    if (years.is_array())
-        for (const rt::Json& y : years)
-            if (auto i = jExactInt(y)) f.years.push_back(*i);
-    const rt::Json& check = jField(value, "checkDigit");
-    if (auto read = jBool(check)) f.checkDigit = *read;
-    f.differs = jStrList(jField(value, "differs"));
+    if (!value.isObject()) return f;
+    vehicle_facts_impl::kVinFields.read(value, f);
+    value["years"].eachElement([&](JsonView y) {
+        if (auto i = y.exactInt()) f.years.push_back(*i);
+    });
     return f;
 }
 
-std::optional<Recall> Recall::tryParse(const rt::Json& value) {
-    using namespace vehicle_facts_impl;
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> campaign = jText(value, "campaign");
+std::optional<Recall> Recall::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> campaign = value["campaign"].text();
     if (!campaign) return std::nullopt;
     Recall r;
     r.campaign = std::move(*campaign);
-    r.date = jNonBlank(value, "date");
-    r.component = jNonBlank(value, "component");
-    r.summary = jNonBlank(value, "summary");
-    r.consequence = jNonBlank(value, "consequence");
-    r.remedy = jNonBlank(value, "remedy");
-    r.park = jFlag(jField(value, "park"));
+    vehicle_facts_impl::kRecallFields.read(value, r);
     return r;
 }
 
-RecallList RecallList::fromJson(const rt::Json& value) {
-    using namespace vehicle_facts_impl;
+RecallList RecallList::fromJson(JsonView value) {
     RecallList l;
-    if (!value.is_object()) return l;
-    l.items = itemsOf(value, &Recall::tryParse);
-    l.make = jNonBlank(value, "make");
-    l.model = jNonBlank(value, "model");
-    l.year = jExactInt(value, "year");
-    l.known = jFlag(jField(value, "known"));
+    if (!value.isObject()) return l;
+    l.items = value.records("data", &Recall::tryParse);
+    l.make = value["make"].nonBlank();
+    l.model = value["model"].nonBlank();
+    l.year = value["year"].exactInt();
+    l.known = value["known"].flag();
     return l;
 }
 
-std::optional<Idea> Idea::tryParse(const rt::Json& value) {
-    using namespace vehicle_facts_impl;
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jExactInt(value, "id");
-    std::optional<QString> text = jText(value, "text");
+std::optional<Idea> Idea::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].exactInt();
+    std::optional<QString> text = value["text"].text();
     if (!id || !text) return std::nullopt;
     Idea i;
     i.id = *id;
-    i.votes = jExactInt(value, "votes").value_or(0);
+    i.votes = value["votes"].exactInt().value_or(0);
     i.text = std::move(*text);
-    if (auto s = jNonBlank(value, "status")) i.status = *s;
-    i.answer = jNonBlank(value, "answer");
-    i.voted = jFlag(jField(value, "voted"));
+    if (auto s = value["status"].nonBlank()) i.status = *s;
+    i.answer = value["answer"].nonBlank();
+    i.voted = value["voted"].flag();
     return i;
 }
 
-IdeaList IdeaList::fromJson(const rt::Json& value) {
+IdeaList IdeaList::fromJson(JsonView value) {
     IdeaList l;
-    if (!value.is_object()) return l;
-    l.items = vehicle_facts_impl::itemsOf(value, &Idea::tryParse);
-    l.canVote = jFlag(jField(value, "canVote"));
+    if (!value.isObject()) return l;
+    l.items = value.records("data", &Idea::tryParse);
+    l.canVote = value["canVote"].flag();
     return l;
 }
 

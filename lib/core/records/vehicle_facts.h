@@ -3,6 +3,7 @@
 // decodes to, known recall campaigns, and the board of feature ideas. These
 // readers are stricter than the shared records: blank texts read as absent,
 // and numbers and flags are taken only when the JSON value has that type.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/num.h"
 #include "runtime/json.h"
 
@@ -30,7 +31,7 @@ struct VinFacts {
     std::optional<bool> checkDigit;   // absent: no verdict
     QStringList differs;              // facts that disagree with the garage car
 
-    static VinFacts fromJson(const rt::Json& value);
+    static VinFacts fromJson(JsonView value);
     bool operator==(const VinFacts&) const = default;
 };
 
@@ -44,7 +45,7 @@ struct Recall {
     bool park = false;  // do not drive, or park away from buildings, until repaired
 
     // Absent unless the value is an object whose "campaign" is a text.
-    static std::optional<Recall> tryParse(const rt::Json& value);
+    static std::optional<Recall> tryParse(JsonView value);
     bool operator==(const Recall&) const = default;
 };
 
@@ -56,7 +57,7 @@ struct RecallList {
     std::vector<Recall> items;
 
     // Raises FormatError when "data" is present but not a list.
-    static RecallList fromJson(const rt::Json& value);
+    static RecallList fromJson(JsonView value);
     bool operator==(const RecallList&) const = default;
 };
 
@@ -70,7 +71,7 @@ struct Idea {
 
     // Absent unless the value is an object with a JSON integer "id" and a
     // text "text".
-    static std::optional<Idea> tryParse(const rt::Json& value);
+    static std::optional<Idea> tryParse(JsonView value);
     bool operator==(const Idea&) const = default;
 };
 
@@ -79,7 +80,7 @@ struct IdeaList {
     bool canVote = false;
 
     // Raises FormatError when "data" is present but not a list.
-    static IdeaList fromJson(const rt::Json& value);
+    static IdeaList fromJson(JsonView value);
     bool operator==(const IdeaList&) const = default;
 };
 

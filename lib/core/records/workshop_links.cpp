@@ -1,25 +1,25 @@
 #include "lib/core/records/workshop_links.h"
 
 #include "lib/core/base/format_error.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 namespace mer {
 
-std::optional<MyPlace> MyPlace::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+std::optional<MyPlace> MyPlace::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     MyPlace p;
-    p.id = jTruncated(jField(value, "id")).value_or(0);
-    if (auto s = jNonEmpty(jField(value, "name"))) p.name = *s;
-    if (auto s = jNonEmpty(jField(value, "type"))) p.type = *s;
-    if (auto s = jNonEmpty(jField(value, "status"))) p.status = *s;
-    if (auto s = jNonEmpty(jField(value, "role"))) p.role = *s;
-    const rt::Json& may = jField(value, "may");
-    if (!may.is_null()) {
-        if (!may.is_array()) throw FormatError("shop.may is not a list");
-        for (const rt::Json& e : may) {
-            const QString right = jStr(e).value_or(QStringLiteral("null"));
+    p.id = value["id"].truncated().value_or(0);
+    if (auto s = value["name"].nonEmpty()) p.name = *s;
+    if (auto s = value["type"].nonEmpty()) p.type = *s;
+    if (auto s = value["status"].nonEmpty()) p.status = *s;
+    if (auto s = value["role"].nonEmpty()) p.role = *s;
+    const JsonView may = value["may"];
+    if (!may.isNull()) {
+        if (!may.isList()) throw FormatError("shop.may is not a list");
+        may.eachElement([&](JsonView e) {
+            const QString right = e.str().value_or(QStringLiteral("null"));
             if (!p.may.contains(right)) p.may.append(right);
-        }
+        });
     }
     return p;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The workshop or parts shop that the signed-in user runs, as the user record
 // carries it under "shop".
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct MyPlace {
     // count; "id" is a whole number (a real is cut, a text is not read).
     // Elements of "may" that are not texts are kept in their printed form.
     // Raises FormatError when "may" is present but not a list.
-    static std::optional<MyPlace> of(const rt::Json& value);
+    static std::optional<MyPlace> of(JsonView value);
     // {"id", "name", "type", "status", "role", "may"}: of() reads it back equal.
     rt::Json toJson() const;
 

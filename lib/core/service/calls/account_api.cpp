@@ -13,17 +13,17 @@ namespace mer {
 
 using namespace Qt::Literals::StringLiterals;
 
-AuthResult AuthResult::fromJson(const rt::Json& object) {
+AuthResult AuthResult::fromJson(JsonView object) {
     AuthResult r;
-    const rt::Json& token = jField(object, "token");
-    if (auto text = jText(token))
+    const JsonView token = object["token"];
+    if (auto text = token.text())
         r.token = std::move(*text);
-    else if (!token.is_null())
+    else if (!token.isNull())
         throw FormatError("\"token\" is not a text");
-    const rt::Json& user = jField(object, "user");
-    if (user.is_object())
+    const JsonView user = object["user"];
+    if (user.isObject())
         r.user = UserInfo::fromJson(user);
-    else if (user.is_null())
+    else if (user.isNull())
         r.user = UserInfo::fromJson(rt::Json::object());
     else
         throw FormatError("\"user\" is not an object");

@@ -19,7 +19,7 @@ struct AuthResult {
 
     // Raises FormatError when "token" is present but not a text, or "user"
     // present but not an object.
-    static AuthResult fromJson(const rt::Json& object);
+    static AuthResult fromJson(JsonView object);
 };
 
 struct HealthInfo {
