@@ -1,6 +1,6 @@
 #include "lib/core/carlog/accident_report.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carcheck/inspection_draft.h"
 #include "runtime/time.h"
 
@@ -22,16 +22,14 @@ QString cut(const QString& text, qsizetype n) {
 
 }  // namespace accident_report_impl
 
-AccidentDraft AccidentDraft::fromJson(const rt::Json& value) {
+AccidentDraft AccidentDraft::fromJson(JsonView value) {
     AccidentDraft d;
-    if (!value.is_object()) return d;
-    for (const char* id : kAccidentFields) {
-        const rt::Json& v = jField(value, id);
-        if (auto read = jText(v)) d.fields[QString::fromLatin1(id)] = *read;
-    }
-    for (const QString& id : jStrList(jField(value, "done")))
+    if (!value.isObject()) return d;
+    for (const char* id : kAccidentFields)
+        if (auto read = value[id].text()) d.fields[QString::fromLatin1(id)] = *read;
+    for (const QString& id : value["done"].strList())
         if (!d.done.contains(id)) d.done << id;
-    d.at = jTime(value, "at");
+    d.at = value["at"].time();
     return d;
 }
 

@@ -3,6 +3,7 @@
 // (the other side's details, the place, what happened, the ticked safety
 // steps and the time), the report document made from it in the inspection
 // report's shape (also the body of the PDF request) and its message text.
+#include "lib/core/base/json_view.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -33,7 +34,7 @@ struct AccidentDraft {
     // Never fails: a missing or undecodable value is an empty draft; field
     // values and steps that are not texts are left out, so is an "at" that
     // does not read as a time.
-    static AccidentDraft fromJson(const rt::Json& value);
+    static AccidentDraft fromJson(JsonView value);
     // The stored form with `at` as local ISO-8601 time without a zone.
     rt::Json toJson(rt::Instant at) const;
 

@@ -29,7 +29,7 @@ std::vector<T> typed(const OrderedMap<CarEntry>& entries, Key key) {
 
 using namespace car_book_impl;
 
-std::optional<std::pair<QString, CarEntry>> BookStorage::listItem(const rt::Json& item) {
+std::optional<std::pair<QString, CarEntry>> BookStorage::listItem(JsonView item) {
     std::optional<CarEntry> e = CarEntry::tryParse(item);
     if (!e) return std::nullopt;
     QString id = e->id;

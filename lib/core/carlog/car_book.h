@@ -39,9 +39,9 @@ struct BookStorage {
                                                {"puts", Stored::puts},
                                                {"deletes", Stored::deletes},
                                                {"refused", Stored::refused}};
-    static std::optional<CarEntry> read(const rt::Json& item) { return CarEntry::tryParse(item); }
+    static std::optional<CarEntry> read(JsonView item) { return CarEntry::tryParse(item); }
     static rt::Json write(const CarEntry& e) { return e.toJson(); }
-    static std::optional<std::pair<QString, CarEntry>> listItem(const rt::Json& item);
+    static std::optional<std::pair<QString, CarEntry>> listItem(JsonView item);
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
     // Entries in stored order.

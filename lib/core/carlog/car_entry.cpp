@@ -1,6 +1,6 @@
 #include "lib/core/carlog/car_entry.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/sync_queue.h"
 #include "runtime/time.h"
 
@@ -11,17 +11,17 @@ namespace car_entry_key {
 constexpr char id[] = "id", kind[] = "kind", data[] = "data", vehicleId[] = "vehicleId";
 }  // namespace car_entry_key
 
-std::optional<CarEntry> CarEntry::tryParse(const rt::Json& v) {
-    if (!v.is_object()) return std::nullopt;
-    const auto id = jText(jField(v, car_entry_key::id));
-    const auto kind = jText(jField(v, car_entry_key::kind));
-    const rt::Json& data = jField(v, car_entry_key::data);
-    if (!id || !kind || !data.is_object()) return std::nullopt;
+std::optional<CarEntry> CarEntry::tryParse(JsonView v) {
+    if (!v.isObject()) return std::nullopt;
+    const auto id = v[car_entry_key::id].text();
+    const auto kind = v[car_entry_key::kind].text();
+    const JsonView data = v[car_entry_key::data];
+    if (!id || !kind || !data.isObject()) return std::nullopt;
     CarEntry e;
     e.id = *id;
     e.kind = *kind;
-    e.data = data;
-    e.vehicleId = jTextForm(jField(v, car_entry_key::vehicleId));
+    e.data = data.map();
+    e.vehicleId = v[car_entry_key::vehicleId].textForm();
     return e;
 }
 

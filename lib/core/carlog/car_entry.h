@@ -1,6 +1,7 @@
 #pragma once
 // The envelope of a car-book entry (an id, a vehicle, a kind and a free data
 // map) and the value readers and writers the typed entries share.
+#include "lib/core/base/json_view.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -17,7 +18,7 @@ struct CarEntry {
 
     // None unless the value is an object with a text "id", a text "kind" and
     // an object "data".
-    static std::optional<CarEntry> tryParse(const rt::Json& value);
+    static std::optional<CarEntry> tryParse(JsonView value);
     // {"id", "vehicleId", "kind", "data"}: also the stored form.
     rt::Json toJson() const;
 

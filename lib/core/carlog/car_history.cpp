@@ -1,6 +1,6 @@
 #include "lib/core/carlog/car_history.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/records/vehicle_facts.h"
 #include "lib/core/service/api_client.h"
 
@@ -12,19 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace car_history_impl {
 
-template <typename T>
-std::vector<T> objects(const rt::Json& v) {
-    std::vector<T> out;
-    if (!v.is_array()) return out;
-    for (const rt::Json& e : v)
-        if (e.is_object()) out.push_back(T::fromJson(e));
-    return out;
-}
-const rt::Json& obj(const rt::Json& v) {
-    static const rt::Json empty = rt::Json::object();
-    return v.is_object() ? v : empty;
-}
-
 QString accidentPath(const QString& vehicleId, const QString& accidentId) {
     return carlogPath(vehicleId, u"accidents"_s, accidentId);
 }
@@ -33,25 +20,25 @@ QString accidentPath(const QString& vehicleId, const QString& accidentId) {
 
 using namespace car_history_impl;
 
-OwnAccident OwnAccident::fromJson(const rt::Json& v) {
+OwnAccident OwnAccident::fromJson(JsonView v) {
     OwnAccident a;
-    a.id = jTextForm(jField(v, "id"));
-    a.happenedOn = jTextForm(jField(v, "happenedOn"));
-    a.damage = jNonEmpty(jField(v, "damage"));
-    a.note = jNonEmpty(jField(v, "note"));
-    a.repaired = jBool(jField(v, "repaired"));
-    a.photos = jTruncated(jField(v, "photos")).value_or(0);
+    a.id = v["id"].textForm();
+    a.happenedOn = v["happenedOn"].textForm();
+    a.damage = v["damage"].nonEmpty();
+    a.note = v["note"].nonEmpty();
+    a.repaired = v["repaired"].boolean();
+    a.photos = v["photos"].truncated().value_or(0);
     return a;
 }
 
-HistoryShare HistoryShare::fromJson(const rt::Json& v) {
+HistoryShare HistoryShare::fromJson(JsonView v) {
     HistoryShare s;
-    s.on = jFlag(jField(v, "on"));
-    s.withRecords = jFlag(jField(v, "withRecords"));
-    s.may = jFlag(jField(v, "may"));
-    s.blocker = jNonEmpty(jField(v, "blocker"));
-    s.since = jNonEmpty(jField(v, "since"));
-    s.accidents = objects<OwnAccident>(jField(v, "accidents"));
+    s.on = v["on"].flag();
+    s.withRecords = v["withRecords"].flag();
+    s.may = v["may"].flag();
+    s.blocker = v["blocker"].nonEmpty();
+    s.since = v["since"].nonEmpty();
+    s.accidents = v["accidents"].list(&OwnAccident::fromJson);
     return s;
 }
 
@@ -61,64 +48,64 @@ std::optional<QString> AuctionRow::field(const QString& key) const {
     return std::nullopt;
 }
 
-AuctionRow AuctionRow::fromJson(const rt::Json& v) {
+AuctionRow AuctionRow::fromJson(JsonView v) {
     static const char* const keys[] = {"date",  "auction",  "lot",          "status", "damage",
                                        "damage2", "odometer", "odometerNote", "title",  "location"};
     AuctionRow r;
     for (const char* k : keys)
-        if (auto t = jNonEmpty(jField(v, k))) r.fields.emplace_back(QString::fromLatin1(k), *t);
-    for (const QString& p : jStrList(jField(v, "photos")))
+        if (auto t = v[k].nonEmpty()) r.fields.emplace_back(QString::fromLatin1(k), *t);
+    for (const QString& p : v["photos"].strList())
         if (p.startsWith(u"https://")) r.photos.push_back(p);
     return r;
 }
 
-SharedRecord SharedRecord::fromJson(const rt::Json& v) {
+SharedRecord SharedRecord::fromJson(JsonView v) {
     SharedRecord r;
-    r.on = jTextForm(jField(v, "on"));
-    r.categoryName = jNonEmpty(jField(v, "categoryName")).value_or(QString());
-    r.title = jNonEmpty(jField(v, "title")).value_or(QString());
-    r.km = jTruncated(jField(v, "km"));
-    r.workshop = jFlag(jField(v, "workshop"));
+    r.on = v["on"].textForm();
+    r.categoryName = v["categoryName"].nonEmpty().value_or(QString());
+    r.title = v["title"].nonEmpty().value_or(QString());
+    r.km = v["km"].truncated();
+    r.workshop = v["workshop"].flag();
     return r;
 }
 
-SharedAccident SharedAccident::fromJson(const rt::Json& v) {
+SharedAccident SharedAccident::fromJson(JsonView v) {
     SharedAccident a;
-    a.happenedOn = jTextForm(jField(v, "happenedOn"));
-    a.damage = jNonEmpty(jField(v, "damage"));
-    a.note = jNonEmpty(jField(v, "note"));
-    a.repaired = jBool(jField(v, "repaired"));
-    a.photos = jStrList(jField(v, "photos"));
+    a.happenedOn = v["happenedOn"].textForm();
+    a.damage = v["damage"].nonEmpty();
+    a.note = v["note"].nonEmpty();
+    a.repaired = v["repaired"].boolean();
+    a.photos = v["photos"].strList();
     return a;
 }
 
-OwnerHistory OwnerHistory::fromJson(const rt::Json& v) {
+// A part that is no object reads as an empty one: each of its members absent.
+OwnerHistory OwnerHistory::fromJson(JsonView v) {
     OwnerHistory o;
-    const rt::Json& car = obj(jField(v, "car"));
-    o.name = jNonEmpty(jField(car, "name"));
-    o.years = jNonEmpty(jField(car, "years"));
-    o.since = jTextForm(jField(v, "since"));
-    o.accidents = objects<SharedAccident>(jField(v, "accidents"));
-    if (const rt::Json& records = jField(v, "records"); records.is_array())
-        o.records = objects<SharedRecord>(records);
+    const JsonView car = v["car"];
+    o.name = car["name"].nonEmpty();
+    o.years = car["years"].nonEmpty();
+    o.since = v["since"].textForm();
+    o.accidents = v["accidents"].list(&SharedAccident::fromJson);
+    if (const JsonView records = v["records"]; records.isList()) o.records = records.list(&SharedRecord::fromJson);
     return o;
 }
 
-HistoryLookup HistoryLookup::fromJson(const rt::Json& v) {
+HistoryLookup HistoryLookup::fromJson(JsonView v) {
     HistoryLookup h;
-    const rt::Json& vin = obj(jField(v, "vin"));
-    h.ok = jFlag(jField(vin, "ok"));
-    h.problem = jNonEmpty(jField(vin, "problem"));
-    h.length = jTruncated(jField(vin, "length")).value_or(0);
-    h.owners = objects<OwnerHistory>(jField(v, "owners"));
-    h.ownersDisputed = jFlag(jField(v, "ownersDisputed"));
-    const rt::Json& provider = obj(jField(v, "provider"));
-    h.state = jNonEmpty(jField(provider, "state")).value_or(u"off"_s);
-    h.at = jNonEmpty(jField(provider, "at"));
-    h.rows = objects<AuctionRow>(jField(provider, "rows"));
-    const rt::Json& who = obj(jField(provider, "provider"));
-    h.providerName = jNonEmpty(jField(who, "name"));
-    h.providerSite = jNonEmpty(jField(who, "site"));
+    const JsonView vin = v["vin"];
+    h.ok = vin["ok"].flag();
+    h.problem = vin["problem"].nonEmpty();
+    h.length = vin["length"].truncated().value_or(0);
+    h.owners = v["owners"].list(&OwnerHistory::fromJson);
+    h.ownersDisputed = v["ownersDisputed"].flag();
+    const JsonView provider = v["provider"];
+    h.state = provider["state"].nonEmpty().value_or(u"off"_s);
+    h.at = provider["at"].nonEmpty();
+    h.rows = provider["rows"].list(&AuctionRow::fromJson);
+    const JsonView who = provider["provider"];
+    h.providerName = who["name"].nonEmpty();
+    h.providerSite = who["site"].nonEmpty();
     return h;
 }
 

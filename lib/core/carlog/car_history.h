@@ -2,6 +2,7 @@
 // The public car history at the service: the owner's sharing settings and
 // accidents with their photos, and the look-up of a VIN with what each owner
 // shares and the auction records of an outside provider. Stores nothing.
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/sync_queue.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -25,7 +26,7 @@ struct OwnAccident {
     std::optional<QString> note;
     std::optional<bool> repaired;
     qint64 photos = 0;
-    static OwnAccident fromJson(const rt::Json& v);
+    static OwnAccident fromJson(JsonView v);
 };
 
 struct HistoryShare {
@@ -35,14 +36,14 @@ struct HistoryShare {
     std::optional<QString> blocker;  // "guest", "unverified", or another reason
     std::optional<QString> since;
     std::vector<OwnAccident> accidents;
-    static HistoryShare fromJson(const rt::Json& v);
+    static HistoryShare fromJson(JsonView v);
 };
 
 struct AuctionRow {
     std::vector<std::pair<QString, QString>> fields;  // known keys with non-empty texts, in key order
     QStringList photos;                               // "https://" links only
     std::optional<QString> field(const QString& key) const;
-    static AuctionRow fromJson(const rt::Json& v);
+    static AuctionRow fromJson(JsonView v);
 };
 
 struct SharedRecord {
@@ -51,7 +52,7 @@ struct SharedRecord {
     QString title;
     std::optional<qint64> km;
     bool workshop = false;
-    static SharedRecord fromJson(const rt::Json& v);
+    static SharedRecord fromJson(JsonView v);
 };
 
 struct SharedAccident {
@@ -60,7 +61,7 @@ struct SharedAccident {
     std::optional<QString> note;
     std::optional<bool> repaired;
     QStringList photos;
-    static SharedAccident fromJson(const rt::Json& v);
+    static SharedAccident fromJson(JsonView v);
 };
 
 struct OwnerHistory {
@@ -69,7 +70,7 @@ struct OwnerHistory {
     QString since;
     std::vector<SharedAccident> accidents;
     std::optional<std::vector<SharedRecord>> records;  // none: records not shared
-    static OwnerHistory fromJson(const rt::Json& v);
+    static OwnerHistory fromJson(JsonView v);
 };
 
 struct HistoryLookup {
@@ -83,7 +84,7 @@ struct HistoryLookup {
     std::vector<AuctionRow> rows;
     std::optional<QString> providerName;
     std::optional<QString> providerSite;
-    static HistoryLookup fromJson(const rt::Json& v);
+    static HistoryLookup fromJson(JsonView v);
 };
 
 // The VIN to look up from what was typed: blanks, hyphens and full stops

@@ -152,14 +152,14 @@ bool DocumentStorage::before(const CarDocument& a, const CarDocument& b) {
     return a.expiresOn.value_or(none) < b.expiresOn.value_or(none);
 }
 
-std::optional<CarDocument> DocumentStorage::read(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
+std::optional<CarDocument> DocumentStorage::read(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
     return CarDocument::fromJson(item);
 }
 
-std::optional<std::pair<QString, CarDocument>> DocumentStorage::listItem(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
-    return std::pair<QString, CarDocument>(jTextForm(jField(item, document_key::id)), CarDocument::fromJson(item));
+std::optional<std::pair<QString, CarDocument>> DocumentStorage::listItem(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
+    return std::pair<QString, CarDocument>(item[document_key::id].textForm(), CarDocument::fromJson(item));
 }
 
 auto DocumentStorage::puts(ApiClient& client, const QString& vehicleId, State* s) {
@@ -170,12 +170,13 @@ auto DocumentStorage::deletes(ApiClient& client, const QString& vehicleId, State
     return GoneOn404Deletes{&client, vehicleId, QString::fromLatin1(kCollection)};
 }
 
-void DocumentStorage::readExtra(const char* name, const rt::Json& value, Extra& extra) {
+void DocumentStorage::readExtra(const char* name, JsonView value, Extra& extra) {
     if (std::string_view(name) == kPendingPhoto) {
         extra.pendingPhoto = IdQueue::fromJson(value);
-    } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            if (auto why = jText(it.value())) extra.refusedPhoto.put(rt::toQString(it.key()), *why);
+    } else {
+        value.eachMember([&](const QString& id, JsonView why) {
+            if (auto text = why.text()) extra.refusedPhoto.put(id, *text);
+        });
     }
 }
 

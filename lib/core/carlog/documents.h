@@ -95,12 +95,12 @@ struct DocumentStorage {
                                                {"refused", Stored::refused},     {kRefusedPhoto, Stored::extra}};
     // expiresOn ascending (text; none compares as "9999"), ties in stored order.
     static bool before(const CarDocument& a, const CarDocument& b);
-    static std::optional<CarDocument> read(const rt::Json& item);
+    static std::optional<CarDocument> read(JsonView item);
     static rt::Json write(const CarDocument& d) { return d.toLocalJson(); }
-    static std::optional<std::pair<QString, CarDocument>> listItem(const rt::Json& item);
+    static std::optional<std::pair<QString, CarDocument>> listItem(JsonView item);
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
-    static void readExtra(const char* name, const rt::Json& value, Extra& extra);
+    static void readExtra(const char* name, JsonView value, Extra& extra);
     static rt::Json writeExtra(const char* name, const Extra& extra);
     // A document saved without a photo hash keeps the stored one.
     static void onSave(State& s, CarDocument& document);

@@ -161,14 +161,14 @@ std::optional<qint64> distanceCovered(const std::vector<std::optional<qint64>>& 
 
 // --- the store -----------------------------------------------------------------
 
-std::optional<Expense> ExpenseStorage::read(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
+std::optional<Expense> ExpenseStorage::read(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
     return Expense::fromJson(item);
 }
 
-std::optional<std::pair<QString, Expense>> ExpenseStorage::listItem(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
-    return std::pair<QString, Expense>(jTextForm(jField(item, expense_key::id)), Expense::fromJson(item));
+std::optional<std::pair<QString, Expense>> ExpenseStorage::listItem(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
+    return std::pair<QString, Expense>(item[expense_key::id].textForm(), Expense::fromJson(item));
 }
 
 auto ExpenseStorage::puts(ApiClient& client, const QString& vehicleId, State* s) {

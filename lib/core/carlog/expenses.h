@@ -95,9 +95,9 @@ struct ExpenseStorage {
         if (a.spentOn != b.spentOn) return a.spentOn > b.spentOn;
         return a.odometerKm.value_or(-1) > b.odometerKm.value_or(-1);
     }
-    static std::optional<Expense> read(const rt::Json& item);
+    static std::optional<Expense> read(JsonView item);
     static rt::Json write(const Expense& e) { return e.toLocalJson(); }
-    static std::optional<std::pair<QString, Expense>> listItem(const rt::Json& item);
+    static std::optional<std::pair<QString, Expense>> listItem(JsonView item);
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
     static constexpr NoHook tombstone{}, onSave{}, onRemove{}, afterFetch{}, readExtra{}, writeExtra{};

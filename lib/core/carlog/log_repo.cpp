@@ -21,8 +21,8 @@ rt::Instant LogStorage::sortAt(const LogEntry& e) {
     return rt::isoInstant(*e.occurredAtText).value_or(e.occurredAt);
 }
 
-std::optional<LogEntry> LogStorage::read(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
+std::optional<LogEntry> LogStorage::read(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
     return LogEntry::fromJson(item);
 }
 

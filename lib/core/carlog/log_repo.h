@@ -2,6 +2,7 @@
 // The log entry store: the owner's notes and saved event explanations of
 // every vehicle, kept on the device and synced like the service records:
 // queued uploads, then queued deletes, then pages pulled from a cursor.
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/offline_collection.h"
 #include "lib/core/records/car_events.h"
 #include "runtime/instant.h"
@@ -41,7 +42,7 @@ struct LogStorage {
     // sorts as that instant, not as its 1970 stand-in.
     static bool before(const LogEntry& a, const LogEntry& b) { return sortAt(a) > sortAt(b); }
     static rt::Instant sortAt(const LogEntry& e);
-    static std::optional<LogEntry> read(const rt::Json& item);
+    static std::optional<LogEntry> read(JsonView item);
     static rt::Json write(const LogEntry& e) { return e.toLocalJson(); }
     static LogEntry tombstone(const LogEntry& e, rt::Instant at) { return e.markDeleted(at); }
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);

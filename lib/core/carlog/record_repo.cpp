@@ -1,6 +1,6 @@
 #include "lib/core/carlog/record_repo.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/offline_collection_impl.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -19,11 +19,11 @@ namespace record_repo_impl {
 constexpr qint64 kNoRev = qint64(1) << 30;
 
 // The items of a list, each in its text form (the number 12 as "12").
-QStringList textsOf(const rt::Json& list) {
+QStringList textsOf(JsonView list) {
     QStringList out;
-    if (!list.is_array()) return out;
-    for (const rt::Json& e : list)
-        if (auto t = jStr(e)) out.push_back(*t);
+    list.eachElement([&](JsonView e) {
+        if (auto t = e.str()) out.push_back(*t);
+    });
     return out;
 }
 
@@ -46,8 +46,8 @@ bool RecordStorage::before(const ServiceRecord& a, const ServiceRecord& b) {
     return a.rev.value_or(kNoRev) > b.rev.value_or(kNoRev);
 }
 
-std::optional<ServiceRecord> RecordStorage::read(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
+std::optional<ServiceRecord> RecordStorage::read(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
     return ServiceRecord::fromJson(item);
 }
 
@@ -57,12 +57,13 @@ ServiceRecord RecordStorage::tombstone(const ServiceRecord& r, rt::Instant at) {
     return ServiceRecord::fromJson(local);
 }
 
-void RecordStorage::readExtra(const char* name, const rt::Json& value, Extra& extra) {
+void RecordStorage::readExtra(const char* name, JsonView value, Extra& extra) {
     if (std::string_view(name) == kAllowDuplicate) {
         extra.allowDuplicate = IdQueue::fromJson(value);
-    } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            if (it.value().is_array()) extra.duplicateOf.put(rt::toQString(it.key()), textsOf(it.value()));
+    } else {
+        value.eachMember([&](const QString& id, JsonView ids) {
+            if (ids.isList()) extra.duplicateOf.put(id, textsOf(ids));
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 // The service record store: every vehicle's service records on the device,
 // changed offline, pushed first and then pulled page by page from a cursor;
 // records the service calls duplicates are parked until the owner decides.
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/offline_collection.h"
 #include "lib/core/records/passport.h"
 #include "runtime/instant.h"
@@ -54,14 +55,14 @@ struct RecordStorage {
     // performedOn descending (text), then rev descending, a record without
     // rev counting as 2^30.
     static bool before(const ServiceRecord& a, const ServiceRecord& b);
-    static std::optional<ServiceRecord> read(const rt::Json& item);
+    static std::optional<ServiceRecord> read(JsonView item);
     static rt::Json write(const ServiceRecord& r) { return r.toLocalJson(); }
     static ServiceRecord tombstone(const ServiceRecord& r, rt::Instant at);
     static auto puts(ApiClient& client, const QString& vehicleId, State* s);
     static auto deletes(ApiClient& client, const QString& vehicleId, State* s);
     static auto page(ApiClient& client, const QString& vehicleId, qint64 cursor);
     static auto& pageItems(auto& page) { return page.records; }
-    static void readExtra(const char* name, const rt::Json& value, Extra& extra);
+    static void readExtra(const char* name, JsonView value, Extra& extra);
     static rt::Json writeExtra(const char* name, const Extra& extra);
     // A changed record gets a fresh check by the service.
     static void onSave(State& s, ServiceRecord& record);

@@ -1,6 +1,6 @@
 #include "lib/core/carlog/shared_figures.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -13,28 +13,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace shared_figures_impl {
 
+// The figures listed under "data" of a stored answer.
 template <typename T>
-std::vector<T> rows(const rt::Json& stored) {
-    std::vector<T> out;
-    if (!stored.is_object()) return out;
-    const rt::Json& data = jField(stored, "data");
-    if (!data.is_array()) return out;
-    for (const rt::Json& e : data)
-        if (auto r = T::tryParse(e)) out.push_back(std::move(*r));
-    return out;
+std::vector<T> rows(JsonView stored) {
+    return stored["data"].list(&T::tryParse);
 }
 
 }  // namespace shared_figures_impl
 
 using namespace shared_figures_impl;
 
-std::optional<PriceFigure> PriceFigure::tryParse(const rt::Json& v) {
-    if (!v.is_object()) return std::nullopt;
-    const auto category = jText(jField(v, "category"));
-    const auto currency = jText(jField(v, "currency"));
-    const auto low = jReal(jField(v, "low"));
-    const auto mid = jReal(jField(v, "mid"));
-    const auto high = jReal(jField(v, "high"));
+std::optional<PriceFigure> PriceFigure::tryParse(JsonView v) {
+    if (!v.isObject()) return std::nullopt;
+    const auto category = v["category"].text();
+    const auto currency = v["currency"].text();
+    const auto low = v["low"].real();
+    const auto mid = v["mid"].real();
+    const auto high = v["high"].real();
     if (!category || !currency || !low || !mid || !high) return std::nullopt;
     PriceFigure f;
     f.category = *category;
@@ -42,8 +37,8 @@ std::optional<PriceFigure> PriceFigure::tryParse(const rt::Json& v) {
     f.low = *low;
     f.mid = *mid;
     f.high = *high;
-    f.owners = jExactInt(jField(v, "owners")).value_or(0);
-    f.sameModel = jFlag(jField(v, "sameModel"));
+    f.owners = v["owners"].exactInt().value_or(0);
+    f.sameModel = v["sameModel"].flag();
     return f;
 }
 
@@ -54,20 +49,16 @@ int PriceFigure::judge(double price) const {
     return 0;
 }
 
-MarketPrices MarketPrices::fromJson(const rt::Json& v) {
+MarketPrices MarketPrices::fromJson(JsonView v) {
     MarketPrices m;
-    if (!v.is_object()) return m;
-    if (const rt::Json& items = jField(v, "items"); items.is_array())
-        for (const rt::Json& e : items)
-            if (auto f = PriceFigure::tryParse(e)) m.items.push_back(std::move(*f));
-    if (const rt::Json& fuel = jField(v, "fuel"); fuel.is_array())
-        for (const rt::Json& e : fuel) {
-            if (!e.is_object()) continue;
-            const auto currency = jText(jField(e, "currency"));
-            const auto perLitre = jReal(jField(e, "perLitre"));
-            if (!currency || !perLitre) continue;
-            m.fuel.push_back(FuelPriceRow{*currency, jExactInt(jField(e, "owners")).value_or(0), *perLitre});
-        }
+    if (!v.isObject()) return m;
+    m.items = v["items"].list(&PriceFigure::tryParse);
+    m.fuel = v["fuel"].list([](JsonView e) -> std::optional<FuelPriceRow> {
+        const auto currency = e["currency"].text();
+        const auto perLitre = e["perLitre"].real();
+        if (!currency || !perLitre) return std::nullopt;
+        return FuelPriceRow{*currency, e["owners"].exactInt().value_or(0), *perLitre};
+    });
     return m;
 }
 
@@ -77,42 +68,41 @@ std::optional<PriceFigure> MarketPrices::of(const QString& category, const QStri
     return std::nullopt;
 }
 
-SimilarCars SimilarCars::fromJson(const rt::Json& v) {
+SimilarCars SimilarCars::fromJson(JsonView v) {
     SimilarCars s;
-    if (!v.is_object()) return s;
-    s.fromKm = jExactInt(jField(v, "fromKm"));
-    s.toKm = jExactInt(jField(v, "toKm"));
-    if (const rt::Json& faults = jField(v, "faults"); faults.is_array())
-        for (const rt::Json& e : faults) {
-            const auto code = jText(jField(e, "code"));
-            const auto owners = jExactInt(jField(e, "owners"));
-            if (!e.is_object() || !code || !owners) continue;
-            s.faults.push_back(SimilarFault{*code, *owners, jText(jField(e, "title"))});
-        }
-    if (const rt::Json& services = jField(v, "services"); services.is_array())
-        for (const rt::Json& e : services) {
-            const auto category = jText(jField(e, "category"));
-            const auto owners = jExactInt(jField(e, "owners"));
-            if (!e.is_object() || !category || !owners) continue;
-            s.services.push_back(SimilarService{*category, *owners});
-        }
+    if (!v.isObject()) return s;
+    s.fromKm = v["fromKm"].exactInt();
+    s.toKm = v["toKm"].exactInt();
+    s.faults = v["faults"].list([](JsonView e) -> std::optional<SimilarFault> {
+        const auto code = e["code"].text();
+        const auto owners = e["owners"].exactInt();
+        if (!code || !owners) return std::nullopt;
+        return SimilarFault{*code, *owners, e["title"].text()};
+    });
+    s.services = v["services"].list([](JsonView e) -> std::optional<SimilarService> {
+        const auto category = e["category"].text();
+        const auto owners = e["owners"].exactInt();
+        if (!category || !owners) return std::nullopt;
+        return SimilarService{*category, *owners};
+    });
     return s;
 }
 
-std::optional<StationFigure> StationFigure::tryParse(const rt::Json& v) {
-    const auto name = jText(jField(v, "name"));
-    const auto owners = jExactInt(jField(v, "owners"));
-    if (!v.is_object() || !name || !owners) return std::nullopt;
-    return StationFigure{*name, *owners, jExactInt(jField(v, "good")).value_or(0),
-                         jExactInt(jField(v, "bad")).value_or(0)};
+std::optional<StationFigure> StationFigure::tryParse(JsonView v) {
+    if (!v.isObject()) return std::nullopt;
+    const auto name = v["name"].text();
+    const auto owners = v["owners"].exactInt();
+    if (!name || !owners) return std::nullopt;
+    return StationFigure{*name, *owners, v["good"].exactInt().value_or(0), v["bad"].exactInt().value_or(0)};
 }
 
-std::optional<PartLife> PartLife::tryParse(const rt::Json& v) {
-    const auto category = jText(jField(v, "category"));
-    const auto brand = jText(jField(v, "brand"));
-    const auto owners = jExactInt(jField(v, "owners"));
-    const auto km = jExactInt(jField(v, "km"));
-    if (!v.is_object() || !category || !brand || !owners || !km) return std::nullopt;
+std::optional<PartLife> PartLife::tryParse(JsonView v) {
+    if (!v.isObject()) return std::nullopt;
+    const auto category = v["category"].text();
+    const auto brand = v["brand"].text();
+    const auto owners = v["owners"].exactInt();
+    const auto km = v["km"].exactInt();
+    if (!category || !brand || !owners || !km) return std::nullopt;
     return PartLife{*category, *brand, *owners, *km};
 }
 

@@ -2,6 +2,7 @@
 // What owners of similar cars report, fetched from the service at most once
 // a day per vehicle and read back as typed figures: faults and services of
 // similar cars, market prices, fuel stations and how long parts last.
+#include "lib/core/base/json_view.h"
 #include "runtime/clock.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -24,7 +25,7 @@ struct PriceFigure {
     qint64 owners = 0;
     bool sameModel = false;
 
-    static std::optional<PriceFigure> tryParse(const rt::Json& value);
+    static std::optional<PriceFigure> tryParse(JsonView value);
     // 2 far above (more than 1.35 times high), 1 above, -1 below, 0 within.
     int judge(double price) const;
     bool operator==(const PriceFigure&) const = default;
@@ -41,7 +42,7 @@ struct MarketPrices {
     std::vector<PriceFigure> items;
     std::vector<FuelPriceRow> fuel;
 
-    static MarketPrices fromJson(const rt::Json& value);
+    static MarketPrices fromJson(JsonView value);
     std::optional<PriceFigure> of(const QString& category, const QString& currency) const;
     bool isEmpty() const { return items.empty() && fuel.empty(); }
 };
@@ -65,7 +66,7 @@ struct SimilarCars {
     std::vector<SimilarFault> faults;
     std::vector<SimilarService> services;
 
-    static SimilarCars fromJson(const rt::Json& value);
+    static SimilarCars fromJson(JsonView value);
     bool isEmpty() const { return faults.empty() && services.empty(); }
 };
 
@@ -74,7 +75,7 @@ struct StationFigure {
     qint64 owners = 0;
     qint64 good = 0;
     qint64 bad = 0;
-    static std::optional<StationFigure> tryParse(const rt::Json& value);
+    static std::optional<StationFigure> tryParse(JsonView value);
     bool operator==(const StationFigure&) const = default;
 };
 
@@ -83,7 +84,7 @@ struct PartLife {
     QString brand;
     qint64 owners = 0;
     qint64 km = 0;
-    static std::optional<PartLife> tryParse(const rt::Json& value);
+    static std::optional<PartLife> tryParse(JsonView value);
     bool operator==(const PartLife&) const = default;
 };
 

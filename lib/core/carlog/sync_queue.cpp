@@ -56,9 +56,9 @@ rt::Json IdQueue::toJson() const {
     return list;
 }
 
-IdQueue IdQueue::fromJson(const rt::Json& list) {
+IdQueue IdQueue::fromJson(JsonView list) {
     IdQueue q;
-    for (const QString& id : jStrList(list)) q.add(id);
+    for (const QString& id : list.strList()) q.add(id);
     return q;
 }
 

@@ -3,6 +3,7 @@
 // edit counter that tells whether an entry changed while its own request was
 // out, the paths of a vehicle's collections and the keeping of one state per
 // vehicle.
+#include "lib/core/base/json_view.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/service/authed_run.h"  // AuthedRun
 #include "runtime/json.h"
@@ -36,7 +37,7 @@ public:
     // The ids as a JSON list of texts.
     rt::Json toJson() const;
     // The text items of a list, in order; other items and non-lists are skipped.
-    static IdQueue fromJson(const rt::Json& list);
+    static IdQueue fromJson(JsonView list);
 
 private:
     QHash<QString, quint64> pos_;

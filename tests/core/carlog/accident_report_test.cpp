@@ -44,7 +44,8 @@ TEST(AccidentDraft, ReadsWhatItCanAndKeepsItsTimeToTheMicrosecond) {
     d.fields[QStringLiteral("place")] = QString();
     EXPECT_EQ(AccidentDraft::fromJson(stored), d);
 
-    const AccidentDraft odd = AccidentDraft::fromJson({{"name", 5}, {"done", J::array({"safe", 3, "safe"})}, {"at", "yesterday"}});
+    const AccidentDraft odd =
+        AccidentDraft::fromJson(J{{"name", 5}, {"done", J::array({"safe", 3, "safe"})}, {"at", "yesterday"}});
     EXPECT_TRUE(odd.fields.empty());
     EXPECT_EQ(odd.done, QStringList{QStringLiteral("safe")});
     EXPECT_FALSE(odd.at);

@@ -63,7 +63,7 @@ TEST(AccidentRender, BothAccidentPagesAndTheChecklistInBothLanguagesAndSizes) {
             w.open(mer::AccidentScreen(), l, size);
             w.shot(name("accident", lang, size), {texts->accTitle(), texts->accStepSafe(), texts->accStepPolice()});
             const mer::OwnAccident kept = mer::OwnAccident::fromJson(
-                {{"id", "a1"}, {"happenedOn", "2024-03-05"}, {"damage", "medium"}, {"repaired", false}, {"note", "Rear bumper"}, {"photos", 1}});
+                rt::Json{{"id", "a1"}, {"happenedOn", "2024-03-05"}, {"damage", "medium"}, {"repaired", false}, {"note", "Rear bumper"}, {"photos", 1}});
             w.open(mer::CarAccidentScreen({.vehicleId = QStringLiteral("v1"), .accident = kept}), l, size);
             w.settle(20);
             w.shot(name("car-accident", lang, size), {texts->ahAccidentTitle(), texts->ahAccidentDate(), texts->ahDamage()});

@@ -64,7 +64,7 @@ struct EditRig : PapersRig {
         }
     }
     static mer::OwnAccident accident(qint64 photos, const char* day = "2024-03-05") {
-        return mer::OwnAccident::fromJson({{"id", "a1"}, {"happenedOn", day}, {"damage", "heavy"}, {"repaired", true}, {"note", "Door"}, {"photos", photos}});
+        return mer::OwnAccident::fromJson(rt::Json{{"id", "a1"}, {"happenedOn", day}, {"damage", "heavy"}, {"repaired", true}, {"note", "Door"}, {"photos", photos}});
     }
 
     std::vector<QString> trace;
