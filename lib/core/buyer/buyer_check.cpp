@@ -1,6 +1,6 @@
 #include "lib/core/buyer/buyer_check.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/buyer/catalyst_verdict.h"
 #include "lib/core/diagnosis/odometer_verdict.h"
 #include "runtime/numbers.h"
@@ -79,19 +79,19 @@ rt::Json EngineRun::toJson() const {
     return j;
 }
 
-std::optional<EngineRun> EngineRun::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    const auto seconds = jExactInt(jField(json, "seconds"));
+std::optional<EngineRun> EngineRun::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const auto seconds = json["seconds"].exactInt();
     if (!seconds) return std::nullopt;
     EngineRun r;
     r.seconds = *seconds;
-    r.startC = jExactInt(jField(json, "startC"));
-    r.maxC = jExactInt(jField(json, "maxC"));
-    r.idleRpm = jExactInt(jField(json, "idleRpm"));
-    r.voltage = jReal(jField(json, "voltage"));
-    r.longTrim = jReal(jField(json, "longTrim"));
-    r.simulated = jFlag(jField(json, "simulated"));
-    if (auto read = jBool(jField(json, "acCold"))) r.acCold = *read;
+    r.startC = json["startC"].exactInt();
+    r.maxC = json["maxC"].exactInt();
+    r.idleRpm = json["idleRpm"].exactInt();
+    r.voltage = json["voltage"].real();
+    r.longTrim = json["longTrim"].real();
+    r.simulated = json["simulated"].flag();
+    r.acCold = json["acCold"].boolean();
     return r;
 }
 
@@ -134,30 +134,28 @@ rt::Json BuyerCheck::toJson() const {
     return j;
 }
 
-BuyerCheck BuyerCheck::fromJson(const rt::Json& json) {
+BuyerCheck BuyerCheck::fromJson(JsonView json) {
     BuyerCheck c;
-    if (!json.is_object()) return c;
-    auto text = [&](std::string_view key) { return jText(json, key).value_or(QString()); };
+    if (!json.isObject()) return c;
+    auto text = [&](std::string_view key) { return json[key].text().value_or(QString()); };
     c.car = text("car");
     c.odometer = text("odometer");
     c.price = text("price");
     c.notes = text("notes");
     if (const QString cur = text("currency"); !cur.isEmpty()) c.currency = cur;
-    c.year = jExactInt(jField(json, "year"));
-    if (const rt::Json& a = jField(json, "answers"); a.is_object()) {
-        for (const auto& [k, v] : a.items()) {
-            if (auto answer = jText(v)) c.answers[QString::fromStdString(k)] = std::move(*answer);
-        }
+    c.year = json["year"].exactInt();
+    json["answers"].eachMember([&](const QString& key, JsonView v) {
+        if (auto answer = v.text()) c.answers[key] = std::move(*answer);
+    });
+    c.codes = json["codes"].strListOrAbsent();
+    c.simulated = json["simulated"].flag();
+    c.run = EngineRun::tryParse(json["run"]);
+    c.catalyst = json["catalyst"].text();
+    if (const JsonView d = json["distances"]; d.isObject()) {
+        c.distances =
+            obd::CarDistances{d["mer"].exactInt<int>(), d["cleared"].exactInt<int>(), d["lamp"].exactInt<int>()};
     }
-    if (const rt::Json& codes = jField(json, "codes"); codes.is_array()) c.codes = jStrList(codes);
-    c.simulated = jFlag(jField(json, "simulated"));
-    c.run = EngineRun::tryParse(jField(json, "run"));
-    if (auto catalyst = jText(json, "catalyst")) c.catalyst = std::move(catalyst);
-    if (const rt::Json& d = jField(json, "distances"); d.is_object()) {
-        c.distances = obd::CarDistances{jExactInt<int>(jField(d, "mer")), jExactInt<int>(jField(d, "cleared")),
-                                        jExactInt<int>(jField(d, "lamp"))};
-    }
-    c.modules = obd::MerModules::tryParse(jField(json, "modules"));
+    c.modules = obd::MerModules::tryParse(json["modules"]);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A buyer's check of a used car before paying for it, the engine run measured
 // during it, and the risk verdict worked out from both.
+#include "lib/core/base/json_view.h"
 #include "lib/core/obd/basic/obd_live.h"
 #include "lib/core/obd/tables/mer_modules.h"
 #include "runtime/json.h"
@@ -24,7 +25,7 @@ struct EngineRun {
     std::optional<bool> acCold;
 
     rt::Json toJson() const;
-    static std::optional<EngineRun> tryParse(const rt::Json& json);
+    static std::optional<EngineRun> tryParse(JsonView json);
     bool operator==(const EngineRun&) const = default;
 };
 
@@ -74,7 +75,7 @@ struct BuyerCheck {
     std::optional<qint64> km() const;
 
     rt::Json toJson() const;
-    static BuyerCheck fromJson(const rt::Json& json);
+    static BuyerCheck fromJson(JsonView json);
     bool operator==(const BuyerCheck&) const = default;
 };
 

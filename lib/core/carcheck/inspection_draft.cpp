@@ -1,6 +1,6 @@
 #include "lib/core/carcheck/inspection_draft.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -12,11 +12,11 @@ namespace inspection_draft_impl {
 std::string u8(const QString& text) { return text.toStdString(); }
 
 // The text entries of an object; anything else reads as no entry.
-std::map<QString, QString> textMap(const rt::Json& value) {
+std::map<QString, QString> textMap(JsonView value) {
     std::map<QString, QString> out;
-    if (!value.is_object()) return out;
-    for (auto it = value.begin(); it != value.end(); ++it)
-        if (auto text = jText(it.value())) out[rt::toQString(it.key())] = std::move(*text);
+    value.eachMember([&](const QString& key, JsonView v) {
+        if (auto text = v.text()) out[key] = std::move(*text);
+    });
     return out;
 }
 
@@ -39,29 +39,25 @@ QString statusLabel(const InspectionWords& w, const QString& status) {
 
 }  // namespace inspection_draft_impl
 
-InspectionDraft InspectionDraft::fromJson(const rt::Json& value) {
+InspectionDraft InspectionDraft::fromJson(JsonView value) {
     using namespace inspection_draft_impl;
     InspectionDraft d;
-    if (!value.is_object()) return d;
-    const auto text = [&](const char* key) {
-        const rt::Json& v = jField(value, key);
-        return jText(v).value_or(QString());
-    };
-    d.car = text("car");
-    d.odometer = text("odometer");
-    d.notes = text("notes");
-    d.states = textMap(jField(value, "states"));
-    d.itemNotes = textMap(jField(value, "itemNotes"));
-    if (const rt::Json& codes = jField(value, "codes"); codes.is_array()) {
-        d.codes.emplace();
-        for (const rt::Json& c : codes) {
-            std::optional<QString> code = jText(c, "code");
-            if (!c.is_object() || !code) continue;
-            const rt::Json& status = jField(c, "status");
-            d.codes->push_back({std::move(*code), status.is_null() ? QStringLiteral("stored") : jTextForm(status)});
-        }
+    if (!value.isObject()) return d;
+    d.car = value["car"].text().value_or(QString());
+    d.odometer = value["odometer"].text().value_or(QString());
+    d.notes = value["notes"].text().value_or(QString());
+    d.states = textMap(value["states"]);
+    d.itemNotes = textMap(value["itemNotes"]);
+    if (const JsonView codes = value["codes"]; codes.isList()) {
+        // A code without a status, or with a null one, is a stored code.
+        d.codes = codes.list([](JsonView c) -> std::optional<InspectionCode> {
+            std::optional<QString> code = c["code"].text();
+            if (!code) return std::nullopt;
+            const JsonView status = c["status"];
+            return InspectionCode{std::move(*code), status.isNull() ? QStringLiteral("stored") : status.textForm()};
+        });
     }
-    d.simulated = jFlag(value, "simulated");
+    d.simulated = value["simulated"].flag();
     return d;
 }
 

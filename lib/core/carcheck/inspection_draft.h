@@ -3,6 +3,7 @@
 // JSON), the report document made from it (also the body of the PDF request,
 // so its keys are a wire format shared with the technician and accident
 // reports) and the plain text of such a document.
+#include "lib/core/base/json_view.h"
 #include "lib/core/carcheck/inspection_section.h"
 #include "runtime/json.h"
 
@@ -41,7 +42,7 @@ struct InspectionDraft {
 
     // Never fails: a value of the wrong kind gives the default draft, and
     // wrongly typed fields read as their defaults.
-    static InspectionDraft fromJson(const rt::Json& value);
+    static InspectionDraft fromJson(JsonView value);
     rt::Json toJson() const;
     // Every item of every section counted by its state; any state other than
     // "ok" and "issue" counts as not checked.

@@ -1,6 +1,6 @@
 #include "lib/core/notices/server_inbox.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/storage/kv_store.h"
 #include "lib/core/notices/notice_scheduler.h"
 #include "lib/core/service/api_client.h"
@@ -58,28 +58,20 @@ std::optional<QString> nonEmpty(const KvStore& kv, const char* key) {
 
 }  // namespace server_inbox_impl
 
-std::vector<InboxMessage> InboxMessage::parse(const rt::Json& reply) {
-    using namespace server_inbox_impl;
-    std::vector<InboxMessage> out;
-    const rt::Json& data = jField(reply, "data");
-    if (!data.is_array()) return out;
-    for (const rt::Json& item : data) {
-        if (!item.is_object()) continue;
-        const std::optional<qint64> id = jExactInt(jField(item, "id"));
-        std::optional<QString> title = jText(item, "title");
-        if (!id || !title) continue;
+std::vector<InboxMessage> InboxMessage::parse(JsonView reply) {
+    return reply["data"].list([](JsonView item) -> std::optional<InboxMessage> {
+        const std::optional<qint64> id = item["id"].exactInt();
+        std::optional<QString> title = item["title"].text();
+        if (!id || !title) return std::nullopt;
         InboxMessage m;
         m.id = *id;
-        m.type = jTextForm(item, "type");
+        m.type = item["type"].textForm();
         m.title = std::move(*title);
-        m.body
- = jTextForm(item, "body");
-        const rt::Json& vehicle = jField(jField(item, "data"), "vehicleId");
-        if (auto read = jText(vehicle)) m.vehicleId = *read;
-        m.delivered = jFlag(jField(item, "delivered"));
-        out.push_back(std::move(m));
-    }
-    return out;
+        m.body = item["body"].textForm();
+        m.vehicleId = item["data"]["vehicleId"].text();
+        m.delivered = item["delivered"].flag();
+        return m;
+    });
 }
 
 InboxStep ServerInbox::advance(const std::vector<InboxMessage>& messages, std::optional<qint64> lastShown,

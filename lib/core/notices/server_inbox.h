@@ -1,6 +1,7 @@
 #pragma once
 // The server inbox: the service's messages for the signed-in user turned into
 // local notices, at most three at a time, remembering how far it got.
+#include "lib/core/base/json_view.h"
 #include "runtime/clock.h"
 #include "runtime/http_client.h"
 #include "runtime/instant.h"
@@ -26,7 +27,7 @@ struct InboxMessage {
 
     // The messages of a reply {"data": [...]}, in list order; items without an
     // integer "id" or a text "title" are skipped. Any other reply gives none.
-    static std::vector<InboxMessage> parse(const rt::Json& reply);
+    static std::vector<InboxMessage> parse(JsonView reply);
     bool operator==(const InboxMessage&) const = default;
 };
 

@@ -82,7 +82,7 @@ TEST(InspectionDraft, ReadsWhatItCanOfAStoredValueAndWritesItBack) {
     read.simulated = true;
     EXPECT_EQ(read.toJson()["codes"], J::array());
     EXPECT_EQ(read.toJson()["simulated"], true);
-    EXPECT_FALSE(InspectionDraft::fromJson({{"codes", {{"code", "P1"}}}}).codes) << "codes that are not a list: no read";
+    EXPECT_FALSE(InspectionDraft::fromJson(J{{"codes", {{"code", "P1"}}}}).codes) << "codes that are not a list: no read";
 }
 
 TEST(InspectionDraft, TallyCountsEveryItemByItsState) {

@@ -1,5 +1,6 @@
 #pragma once
 // The result of reading the odometers kept by a car's control modules.
+#include "lib/core/base/json_view.h"
 #include "lib/core/obd/tables/odometer_table.h"
 #include "runtime/json.h"
 
@@ -20,7 +21,7 @@ struct MerModules {
     bool limited = false;  // the adapter refused a setup command
 
     rt::Json toJson() const;
-    static std::optional<MerModules> tryParse(const rt::Json& json);
+    static std::optional<MerModules> tryParse(JsonView json);
     bool operator==(const MerModules&) const = default;
 };
 

@@ -1,4 +1,4 @@
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/obd/protocol/elm327.h"
 #include "lib/core/obd/tables/mer_modules.h"
 #include "lib/core/obd/link/obd_exception.h"
@@ -16,9 +16,9 @@ void addKey(std::vector<QString>& keys, const QString& key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
-std::vector<QString> textsOf(const rt::Json& j, const char* key) {
+std::vector<QString> textsOf(JsonView j, const char* key) {
     std::vector<QString> out;
-    for (const QString& e : jStrList(jField(j, key))) addKey(out, e);
+    for (const QString& e : j[key].strList()) addKey(out, e);
     return out;
 }
 
@@ -52,20 +52,18 @@ rt::Json MerModules::toJson() const {
     return j;
 }
 
-std::optional<MerModules> MerModules::tryParse(const rt::Json& j) {
+std::optional<MerModules> MerModules::tryParse(JsonView j) {
     using namespace module_odometers_impl;
-    if (!j.is_object()) return std::nullopt;
+    if (!j.isObject()) return std::nullopt;
     MerModules m;
-    if (auto r = j.find("r"); r != j.end() && r->is_array())
-        for (const auto& e : *r)
-            if (auto reading = MerReading::tryParse(e)) m.readings.push_back(*reading);
+    m.readings = j["r"].list(&MerReading::tryParse);
     m.spoke = textsOf(j, "spoke");
     m.silent = textsOf(j, "silent");
     m.foreign = textsOf(j, "foreign");
-    if (const auto h = jExactInt(j, "h")) m.hours = *h;
-    m.noMap = jFlag(j, "noMap");
-    m.oldBus = jFlag(j, "oldBus");
-    m.limited = jFlag(j, "limited");
+    if (const auto h = j["h"].exactInt()) m.hours = *h;
+    m.noMap = j["noMap"].flag();
+    m.oldBus = j["oldBus"].flag();
+    m.limited = j["limited"].flag();
     return m;
 }
 

@@ -104,18 +104,17 @@ rt::Json MerReading::toJson() const {
     return j;
 }
 
-std::optional<MerReading> MerReading::tryParse(const rt::Json& j) {
-    using namespace odometer_table_impl;
-    if (!j.is_object()) return std::nullopt;
-    auto module = jText(j, "m");
-    auto km = jExactInt(j, "km");
+std::optional<MerReading> MerReading::tryParse(JsonView j) {
+    if (!j.isObject()) return std::nullopt;
+    auto module = j["m"].text();
+    auto km = j["km"].exactInt();
     if (!module || !km) return std::nullopt;
     MerReading r;
     r.module = *module;
     r.km = *km;
-    r.orKm = jExactInt(j, "or");
-    r.event = literalAt(j, "e", true);
-    r.sure = !literalAt(j, "u", true);
+    r.orKm = j["or"].exactInt();
+    r.event = j["e"].flag();   // the literal true only
+    r.sure = !j["u"].flag();
     return r;
 }
 

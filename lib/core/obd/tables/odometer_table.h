@@ -1,6 +1,7 @@
 #pragma once
 // The module odometer request table: per make group, which control module to
 // address with which read request, and how its answer becomes kilometres.
+#include "lib/core/base/json_view.h"
 #include "lib/core/obd/tables/obd_assets.h"
 #include "lib/core/obd/protocol/pid_decode.h"
 #include "runtime/error.h"
@@ -28,7 +29,7 @@ struct MerReading {
     std::int64_t near(std::int64_t target) const;
 
     rt::Json toJson() const;
-    static std::optional<MerReading> tryParse(const rt::Json& json);
+    static std::optional<MerReading> tryParse(JsonView json);
     bool operator==(const MerReading&) const = default;
 };
 
