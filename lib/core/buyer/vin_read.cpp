@@ -1,6 +1,6 @@
 #include "lib/core/buyer/vin_read.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/latin_digits.h"
 
 #include <algorithm>
@@ -31,25 +31,18 @@ std::optional<QString> vinProblem(QStringView vin) {
     return std::nullopt;
 }
 
-VinRead VinRead::of(const rt::Json& answer) {
+VinRead VinRead::of(JsonView answer) {
     VinRead r;
-    const rt::Json& vin = jField(answer, "vin");
-    r.ok = jFlag(jField(vin, "ok"));
-    const rt::Json& match = jField(answer, "match");
-    const auto sure = jNonEmpty(jField(match, "sure"));
-    if (sure && (*sure == u"model" || *sure == u"make" || *sure == u"none")) r.sure = *sure;
-    auto text = [&](std::string_view key) { return jNonEmpty(jField(match, key)); };
-    r.makeId = text("makeId");
-    r.modelId = text("modelId");
-    r.makeName = text("makeName");
-    const rt::Json& year = jField(match, "year");
-    if (year.is_number()) r.year = jTruncated(year);
-    const rt::Json& said = jField(answer, "said");
-    if (said.is_array()) {
-        for (const rt::Json& s : said) {
-            if (auto text = jNonEmpty(s)) r.said.append(std::move(*text));
-        }
-    }
+    r.ok = answer["vin"]["ok"].flag();
+    const JsonView match = answer["match"];
+    if (auto sure = match["sure"].textIn({QStringLiteral("model"), QStringLiteral("make"), QStringLiteral("none")})) r.sure = *sure;
+    r.makeId = match["makeId"].nonEmpty();
+    r.modelId = match["modelId"].nonEmpty();
+    r.makeName = match["makeName"].nonEmpty();
+    r.year = match["year"].truncated();  // a number, its fraction cut; a text is none
+    answer["said"].eachElement([&](JsonView s) {
+        if (auto text = s.nonEmpty()) r.said.append(std::move(*text));
+    });
     return r;
 }
 

@@ -2,6 +2,7 @@
 // Reading a vehicle identification number: cleaning what a user typed,
 // naming what is wrong with it, and matching the service's reading of it
 // against the catalog.
+#include "lib/core/base/json_view.h"
 #include "lib/core/catalog/catalog.h"
 #include "runtime/json.h"
 
@@ -29,7 +30,7 @@ struct VinRead {
     std::optional<qint64> year;
     QStringList said;
 
-    static VinRead of(const rt::Json& answer);
+    static VinRead of(JsonView answer);
 
     // The catalog model, only when the service is sure of the model.
     const CarModel* model(const CatalogBundle& catalog) const;

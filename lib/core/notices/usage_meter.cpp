@@ -1,7 +1,7 @@
 #include "lib/core/notices/usage_meter.h"
 
 #include "lib/core/service/api_errors.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
 
@@ -18,10 +18,11 @@ namespace usage_meter_impl {
 QString key(const char* k) { return QString::fromLatin1(k); }
 
 // Section name -> count, keeping only text keys with integer counts.
-std::map<QString, qint64> readCounts(const rt::Json& object) {
+std::map<QString, qint64> readCounts(JsonView object) {
     std::map<QString, qint64> out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (auto n = jExactInt(it.value())) out[rt::toQString(it.key())] = *n;
+    object.eachMember([&](const QString& section, JsonView count) {
+        if (auto n = count.exactInt()) out[section] = *n;
+    });
     return out;
 }
 
@@ -103,9 +104,10 @@ UsageDays UsageMeter::days() const {
     if (daysMirror_) return *daysMirror_;
     UsageDays out;
     const std::optional<rt::Json> stored = kv_.getJson(usage_meter_impl::key(kDaysKey));
-    if (!stored || !stored->is_object()) return out;
-    for (auto it = stored->begin(); it != stored->end(); ++it)
-        if (it.value().is_object()) out[rt::toQString(it.key())] = usage_meter_impl::readCounts(it.value());
+    if (!stored) return out;
+    JsonView(*stored).eachMember([&](const QString& day, JsonView counts) {
+        if (counts.isObject()) out[day] = usage_meter_impl::readCounts(counts);
+    });
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "lib/core/carlog/places/parking.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/sync_queue.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
@@ -23,8 +23,8 @@ ParkedBy parkedByOf(const QString& name) {
     return ParkedBy::hand;
 }
 
-std::optional<rt::Instant> spotTime(const rt::Json& v) {
-    const std::optional<QString> text = jStr(v);
+std::optional<rt::Instant> spotTime(JsonView v) {
+    const std::optional<QString> text = v.str();
     if (!text) return std::nullopt;
     return rt::parseIso(QStringView(*text));
 }
@@ -46,22 +46,21 @@ rt::Task<void> ChannelParkDriveLink::forgetParking(QString vehicleId) {
     co_await std::move(call);
 }
 
-std::optional<ParkedSpot> ParkedSpot::of(const QString& vehicleId, const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    const std::optional<double> lat = jReal(jField(json, "lat"));
-    const std::optional<double> lng = jReal(jField(json, "lng"));
+std::optional<ParkedSpot> ParkedSpot::of(const QString& vehicleId, JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const std::optional<double> lat = json["lat"].real();
+    const std::optional<double> lng = json["lng"].real();
     if (!lat || !lng) return std::nullopt;
-    const std::optional<rt::Instant> at = spotTime(jField(json, "at"));
+    const std::optional<rt::Instant> at = spotTime(json["at"]);
     if (!at) return std::nullopt;
     ParkedSpot s;
     s.vehicleId = vehicleId;
     s.point = GeoPoint{*lat, *lng};
-    const rt::Json& acc = jField(json, "acc");
-    s.accuracy = jReal(acc).value_or(0);
+    s.accuracy = json["acc"].real().value_or(0);
     s.at = *at;
-    s.by = parkedByOf(jStr(jField(json, "by")).value_or(QString()));
-    s.note = jText(jField(json, "note")).value_or(QString());
-    s.leftAt = spotTime(jField(json, "left"));
+    s.by = parkedByOf(json["by"].str().value_or(QString()));
+    s.note = json["note"].text().value_or(QString());
+    s.leftAt = spotTime(json["left"]);
     return s;
 }
 

@@ -2,6 +2,7 @@
 // Where each vehicle was last parked and when it left: spots recorded by
 // hand, from the platform's parked events, at the end of a measured trip or
 // when a monitored drive stops. The six newest spots of a vehicle are kept.
+#include "lib/core/base/json_view.h"
 #include "lib/core/carlog/places/fix_stream.h"
 #include "lib/core/directory/geo_point.h"
 #include "runtime/channel.h"
@@ -95,7 +96,7 @@ struct ParkedSpot {
 
     bool open() const { return !leftAt; }
 
-    static std::optional<ParkedSpot> of(const QString& vehicleId, const rt::Json& json);
+    static std::optional<ParkedSpot> of(const QString& vehicleId, JsonView json);
     // "lat", "lng", "acc", "at", "by", "note", "left" (null while open).
     rt::Json toJson() const;
     // An absent argument keeps the spot's value.

@@ -1,6 +1,6 @@
 #include "lib/core/carlog/places/trip_tracker.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/json.h"
 #include "runtime/time.h"
@@ -11,8 +11,8 @@ namespace mer {
 
 namespace {
 
-std::optional<rt::Instant> tripTime(const rt::Json& v) {
-    const std::optional<QString> text = jStr(v);
+std::optional<rt::Instant> tripTime(JsonView v) {
+    const std::optional<QString> text = v.str();
     if (!text) return std::nullopt;
     return rt::parseIso(QStringView(*text));
 }
@@ -134,11 +134,13 @@ rt::Task<void> TripTracker::forget() {
 std::optional<UnfinishedTrip> TripTracker::unfinished() const {
     if (subscription_) return std::nullopt;
     const std::optional<rt::Json> state = store_.getJson(QString::fromLatin1(kKey));
-    if (!state || !state->is_object()) return std::nullopt;
-    const std::optional<rt::Instant> at = tripTime(jField(*state, "at"));
-    const std::optional<rt::Instant> last = tripTime(jField(*state, "last"));
-    std::optional<QString> v = jText(*state, "v");
-    const std::optional<double> km = jReal(jField(*state, "km"));
+    if (!state) return std::nullopt;
+    const JsonView trip(*state);
+    if (!trip.isObject()) return std::nullopt;
+    const std::optional<rt::Instant> at = tripTime(trip["at"]);
+    const std::optional<rt::Instant> last = tripTime(trip["last"]);
+    std::optional<QString> v = trip["v"].text();
+    const std::optional<double> km = trip["km"].real();
     if (!at || !last || !v || !km) return std::nullopt;
     return UnfinishedTrip{*km, *last, *at, std::move(*v)};
 }
