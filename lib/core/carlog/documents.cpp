@@ -211,12 +211,10 @@ void DocumentStorage::afterFetch(State& s) {
 template class OfflineCollection<CarDocument, DocumentStorage>;
 
 rt::Task<void> DocumentRepo::queuePhoto(QString vehicleId, QString id) {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     s->extra.pendingPhoto.add(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 bool DocumentRepo::hasQueuedPhoto(const QString& vehicleId, const QString& id) {
@@ -226,8 +224,7 @@ bool DocumentRepo::hasQueuedPhoto(const QString& vehicleId, const QString& id) {
 QStringList DocumentRepo::queuedPhotos(const QString& vehicleId) { return stateOf(vehicleId)->extra.pendingPhoto.items(); }
 
 rt::Task<void> DocumentRepo::photoSettled(QString vehicleId, QString id) {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     if (!s->extra.pendingPhoto.remove(id)) co_return;
     auto p = persist(vehicleId, s);
@@ -235,13 +232,11 @@ rt::Task<void> DocumentRepo::photoSettled(QString vehicleId, QString id) {
 }
 
 rt::Task<void> DocumentRepo::photoRefused(QString vehicleId, QString id, QString reason) {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     s->extra.pendingPhoto.remove(id);
     s->extra.refusedPhoto.put(id, reason);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 std::optional<QString> DocumentRepo::refusedPhoto(const QString& vehicleId, const QString& id) {
@@ -250,8 +245,7 @@ std::optional<QString> DocumentRepo::refusedPhoto(const QString& vehicleId, cons
 }
 
 rt::Task<void> DocumentRepo::clearRefusedPhoto(QString vehicleId, QString id) {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     if (!s->extra.refusedPhoto.remove(id)) co_return;
     auto p = persist(vehicleId, s);
@@ -259,8 +253,7 @@ rt::Task<void> DocumentRepo::clearRefusedPhoto(QString vehicleId, QString id) {
 }
 
 rt::Task<void> DocumentRepo::setPhoto(QString vehicleId, QString id, std::optional<QString> sha256) {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     const CarDocument* d = std::as_const(s->entries).find(id);
     if (!d) co_return;
@@ -272,8 +265,7 @@ rt::Task<void> DocumentRepo::setPhoto(QString vehicleId, QString id, std::option
 rt::Task<std::optional<QString>> DocumentRepo::uploadPhoto(ApiClient& client, QString vehicleId, QString id,
                                                            QByteArray bytes) {
     const QString path = carlogPath(vehicleId, u"documents"_s, id) + u"/photo"_s;
-    auto up = client.upload(path, std::move(bytes), u"document.jpg"_s, u"photo"_s);
-    const rt::Json reply = co_await std::move(up);
+    const rt::Json reply = co_await client.upload(path, std::move(bytes), u"document.jpg"_s, u"photo"_s);
     std::optional<QString> hash;
     if (const rt::Json& p = jField(reply, "photo"); p.is_object()) hash = jText(jField(p, "sha256"));
     co_return hash;

@@ -28,12 +28,10 @@ std::optional<LogEntry> LogStorage::read(JsonView item) {
 
 rt::Task<LogEntry> LogRepo::save(LogEntry entry) {
     if (!pathIdOk(entry.id)) throw std::invalid_argument("log entry id cannot be sent");
-    auto wait = afterReading(entry.vehicleId);
-    if (!co_await std::move(wait)) co_return entry;
+    co_await afterReading(entry.vehicleId);
     if (entry.eventId)
         if (std::optional<LogEntry> live = byId(entry.vehicleId, entry.id)) co_return *live;
-    auto s = OfflineCollection::save(entry);
-    co_await std::move(s);
+    co_await OfflineCollection::save(entry);
     co_return entry;
 }
 

@@ -248,9 +248,9 @@ protected:
     // read was in the form this program writes.
     rt::Json storedForm(const State& s) const;
     // Awaits the vehicle's state, read on a worker when it is not in memory
-    // (a writer, before it touches the state): false when the collection is
-    // gone meanwhile.
-    rt::Task<bool> afterReading(QString vehicleId);
+    // (a writer, before it touches the state). Once the collection is gone
+    // meanwhile, the writer is not resumed.
+    rt::Task<void> afterReading(QString vehicleId);
 
 private:
     // A read of a vehicle's stored state under way on a worker thread.

@@ -116,7 +116,7 @@ auto OfflineCollection<Entry, Policy>::stateOf(const QString& vehicleId) -> std:
 
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::whenLoaded(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     // A read dropped meanwhile (drop) ends without a state: read again.
     while (!loaded(vehicleId)) {
         auto at = reading_.find(vehicleId);
@@ -127,7 +127,6 @@ rt::Task<void> OfflineCollection<Entry, Policy>::whenLoaded(QString vehicleId) {
         }
         const rt::SharedFuture<void> done = at->second.done;
         co_await done;
-        if (!alive) co_return;
     }
 }
 
@@ -170,12 +169,9 @@ rt::Task<void> OfflineCollection<Entry, Policy>::readOnWorker(QString vehicleId,
 }
 
 template <class Entry, class Policy>
-rt::Task<bool> OfflineCollection<Entry, Policy>::afterReading(QString vehicleId) {
-    if (loaded(vehicleId)) co_return true;
-    const rt::LiveToken alive = live_.token();
-    auto read = whenLoaded(vehicleId);
-    co_await std::move(read);
-    co_return bool(alive);
+rt::Task<void> OfflineCollection<Entry, Policy>::afterReading(QString vehicleId) {
+    if (loaded(vehicleId)) co_return;
+    co_await whenLoaded(vehicleId);
 }
 
 template <class Entry, class Policy>
@@ -327,8 +323,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::persist(QString vehicleId, std:
     // made before the first suspension, from the state as it stands now.
     updatePieces(*s);
     const QString text = storedText(*s);
-    auto write = kv_.setString(keyOf(vehicleId), text);
-    co_await std::move(write);
+    co_await kv_.setString(keyOf(vehicleId), text);
 }
 
 template <class Entry, class Policy>
@@ -488,8 +483,7 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::save(Entry entry) {
     if (!pathIdOk(entry.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
     const QString vehicleId = entry.vehicleId;
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     put(*s, std::move(entry), true, true);
     auto p = persist(vehicleId, s);
@@ -500,16 +494,14 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::saveAll(QString vehicleId, std::vector<Entry> list) {
     for (const Entry& e : list)
         if (!pathIdOk(e.id)) throw std::invalid_argument(std::string(Policy::kWhat) + " id cannot be sent");
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     // A refused entry among them is sent again but stays marked refused
     // until it is saved on its own.
     // A long list is sorted once when next read, not placed entry by entry.
     const bool patch = list.size() <= kPatchedAtMost;
     for (Entry& e : list) put(*s, std::move(e), false, patch);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 template <class Entry, class Policy>
@@ -528,8 +520,7 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QString id)
     requires(!Policy::kTombstones)
 {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     hardRemove(*s, id, true);
     auto p = persist(vehicleId, s);
@@ -540,8 +531,7 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::removeAll(QString vehicleId, QStringList ids)
     requires(!Policy::kTombstones)
 {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     const bool patch = ids.size() <= qsizetype(kPatchedAtMost);
     for (const QString& id : ids) hardRemove(*s, id, patch);
@@ -553,8 +543,7 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QString id, rt::Instant at)
     requires Policy::kTombstones
 {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     const Entry* e = std::as_const(s->entries).find(id);
     if (!e) co_return;
@@ -573,30 +562,25 @@ rt::Task<void> OfflineCollection<Entry, Policy>::remove(QString vehicleId, QStri
     }
     patchView(*s, id, change);
     s->edits.bump(id);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::passes(ApiClient& client, QString vehicleId, std::shared_ptr<State> s,
                                                         rt::LiveToken alive) {
+    co_await rt::ownedBy(alive);
     const SyncQueues puts{&s->puts, &s->refused, &s->edits, &s->changes};
     const SyncQueues deletes{&s->deletes, &s->refused, &s->edits, &s->changes};
     if constexpr (Policy::kPutsFirst) {
         auto up = sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
         co_await std::move(up);
-        if (!alive) co_return;
         auto del = sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
         co_await std::move(del);
     } else {
-        auto del = sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
-        co_await std::move(del);
-        if (!alive) co_return;
-        auto up = sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
-        co_await std::move(up);
+        co_await sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
+        co_await sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
     }
     if constexpr (Policy::kPaged) {
-        if (!alive) co_return;
         ApiClient* api = &client;
         auto pull = pullCursorPages(
             s.get(), [api, vehicleId](qint64 cursor) { return Policy::page(*api, vehicleId, cursor); },
@@ -610,24 +594,22 @@ rt::Task<void> OfflineCollection<Entry, Policy>::takeList(ApiClient& client, QSt
                                                           quint64 mark, rt::LiveToken alive)
     requires(!Policy::kPaged)
 {
-    auto fetch = client.call("GET", carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection)));
-    const rt::Json reply = co_await std::move(fetch);
-    if (!alive || !states_.holds(vehicleId, s)) co_return;
+    co_await rt::ownedBy(std::move(alive));
+    const rt::Json reply = co_await client.call("GET", carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection)));
+    if (!states_.holds(vehicleId, s)) co_return;
     OrderedMap<Entry> fresh;
     for (const rt::Json& item : carlogDataList(reply))
         if (auto e = Policy::listItem(item)) fresh.put(e->first, std::move(e->second));
     takeFetched(s->entries, std::move(fresh), s->puts, s->deletes, s->refused, s->changes);
     if constexpr (!kNoHook<decltype(Policy::afterFetch)>) Policy::afterFetch(*s);
     if (s->changes == mark) co_return;  // in step already: nothing to write
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::sync(ApiClient& client, QString vehicleId) {
     (void)carlogPath(vehicleId, QString::fromLatin1(Policy::kCollection));  // refuses a bad vehicle id before anything
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     quint64 mark = s->changes;
     const rt::LiveToken alive = live_.token();
@@ -638,8 +620,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::sync(ApiClient& client, QString
     const bool goOn = co_await std::move(stored);
     if (!goOn) co_return;
     if constexpr (!Policy::kPaged) {
-        auto list = takeList(client, vehicleId, s, mark, alive);
-        co_await std::move(list);
+        co_await takeList(client, vehicleId, s, mark, alive);
     }
 }
 
@@ -654,12 +635,10 @@ template <class Entry, class Policy>
 rt::Task<void> OfflineCollection<Entry, Policy>::resetCursor(QString vehicleId)
     requires Policy::kPaged
 {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     s->cursor = 0;
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 template <class Entry, class Policy>
@@ -667,8 +646,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::drop(QString vehicleId) {
     states_.forget(vehicleId);
     reading_.erase(vehicleId);
     ++revision_;
-    auto r = kv_.remove(keyOf(vehicleId));
-    co_await std::move(r);
+    co_await kv_.remove(keyOf(vehicleId));
 }
 
 }  // namespace mer

@@ -87,8 +87,7 @@ std::optional<QStringList> RecordRepo::duplicateOf(const QString& vehicleId, con
 }
 
 rt::Task<void> RecordRepo::resolveDuplicate(QString vehicleId, QString id, bool keep) {
-    auto wait = afterReading(vehicleId);
-    if (!co_await std::move(wait)) co_return;
+    co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     s->extra.duplicateOf.remove(id);
     if (keep) {
@@ -99,8 +98,7 @@ rt::Task<void> RecordRepo::resolveDuplicate(QString vehicleId, QString id, bool 
         s->entries.remove(id);
         s->edits.bump(id);
     }
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 RecordSaveOutcome RecordRepo::outcomeOf(const QString& vehicleId, const QString& id) {

@@ -74,23 +74,23 @@ rt::Task<void> ignoreAnswer(rt::Task<rt::Json> request) { co_await std::move(req
 
 rt::Task<bool> storeAfterPasses(rt::Task<void> passes, const quint64* changes, quint64* mark, rt::LiveToken alive,
                                 std::function<bool()> kept, std::function<rt::Task<void>()> store) {
+    co_await rt::ownedBy(std::move(alive));
     std::exception_ptr failure;
     try {
         co_await std::move(passes);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || !kept()) {
+    if (!kept()) {
         if (failure) std::rethrow_exception(failure);
         co_return false;
     }
     if (*changes != *mark) {
         *mark = *changes;
-        auto p = store();
-        co_await std::move(p);
+        co_await store();
     }
     if (failure) std::rethrow_exception(failure);
-    co_return alive && kept();
+    co_return kept();
 }
 
 bool pathIdOk(const QString& id) { return !(id.isEmpty() || id == u"." || id == u".."); }

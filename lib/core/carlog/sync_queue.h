@@ -251,11 +251,11 @@ void takeFetched(OrderedMap<T>& entries, OrderedMap<T> fresh, const IdQueue& put
     }
 }
 
-// Awaits the passes of one vehicle's sync, then, while the store lives
-// (`alive`) and still keeps that vehicle's state (`kept`), stores the state
-// when its change count moved past `*mark` (and sets `*mark` to it). A
-// failure of the passes is passed on after that. True when the caller may go
-// on: no failure, the store lives and keeps the state.
+// Awaits the passes of one vehicle's sync, then, while the store still keeps
+// that vehicle's state (`kept`), stores the state when its change count moved
+// past `*mark` (and sets `*mark` to it). A failure of the passes is passed on
+// after that. True when the caller may go on: no failure, the store keeps the
+// state. Tied to the store's life (`alive`).
 rt::Task<bool> storeAfterPasses(rt::Task<void> passes, const quint64* changes, quint64* mark, rt::LiveToken alive,
                                 std::function<bool()> kept, std::function<rt::Task<void>()> store);
 
@@ -281,6 +281,7 @@ struct SyncQueues {
 //                                            its request was out keeps it queued
 template <typename Hooks>
 rt::Task<void> sendQueuedDeletes(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
+    co_await rt::ownedBy(std::move(alive));
     for (const QString& id : q.queue->items()) {
         if (!q.queue->contains(id) || q.edits->sending(id)) continue;
         ++*q.changes;  // this id is settled, refused or sent now
@@ -291,12 +292,10 @@ rt::Task<void> sendQueuedDeletes(SyncQueues q, Hooks hooks, rt::LiveToken alive)
         }
         EditCounter::Sending out(*q.edits, id);
         try {
-            auto del = hooks.send(id);
-            co_await std::move(del);
+            co_await hooks.send(id);
         } catch (const ApiException& e) {
             if (!hooks.done(e)) throw;
         }
-        if (!alive) co_return;
         if (Hooks::kKeepWhenChanged && out.changed()) continue;
         q.queue->remove(id);
         hooks.settled(id);
@@ -325,6 +324,7 @@ rt::Task<void> sendQueuedDeletes(SyncQueues q, Hooks hooks, rt::LiveToken alive)
 //   void accepted(const QString& id, Answer answer)  after the id left the queue
 template <typename Hooks>
 rt::Task<void> sendQueuedPuts(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
+    co_await rt::ownedBy(std::move(alive));
     using Answer = typename Hooks::Answer;
     using Refusal = typename Hooks::Refusal;
     for (const QString& id : q.queue->items()) {
@@ -345,13 +345,11 @@ rt::Task<void> sendQueuedPuts(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
         std::optional<Answer> answer;
         std::optional<Refusal> refusal;
         try {
-            auto put = hooks.send(id, *local);
-            answer = co_await std::move(put);
+            answer = co_await hooks.send(id, *local);
         } catch (const ApiException& e) {
             refusal = hooks.refusal(e);
             if (!refusal) throw;
         }
-        if (!alive) co_return;
         if (out.changed()) {
             hooks.changedMeanwhile(id, answer);
             continue;
@@ -374,10 +372,9 @@ rt::Task<void> sendQueuedPuts(SyncQueues q, Hooks hooks, rt::LiveToken alive) {
 // asks for the page after `cursor` and `items(page)` is its list.
 template <typename State, typename Fetch, typename Items>
 rt::Task<void> pullCursorPages(State* s, Fetch fetch, Items items, int maxPages, rt::LiveToken alive) {
+    co_await rt::ownedBy(std::move(alive));
     for (int page = 0; page < maxPages; ++page) {
-        auto ask = fetch(s->cursor);
-        auto got = co_await std::move(ask);
-        if (!alive) co_return;
+        auto got = co_await fetch(s->cursor);
         auto& list = items(got);
         for (auto& e : list) {
             if (s->puts.contains(e.id) || s->deletes.contains(e.id) || s->refused.contains(e.id)) continue;

@@ -65,32 +65,26 @@ DocumentPhotos& OwnerFeatures::photos() {
 // --- saving and deleting --------------------------------------------------------------
 
 rt::Task<RecordSaveOutcome> OwnerFeatures::saveRecord(ServiceRecord record) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString vehicleId = record.vehicleId;
     const QString id = record.id;
-    auto s = records().save(std::move(record));
-    co_await std::move(s);
-    if (!alive) co_return RecordSaveOutcome::queued;
+    co_await records().save(std::move(record));
     host_.notifyListeners();
     auto push = pushRecords(vehicleId, id);
     co_return co_await std::move(push);
 }
 
 rt::Task<void> OwnerFeatures::deleteRecord(QString vehicleId, QString recordId) {
-    const rt::LiveToken alive = live_.token();
-    auto d = records().remove(vehicleId, recordId, host_.clock().now());
-    co_await std::move(d);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await records().remove(vehicleId, recordId, host_.clock().now());
     host_.notifyListeners();
     auto push = pushRecords(vehicleId, recordId);
     co_await std::move(push);
 }
 
 rt::Task<RecordSaveOutcome> OwnerFeatures::resolveDuplicate(QString vehicleId, QString recordId, bool keep) {
-    const rt::LiveToken alive = live_.token();
-    auto r = records().resolveDuplicate(vehicleId, recordId, keep);
-    co_await std::move(r);
-    if (!alive) co_return RecordSaveOutcome::queued;
+    co_await rt::ownedBy(live_.token());
+    co_await records().resolveDuplicate(vehicleId, recordId, keep);
     host_.notifyListeners();
     if (!keep) co_return RecordSaveOutcome::saved;
     auto push = pushRecords(vehicleId, recordId);
@@ -98,10 +92,8 @@ rt::Task<RecordSaveOutcome> OwnerFeatures::resolveDuplicate(QString vehicleId, Q
 }
 
 rt::Task<void> OwnerFeatures::push(CarLogStores::Which which, QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
-    auto up = host_.ensureUploaded(vehicleId);
-    co_await std::move(up);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await host_.ensureUploaded(vehicleId);
     OwnerHost* host = &host_;
     auto run = host_.stores().push([host](AuthedRequest request) { return host->authed(std::move(request)); }, host_.api(),
                                    which, vehicleId);
@@ -109,70 +101,52 @@ rt::Task<void> OwnerFeatures::push(CarLogStores::Which which, QString vehicleId)
 }
 
 rt::Task<RecordSaveOutcome> OwnerFeatures::pushRecords(QString vehicleId, QString recordId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     bool synced = false;
     try {
-        auto sync = push(CarLogStores::Which::records, vehicleId);
-        co_await std::move(sync);
-        if (!alive) co_return RecordSaveOutcome::queued;
+        co_await push(CarLogStores::Which::records, vehicleId);
         host_.setOnline(true);
         synced = true;
     } catch (const NetworkException&) {
-        if (!alive) co_return RecordSaveOutcome::queued;
         host_.setOnline(false);
     } catch (const ApiException&) {
     }
-    if (!alive) co_return RecordSaveOutcome::queued;
     if (synced) {
         try {
-            auto refresh = refreshReminders(vehicleId);
-            co_await std::move(refresh);
+            co_await refreshReminders(vehicleId);
         } catch (...) {
         }
-        if (!alive) co_return RecordSaveOutcome::queued;
     }
     host_.notifyListeners();
     co_return records().outcomeOf(vehicleId, recordId);
 }
 
 rt::Task<void> OwnerFeatures::saveExpense(Expense expense) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString vehicleId = expense.vehicleId;
-    auto s = expenses().save(std::move(expense));
-    co_await std::move(s);
-    if (!alive) co_return;
+    co_await expenses().save(std::move(expense));
     host_.notifyListeners();
-    auto notice = noticeConsumption(vehicleId);
-    co_await std::move(notice);
-    if (!alive) co_return;
-    auto push = pushExpenses(vehicleId);
-    co_await std::move(push);
+    co_await noticeConsumption(vehicleId);
+    co_await pushExpenses(vehicleId);
 }
 
 rt::Task<void> OwnerFeatures::saveExpenses(QString vehicleId, std::vector<Expense> list) {
-    const rt::LiveToken alive = live_.token();
-    auto s = expenses().saveAll(vehicleId, std::move(list));
-    co_await std::move(s);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await expenses().saveAll(vehicleId, std::move(list));
     host_.notifyListeners();
     rt::spawn(pushExpenses(vehicleId));
 }
 
 rt::Task<void> OwnerFeatures::deleteExpense(QString vehicleId, QString expenseId) {
-    const rt::LiveToken alive = live_.token();
-    auto d = expenses().remove(vehicleId, expenseId);
-    co_await std::move(d);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await expenses().remove(vehicleId, expenseId);
     host_.notifyListeners();
-    auto push = pushExpenses(vehicleId);
-    co_await std::move(push);
+    co_await pushExpenses(vehicleId);
 }
 
 rt::Task<void> OwnerFeatures::deleteExpenses(QString vehicleId, QStringList ids) {
-    const rt::LiveToken alive = live_.token();
-    auto d = expenses().removeAll(vehicleId, std::move(ids));
-    co_await std::move(d);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await expenses().removeAll(vehicleId, std::move(ids));
     host_.notifyListeners();
     rt::spawn(pushExpenses(vehicleId));
 }
@@ -183,52 +157,42 @@ rt::Task<void> OwnerFeatures::syncExpenses(QString vehicleId) {
 }
 
 rt::Task<void> OwnerFeatures::pushExpenses(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
-        auto run = push(CarLogStores::Which::expenses, vehicleId);
-        co_await std::move(run);
+        co_await push(CarLogStores::Which::expenses, vehicleId);
     } catch (...) {
         // Stays queued in the store for the next sync.
     }
-    if (alive) host_.notifyListeners();
+    host_.notifyListeners();
 }
 
 rt::Task<void> OwnerFeatures::saveDocument(CarDocument document) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString vehicleId = document.vehicleId;
-    auto s = documents().save(std::move(document));
-    co_await std::move(s);
-    if (!alive) co_return;
+    co_await documents().save(std::move(document));
     host_.notifyListeners();
-    auto plan = replanNotices();
-    co_await std::move(plan);
-    if (!alive) co_return;
+    co_await replanNotices();
     auto push = pushDocuments(vehicleId);
     co_await std::move(push);
 }
 
 rt::Task<void> OwnerFeatures::deleteDocument(QString vehicleId, QString documentId) {
-    const rt::LiveToken alive = live_.token();
-    auto d = documents().remove(vehicleId, documentId);
-    co_await std::move(d);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await documents().remove(vehicleId, documentId);
     host_.notifyListeners();
-    auto plan = replanNotices();
-    co_await std::move(plan);
-    if (!alive) co_return;
+    co_await replanNotices();
     auto push = pushDocuments(vehicleId);
     co_await std::move(push);
 }
 
 rt::Task<void> OwnerFeatures::pushDocuments(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
-        auto run = push(CarLogStores::Which::documents, vehicleId);
-        co_await std::move(run);
+        co_await push(CarLogStores::Which::documents, vehicleId);
     } catch (...) {
         // Stays queued in the store for the next sync.
     }
-    if (alive) host_.notifyListeners();
+    host_.notifyListeners();
 }
 
 // --- current lists and odometer --------------------------------------------------------
@@ -316,7 +280,7 @@ bool OwnerFeatures::homeFiguresReady(const QString& vehicleId, std::optional<qin
 }
 
 rt::Task<void> OwnerFeatures::workHomeFigures(HomeFiguresOf of, std::optional<Num> tankLiters, rt::Instant now) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     // The lists handed out never change: the worker reads them as they are.
     std::shared_ptr<const std::vector<CarDocument>> papers;
     if (of.documents) papers = documents().snapshot(of.vehicleId);
@@ -331,7 +295,7 @@ rt::Task<void> OwnerFeatures::workHomeFigures(HomeFiguresOf of, std::optional<Nu
         return f;
     }};
     HomeFigures figures = co_await job;
-    if (!alive || !homeWork_ || !(*homeWork_ == of)) co_return;  // asked for others meanwhile
+    if (!homeWork_ || !(*homeWork_ == of)) co_return;  // asked for others meanwhile
     homeWork_.reset();
     homeMemo_ = HomeFiguresMemo{std::move(of), std::move(figures)};
     host_.notifyListeners();
@@ -399,7 +363,7 @@ const Figures* OwnerFeatures::aside(Aside<Of, Figures>& slot, const Of& of, std:
 
 template <class Of, class Figures>
 rt::Task<void> OwnerFeatures::workAside(Aside<Of, Figures>* slot, Of of, std::function<Figures()> workOut) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     // The lists handed out never change: the worker reads them as they are,
     // and lets go of them there (one the store has replaced meanwhile is
     // taken apart on the worker, not on the window's thread).
@@ -409,7 +373,7 @@ rt::Task<void> OwnerFeatures::workAside(Aside<Of, Figures>* slot, Of of, std::fu
         return f;
     }};
     Figures figures = co_await job;
-    if (!alive || slot->work != of) co_return;  // asked for others meanwhile
+    if (slot->work != of) co_return;  // asked for others meanwhile
     slot->work.reset();
     slot->memo = typename Aside<Of, Figures>::Memo{std::move(of), std::move(figures)};
     host_.notifyListeners();
@@ -587,50 +551,27 @@ std::optional<DrivingPace> OwnerFeatures::paceFor(const QString& vehicleId) {
 rt::Task<void> OwnerFeatures::updateOdometer(qint64 km) {
     const std::optional<Vehicle> current = host_.currentVehicle();
     if (!current) co_return;
-    const rt::LiveToken alive = live_.token();
-    auto save = host_.saveVehicle(current->copyWith(km));
-    const Vehicle saved = co_await std::move(save);
-    if (!alive) co_return;
-    auto up = host_.ensureUploaded(saved.id);
-    co_await std::move(up);
-    if (!alive) co_return;
-    auto refresh = refreshReminders(saved.id);
-    co_await std::move(refresh);
+    co_await rt::ownedBy(live_.token());
+    const Vehicle saved = co_await host_.saveVehicle(current->copyWith(km));
+    co_await host_.ensureUploaded(saved.id);
+    co_await refreshReminders(saved.id);
 }
 
 rt::Task<void> OwnerFeatures::dropVehicle(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
-    auto scans = host_.scans().drop(vehicleId);
-    co_await std::move(scans);
-    if (!alive) co_return;
-    auto assistant = host_.assistant().drop(vehicleId);
-    co_await std::move(assistant);
-    if (!alive) co_return;
-    auto figures = host_.figures().drop(vehicleId);
-    co_await std::move(figures);
-    if (!alive) co_return;
-    auto outlook = host_.outlook().drop(vehicleId);
-    co_await std::move(outlook);
-    if (!alive) co_return;
-    auto book = host_.stores().book.drop(vehicleId);
-    co_await std::move(book);
-    if (!alive) co_return;
-    auto recs = records().drop(vehicleId);
-    co_await std::move(recs);
-    if (!alive) co_return;
-    auto exps = expenses().drop(vehicleId);
-    co_await std::move(exps);
-    if (!alive) co_return;
-    auto docs = documents().drop(vehicleId);
-    co_await std::move(docs);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await host_.scans().drop(vehicleId);
+    co_await host_.assistant().drop(vehicleId);
+    co_await host_.figures().drop(vehicleId);
+    co_await host_.outlook().drop(vehicleId);
+    co_await host_.stores().book.drop(vehicleId);
+    co_await records().drop(vehicleId);
+    co_await expenses().drop(vehicleId);
+    co_await documents().drop(vehicleId);
     for (const char16_t* kind : kOwnerViewKinds) {
         const QString key = viewKey(QString::fromUtf16(kind), vehicleId);
         views_.remove(key);
         fetched_.remove(key);
-        auto r = host_.kv().remove(key);
-        co_await std::move(r);
-        if (!alive) co_return;
+        co_await host_.kv().remove(key);
     }
 }
 
@@ -660,8 +601,7 @@ rt::Task<void> OwnerFeatures::store(QString kind, QString vehicleId, rt::Json ob
     fetched_.insert(key, now);
     rt::Json stamped = std::move(object);
     stamped["_fetchedAt"] = rt::toUtf8(rt::isoUtcFull(now));
-    auto w = host_.kv().setJson(key, stamped);
-    co_await std::move(w);
+    co_await host_.kv().setJson(key, stamped);
 }
 
 std::optional<rt::Instant> OwnerFeatures::fetchedAt(const QString& kind, const QString& vehicleId) {
@@ -673,7 +613,7 @@ std::optional<rt::Instant> OwnerFeatures::fetchedAt(const QString& kind, const Q
 }
 
 rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json answer = rt::Json::object();
     // The language asked in is the one the answer's words are in.
     const QString language = host_.api().language();
@@ -684,10 +624,7 @@ rt::Task<rt::Json> OwnerFeatures::refreshView(QString kind, QString vehicleId) {
         return into(api.healthRaw(vehicleId), out);
     });
     co_await std::move(run);
-    if (!alive) co_return answer;
-    auto s = store(kind, vehicleId, answer, language);
-    co_await std::move(s);
-    if (!alive) co_return answer;
+    co_await store(kind, vehicleId, answer, language);
     host_.notifyListeners();
     co_return answer;
 }
@@ -699,24 +636,19 @@ std::optional<RemindersInfo> OwnerFeatures::reminders(const QString& vehicleId) 
 }
 
 rt::Task<RemindersInfo> OwnerFeatures::refreshReminders(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
-    auto fetch = refreshView(u"reminders"_s, vehicleId);
-    const rt::Json answer = co_await std::move(fetch);
-    if (!alive) co_return RemindersInfo::fromJson(answer);
-    auto plan = replanNotices();
-    co_await std::move(plan);
+    co_await rt::ownedBy(live_.token());
+    const rt::Json answer = co_await refreshView(u"reminders"_s, vehicleId);
+    co_await replanNotices();
     co_return RemindersInfo::fromJson(answer);
 }
 
 rt::Task<void> OwnerFeatures::refreshWordedViews(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     for (const char16_t* kind : kOwnerViewKinds) {
         try {
-            auto fetch = refreshView(QString::fromUtf16(kind), vehicleId);
-            co_await std::move(fetch);
+            co_await refreshView(QString::fromUtf16(kind), vehicleId);
         } catch (...) {
         }
-        if (!alive) co_return;
     }
 }
 
@@ -728,20 +660,19 @@ QString OwnerFeatures::writeId(const QString& slot, const QString& prefix) {
 }
 
 rt::Task<void> OwnerFeatures::closeReminder(QString vehicleId, QString reminderId, bool done) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = rt::Json::object();
     body["status"] = done ? "done" : "dismissed";
     const PassportApi api(host_.api());
     auto run = host_.authed([api, vehicleId, reminderId, body] { return api.putReminder(vehicleId, reminderId, body); });
     co_await std::move(run);
-    if (!alive) co_return;
     auto refresh = refreshReminders(vehicleId);
     co_await std::move(refresh);
 }
 
 rt::Task<void> OwnerFeatures::saveCustomReminder(QString vehicleId, std::optional<qint64> dueKm,
                                                  std::optional<QString> dueOn, QString title) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = rt::Json::object();
     body["title"] = rt::toUtf8(title);
     if (dueKm) body["dueKm"] = *dueKm;
@@ -751,11 +682,9 @@ rt::Task<void> OwnerFeatures::saveCustomReminder(QString vehicleId, std::optiona
     const PassportApi api(host_.api());
     auto run = host_.authed([api, vehicleId, id, body] { return api.putReminder(vehicleId, id, body); });
     co_await std::move(run);
-    if (!alive) co_return;
-    auto refresh = refreshReminders(vehicleId);
-    co_await std::move(refresh);
+    co_await refreshReminders(vehicleId);
     // Only a write the user saw succeed makes the next one new.
-    if (alive) unanswered_.remove(slot);
+    unanswered_.remove(slot);
 }
 
 std::optional<BatteryInfo> OwnerFeatures::battery(const QString& vehicleId) {
@@ -767,7 +696,7 @@ rt::Task<BatteryInfo> OwnerFeatures::refreshBattery(QString vehicleId) {
 }
 
 rt::Task<void> OwnerFeatures::addBatteryReading(QString vehicleId, rt::Instant at, BatteryReadingInput values) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = rt::Json::object();
     body["measuredAt"] = rt::toUtf8(rt::isoUtc(at));
     if (values.socPercent) body["socPercent"] = *values.socPercent;
@@ -782,10 +711,8 @@ rt::Task<void> OwnerFeatures::addBatteryReading(QString vehicleId, rt::Instant a
     const PassportApi api(host_.api());
     auto run = host_.authed([api, vehicleId, id, body] { return api.putBatteryReading(vehicleId, id, body); });
     co_await std::move(run);
-    if (!alive) co_return;
-    auto refresh = refreshBattery(vehicleId);
-    co_await std::move(refresh);
-    if (alive) unanswered_.remove(slot);
+    co_await refreshBattery(vehicleId);
+    unanswered_.remove(slot);
 }
 
 std::optional<VehicleHealth> OwnerFeatures::health(const QString& vehicleId) {
@@ -840,10 +767,8 @@ rt::Task<QString> OwnerFeatures::attachmentUrl(QString vehicleId, QString attach
 
 rt::Task<Attachment> OwnerFeatures::uploadAttachment(QString vehicleId, QByteArray bytes, QString fileName, QString kind,
                                                      bool readByAssistant) {
-    const rt::LiveToken alive = live_.token();
-    auto up = host_.ensureUploaded(vehicleId);
-    co_await std::move(up);
-    if (!alive) co_return Attachment{};
+    co_await rt::ownedBy(live_.token());
+    co_await host_.ensureUploaded(vehicleId);
     Attachment out;
     const PassportApi api(host_.api());
     auto run = host_.authed([api, vehicleId, bytes, fileName, kind, readByAssistant, p = &out] {
@@ -858,14 +783,12 @@ rt::Task<std::vector<CarEvent>> OwnerFeatures::confirmCodes(QString vehicleId, Q
     const rt::Json payload = confirmCodesPayload(choices);
     std::vector<CarEvent> events;
     if (!payload.is_array() || payload.empty()) co_return events;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const PassportApi api(host_.api());
     auto run = host_.authed(
         [api, vehicleId, attachmentId, payload, p = &events] { return into(api.confirmCodes(vehicleId, attachmentId, payload), p); });
     co_await std::move(run);
-    if (!alive) co_return events;
-    auto quiet = host_.refreshEventsQuietly();
-    co_await std::move(quiet);
+    co_await host_.refreshEventsQuietly();
     co_return events;
 }
 
@@ -905,7 +828,7 @@ CarLogPart storeOf(OwnerStep step) {
 }  // namespace
 
 rt::Task<void> OwnerFeatures::onSync() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<Vehicle> current = host_.currentVehicle();
     // The walk goes over a copy; the live garage is compared after each wait.
     const std::vector<Vehicle> garage = host_.garage();
@@ -921,9 +844,7 @@ rt::Task<void> OwnerFeatures::onSync() {
                 // A store not read yet is read off the window's thread first.
                 if (!host_.stores().loaded(storeOf(step), v.id)) {
                     waited = true;
-                    auto read = host_.stores().whenLoaded(storeOf(step), v.id);
-                    co_await std::move(read);
-                    if (!alive) co_return;
+                    co_await host_.stores().whenLoaded(storeOf(step), v.id);
                 }
                 switch (step) {
                 case OwnerStep::records:
@@ -959,11 +880,8 @@ rt::Task<void> OwnerFeatures::onSync() {
                     if (isCurrent || documents().pendingCount(v.id) > 0 || !documents().queuedPhotos(v.id).isEmpty()) {
                         waited = true;
                         try {
-                            auto t = documents().sync(host_.api(), v.id);
-                            co_await std::move(t);
-                            if (!alive) co_return;
-                            auto p = photos().sendDocumentPhotos(v.id);
-                            co_await std::move(p);
+                            co_await documents().sync(host_.api(), v.id);
+                            co_await photos().sendDocumentPhotos(v.id);
                         } catch (const ApiException& e) {
                             if (!ownerNotFound(e)) throw;  // a 404 ends this step for the vehicle
                         }
@@ -973,7 +891,6 @@ rt::Task<void> OwnerFeatures::onSync() {
             } catch (...) {
                 note(std::current_exception());
             }
-            if (!alive) co_return;
             if (waited && host_.garage().size() != garage.size()) {
                 note(std::make_exception_ptr(GarageChanged()));
                 std::rethrow_exception(first);
@@ -982,23 +899,18 @@ rt::Task<void> OwnerFeatures::onSync() {
     }
     if (current) {
         try {
-            auto r = refreshReminders(current->id);
-            co_await std::move(r);
+            co_await refreshReminders(current->id);
         } catch (...) {
             note(std::current_exception());
         }
-        if (!alive) co_return;
         try {
-            auto k = photos().keepPaperPhotos(current->id);
-            co_await std::move(k);
+            co_await photos().keepPaperPhotos(current->id);
         } catch (...) {
             note(std::current_exception());
         }
-        if (!alive) co_return;
     }
     try {
-        auto plan = replanNotices();
-        co_await std::move(plan);
+        co_await replanNotices();
     } catch (...) {
         note(std::current_exception());
     }

@@ -42,7 +42,7 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
     if (!writer) co_return;
     const bool on = host_.phoneReminders();
     if (!on && !clear && planned_.empty()) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     KvStore& kv = host_.kv();
     const rt::Instant now = host_.clock().now();
 
@@ -65,9 +65,7 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
         // Every car's stores, read off the window's thread where they are
         // not in yet; a car dropped meanwhile reads as empty.
         for (const Vehicle& v : garage) {
-            auto read = host_.stores().whenAllLoaded(v.id);
-            co_await std::move(read);
-            if (!alive) co_return;
+            co_await host_.stores().whenAllLoaded(v.id);
         }
         const rt::DateTimeParts today = rt::localParts(now);
         for (const Vehicle& v : garage) {
@@ -92,15 +90,11 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
     if (shown.size() > kMaxShownStages) shown = shown.mid(shown.size() - kMaxShownStages);
     rt::Json shownJson = rt::Json::array();
     for (const QString& s : shown) shownJson.push_back(rt::toUtf8(s));
-    auto writeShown = kv.setJson(QString::fromLatin1(kShownKey), shownJson);
-    co_await std::move(writeShown);
-    if (!alive) co_return;
+    co_await kv.setJson(QString::fromLatin1(kShownKey), shownJson);
     rt::Json waitingJson = rt::Json::object();
     for (const PlannedNotice& n : kept)
         if (n.estimated) waitingJson[rt::toUtf8(n.estimateStage())] = rt::toUtf8(ownerIsoLocal(n.at));
-    auto writeWaiting = kv.setJson(QString::fromLatin1(kWaitingKey), waitingJson);
-    co_await std::move(writeWaiting);
-    if (!alive) co_return;
+    co_await kv.setJson(QString::fromLatin1(kWaitingKey), waitingJson);
 
     try {
         std::vector<ScheduledNotice> list;
@@ -109,13 +103,10 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
             const NoticeText text = writer(n);
             list.push_back(ScheduledNotice{noticeId(n.key()), n.at, text.title, text.body, n.payload()});
         }
-        auto hand = host_.scheduler().replaceAll(std::move(list));
-        const int accepted = co_await std::move(hand);
-        if (!alive) co_return;
+        const int accepted = co_await host_.scheduler().replaceAll(std::move(list));
         if (accepted >= 0 && size_t(accepted) < kept.size()) kept.resize(size_t(accepted));
         planned_ = std::move(kept);
     } catch (...) {
-        if (!alive) co_return;
         planned_.clear();
     }
     host_.notifyListeners();
@@ -124,11 +115,9 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
 rt::Task<void> OwnerFeatures::noticeConsumption(QString vehicleId) {
     const NoticeWriter writer = host_.noticeWriter();
     if (!host_.phoneReminders() || !writer) co_return;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     {
-        auto read = expenses().whenLoaded(vehicleId);
-        co_await std::move(read);
-        if (!alive) co_return;
+        co_await expenses().whenLoaded(vehicleId);
     }
     const std::vector<FuelFill> fills = fuelFillsOf(expenses().entries(vehicleId));
     const std::optional<ScanInsight> insight = consumptionInsight(fills);
@@ -136,9 +125,7 @@ rt::Task<void> OwnerFeatures::noticeConsumption(QString vehicleId) {
     const QString count = QString::number(fuelStretches(fills).size());
     const QString key = consumptionKey(vehicleId);
     if (host_.kv().getString(key) == count) co_return;
-    auto w = host_.kv().setString(key, count);
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await host_.kv().setString(key, count);
     const rt::Instant now = host_.clock().now();
     PlannedNotice n;
     n.kind = u"consumption"_s;
@@ -157,30 +144,23 @@ rt::Task<void> OwnerFeatures::noticeConsumption(QString vehicleId) {
 }
 
 rt::Task<bool> OwnerFeatures::setPhoneReminders(bool on) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (on) {
-        auto ask = host_.scheduler().askPermission();
-        const bool granted = co_await std::move(ask);
-        if (!alive || !granted) co_return false;
+        const bool granted = co_await host_.scheduler().askPermission();
+        if (!granted) co_return false;
     }
     host_.setPhoneReminders(on);
     auto w = host_.kv().setString(QString::fromLatin1(kPhoneRemindersKey), on ? u"1"_s : u"0"_s);
     co_await std::move(w);
-    if (!alive) co_return true;
-    auto plan = replanNotices(!on);
-    co_await std::move(plan);
-    if (!alive) co_return true;
+    co_await replanNotices(!on);
     if (const ChannelHook hook = host_.channelHook()) {
-        auto h = hook(on, noticeChannel());
-        co_await std::move(h);
-        if (!alive) co_return true;
+        co_await hook(on, noticeChannel());
     }
     if (on) {
         auto p = host_.syncPush();
         co_await std::move(p);
     } else {
-        auto p = host_.stopPush();
-        co_await std::move(p);
+        co_await host_.stopPush();
     }
     co_return true;
 }
@@ -193,27 +173,21 @@ rt::Task<void> OwnerFeatures::sendTestNotice(NoticeText text) {
 
 rt::Task<int> OwnerFeatures::deliverInbox() {
     if (!host_.phoneReminders()) co_return 0;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (!channelAnnounced_) {
         channelAnnounced_ = true;
         if (const ChannelHook hook = host_.channelHook()) {
-            auto h = hook(true, noticeChannel());
-            co_await std::move(h);
-            if (!alive) co_return 0;
+            co_await hook(true, noticeChannel());
         }
     }
-    auto push = host_.syncPush();
-    co_await std::move(push);
-    if (!alive) co_return 0;
+    co_await host_.syncPush();
     try {
         rt::Json reply = rt::Json::object();
         ApiClient* api = &host_.api();
         auto run = host_.authed(
             [api, out = &reply] { return owner_detail::into(api->call("GET", u"/me/notifications"_s), out); });
         co_await std::move(run);
-        if (!alive) co_return 0;
-        auto deliver = ServerInbox::deliver(std::move(reply), host_.kv(), host_.scheduler(), host_.clock().now());
-        co_return co_await std::move(deliver);
+        co_return co_await ServerInbox::deliver(std::move(reply), host_.kv(), host_.scheduler(), host_.clock().now());
     } catch (const ApiException&) {
         co_return 0;
     } catch (const NetworkException&) {

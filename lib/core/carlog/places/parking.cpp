@@ -42,8 +42,7 @@ QString toString(ParkedBy by) { return u"ParkedBy."_s + nameOf(by); }
 rt::Task<void> ChannelParkDriveLink::forgetParking(QString vehicleId) {
     rt::Json args = rt::Json::object();
     args["vehicle"] = rt::toUtf8(vehicleId);
-    auto call = channel_.invoke(u"forgetParking"_s, args);
-    co_await std::move(call);
+    co_await channel_.invoke(u"forgetParking"_s, args);
 }
 
 std::optional<ParkedSpot> ParkedSpot::of(const QString& vehicleId, JsonView json) {
@@ -110,10 +109,9 @@ std::optional<ParkedSpot> Parking::standing(const QString& vehicleId) const {
 rt::Task<void> Parking::write(QString vehicleId, std::vector<ParkedSpot> list) {
     rt::Json out = rt::Json::array();
     for (size_t i = 0; i < list.size() && i < size_t(kKept); ++i) out.push_back(list[i].toJson());
-    const rt::LiveToken alive = live_.token();
-    auto w = kv_.setJson(keyOf(vehicleId), out);
-    co_await std::move(w);
-    if (alive) notifyListeners();
+    co_await rt::ownedBy(live_.token());
+    co_await kv_.setJson(keyOf(vehicleId), out);
+    notifyListeners();
 }
 
 rt::Task<std::optional<ParkedSpot>> Parking::put(QString vehicleId, ParkFix fix, ParkedBy by) {
@@ -136,18 +134,15 @@ rt::Task<std::optional<ParkedSpot>> Parking::put(QString vehicleId, ParkFix fix,
     if (onParked_) onParked_(vehicleId);
     if (!list.empty() && list.front().open()) list.front().leftAt = fix.at;
     list.insert(list.begin(), spot);
-    auto w = write(vehicleId, std::move(list));
-    co_await std::move(w);
+    co_await write(vehicleId, std::move(list));
     co_return spot;
 }
 
 rt::Task<std::optional<ParkedSpot>> Parking::parkHere(QString vehicleId, ParkedBy by) {
-    const rt::LiveToken alive = live_.token();
-    auto ask = source_.fix();
-    const std::optional<ParkFix> fix = co_await std::move(ask);
-    if (!fix || !alive) co_return std::nullopt;
-    auto p = put(vehicleId, *fix, by);
-    co_return co_await std::move(p);
+    co_await rt::ownedBy(live_.token());
+    const std::optional<ParkFix> fix = co_await source_.fix();
+    if (!fix) co_return std::nullopt;
+    co_return co_await put(vehicleId, *fix, by);
 }
 
 rt::Task<void> Parking::left(QString vehicleId, std::optional<rt::Instant> at) {
@@ -155,30 +150,24 @@ rt::Task<void> Parking::left(QString vehicleId, std::optional<rt::Instant> at) {
     std::vector<ParkedSpot> list = spots(vehicleId);
     if (list.empty() || !list.front().open() || !(when > list.front().at)) co_return;
     list.front() = list.front().copy(when);
-    auto w = write(vehicleId, std::move(list));
-    co_await std::move(w);
+    co_await write(vehicleId, std::move(list));
 }
 
 rt::Task<void> Parking::collect() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     std::vector<ParkEvent> events;
     try {
-        auto take = link_.takeParked();
-        events = co_await std::move(take);
+        events = co_await link_.takeParked();
     } catch (...) {
         co_return;  // the platform had nothing to hand over
     }
-    if (!alive) co_return;
     std::stable_sort(events.begin(), events.end(), [](const ParkEvent& a, const ParkEvent& b) { return a.at < b.at; });
     for (const ParkEvent& e : events) {
         if (e.fix) {
-            auto p = put(e.vehicleId, *e.fix, ParkedBy::bluetooth);
-            co_await std::move(p);
+            co_await put(e.vehicleId, *e.fix, ParkedBy::bluetooth);
         } else {
-            auto l = left(e.vehicleId, e.at);
-            co_await std::move(l);
+            co_await left(e.vehicleId, e.at);
         }
-        if (!alive) co_return;
     }
 }
 
@@ -186,20 +175,15 @@ std::optional<QString> Parking::watched(const QString& vehicleId) const { return
 
 rt::Task<void> Parking::unwatch(QString vehicleId) {
     if (!watched(vehicleId)) co_return;
-    const rt::LiveToken alive = live_.token();
-    auto f = link_.forgetParking(vehicleId);
-    co_await std::move(f);
-    if (!alive) co_return;
-    auto r = kv_.remove(watchKeyOf(vehicleId));
-    co_await std::move(r);
-    if (alive) notifyListeners();
+    co_await rt::ownedBy(live_.token());
+    co_await link_.forgetParking(vehicleId);
+    co_await kv_.remove(watchKeyOf(vehicleId));
+    notifyListeners();
 }
 
 rt::Task<void> Parking::forgetVehicle(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
-    auto r = kv_.remove(keyOf(vehicleId));
-    co_await std::move(r);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    co_await kv_.remove(keyOf(vehicleId));
     auto u = unwatch(vehicleId);
     co_await std::move(u);
 }
@@ -207,15 +191,13 @@ rt::Task<void> Parking::forgetVehicle(QString vehicleId) {
 bool Parking::autoOn() const { return kv_.getString(QString::fromLatin1(kAutoKey)) == u"1"; }
 
 rt::Task<void> Parking::setAuto(bool on) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (on) {
-        auto w = kv_.setString(QString::fromLatin1(kAutoKey), u"1"_s);
-        co_await std::move(w);
+        co_await kv_.setString(QString::fromLatin1(kAutoKey), u"1"_s);
     } else {
-        auto r = kv_.remove(QString::fromLatin1(kAutoKey));
-        co_await std::move(r);
+        co_await kv_.remove(QString::fromLatin1(kAutoKey));
     }
-    if (alive) notifyListeners();
+    notifyListeners();
 }
 
 int Parking::addListener(std::function<void()> listener) {

@@ -31,9 +31,9 @@ TripTracker::~TripTracker() {
 rt::Task<bool> TripTracker::start(QString vehicleId, QString title, QString text) {
     if (subscription_) co_return true;
     const rt::LiveToken alive = live_.token();
-    auto ask = source_.start(title, text);
-    std::shared_ptr<FixStream<TripFix>> stream = co_await std::move(ask);
-    if (!alive || !stream) co_return false;
+    co_await rt::ownedBy(alive);
+    std::shared_ptr<FixStream<TripFix>> stream = co_await source_.start(title, text);
+    if (!stream) co_return false;
     if (subscription_) co_return true;  // another start won meanwhile
     vehicleId_ = vehicleId;
     startedAt_ = clock_.now();
@@ -43,9 +43,7 @@ rt::Task<bool> TripTracker::start(QString vehicleId, QString title, QString text
     jump_.reset();
     sinceKeep_ = 0;
     subscription_ = stream;
-    auto k = keep();
-    co_await std::move(k);
-    if (!alive) co_return false;
+    co_await keep();
     stream->listen([this, alive](const TripFix& fix) {
         if (alive) add(fix);
     });
@@ -97,23 +95,19 @@ rt::Task<void> TripTracker::keep() {
     state["at"] = rt::toUtf8(rt::isoUtcFull(*startedAt_));
     state["km"] = km_;
     state["last"] = rt::toUtf8(rt::isoUtcFull(clock_.now()));
-    auto w = store_.setJson(QString::fromLatin1(kKey), state);
-    co_await std::move(w);
+    co_await store_.setJson(QString::fromLatin1(kKey), state);
 }
 
 rt::Task<std::optional<StoppedTrip>> TripTracker::stop() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (auto stream = std::move(subscription_)) {
         subscription_.reset();
         stream->listen({});
-        auto c = stream->cancel();
-        co_await std::move(c);
-        if (!alive) co_return std::nullopt;
+        co_await stream->cancel();
     }
     std::optional<StoppedTrip> trip;
     if (vehicleId_ && startedAt_ && km_ >= kMinTripKm) trip = StoppedTrip{clock_.now(), km_, *startedAt_, *vehicleId_};
-    auto f = forget();
-    co_await std::move(f);
+    co_await forget();
     co_return trip;
 }
 
@@ -125,10 +119,9 @@ rt::Task<void> TripTracker::forget() {
     lastFix_.reset();
     km_ = 0;
     sinceKeep_ = 0;
-    const rt::LiveToken alive = live_.token();
-    auto r = store_.remove(QString::fromLatin1(kKey));
-    co_await std::move(r);
-    if (alive) notifyListeners();
+    co_await rt::ownedBy(live_.token());
+    co_await store_.remove(QString::fromLatin1(kKey));
+    notifyListeners();
 }
 
 std::optional<UnfinishedTrip> TripTracker::unfinished() const {
