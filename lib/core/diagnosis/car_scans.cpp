@@ -109,9 +109,8 @@ rt::Task<void> CarScansRepo::writeOutbox(std::vector<rt::Json> entries) {
 }
 
 rt::Task<void> CarScansRepo::queue(QString vehicleId, rt::Json body) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     auto turn = co_await writes_.take();
-    if (!alive) co_return;
     // Elements that are not objects stay as they were until a flush drops them.
     auto value = store_->getJson(QString::fromLatin1(kOutboxKey));
     rt::Json list = value && value->is_array() ? std::move(*value) : rt::Json::array();
@@ -124,9 +123,8 @@ rt::Task<void> CarScansRepo::queue(QString vehicleId, rt::Json body) {
 }
 
 rt::Task<void> CarScansRepo::removeEntry(rt::Json entry) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     auto turn = co_await writes_.take();
-    if (!alive) co_return;
     // Read again: a scan may have been queued while the report was on its way.
     auto entries = outboxEntries();
     const auto it = std::find(entries.begin(), entries.end(), entry);
@@ -136,9 +134,8 @@ rt::Task<void> CarScansRepo::removeEntry(rt::Json entry) {
 }
 
 rt::Task<void> CarScansRepo::markRefused(RefusedReport report) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     auto turn = co_await writes_.take();
-    if (!alive) co_return;
     auto list = refused();
     list.push_back(std::move(report));
     if (list.size() > std::size_t(kMaxRefused)) list.erase(list.begin(), list.end() - kMaxRefused);
@@ -148,22 +145,19 @@ rt::Task<void> CarScansRepo::markRefused(RefusedReport report) {
 }
 
 rt::Task<bool> CarScansRepo::flush(AuthedRun runner) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     auto turn = co_await flushes_.take();
-    if (!alive) co_return false;
-    auto run = flushTurn(std::move(runner));
-    const bool sent = co_await std::move(run);
+    const bool sent = co_await flushTurn(std::move(runner));
     co_return sent;
 }
 
 rt::Task<bool> CarScansRepo::flushTurn(AuthedRun runner) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     bool sent = false;
     for (;;) {
         std::optional<rt::Json> entry;
         {
             auto turn = co_await writes_.take();
-            if (!alive) co_return sent;
             const auto entries = outboxEntries();
             if (!entries.empty()) entry = entries.front();
         }
@@ -186,24 +180,18 @@ rt::Task<bool> CarScansRepo::flushTurn(AuthedRun runner) {
         bool refused = path.isEmpty();  // an entry that names no usable vehicle can never be sent
         if (!refused) {
             try {
-                auto request = runCall(runner, api_, "POST", path, body);
-                co_await std::move(request);
+                co_await runCall(runner, api_, "POST", path, body);
             } catch (const ApiException& e) {
                 const int status = e.status();
                 if (status == 401 || status == 429 || status >= 500) co_return sent;
                 refused = true;
                 refusal.status = status;
             }
-            if (!alive) co_return sent;
         }
         if (!refused) sent = true;
-        auto remove = removeEntry(*entry);
-        co_await std::move(remove);
-        if (!alive) co_return sent;
+        co_await removeEntry(*entry);
         if (refused) {
-            auto mark = markRefused(refusal);
-            co_await std::move(mark);
-            if (!alive) co_return sent;
+            co_await markRefused(refusal);
         }
     }
 }
@@ -233,10 +221,8 @@ ReportState CarScansRepo::reportState(const QString& reportId) const {
 // ---- scan visits ----
 
 rt::Task<void> CarScansRepo::refreshCenter() {
-    const rt::LiveToken alive = live_.token();
-    auto call = api_->call("GET", QStringLiteral("/workshop/scan"));
-    const rt::Json answer = co_await std::move(call);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    const rt::Json answer = co_await api_->call("GET", QStringLiteral("/workshop/scan"));
     if (jFlag(jField(answer, "allowed"))) {
         const QString centre = jStr(jField(answer, "center")).value_or(QString());
         co_await store_->setString(QString::fromLatin1(kCenterKey), centre);
@@ -249,15 +235,13 @@ std::optional<QString> CarScansRepo::center() const { return store_->getString(Q
 
 rt::Task<ScanVisit> CarScansRepo::openVisit(QString vehicleId) {
     const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/scan-visits");
-    auto call = api_->call("POST", path, rt::Json::object());
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await api_->call("POST", path, rt::Json::object());
     co_return ScanVisit::parse(answer);
 }
 
 rt::Task<ScanVisit> CarScansRepo::visit(QString id) {
     const QString path = QStringLiteral("/scan-visits/") + pathSegment(id);
-    auto call = api_->call("GET", path);
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await api_->call("GET", path);
     co_return ScanVisit::parse(answer);
 }
 
@@ -270,15 +254,13 @@ rt::Task<void> CarScansRepo::closeVisit(QString id) {
 rt::Task<ScanVisit> CarScansRepo::claim(QString code) {
     rt::Json body = rt::Json::object();
     body["code"] = rt::fromQString(code);
-    auto call = api_->call("POST", QStringLiteral("/workshop/visits"), body);
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await api_->call("POST", QStringLiteral("/workshop/visits"), body);
     co_return ScanVisit::parse(answer);
 }
 
 rt::Task<ScanVisit> CarScansRepo::visitScan(QString id, rt::Json body) {
     const QString path = QStringLiteral("/workshop/visits/") + pathSegment(id) + QStringLiteral("/scans");
-    auto call = api_->call("POST", path, std::move(body));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer = co_await api_->call("POST", path, std::move(body));
     co_return ScanVisit::parse(answer);
 }
 

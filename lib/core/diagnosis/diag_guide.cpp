@@ -254,13 +254,12 @@ void GuideRepo::load() {
 }
 
 rt::Task<bool> GuideRepo::refresh() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     std::optional<QString> etag;
     if (!guide_.isEmpty()) etag = store_->getString(QString::fromLatin1(kEtagKey));
     std::optional<ApiClient::PublicText> answer;
     try {
-        auto get = api_->publicGet(QString::fromLatin1(kPath), etag);
-        answer = co_await std::move(get);
+        answer = co_await api_->publicGet(QString::fromLatin1(kPath), etag);
     } catch (const ApiException&) {
         co_return false;
     } catch (const NetworkException&) {
@@ -268,7 +267,7 @@ rt::Task<bool> GuideRepo::refresh() {
     } catch (const FormatError&) {  // a body that is not UTF-8 text
         co_return false;
     }
-    if (!alive || !answer) co_return false;
+    if (!answer) co_return false;
     const auto doc = rt::tryParseJson(answer->body);
     if (!doc) co_return false;
     DiagGuide next;

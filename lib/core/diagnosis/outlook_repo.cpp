@@ -41,7 +41,7 @@ std::optional<FaultOutlook> FaultOutlookRepo::of(const QString& vehicleId) const
 
 rt::Task<void> FaultOutlookRepo::refresh(QString vehicleId, bool force, QString lang, std::optional<qint64> km,
                                          std::optional<QString> variant) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const auto entry = store_->getJson(key(vehicleId));
     if (entry && entry->is_object() && !force) {
         const auto at = jTime(jField(*entry, "at"));
@@ -50,9 +50,7 @@ rt::Task<void> FaultOutlookRepo::refresh(QString vehicleId, bool force, QString 
             co_return;
     }
     const QString path = QStringLiteral("/vehicles/") + pathSegment(vehicleId) + QStringLiteral("/outlook");
-    auto call = api_->call("GET", path);
-    rt::Json answer = co_await std::move(call);
-    if (!alive) co_return;
+    rt::Json answer = co_await api_->call("GET", path);
     rt::Json stored = rt::Json::object();
     stored["at"] = rt::fromQString(rt::isoUtcFull(clock_->now()));
     stored["km"] = optionalNumber(km);
@@ -64,8 +62,8 @@ rt::Task<void> FaultOutlookRepo::refresh(QString vehicleId, bool force, QString 
 
 rt::Task<std::optional<FaultOutlook>> FaultOutlookRepo::forVariant(QString variantId) {
     std::optional<ApiQuery> query = ApiQuery{{QStringLiteral("variantId"), variantId}};
-    auto call = api_->call("GET", QStringLiteral("/faults/outlook"), std::nullopt, std::move(query));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer =
+        co_await api_->call("GET", QStringLiteral("/faults/outlook"), std::nullopt, std::move(query));
     co_return FaultOutlook::tryParse(answer);
 }
 
@@ -75,8 +73,8 @@ rt::Task<std::optional<FaultOutlook>> FaultOutlookRepo::forModel(QString modelId
     if (year) pairs.emplace_back(QStringLiteral("year"), rt::formatInt(*year));
     if (km) pairs.emplace_back(QStringLiteral("km"), rt::formatInt(*km));
     std::optional<ApiQuery> query = std::move(pairs);
-    auto call = api_->call("GET", QStringLiteral("/faults/outlook"), std::nullopt, std::move(query));
-    const rt::Json answer = co_await std::move(call);
+    const rt::Json answer =
+        co_await api_->call("GET", QStringLiteral("/faults/outlook"), std::nullopt, std::move(query));
     co_return FaultOutlook::tryParse(answer);
 }
 
