@@ -43,34 +43,29 @@ AiAccess AssistantRepo::load() {
 }
 
 rt::Task<void> AssistantRepo::storeAccess() {
-    auto write = kv_->setJson(aiKey(kAccess), access_.toJson());
-    co_await std::move(write);
+    co_await kv_->setJson(aiKey(kAccess), access_.toJson());
 }
 
 rt::Task<void> AssistantRepo::loadPack(BlobStore& blobs) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<rt::Json> stored = kv_->getJson(aiKey(kPack));
     if (!stored || !stored->is_object()) co_return;
-    auto read = blobs.read(aiKey(kPackBlob));
-    const std::optional<QByteArray> bytes = co_await std::move(read);
-    if (!alive || !bytes) co_return;
+    const std::optional<QByteArray> bytes = co_await blobs.read(aiKey(kPackBlob));
+    if (!bytes) co_return;
     pack_ = AnswerPack::parse(QString::fromUtf8(*bytes));  // malformed sequences become U+FFFD
 }
 
 rt::Task<AiAccess> AssistantRepo::refreshAccess() {
-    const rt::LiveToken alive = live_.token();
-    auto get = api_->call("GET", u"/me/ai"_s);
-    const rt::Json reply = co_await std::move(get);
+    co_await rt::ownedBy(live_.token());
+    const rt::Json reply = co_await api_->call("GET", u"/me/ai"_s);
     const AiAccess access = AiAccess::fromJson(reply);
-    if (!alive) co_return access;
     access_ = access;
-    auto write = storeAccess();
-    co_await std::move(write);
+    co_await storeAccess();
     co_return access;
 }
 
 rt::Task<void> AssistantRepo::refreshPack(BlobStore& blobs, QString locale) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<rt::Json> stored = kv_->getJson(aiKey(kPack));
     if (stored && stored->is_object()) {
         const auto at = jTime(jField(*stored, "at"));
@@ -78,52 +73,38 @@ rt::Task<void> AssistantRepo::refreshPack(BlobStore& blobs, QString locale) {
         // A time in the future counts as fresh.
         if (sameLocale && at && clock_->now() - *at < kPackFresh) co_return;
     }
-    auto get = api_->call("GET", u"/ai/pack"_s);
-    const rt::Json reply = co_await std::move(get);
-    if (!alive) co_return;
+    const rt::Json reply = co_await api_->call("GET", u"/ai/pack"_s);
     const QString text = rt::dumpJsonText(reply);
-    auto write = blobs.write(aiKey(kPackBlob), text.toUtf8());
-    co_await std::move(write);
-    if (!alive) co_return;
+    co_await blobs.write(aiKey(kPackBlob), text.toUtf8());
     rt::Json record = rt::Json::object();
     record["at"] = rt::fromQString(rt::isoUtc(clock_->now()));
     record["locale"] = rt::fromQString(locale);
-    auto mark = kv_->setJson(aiKey(kPack), record);
-    co_await std::move(mark);
-    if (!alive) co_return;
+    co_await kv_->setJson(aiKey(kPack), record);
     pack_ = AnswerPack::parse(text);
 }
 
 rt::Task<void> AssistantRepo::dropPack(BlobStore& blobs) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     pack_ = AnswerPack();
     if (!kv_->getString(aiKey(kPack))) co_return;
-    auto remove = kv_->remove(aiKey(kPack));
-    co_await std::move(remove);
-    if (!alive) co_return;
-    auto clearBlob = blobs.write(aiKey(kPackBlob), QByteArray());
-    co_await std::move(clearBlob);
+    co_await kv_->remove(aiKey(kPack));
+    co_await blobs.write(aiKey(kPackBlob), QByteArray());
 }
 
 rt::Task<std::optional<AiReview>> AssistantRepo::requestReview(QString vehicleId, rt::Json summary, bool force,
                                                                bool deep) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = summary.is_object() ? std::move(summary) : rt::Json::object();
     if (force) body["force"] = true;
     if (deep) body["deep"] = true;
-    auto post = api_->call("POST", aiVehiclePath(vehicleId, "/ai/review"), std::move(body));
-    const rt::Json reply = co_await std::move(post);
+    const rt::Json reply = co_await api_->call("POST", aiVehiclePath(vehicleId, "/ai/review"), std::move(body));
     std::optional<AiReview> review = AiReview::tryParse(reply);
-    if (!alive) co_return review;
     if (review) {
-        auto keep = kv_->setString(reviewKey(vehicleId), rt::dumpJsonText(reply));
-        co_await std::move(keep);
-        if (!alive) co_return review;
+        co_await kv_->setString(reviewKey(vehicleId), rt::dumpJsonText(reply));
     }
     if (const auto quota = aiQuotaOf(reply)) {
         access_ = access_.withUsed(quota->first, quota->second);
-        auto write = storeAccess();
-        co_await std::move(write);
+        co_await storeAccess();
     }
     co_return review;
 }
@@ -151,8 +132,7 @@ rt::Task<std::vector<AiFinding>> AssistantRepo::takeNewUrgent(QString vehicleId,
     if (seen.size() > kMaxKept) seen = seen.mid(seen.size() - kMaxKept);
     rt::Json list = rt::Json::array();
     for (const QString& s : seen) list.push_back(rt::fromQString(s));
-    auto write = kv_->setJson(k, list);
-    co_await std::move(write);
+    co_await kv_->setJson(k, list);
     co_return fresh;
 }
 
@@ -169,30 +149,28 @@ rt::Task<void> AssistantRepo::keepAsked(QString vehicleId, QString stamp, rt::In
     rt::Json record = rt::Json::object();
     record["of"] = rt::fromQString(stamp);
     record["at"] = rt::fromQString(rt::isoUtc(time));
-    auto write = kv_->setJson(askedKey(vehicleId), record);
-    co_await std::move(write);
+    co_await kv_->setJson(askedKey(vehicleId), record);
 }
 
 rt::Task<LampReading> AssistantRepo::lamps(QString vehicleId, QByteArray photo) {
-    const rt::LiveToken alive = live_.token();
-    auto post = api_->upload(aiVehiclePath(vehicleId, "/ai/lamps"), std::move(photo), u"cluster.jpg"_s, u"photo"_s);
-    const rt::Json reply = co_await std::move(post);
+    co_await rt::ownedBy(live_.token());
+    const rt::Json reply =
+        co_await api_->upload(aiVehiclePath(vehicleId, "/ai/lamps"), std::move(photo), u"cluster.jpg"_s, u"photo"_s);
     LampReading out;
     out.lights = jStrList(jField(reply, "lights"));
     out.sure = jFlag(reply, "sure");
-    if (alive) took(reply);
+    took(reply);
     co_return out;
 }
 
 rt::Task<GuideAnswer> AssistantRepo::guide(QString vehicleId, QString symptom, QString engine) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     if (const KeptAnswer* kept = pack_.walk(symptom, engine))
         co_return GuideAnswer{kept->approved, std::nullopt, *kept->guide};
     rt::Json body = rt::Json::object();
     body["symptom"] = rt::fromQString(symptom);
-    auto post = api_->call("POST", aiVehiclePath(vehicleId, "/ai/guide"), std::move(body));
-    const rt::Json reply = co_await std::move(post);
-    if (alive) took(reply);
+    const rt::Json reply = co_await api_->call("POST", aiVehiclePath(vehicleId, "/ai/guide"), std::move(body));
+    took(reply);
     std::optional<GuideWalk> walk = GuideWalk::tryParse(jField(reply, "guide"));
     if (!walk) throw ApiException(502, u"ai_failed"_s, u"unreadable guide"_s);
     co_return GuideAnswer{jFlag(reply, "approved"), jExactInt(jField(reply, "caseId")),
@@ -205,12 +183,10 @@ void AssistantRepo::took(const rt::Json& reply) {
 }
 
 rt::Task<void> AssistantRepo::vote(qint64 caseId, bool helpful) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json body = rt::Json::object();
     body["helpful"] = helpful;
-    auto post = api_->call("POST", u"/ai/cases/"_s + pathSegment(caseId) + u"/vote"_s, std::move(body));
-    co_await std::move(post);
-    if (!alive) co_return;
+    co_await api_->call("POST", u"/ai/cases/"_s + pathSegment(caseId) + u"/vote"_s, std::move(body));
     rt::Json votes = kv_->getJson(aiKey(kVotes)).value_or(rt::Json::object());
     if (!votes.is_object()) votes = rt::Json::object();
     votes[QString::number(caseId).toStdString()] = helpful;  // a case voted before keeps its place
@@ -226,8 +202,7 @@ rt::Task<void> AssistantRepo::vote(qint64 caseId, bool helpful) {
         }
         votes = std::move(kept);
     }
-    auto write = kv_->setJson(aiKey(kVotes), votes);
-    co_await std::move(write);
+    co_await kv_->setJson(aiKey(kVotes), votes);
 }
 
 std::optional<bool> AssistantRepo::voted(qint64 caseId) const {
@@ -237,23 +212,18 @@ std::optional<bool> AssistantRepo::voted(qint64 caseId) const {
 }
 
 rt::Task<void> AssistantRepo::drop(QString vehicleId) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     KvStore* kv = kv_;
     for (const QString& k : {reviewKey(vehicleId), notifiedKey(vehicleId), askedKey(vehicleId)}) {
-        auto remove = kv->remove(k);
-        co_await std::move(remove);
-        if (!alive) co_return;
+        co_await kv->remove(k);
     }
 }
 
 rt::Task<void> AssistantRepo::clear() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     access_ = AiAccess();
-    auto a = kv_->remove(aiKey(kAccess));
-    co_await std::move(a);
-    if (!alive) co_return;
-    auto v = kv_->remove(aiKey(kVotes));
-    co_await std::move(v);
+    co_await kv_->remove(aiKey(kAccess));
+    co_await kv_->remove(aiKey(kVotes));
 }
 
 }  // namespace mer

@@ -44,24 +44,18 @@ void DirectoryImages::remember(const QString& url, const QByteArray& bytes) {
 
 rt::Task<std::optional<QByteArray>> DirectoryImages::load(QString url) {
     if (auto bytes = cached(url)) co_return bytes;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_;
     BlobStore* blobs = blobs_;
     const QString name = blobName(url);
     const qint64 cap = limits_.maxDownloadBytes;
     std::optional<QByteArray> bytes;
     try {
-        auto read = blobs->read(name);
-        bytes = co_await std::move(read);
-        if (!alive) co_return bytes;
+        bytes = co_await blobs->read(name);
         if (bytes && bytes->size() > cap) bytes.reset();  // a file beyond the cap is fetched afresh
         if (!bytes) {
-            auto download = api->download(url, cap);
-            QByteArray fetched = co_await std::move(download);
-            if (!alive) co_return fetched;
-            auto write = blobs->write(name, fetched);
-            co_await std::move(write);
-            if (!alive) co_return fetched;
+            QByteArray fetched = co_await api->download(url, cap);
+            co_await blobs->write(name, fetched);
             bytes = std::move(fetched);
         }
     } catch (const std::exception&) {

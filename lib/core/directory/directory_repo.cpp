@@ -73,7 +73,7 @@ void DirectoryRepo::load() {
 }
 
 rt::Task<bool> DirectoryRepo::refresh() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     bool changed = false;
 
     std::optional<ApiClient::PublicText> answer;
@@ -89,18 +89,14 @@ rt::Task<bool> DirectoryRepo::refresh() {
     } catch (const FormatError&) {
         failed = true;
     }
-    if (!alive) co_return false;
     if (!failed && answer) {  // none: 304, nothing new
         if (const std::optional<rt::Json> doc = rt::tryParseJson(answer->body)) {
             directory_ = Directory::fromJson(*doc);
             ++revision_;
             auto body = kv_->setString(dirKey(kJson), answer->body);
             co_await std::move(body);
-            if (!alive) co_return true;
             if (answer->etag) {
-                auto tag = kv_->setString(dirKey(kEtag), *answer->etag);
-                co_await std::move(tag);
-                if (!alive) co_return true;
+                co_await kv_->setString(dirKey(kEtag), *answer->etag);
             }
             changed = true;
         }
@@ -109,8 +105,7 @@ rt::Task<bool> DirectoryRepo::refresh() {
     std::optional<ApiClient::PublicText> banners;
     failed = false;
     try {
-        auto get = api_->publicGet(u"/banners"_s);
-        banners = co_await std::move(get);
+        banners = co_await api_->publicGet(u"/banners"_s);
     } catch (const ApiException&) {
         failed = true;
     } catch (const NetworkException&) {
@@ -118,12 +113,10 @@ rt::Task<bool> DirectoryRepo::refresh() {
     } catch (const FormatError&) {
         failed = true;
     }
-    if (!alive) co_return changed;
     if (!failed && banners && kv_->getString(dirKey(kBanners)) != banners->body) {
         if (const std::optional<rt::Json> doc = rt::tryParseJson(banners->body)) {
             banners_ = readBanners(*doc);
-            auto write = kv_->setString(dirKey(kBanners), banners->body);
-            co_await std::move(write);
+            co_await kv_->setString(dirKey(kBanners), banners->body);
             changed = true;
         }
     }
@@ -131,11 +124,11 @@ rt::Task<bool> DirectoryRepo::refresh() {
 }
 
 rt::Task<void> DirectoryRepo::refreshMyRatings() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
+    const VehicleApi calls(*api_);
     std::vector<CenterRating> list;
     try {
-        auto get = VehicleApi(*api_).myCenterRatings();
-        list = co_await std::move(get);
+        list = co_await calls.myCenterRatings();
     } catch (const ApiException&) {
         co_return;
     } catch (const NetworkException&) {
@@ -143,7 +136,6 @@ rt::Task<void> DirectoryRepo::refreshMyRatings() {
     } catch (const FormatError&) {
         co_return;  // a malformed answer keeps the stored ratings
     }
-    if (!alive) co_return;
     auto save = saveMyRatings(dirSetRatings({}, list));
     co_await std::move(save);
 }
@@ -174,10 +166,9 @@ rt::Task<void> DirectoryRepo::saveMyRatings(std::vector<std::pair<qint64, qint64
 }
 
 rt::Task<void> DirectoryRepo::rate(ServiceCenter center, qint64 stars, QString comment) {
-    const rt::LiveToken alive = live_.token();
-    auto put = VehicleApi(*api_).rateCenter(center.id, stars, std::move(comment));
-    const RatingSummary summary = co_await std::move(put);
-    if (!alive) co_return;
+    co_await rt::ownedBy(live_.token());
+    const VehicleApi calls(*api_);
+    const RatingSummary summary = co_await calls.rateCenter(center.id, stars, std::move(comment));
     // The centre as the directory holds it now: a refresh that came while
     // the rating was on its way is kept, with the new figures on it.
     const ServiceCenter* held = directory_.center(center.id);
@@ -218,7 +209,7 @@ std::vector<BannerAd> DirectoryRepo::bannersFor(const QString& slot) const {
 }
 
 rt::Task<void> DirectoryRepo::viewed(std::vector<BannerAd> shown) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const QString day = today();
     rt::Json o = rt::Json::object();  // today's entries, in stored order
     for (const auto& [id, d] : dayLedger(kViewed))
@@ -232,25 +223,20 @@ rt::Task<void> DirectoryRepo::viewed(std::vector<BannerAd> shown) {
     }
     if (fresh.empty()) co_return;
     // The ledger is written before the first post, so a second call finds them counted.
-    auto write = kv_->setJson(dirKey(kViewed), o);
-    co_await std::move(write);
-    if (!alive) co_return;
+    co_await kv_->setJson(dirKey(kViewed), o);
     ApiClient* api = api_;
     for (const qint64 id : fresh) {
         try {
-            auto post = api->publicPost(dirBannerPath(id, "/view"));
-            co_await std::move(post);
+            co_await api->publicPost(dirBannerPath(id, "/view"));
         } catch (const ApiException&) {
         } catch (const NetworkException&) {
         }
-        if (!alive) co_return;
     }
 }
 
 rt::Task<void> DirectoryRepo::tapped(BannerAd banner) {
     try {
-        auto post = api_->publicPost(dirBannerPath(banner.id, "/tap"));
-        co_await std::move(post);
+        co_await api_->publicPost(dirBannerPath(banner.id, "/tap"));
     } catch (const ApiException&) {
     } catch (const NetworkException&) {
     }
@@ -270,11 +256,9 @@ std::optional<QString> DirectoryRepo::cityKey() const { return kv_->getString(di
 
 rt::Task<void> DirectoryRepo::setCity(std::optional<QString> k) {
     if (k) {
-        auto write = kv_->setString(dirKey(kCity), *k);
-        co_await std::move(write);
+        co_await kv_->setString(dirKey(kCity), *k);
     } else {
-        auto remove = kv_->remove(dirKey(kCity));
-        co_await std::move(remove);
+        co_await kv_->remove(dirKey(kCity));
     }
 }
 

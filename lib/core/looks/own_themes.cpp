@@ -110,8 +110,7 @@ rt::Task<void> OwnThemes::chooseForCar(std::optional<QString> themeId) {
     using namespace own_themes_impl;
     car_ = std::move(themeId);
     carDirty_ = true;
-    auto write = save();
-    co_await std::move(write);
+    co_await save();
 }
 
 rt::Task<void> OwnThemes::clear() {
@@ -122,33 +121,28 @@ rt::Task<void> OwnThemes::clear() {
     list_.clear();
     car_.reset();
     carDirty_ = false;
-    auto gone = store_.remove(QString::fromLatin1(kStoreKey));
-    co_await std::move(gone);
+    co_await store_.remove(QString::fromLatin1(kStoreKey));
 }
 
 rt::Task<void> OwnThemes::sync() {
     using namespace own_themes_impl;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     std::exception_ptr failure;
     try {
-        auto run = runSync();
-        co_await std::move(run);
+        co_await runSync();
     } catch (const ApiException&) {
         // The service refused a step: what was done stays done, the rest
         // waits for the next run.
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive) {
-        auto write = save();
-        co_await std::move(write);
-    }
+    co_await save();
     if (failure) std::rethrow_exception(failure);
 }
 
 rt::Task<void> OwnThemes::runSync() {
     using namespace own_themes_impl;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
 
     const QStringList deletes = deletes_;
     for (const QString& id : deletes) {
@@ -156,7 +150,6 @@ rt::Task<void> OwnThemes::runSync() {
         if (path) {
             auto call = api_.call("DELETE", *path);
             co_await std::move(call);
-            if (!alive) co_return;
         }
         deletes_.removeAll(id);
     }
@@ -177,7 +170,6 @@ rt::Task<void> OwnThemes::runSync() {
             } catch (const ApiException& e) {
                 if (e.status() != 422 && e.status() != 404) throw;
             }
-            if (!alive) co_return;
         }
         puts_.removeAll(id);
     }
@@ -190,13 +182,10 @@ rt::Task<void> OwnThemes::runSync() {
         } catch (const ApiException& e) {
             if (e.status() != 422) throw;
         }
-        if (!alive) co_return;
         carDirty_ = false;
     }
 
-    auto call = api_.call("GET", QStringLiteral("/me/themes"));
-    const rt::Json reply = co_await std::move(call);
-    if (!alive) co_return;
+    const rt::Json reply = co_await api_.call("GET", QStringLiteral("/me/themes"));
     rt::Json fresh = rt::Json::object();
     const rt::Json& list = jField(reply, "themes");
     if (list.is_array()) {

@@ -66,8 +66,7 @@ void ShopRepo::announce() {
 }
 
 rt::Task<rt::Json> ShopRepo::authed(Call call) {
-    auto t = runAuthedFor<rt::Json>(authed_, std::move(call));
-    co_return co_await std::move(t);
+    co_return co_await runAuthedFor<rt::Json>(authed_, std::move(call));
 }
 
 // ---- reading ----
@@ -159,45 +158,40 @@ ShopContact ShopRepo::contact() const {
 // ---- the catalogue and the owner's lists ----
 
 rt::Task<void> ShopRepo::refresh() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::optional<QString> etag = kv_->getString(shopKey(kShopEtag));
     std::optional<ApiClient::PublicText> answer;
     try {
-        auto get = api_->publicGet(u"/store"_s, etag);
-        answer = co_await std::move(get);
+        answer = co_await api_->publicGet(u"/store"_s, etag);
     } catch (const ApiException& e) {
-        if (alive && e.status() == 404) shop_ = Shop();  // closed until the next start or refresh
+        if (e.status() == 404) shop_ = Shop();  // closed until the next start or refresh
         co_return;
     } catch (const NetworkException&) {
         co_return;
     } catch (const FormatError&) {
         co_return;
     }
-    if (!alive || !answer) co_return;  // 304: nothing new
+    if (!answer) co_return;  // 304: nothing new
     const std::optional<rt::Json> doc = rt::tryParseJson(answer->body);
     if (!doc) co_return;  // not JSON: keep what we have
     shop_ = Shop::of(*doc);
     KvEntries entries;
     entries.emplace_back(shopKey(kShopJson), answer->body);
     if (answer->etag) entries.emplace_back(shopKey(kShopEtag), *answer->etag);
-    auto write = kv_->setAll(std::move(entries));
-    co_await std::move(write);
-    if (!alive) co_return;
+    co_await kv_->setAll(std::move(entries));
     announce();
 }
 
 rt::Task<void> ShopRepo::refreshMine() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_;
     rt::Json orders;
     rt::Json requests;
     try {
         auto first = authed([api] { return api->call("GET", kShopOrdersPath); });
         const rt::Json a = co_await std::move(first);
-        if (!alive) co_return;
         auto second = authed([api] { return api->call("GET", kShopRequestsPath); });
         const rt::Json b = co_await std::move(second);
-        if (!alive) co_return;
         orders = shopDataList(a);
         requests = shopDataList(b);
     } catch (const ApiException&) {
@@ -207,12 +201,11 @@ rt::Task<void> ShopRepo::refreshMine() {
     } catch (const FormatError&) {
         co_return;  // a malformed list must not wipe the kept one
     }
-    auto k = keep(std::move(orders), std::move(requests));
-    co_await std::move(k);
+    co_await keep(std::move(orders), std::move(requests));
 }
 
 rt::Task<void> ShopRepo::keep(rt::Json orders, rt::Json requests) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     std::vector<ShopOrder> o;
     std::vector<PartRequest> r;
     for (const rt::Json& e : orders)
@@ -224,21 +217,17 @@ rt::Task<void> ShopRepo::keep(rt::Json orders, rt::Json requests) {
     KvEntries entries;
     entries.emplace_back(shopKey(kOrders), rt::dumpJsonText(orders));
     entries.emplace_back(shopKey(kAsked), rt::dumpJsonText(requests));
-    auto write = kv_->setAll(std::move(entries));
-    co_await std::move(write);
-    if (!alive) co_return;
+    co_await kv_->setAll(std::move(entries));
     announce();
 }
 
 // ---- the cart ----
 
 rt::Task<void> ShopRepo::setCart(std::vector<CartLine> lines) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     rt::Json list = rt::Json::array();
     for (const CartLine& l : lines) list.push_back(l.toJson());
-    auto write = kv_->setJson(shopKey(kCart), list);
-    co_await std::move(write);
-    if (!alive) co_return;
+    co_await kv_->setJson(shopKey(kCart), list);
     announce();
 }
 
@@ -310,8 +299,7 @@ rt::Task<bool> ShopRepo::settle() {
             changed = true;
     }
     if (changed) {
-        auto write = setCart(std::move(next));
-        co_await std::move(write);
+        co_await setCart(std::move(next));
     }
     co_return changed;
 }
@@ -324,8 +312,7 @@ rt::Task<ShopOrder> ShopRepo::place(qint64 delivery, ShopContact contact, std::o
 
     rt::Json stored = rt::Json::object();
     for (const auto& [k, v] : contact) stored[rt::toUtf8(k)] = rt::fromQString(v);
-    auto keepContact = kv_->setJson(shopKey(kContact), stored);
-    co_await std::move(keepContact);
+    co_await kv_->setJson(shopKey(kContact), stored);
     if (!alive) throw NetworkException(u"cancelled"_s);
 
     rt::Json body = rt::Json::object();
@@ -365,8 +352,7 @@ rt::Task<ShopOrder> ShopRepo::place(qint64 delivery, ShopContact contact, std::o
     rt::Json tryRecord = rt::Json::object();
     tryRecord["of"] = rt::fromQString(text);
     tryRecord["key"] = rt::fromQString(idempotencyKey);
-    auto keepTry = kv_->setJson(shopKey(kTry), tryRecord);
-    co_await std::move(keepTry);
+    co_await kv_->setJson(shopKey(kTry), tryRecord);
     if (!alive) throw NetworkException(u"cancelled"_s);
 
     rt::Json sent = rt::Json::object();
@@ -390,31 +376,25 @@ rt::Task<ShopOrder> ShopRepo::place(qint64 delivery, ShopContact contact, std::o
         // Only a definite refusal ends the attempt: after a 5xx or 429 the
         // service may have taken the order, so a repeat must send the same shopKey.
         if (definiteRefusal(refused->status())) {
-            auto drop = kv_->remove(shopKey(kTry));
-            co_await std::move(drop);
+            co_await kv_->remove(shopKey(kTry));
             if (!alive) throw *refused;
         }
         const QString& code = refused->code();
         if (code == u"store_changed" || code == u"store_closed") {
-            auto r1 = refresh();
-            co_await std::move(r1);
+            co_await refresh();
             if (!alive) throw *refused;
-            auto r2 = refreshMine();
-            co_await std::move(r2);
+            co_await refreshMine();
             if (!alive) throw *refused;
-            auto s = settle();
-            co_await std::move(s);
+            co_await settle();
         }
         throw *refused;
     }
     if (!order) throw FormatError("the answer of the order is no order");
     if (!alive) co_return *order;
 
-    auto dropTry = kv_->remove(shopKey(kTry));
-    co_await std::move(dropTry);
+    co_await kv_->remove(shopKey(kTry));
     if (!alive) co_return *order;
-    auto empty = clearCart();
-    co_await std::move(empty);
+    co_await clearCart();
     if (!alive) co_return *order;
     std::vector<ShopOrder> next;
     next.push_back(*order);
@@ -422,31 +402,25 @@ rt::Task<ShopOrder> ShopRepo::place(qint64 delivery, ShopContact contact, std::o
         if (o.number != order->number) next.push_back(o);
     orders_ = std::move(next);
     announce();
-    auto mine = refreshMine();
-    co_await std::move(mine);
+    co_await refreshMine();
     if (!alive) co_return *order;
-    auto catalogue = refresh();
-    co_await std::move(catalogue);
+    co_await refresh();
     co_return *order;
 }
 
 rt::Task<void> ShopRepo::cancel(ShopOrder order) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_;
     const QString path = kShopOrdersPath + u'/' + pathSegment(order.number) + u"/cancel"_s;
     auto post = authed([api, path] { return api->call("POST", path, rt::Json::object()); });
     co_await std::move(post);
-    if (!alive) co_return;
-    auto mine = refreshMine();
-    co_await std::move(mine);
-    if (!alive) co_return;
-    auto catalogue = refresh();
-    co_await std::move(catalogue);
+    co_await refreshMine();
+    co_await refresh();
 }
 
 rt::Task<void> ShopRepo::ask(QString what, qint64 qty, std::optional<QString> note, std::optional<QString> vehicleId,
                              std::optional<QByteArray> photo) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_;
     // Made once per call: only the wrapper's repeat of this very call sends it again.
     const QString k = newKey_();
@@ -471,33 +445,27 @@ rt::Task<void> ShopRepo::ask(QString what, qint64 qty, std::optional<QString> no
             return api->upload(kShopRequestsPath, bytes, u"part.jpg"_s, u"photo"_s, fields);
         };
     }
-    auto post = authed(std::move(call));
-    co_await std::move(post);
-    if (!alive) co_return;
+    co_await authed(std::move(call));
     auto mine = refreshMine();
     co_await std::move(mine);
 }
 
 rt::Task<void> ShopRepo::cancelRequest(PartRequest request) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     ApiClient* api = api_;
     const QString path = kShopRequestsPath + u'/' + pathSegment(request.id) + u"/cancel"_s;
     auto post = authed([api, path] { return api->call("POST", path, rt::Json::object()); });
     co_await std::move(post);
-    if (!alive) co_return;
-    auto mine = refreshMine();
-    co_await std::move(mine);
+    co_await refreshMine();
 }
 
 rt::Task<void> ShopRepo::forget() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     orders_.clear();
     asked_.clear();
     KvStore* kv = kv_;
     for (const char* k : {kOrders, kAsked, kContact, kCart, kTry}) {
-        auto remove = kv->remove(shopKey(k));
-        co_await std::move(remove);
-        if (!alive) co_return;
+        co_await kv->remove(shopKey(k));
     }
 }
 

@@ -37,11 +37,10 @@ QString TrainingFilm::clock() const {
 }
 
 rt::Task<void> TrainingDesk::refresh() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     std::optional<ApiClient::PublicText> answer;
     try {
-        auto got = api_.publicGet(QStringLiteral("/training"));
-        answer = co_await std::move(got);
+        answer = co_await api_.publicGet(QStringLiteral("/training"));
     } catch (const ApiException&) {
         co_return;
     } catch (const NetworkException&) {
@@ -49,13 +48,11 @@ rt::Task<void> TrainingDesk::refresh() {
     } catch (const FormatError&) {
         co_return;
     }
-    if (!alive || !answer) co_return;
+    if (!answer) co_return;
     const std::optional<rt::Json> body = rt::tryParseJson(answer->body);
     if (!body) co_return;
     if (body->is_object()) {
-        auto w = store_.setString(QString::fromLatin1(kFilmsPrefix) + language_(), answer->body);
-        co_await std::move(w);
-        if (!alive) co_return;
+        co_await store_.setString(QString::fromLatin1(kFilmsPrefix) + language_(), answer->body);
     }
     notifyListeners();
 }
@@ -63,13 +60,10 @@ rt::Task<void> TrainingDesk::refresh() {
 rt::Task<TrainingBook::Ptr> TrainingDesk::book() {
     const QString code = language_();
     if (kept_ && keptLanguage_ == code) co_return kept_;
-    const rt::LiveToken alive = live_.token();
-    auto loading = TrainingBook::load(code);
-    TrainingBook::Ptr read = co_await std::move(loading);
-    if (alive) {
-        kept_ = read;
-        keptLanguage_ = code;
-    }
+    co_await rt::ownedBy(live_.token());
+    TrainingBook::Ptr read = co_await TrainingBook::load(code);
+    kept_ = read;
+    keptLanguage_ = code;
     co_return read;
 }
 
@@ -116,21 +110,19 @@ QStringList TrainingDesk::watched() const {
 }
 
 rt::Task<void> TrainingDesk::markWatched(QString key) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     QStringList keys = watched();
     if (!keys.contains(key)) keys.push_back(key);
     rt::Json list = rt::Json::array();
     for (const QString& k : keys) list.push_back(rt::fromQString(k));
-    auto w = store_.setJson(QString::fromLatin1(kWatchedKey), list);
-    co_await std::move(w);
-    if (alive) notifyListeners();
+    co_await store_.setJson(QString::fromLatin1(kWatchedKey), list);
+    notifyListeners();
 }
 
 bool TrainingDesk::offered() const { return store_.getString(QString::fromLatin1(kOfferedKey)) == QStringLiteral("1"); }
 
 rt::Task<void> TrainingDesk::markOffered() {
-    auto w = store_.setString(QString::fromLatin1(kOfferedKey), QStringLiteral("1"));
-    co_await std::move(w);
+    co_await store_.setString(QString::fromLatin1(kOfferedKey), QStringLiteral("1"));
 }
 
 int TrainingDesk::addListener(std::function<void()> listener) {
