@@ -690,9 +690,9 @@ rt::Task<int> DashCam::addFiles(std::vector<PickedFile> picked) {
 rt::Task<void> DashCam::keepWaiting(DcItem item, bool keep) {
     const int at = indexOf(item.id);
     if (at >= 0) q()[at].keep = keep;
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     co_await saveQueue();
-    if (alive) notify();
+    notify();
 }
 
 rt::Task<void> DashCam::dropWaiting(DcItem item) {
@@ -700,9 +700,9 @@ rt::Task<void> DashCam::dropWaiting(DcItem item) {
     const int at = indexOf(item.id);
     if (at >= 0) q().removeAt(at);
     files_->remove(item.id);
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     co_await saveQueue();
-    if (alive) notify();
+    notify();
 }
 
 std::optional<QString> DashCam::pathOf(const DcItem& item) { return files_->path(item.id); }
@@ -715,7 +715,7 @@ rt::Task<void> DashCam::onForeground() {
 }
 
 rt::Task<void> DashCam::collect() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     try {
         if (filesFailed_) throw Stopped{};  // the clips of earlier runs stay queued
         const QStringList names = files_->names();
@@ -728,9 +728,7 @@ rt::Task<void> DashCam::collect() {
         }
         if (removed) {
             co_await saveQueue();
-            if (!alive) co_return;
             co_await saveSeen();
-            if (!alive) co_return;
         }
         QStringList owned;
         for (const DcItem& i : q()) owned << i.id;
@@ -738,7 +736,7 @@ rt::Task<void> DashCam::collect() {
             if (!owned.contains(n)) files_->remove(n);
     } catch (...) {
     }
-    if (alive && cfg().on) rt::spawn(sync(true));
+    if (cfg().on) rt::spawn(sync(true));
 }
 
 rt::Task<void> wireDashCam(DashCam& dc, std::shared_ptr<DriveAccount> account, QString supportFolder) {
@@ -1185,31 +1183,28 @@ rt::Task<std::optional<QString>> DashCam::download(DriveFile file) {
 }
 
 rt::Task<void> DashCam::keepOnDrive(DriveFile file, bool keep) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::shared_ptr<DriveApi> gd = api();
     co_await gd->setKeep(file.id, keep);
-    if (!alive) co_return;
     for (DriveFile& f : drive())
         if (f.id == file.id) f = f.copy(keep);
     co_await saveDrive();
-    if (alive) notify();
+    notify();
 }
 
 rt::Task<void> DashCam::removeFromDrive(DriveFile file) {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::shared_ptr<DriveApi> gd = api();
     co_await gd->remove(file.id, cfg().forGood);
-    if (!alive) co_return;
     std::erase_if(drive(), [&](const DriveFile& f) { return f.id == file.id; });
     co_await saveDrive();
-    if (alive) notify();
+    notify();
 }
 
 rt::Task<bool> DashCam::link() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::shared_ptr<DriveAccount> acc = *account_;
     const bool linked = co_await acc->link();
-    if (!alive) co_return linked;
     notify();
     if (linked) rt::spawn([](DashCam* self) -> rt::Task<void> {
         co_await self->refreshDrive();
@@ -1218,19 +1213,17 @@ rt::Task<bool> DashCam::link() {
 }
 
 rt::Task<void> DashCam::unlink() {
-    const rt::LiveToken alive = live_.token();
+    co_await rt::ownedBy(live_.token());
     const std::shared_ptr<DriveAccount> acc = *account_;
     co_await acc->unlink();
-    if (!alive) co_return;
     drive().clear();
     folders().clear();
     for (const QString& k : {kDrive, kFolders, kQuota}) {
         co_await store_.remove(k);
-        if (!alive) co_return;
     }
     for (DcItem& i : q()) i.session.reset();
     co_await saveQueue();
-    if (alive) notify();
+    notify();
 }
 
 }  // namespace mer

@@ -47,8 +47,7 @@ void monKeepMax(std::optional<T>& best, const std::optional<T>& reading) {
 rt::Task<void> monCloseQuietly(std::shared_ptr<obd::ObdLink> link) {
     if (!link) co_return;
     try {
-        auto c = link->close();
-        co_await std::move(c);
+        co_await link->close();
     } catch (...) {
     }
 }
@@ -284,10 +283,8 @@ MonitorConfig DriveMonitor::config() const {
 }
 
 rt::Task<void> DriveMonitor::configure(MonitorConfig c) {
-    const rt::LiveToken alive = alive_.token();
-    auto w = store_.setJson(kMonConfigKey, c.toJson());
-    co_await std::move(w);
-    if (!alive) co_return;
+    co_await rt::ownedBy(alive_.token());
+    co_await store_.setJson(kMonConfigKey, c.toJson());
     rules().config = c;
     notify();
 }
@@ -360,19 +357,18 @@ rt::Task<void> DriveMonitor::report(MonitorAlert alert) {
     recent_.insert(recent_.begin(), alert);
     if (int(recent_.size()) > kMaxRecent) recent_.pop_back();
     const MonitorConfig c = config();
-    auto a = host_.alert(alert, c.sound, c.speak);
-    co_await std::move(a);
+    co_await host_.alert(alert, c.sound, c.speak);
 }
 
 rt::Task<void> DriveMonitor::sleep(rt::Micros d) {
     // The clock outlives the monitor; nothing of the monitor is touched here.
-    auto t = clock_.delay(d);
-    co_await std::move(t);
+    co_await clock_.delay(d);
 }
 
 rt::Task<void> DriveMonitor::start(QString vehicleId, LinkMaker makeLink, bool mafFuel) {
     if (phase_ != MonitorPhase::off) co_return;
     const rt::LiveToken alive = alive_.token();
+    co_await rt::ownedBy(alive);
     const int g = ++generation_;
     vehicleId_ = vehicleId;
     phase_ = MonitorPhase::connecting;
@@ -390,20 +386,17 @@ rt::Task<void> DriveMonitor::start(QString vehicleId, LinkMaker makeLink, bool m
     codesAt_.reset();
     host_.onStop = [this, alive] {
         if (alive) monFireAndForget([](DriveMonitor* m) -> rt::Task<void> {
-            auto s = m->stop();
-            co_await std::move(s);
+            co_await m->stop();
         }(this));
     };
     notify();
     const auto words = host_.words();
     bool kept = false;
     try {
-        auto k = host_.keepAlive(words.first, words.second);
-        kept = co_await std::move(k);
+        kept = co_await host_.keepAlive(words.first, words.second);
     } catch (...) {
         kept = false;
     }
-    if (!alive) co_return;
     background_ = kept;
     if (generation_ != g) co_return;
     notify();
@@ -441,8 +434,7 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
                 if (int(list.size()) >= kMaxDrives) break;
                 list.push_back(e);
             }
-        auto w = store_.setJson(kMonDrivesKey, list);
-        co_await std::move(w);
+        co_await store_.setJson(kMonDrivesKey, list);
         if (!alive) co_return r;
         record = r;
     }
@@ -451,15 +443,13 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
     notify();
     if (const std::shared_ptr<obd::ObdLink> link = link_) {
         try {
-            auto c = link->close();
-            co_await std::move(c);
+            co_await link->close();
         } catch (...) {
         }
         if (!alive) co_return record;
     }
     try {
-        auto r = host_.release();
-        co_await std::move(r);
+        co_await host_.release();
     } catch (...) {
     }
     if (!alive) co_return record;
@@ -471,17 +461,15 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
 
 rt::Task<void> DriveMonitor::hold() {
     if (phase_ == MonitorPhase::off || holding_) co_return;
-    const rt::LiveToken alive = alive_.token();
+    co_await rt::ownedBy(alive_.token());
     holding_ = true;
     if (const std::shared_ptr<obd::ObdLink> link = link_) {
         if (!released_) released_ = std::make_shared<Released>();
         const std::shared_ptr<Released> released = released_;
         try {
-            auto c = link->close();
-            co_await std::move(c);
+            co_await link->close();
         } catch (...) {
         }
-        if (!alive) co_return;
         if (!released->done) {
             // Give up waiting after the limit: the timer completes it.
             rt::Timer limit(clock_, kHoldLimit, [released] { released->complete(); });
@@ -494,7 +482,6 @@ rt::Task<void> DriveMonitor::hold() {
             Wait letGo{released};
             co_await letGo;
         }
-        if (!alive) co_return;
         if (released_ == released) released_.reset();
     }
     set(MonitorPhase::held);
@@ -533,8 +520,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
         if (!alive || !mine(g)) co_return;
         if (holding_) {
             set(MonitorPhase::held);
-            auto s = sleep(kMonHeldGap);
-            co_await std::move(s);
+            co_await sleep(kMonHeldGap);
             continue;
         }
         std::shared_ptr<obd::ObdLink> link(makeLink ? makeLink() : nullptr);
@@ -544,13 +530,11 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
         bool talked = false;
         try {
             if (!link) throw obd::ObdException(QStringLiteral("unavailable"), QStringLiteral("none"));
-            auto o = link->open();
-            co_await std::move(o);
+            co_await link->open();
             if (alive && mine(g) && !holding_) {
                 attempts = 0;
                 firstFailure.reset();
-                auto t = talk(g, link);
-                co_await std::move(t);
+                co_await talk(g, link);
                 talked = true;
             }
         } catch (const obd::ObdException& e) {
@@ -570,8 +554,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
             const rt::Instant now = clock_.now();
             if (!firstFailure) firstFailure = now;
             if (monStopsAtOnce(*failed) || now - *firstFailure > kEngineOffLimit) {
-                auto st = stop(true);
-                co_await std::move(st);
+                co_await stop(true);
                 next = Next::end;
             } else {
                 set(MonitorPhase::retrying);
@@ -580,8 +563,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
             }
         }
         // Let go of the link: close it whatever happened to the monitor.
-        auto c = monCloseQuietly(link);
-        co_await std::move(c);
+        co_await monCloseQuietly(link);
         if (!alive) co_return;
         forgetLink(link);
         if (other) std::rethrow_exception(other);
@@ -589,8 +571,7 @@ rt::Task<void> DriveMonitor::watch(int g, LinkMaker makeLink) {
         if (next == Next::backOff) {
             if (!mine(g) || holding_) continue;
             ++attempts;
-            auto s = sleep(backOff(attempts));
-            co_await std::move(s);
+            co_await sleep(backOff(attempts));
         }
     }
 }
@@ -615,18 +596,15 @@ rt::Task<void> DriveMonitor::talk(int g, std::shared_ptr<obd::ObdLink> link) {
             const rt::Instant now = clock_.now();
             if (!engineOff) engineOff = now;
             if (now - *engineOff > kEngineOffLimit) {
-                auto st = stop();
-                co_await std::move(st);
+                co_await stop();
                 co_return;
             }
             set(MonitorPhase::waiting);
             for (int i = 0; i < 4; ++i) {
                 if (!current()) co_return;
-                auto s = sleep(kMonVoltGap);
-                co_await std::move(s);
+                co_await sleep(kMonVoltGap);
                 if (!current()) co_return;
-                auto v = elm.voltage();
-                const std::optional<double> volts = co_await std::move(v);
+                const std::optional<double> volts = co_await elm.voltage();
                 if (!volts || *volts >= 13.2) break;
             }
             continue;
@@ -635,8 +613,7 @@ rt::Task<void> DriveMonitor::talk(int g, std::shared_ptr<obd::ObdLink> link) {
         failure_.reset();
         simulated_ = session.simulated;
         elm.askAgain();
-        auto r = read(g, &elm, session, engineOff);
-        engineOff = co_await std::move(r);
+        engineOff = co_await read(g, &elm, session, engineOff);
     }
 }
 
@@ -650,8 +627,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
         std::vector<int> pids = {0x0C, 0x0D, 0x05, kMonRotating[size_t(j % 5)]};
         const bool withVoltage = j % 4 == 0;
         ++j;
-        auto a = elm->some(session, pids, withVoltage);
-        const obd::ObdLive answer = co_await std::move(a);
+        const obd::ObdLive answer = co_await elm->some(session, pids, withVoltage);
         if (!current()) co_return engineOff;
         if (!answer.rpm && !answer.speed && !answer.coolant) {
             if (++empty >= 3) {
@@ -685,8 +661,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
         for (const MonitorAlert& al : rules().active) stood.push_back(al.kind);
         const std::vector<MonitorAlert> raised = rules().feed(*live_, now);
         for (const MonitorAlert& al : raised) {
-            auto rp = report(al);
-            co_await std::move(rp);
+            co_await report(al);
             if (!alive) co_return engineOff;
         }
             for (AlertKind kind : stood)
@@ -694,8 +669,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
         if (!current()) co_return engineOff;
         if (!codesAt_ || clock_.now() - *codesAt_ >= kMonCodesGap) {
             codesAt_ = clock_.now();
-            auto c = codes(g, elm, session);
-            co_await std::move(c);
+            co_await codes(g, elm, session);
             if (!current()) co_return engineOff;
         }
         share();
@@ -711,8 +685,7 @@ rt::Task<std::optional<rt::Instant>> DriveMonitor::read(int g, obd::Elm327* elm,
 rt::Task<void> DriveMonitor::codes(int g, obd::Elm327* elm, obd::ObdSession session) {
     const rt::LiveToken alive = alive_.token();
     auto current = [&] { return alive && mine(g) && !holding_; };
-    auto c = elm->codesOnly(session);
-    const std::vector<obd::ObdCode> read = co_await std::move(c);
+    const std::vector<obd::ObdCode> read = co_await elm->codesOnly(session);
     if (!current()) co_return;
     QStringList fresh;
     std::set<QString> all = known_.value_or(std::set<QString>{});
@@ -728,17 +701,14 @@ rt::Task<void> DriveMonitor::codes(int g, obd::Elm327* elm, obd::ObdSession sess
         alert.kind = AlertKind::code;
         alert.code = fresh[i];
         alert.at = clock_.now();
-        auto r = report(alert);
-        co_await std::move(r);
+        co_await report(alert);
         if (!alive) co_return;
     }
     const QString vehicle = vehicleId_.value_or(QString());
     try {
-        auto s = elm->scan();
-        obd::ObdScan scan = co_await std::move(s);
+        obd::ObdScan scan = co_await elm->scan();
         if (alive && mine(g)) {
-            auto k = hooks_.onScan(std::move(scan), vehicle);
-            co_await std::move(k);
+            co_await hooks_.onScan(std::move(scan), vehicle);
         }
         elm->askAgain();
     } catch (const obd::ObdException& e) {
