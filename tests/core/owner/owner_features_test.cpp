@@ -11,7 +11,12 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -543,6 +548,83 @@ TEST(OwnerLoopback, WholeSyncOverHttp) {
     QStringList kinds;
     for (const mer::PlannedNotice& n : owner.planned()) kinds.push_back(n.kind + u':' + QString::number(n.stage));
     EXPECT_EQ(kinds, (QStringList{u"service:7"_s, u"summary:0"_s, u"service:0"_s, u"season:0"_s, u"season:0"_s}));
+}
+
+
+// The owner features end while each request of the owner sync is under way in
+// turn. The stores are the host's: the one whose exchange it is finishes that
+// exchange. Nothing of the sync goes on after it: no later part of the log is
+// asked for, no reminders, no notice is planned and no listener is told.
+TEST(OwnerLoopback, EndedAtAnyRequestOfTheSyncResumesNothing) {
+    struct Run {
+        std::vector<std::string> requests;
+        int notifiedAfter = 0;
+        int plannedAfter = 0;
+    };
+    const auto sync = [](std::optional<std::size_t> endAt) {
+        otest::FakeHost host;
+        host.reminders = true;
+        mtest::LoopbackHttpServer server;
+        server.setHandler([&host, &server](const mtest::RecordedRequest& r) -> std::optional<mtest::ScriptedReply> {
+            rt::HttpRequest q;
+            q.method = r.method;
+            q.url = server.url(QString::fromLatin1(r.target));
+            q.body = r.body;
+            const rt::HttpResponse a = rt::waitFor(host.svc.send(q));
+            mtest::ScriptedReply reply = mtest::ScriptedReply::withStatus(a.status, a.body);
+            reply.headers = {{"Content-Type", "application/json"}};
+            reply.headerDelay = std::chrono::milliseconds(20);  // each request is under way for a while
+            return reply;
+        });
+        auto http = rt::makeQtHttpClient();
+        mer::ApiClient api(ctest::configFor(*http, server.url(u""_s).toString()));
+        host.wire = &api;
+        host.addVehicle(u"v1"_s);
+        host.svc.on(u"GET /vehicles/v1/reminders"_s,
+                    Reply::status_(200, rt::parseJson(R"({"data":[{"id":"oil","title":"Oil","dueOn":"2025-04-01"}]})")));
+        auto owner = std::make_unique<mer::OwnerFeatures>(host);
+        rt::waitFor(owner->records().save(record(u"v1"_s, u"r1"_s)));
+        rt::waitFor(owner->expenses().save(expense(u"v1"_s, u"e1"_s)));
+        mer::CarDocument paper;
+        paper.id = u"d1"_s;
+        paper.vehicleId = u"v1"_s;
+        rt::waitFor(owner->documents().save(paper));
+        Run out;
+        if (!endAt) {
+            rt::waitFor(owner->onSync());
+            out.plannedAfter = host.sched.replaceCalls;
+            out.notifiedAfter = host.notified;
+        } else {
+            rt::Task<void> running = owner->onSync();
+            EXPECT_TRUE(server.waitForRequests(int(*endAt) + 1));
+            owner.reset();
+            const int notified = host.notified;
+            const int planned = host.sched.replaceCalls;
+            // What the store's own exchange still asks for comes; then no more.
+            for (int n = int(server.requests().size()); server.waitForRequests(n + 1, std::chrono::milliseconds(300));)
+                n = int(server.requests().size());
+            out.notifiedAfter = host.notified - notified;
+            out.plannedAfter = host.sched.replaceCalls - planned;
+        }
+        for (const QString& line : host.svc.log) out.requests.push_back(line.toStdString());
+        return out;
+    };
+    // The part of the log a request is about: "PUT /vehicles/v1/records/r1" -> "records".
+    const auto partOf = [](const std::string& request) { return QString::fromStdString(request).section(u'/', 3, 3); };
+    const Run whole = sync(std::nullopt);
+    ASSERT_GE(whole.requests.size(), 6u);
+    EXPECT_EQ(whole.requests.back(), "GET /vehicles/v1/reminders");
+    EXPECT_GT(whole.plannedAfter, 0);
+    EXPECT_GT(whole.notifiedAfter, 0);
+    for (std::size_t at = 0; at < whole.requests.size(); ++at) {
+        SCOPED_TRACE(whole.requests[at]);
+        std::size_t end = at + 1;
+        while (end < whole.requests.size() && partOf(whole.requests[end]) == partOf(whole.requests[at])) ++end;
+        const Run ended = sync(at);
+        EXPECT_EQ(ended.requests, std::vector<std::string>(whole.requests.begin(), whole.requests.begin() + long(end)));
+        EXPECT_EQ(ended.notifiedAfter, 0);
+        EXPECT_EQ(ended.plannedAfter, 0);
+    }
 }
 
 }  // namespace
