@@ -6,8 +6,7 @@ rt::Task<VinRead> VinReadCalls::readVin(QString vin) const {
     ApiClient& api = *api_;
     rt::Json body = rt::Json::object();
     body["vin"] = rt::fromQString(vin);
-    auto c = api.call("POST", QStringLiteral("/vin/read"), std::move(body));
-    const rt::Json reply = co_await std::move(c);
+    const rt::Json reply = co_await api.call("POST", QStringLiteral("/vin/read"), std::move(body));
     co_return VinRead::of(reply);
 }
 

@@ -71,15 +71,13 @@ rt::Task<bool> CarProfiles::ask(ApiClient& api) {
     if (store_.getString(QString::fromLatin1(kDocumentKey))) etag = store_.getString(QString::fromLatin1(kEtagKey));
     bool fresh = false;
     try {
-        auto request = api.publicGet(QString::fromLatin1(kPath), etag);
-        const auto answer = co_await std::move(request);
+        const auto answer = co_await api.publicGet(QString::fromLatin1(kPath), etag);
         if (!alive) co_return false;
         nextRequestAt_ = clock_->now() + kAfterAnswer;
         if (answer && use(answer->body)) {
             KvEntries entries{{QString::fromLatin1(kDocumentKey), answer->body}};
             if (answer->etag) entries.emplace_back(QString::fromLatin1(kEtagKey), *answer->etag);
-            auto write = store_.setAll(std::move(entries));
-            co_await std::move(write);
+            co_await store_.setAll(std::move(entries));
             if (!alive) co_return false;
             fresh = true;
         }
@@ -111,15 +109,12 @@ rt::Task<std::optional<QByteArray>> CarProfiles::fetch(ApiClient& api, BlobStore
     const rt::LiveToken alive = live_.token();
     std::optional<QByteArray> result;
     try {
-        auto kept = blobs.read(picture.sha256);
-        result = co_await std::move(kept);
+        result = co_await blobs.read(picture.sha256);
         if (!result) {
-            auto download = api.download(picture.url);
-            QByteArray bytes = co_await std::move(download);
+            QByteArray bytes = co_await api.download(picture.url);
             const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
             if (sha == picture.sha256) {
-                auto write = blobs.write(picture.sha256, bytes);
-                co_await std::move(write);
+                co_await blobs.write(picture.sha256, bytes);
                 result = std::move(bytes);
             }
         }

@@ -114,8 +114,7 @@ rt::Task<void> CarHistoryApi::run(std::function<rt::Task<void>()> request) const
         auto r = authed_(std::move(request));
         co_await std::move(r);
     } else {
-        auto r = request();
-        co_await std::move(r);
+        co_await request();
     }
 }
 
@@ -124,8 +123,7 @@ rt::Task<HistoryShare> CarHistoryApi::share(QString vehicleId) const {
     const QString path = carlogPath(vehicleId, u"history-share"_s);
     rt::Json reply;
     auto r = run([api, path, &reply]() -> rt::Task<void> {
-        auto c = api->call("GET", path);
-        reply = co_await std::move(c);
+        reply = co_await api->call("GET", path);
     });
     co_await std::move(r);
     co_return HistoryShare::fromJson(reply);
@@ -140,8 +138,7 @@ rt::Task<HistoryShare> CarHistoryApi::setShare(QString vehicleId, bool on, bool 
     if (on) body["agree"] = true;
     rt::Json reply;
     auto r = run([api, path, body, &reply]() -> rt::Task<void> {
-        auto c = api->call("PUT", path, body);
-        reply = co_await std::move(c);
+        reply = co_await api->call("PUT", path, body);
     });
     co_await std::move(r);
     co_return HistoryShare::fromJson(reply);
@@ -177,8 +174,7 @@ rt::Task<HistoryLookup> CarHistoryApi::lookup(QString vin) const {
     body["vin"] = rt::toUtf8(vin);
     rt::Json reply;
     auto r = run([api, body, &reply]() -> rt::Task<void> {
-        auto c = api->call("POST", u"/car-history/lookup"_s, body);
-        reply = co_await std::move(c);
+        reply = co_await api->call("POST", u"/car-history/lookup"_s, body);
     });
     co_await std::move(r);
     co_return HistoryLookup::fromJson(reply);
@@ -196,8 +192,7 @@ rt::Task<OwnAccident> CarHistoryApi::saveAccident(QString vehicleId, QString acc
     body["note"] = jsonOf(note);
     rt::Json reply;
     auto r = run([api, path, body, &reply]() -> rt::Task<void> {
-        auto c = api->call("PUT", path, body);
-        reply = co_await std::move(c);
+        reply = co_await api->call("PUT", path, body);
     });
     co_await std::move(r);
     co_return OwnAccident::fromJson(reply);
@@ -208,8 +203,7 @@ rt::Task<OwnAccident> CarHistoryApi::addPhoto(QString vehicleId, QString acciden
     const QString path = accidentPath(vehicleId, accidentId) + u"/photos"_s;
     rt::Json reply;
     auto r = run([api, path, bytes, &reply]() -> rt::Task<void> {
-        auto c = api->upload(path, bytes, u"accident.jpg"_s, u"photo"_s);
-        reply = co_await std::move(c);
+        reply = co_await api->upload(path, bytes, u"accident.jpg"_s, u"photo"_s);
     });
     co_await std::move(r);
     co_return OwnAccident::fromJson(reply);
@@ -220,8 +214,7 @@ rt::Task<OwnAccident> CarHistoryApi::deletePhoto(QString vehicleId, QString acci
     const QString path = accidentPath(vehicleId, accidentId) + u"/photos/"_s + pathSegment(photo);
     rt::Json reply;
     auto r = run([api, path, &reply]() -> rt::Task<void> {
-        auto c = api->call("DELETE", path);
-        reply = co_await std::move(c);
+        reply = co_await api->call("DELETE", path);
     });
     co_await std::move(r);
     co_return OwnAccident::fromJson(reply);
@@ -231,8 +224,7 @@ rt::Task<void> CarHistoryApi::deleteAccident(QString vehicleId, QString accident
     ApiClient* api = api_;
     const QString path = accidentPath(vehicleId, accidentId);
     auto r = run([api, path]() -> rt::Task<void> {
-        auto c = api->call("DELETE", path);
-        co_await std::move(c);
+        co_await api->call("DELETE", path);
     });
     co_await std::move(r);
 }
@@ -242,8 +234,7 @@ rt::Task<QByteArray> CarHistoryApi::photo(QString vehicleId, QString accidentId,
     const QString path = accidentPath(vehicleId, accidentId) + u"/photos/"_s + pathSegment(photo);
     QByteArray bytes;
     auto r = run([api, path, &bytes]() -> rt::Task<void> {
-        auto c = api->bytes(path);
-        bytes = co_await std::move(c);
+        bytes = co_await api->bytes(path);
     });
     co_await std::move(r);
     co_return bytes;

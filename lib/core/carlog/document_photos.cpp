@@ -43,8 +43,7 @@ rt::Task<std::optional<QByteArray>> DocumentPhotos::documentPhoto(CarDocument do
     co_await rt::ownedBy(live_.token());
     if (documents_.hasQueuedPhoto(document.vehicleId, document.id) ||
         documents_.refusedPhoto(document.vehicleId, document.id)) {
-        auto r = blobs_.read(queuedPhotoKey(document.id));
-        std::optional<QByteArray> held = co_await std::move(r);
+        std::optional<QByteArray> held = co_await blobs_.read(queuedPhotoKey(document.id));
         if (held && !held->isEmpty()) co_return held;
     }
     if (!document.sha256) co_return std::nullopt;
@@ -137,8 +136,7 @@ rt::Task<void> DocumentPhotos::sendDocumentPhotos(QString vehicleId) {
                         co_await documents_.photoRefused(vehicleId, id, *refusal);
                         break;
                     }
-                    auto set = documents_.setPhoto(vehicleId, id, hash);
-                    co_await std::move(set);
+                    co_await documents_.setPhoto(vehicleId, id, hash);
                     if (hash)
                         if (const auto key = cachedPhotoKey(*hash)) {
                             co_await blobs_.write(*key, *bytes);

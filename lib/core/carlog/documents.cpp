@@ -227,8 +227,7 @@ rt::Task<void> DocumentRepo::photoSettled(QString vehicleId, QString id) {
     co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     if (!s->extra.pendingPhoto.remove(id)) co_return;
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 rt::Task<void> DocumentRepo::photoRefused(QString vehicleId, QString id, QString reason) {

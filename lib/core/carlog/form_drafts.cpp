@@ -29,8 +29,7 @@ rt::SharedFuture<void> FormDrafts::keep(FormDraft form, rt::Json value, const st
 }
 
 rt::Task<void> FormDrafts::drop(FormDraft form, const std::optional<QString>& vehicleId) const {
-    auto r = store_->remove(keyOf(form, vehicleId));
-    co_await std::move(r);
+    co_await store_->remove(keyOf(form, vehicleId));
 }
 
 }  // namespace mer

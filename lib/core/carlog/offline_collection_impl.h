@@ -486,8 +486,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::save(Entry entry) {
     co_await afterReading(vehicleId);
     auto s = stateOf(vehicleId);
     put(*s, std::move(entry), true, true);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 template <class Entry, class Policy>
@@ -535,8 +534,7 @@ rt::Task<void> OfflineCollection<Entry, Policy>::removeAll(QString vehicleId, QS
     auto s = stateOf(vehicleId);
     const bool patch = ids.size() <= qsizetype(kPatchedAtMost);
     for (const QString& id : ids) hardRemove(*s, id, patch);
-    auto p = persist(vehicleId, s);
-    co_await std::move(p);
+    co_await persist(vehicleId, s);
 }
 
 template <class Entry, class Policy>
@@ -572,10 +570,8 @@ rt::Task<void> OfflineCollection<Entry, Policy>::passes(ApiClient& client, QStri
     const SyncQueues puts{&s->puts, &s->refused, &s->edits, &s->changes};
     const SyncQueues deletes{&s->deletes, &s->refused, &s->edits, &s->changes};
     if constexpr (Policy::kPutsFirst) {
-        auto up = sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
-        co_await std::move(up);
-        auto del = sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
-        co_await std::move(del);
+        co_await sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);
+        co_await sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
     } else {
         co_await sendQueuedDeletes(deletes, Policy::deletes(client, vehicleId, s.get()), alive);
         co_await sendQueuedPuts(puts, Policy::puts(client, vehicleId, s.get()), alive);

@@ -138,10 +138,8 @@ rt::Task<void> SharedFiguresRepo::refresh(QString vehicleId, bool force) {
     ApiClient& api = api_;
     KvStore& kv = kv_;
     rt::Clock& clock = clock_;
-    auto similarReq = api.call("GET", carlogPath(vehicleId, u"similar"_s));
-    rt::Json similar = co_await std::move(similarReq);
-    auto pricesReq = api.call("GET", carlogPath(vehicleId, u"prices"_s));
-    rt::Json prices = co_await std::move(pricesReq);
+    rt::Json similar = co_await api.call("GET", carlogPath(vehicleId, u"similar"_s));
+    rt::Json prices = co_await api.call("GET", carlogPath(vehicleId, u"prices"_s));
     std::optional<rt::Json> stations, partsLife;
     try {
         auto r = api.call("GET", carlogPath(vehicleId, u"stations"_s));
@@ -149,8 +147,7 @@ rt::Task<void> SharedFiguresRepo::refresh(QString vehicleId, bool force) {
     } catch (const ApiException&) {
     }
     try {
-        auto r = api.call("GET", carlogPath(vehicleId, u"parts-life"_s));
-        partsLife = co_await std::move(r);
+        partsLife = co_await api.call("GET", carlogPath(vehicleId, u"parts-life"_s));
     } catch (const ApiException&) {
     }
     rt::Json entry = rt::Json::object();
@@ -159,13 +156,11 @@ rt::Task<void> SharedFiguresRepo::refresh(QString vehicleId, bool force) {
     entry["prices"] = std::move(prices);
     if (stations) entry["stations"] = std::move(*stations);
     if (partsLife) entry["partsLife"] = std::move(*partsLife);
-    auto write = kv.setJson(keyOf(vehicleId), entry);
-    co_await std::move(write);
+    co_await kv.setJson(keyOf(vehicleId), entry);
 }
 
 rt::Task<void> SharedFiguresRepo::drop(QString vehicleId) {
-    auto r = kv_.remove(keyOf(vehicleId));
-    co_await std::move(r);
+    co_await kv_.remove(keyOf(vehicleId));
 }
 
 }  // namespace mer

@@ -41,8 +41,7 @@ rt::Task<void> MerUnits::adopt(QString vehicleId) {
     KvStore& kv = kv_;
     auto w = kv.setString(own, global ? u"mi"_s : u"km"_s);
     co_await std::move(w);
-    auto back = kv.setString(units_impl::keyFor(std::nullopt), u"km"_s);
-    co_await std::move(back);
+    co_await kv.setString(units_impl::keyFor(std::nullopt), u"km"_s);
     if (alive) notifyListeners();
 }
 

@@ -175,8 +175,7 @@ rt::Task<rt::Json> JobScansApi::call(QByteArray method, QString path, std::optio
 }
 
 rt::Task<JobScans> JobScansApi::jobScans(qint64 job) const {
-    auto run = call("GET", jobScansPath(job));
-    const rt::Json answer = co_await std::move(run);
+    const rt::Json answer = co_await call("GET", jobScansPath(job));
     co_return JobScans::fromJson(answer);
 }
 
@@ -187,8 +186,7 @@ rt::Task<QByteArray> JobScansApi::scanFile(qint64 job, qint64 scan) const {
 }
 
 rt::Task<JobScan> JobScansApi::addAdapterScan(qint64 job, rt::Json body) const {
-    auto run = call("POST", jobScansPath(job), std::move(body));
-    const rt::Json answer = co_await std::move(run);
+    const rt::Json answer = co_await call("POST", jobScansPath(job), std::move(body));
     co_return JobScan::fromJson(answer);
 }
 
@@ -203,8 +201,7 @@ rt::Task<JobScan> JobScansApi::addTypedScan(qint64 job, QStringList codes, QStri
     body["moment"] = rt::fromQString(moment);
     if (tool) body["tool"] = rt::fromQString(*tool);
     body["shown"] = false;
-    auto run = call("POST", jobScansPath(job), std::move(body));
-    const rt::Json answer = co_await std::move(run);
+    const rt::Json answer = co_await call("POST", jobScansPath(job), std::move(body));
     co_return JobScan::fromJson(answer);
 }
 
@@ -212,8 +209,7 @@ rt::Task<ScanReading> JobScansApi::readScanText(qint64 job, QString text, QStrin
     rt::Json body = rt::Json::object();
     body["text"] = rt::fromQString(text);
     body["moment"] = rt::fromQString(moment);
-    auto run = call("POST", jobScansPath(job) + QStringLiteral("/read"), std::move(body));
-    const rt::Json answer = co_await std::move(run);
+    const rt::Json answer = co_await call("POST", jobScansPath(job) + QStringLiteral("/read"), std::move(body));
     co_return ScanReading::fromJson(answer);
 }
 
@@ -243,8 +239,8 @@ rt::Task<JobScan> JobScansApi::confirmScan(qint64 job, qint64 scan, QStringList 
     body["extra"] = std::move(extraList);
     body["moment"] = rt::fromQString(moment);
     body["shown"] = shown;
-    auto run = call("PUT", jobScansPath(job) + QLatin1Char('/') + pathSegment(scan), std::move(body));
-    const rt::Json answer = co_await std::move(run);
+    const rt::Json answer =
+        co_await call("PUT", jobScansPath(job) + QLatin1Char('/') + pathSegment(scan), std::move(body));
     co_return JobScan::fromJson(answer);
 }
 

@@ -80,8 +80,7 @@ rt::Task<bool> DirectoryRepo::refresh() {
     bool failed = false;
     try {
         std::optional<QString> etag = kv_->getString(dirKey(kEtag));
-        auto get = api_->publicGet(u"/service-centers"_s, std::move(etag));
-        answer = co_await std::move(get);
+        answer = co_await api_->publicGet(u"/service-centers"_s, std::move(etag));
     } catch (const ApiException&) {
         failed = true;
     } catch (const NetworkException&) {
@@ -248,8 +247,7 @@ rt::Task<void> DirectoryRepo::dismiss(BannerAd banner) {
     for (const auto& [id, d] : dayLedger(kDismissed))
         if (d == day) o[id.toStdString()] = rt::fromQString(d);
     o[QString::number(banner.id).toStdString()] = rt::fromQString(day);
-    auto write = kv_->setJson(dirKey(kDismissed), o);
-    co_await std::move(write);
+    co_await kv_->setJson(dirKey(kDismissed), o);
 }
 
 std::optional<QString> DirectoryRepo::cityKey() const { return kv_->getString(dirKey(kCity)); }

@@ -585,8 +585,7 @@ rt::Task<void> DriveMonitor::talk(int g, std::shared_ptr<obd::ObdLink> link) {
         obd::ObdSession session;
         bool silent = false;
         try {
-            auto s = elm.start();
-            session = co_await std::move(s);
+            session = co_await elm.start();
         } catch (const obd::ObdException& e) {
             if (e.code() != QLatin1String("no_vehicle") && e.code() != QLatin1String("timeout")) throw;
             silent = true;

@@ -180,12 +180,10 @@ rt::Task<void> openNotice(RouteHost& host, QString payload) {
         co_return;
     }
     if (word == u"shop" || word == u"shopcase") {
-        auto refresh = host.refreshUser();
-        co_await std::move(refresh);
+        co_await host.refreshUser();
         if (!host.runsWorkshop()) co_return;
         if (!host.shopMode()) {
-            auto on = host.setShopMode(true);
-            co_await std::move(on);
+            co_await host.setShopMode(true);
         }
         host.popToFirst();
         qint64 id = 0;
@@ -220,8 +218,7 @@ rt::Task<void> openNotice(RouteHost& host, QString payload) {
     const QString id = parts[1];
     if (!host.hasVehicle(id)) co_return;
     if (host.currentVehicleId() != id) {
-        auto select = host.selectVehicle(id);
-        co_await std::move(select);
+        co_await host.selectVehicle(id);
     }
     const auto page = vehiclePage(word);
     if (!page) co_return;
@@ -292,16 +289,14 @@ rt::Task<void> routeLink(RouteHost& host, QString link) {
         if (const auto code = pairingCodeOf(link)) target = at(RoutePage::pairCar, *code);
     }
     if (!target || !host.onboarded() || !host.navigatorUp()) co_return;
-    auto ask = host.needAccount();
-    const bool ok = co_await std::move(ask);
+    const bool ok = co_await host.needAccount();
     if (ok) host.open(*target);
 }
 
 void openLink(RouteHost& host, QString link) { rt::spawn(routeLink(host, std::move(link))); }
 
 rt::Task<void> openShared(RouteHost& host) {
-    auto ask = host.sharedFile();
-    std::optional<SharedFile> file = co_await std::move(ask);
+    std::optional<SharedFile> file = co_await host.sharedFile();
     if (!file || !host.onboarded() || !host.currentVehicleId() || !host.navigatorUp()) co_return;
     RouteTarget t = at(RoutePage::importInvoice, QStringLiteral("invoice"));
     t.file = std::move(file);

@@ -102,8 +102,7 @@ rt::Task<void> OwnThemes::remove(QString id) {
     puts_.removeAll(id);
     addOnce(deletes_, id);
     if (car_ && car_->toStdString() == ownKey(id)) car_.reset();
-    auto write = save();
-    co_await std::move(write);
+    co_await save();
 }
 
 rt::Task<void> OwnThemes::chooseForCar(std::optional<QString> themeId) {

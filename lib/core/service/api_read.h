@@ -39,8 +39,7 @@ rt::Task<T> apiCallRead(ApiClient* api, DeskEntry& desk, RunContext run, QByteAr
         rt::Json answer = co_await deskSend(*api, desk, std::move(run), std::move(call), std::move(query));
         co_return co_await readAside<T>(std::move(answer), std::move(fromJson));
     }
-    auto sent = api->send(std::move(method), api->apiUrl(path, query));
-    const rt::HttpResponse response = co_await std::move(sent);
+    const rt::HttpResponse response = co_await api->send(std::move(method), api->apiUrl(path, query));
     if (response.status < 200 || response.status > 299) ApiClient::fail(response);
     if (response.body.isEmpty()) co_return fromJson(rt::Json::object());
     auto read = [body = response.body, status = response.status, fromText = std::move(fromText)]() -> T {

@@ -27,8 +27,7 @@ using AuthedRun = std::function<rt::Task<void>(AuthedRequest)>;
 // and not in the task it starts.
 inline AuthedRun directRun() {
     return [](AuthedRequest request) -> rt::Task<void> {
-        auto t = request();
-        co_await std::move(t);
+        co_await request();
     };
 }
 
@@ -51,8 +50,7 @@ template <typename T>
 rt::Task<T> runAuthedFor(AuthedRun run, std::function<rt::Task<T>()> request) {
     auto answer = std::make_shared<std::optional<T>>();
     auto t = runAuthed(std::move(run), [request, answer]() -> rt::Task<void> {
-        auto r = request();
-        answer->emplace(co_await std::move(r));
+        answer->emplace(co_await request());
     });
     co_await std::move(t);
     co_return T(std::move(**answer));

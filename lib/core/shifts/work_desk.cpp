@@ -145,14 +145,11 @@ rt::Task<bool> WorkDesk::start(QString vehicleId, ShiftStart st) {
     shift.startKm = st.startKm;
     shift.rent = st.rent;
     shift.target = st.target;
-    auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(false));
-    co_await std::move(s);
+    co_await host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(false));
     if (st.track && !host_.tripMeasuring()) {
-        auto t = host_.startTrip(vehicleId, st.title, st.text);
-        const bool started = co_await std::move(t);
+        const bool started = co_await host_.startTrip(vehicleId, st.title, st.text);
         if (started) {
-            auto k = kv.setString(kShiftTrip, shift.id);
-            co_await std::move(k);
+            co_await kv.setString(kShiftTrip, shift.id);
         }
         co_return started;
     }
@@ -184,8 +181,7 @@ rt::Task<Shift> WorkDesk::end(QString vehicleId, Shift shift, ShiftEnd e) {
         co_await std::move(read);
     }
     if (measures(shift)) {
-        auto f = host_.finishTrip();
-        co_await std::move(f);
+        co_await host_.finishTrip();
     }
     Shift s = shift;
     for (const Shift& stored : shifts(vehicleId))
@@ -195,8 +191,7 @@ rt::Task<Shift> WorkDesk::end(QString vehicleId, Shift shift, ShiftEnd e) {
     s.endKm = e.endKm;
     if (e.startKm) s.startKm = e.startKm;
     s.note = deskBlankToNone(e.note);
-    auto p = pack(vehicleId, s);
-    Shift done = co_await std::move(p);
+    Shift done = co_await pack(vehicleId, s);
     co_return done;
 }
 
@@ -211,15 +206,12 @@ rt::Task<Shift> WorkDesk::pack(QString vehicleId, Shift shift) {
     for (const BookEntry& e : host_.entries(vehicleId))
         if (e.kind == QLatin1String("workitem")) separate.insert(e.id);
     const rt::Json data = kept.toData(true);
-    auto w = host_.bookPut(vehicleId, QStringLiteral("shift"), kept.id, data);
-    co_await std::move(w);
+    co_await host_.bookPut(vehicleId, QStringLiteral("shift"), kept.id, data);
     for (const WorkItem& item : kept.items) {
         if (!separate.count(item.id)) continue;
-        auto r = host_.bookRemove(vehicleId, item.id);
-        co_await std::move(r);
+        co_await host_.bookRemove(vehicleId, item.id);
     }
-    auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), kept.id, data);
-    co_await std::move(s);
+    co_await host_.saveEntry(vehicleId, QStringLiteral("shift"), kept.id, data);
     co_return shift;
 }
 
@@ -229,15 +221,12 @@ rt::Task<void> WorkDesk::deleteShift(QString vehicleId, Shift shift) {
         co_await std::move(read);
     }
     if (measures(shift)) {
-        auto f = host_.forgetTrip();
-        co_await std::move(f);
+        co_await host_.forgetTrip();
     }
     for (const WorkItem& item : shift.items) {
-        auto r = host_.bookRemove(vehicleId, item.id);
-        co_await std::move(r);
+        co_await host_.bookRemove(vehicleId, item.id);
     }
-    auto d = host_.deleteEntry(vehicleId, shift.id);
-    co_await std::move(d);
+    co_await host_.deleteEntry(vehicleId, shift.id);
 }
 
 rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) {
@@ -276,11 +265,9 @@ rt::Task<WorkItem> WorkDesk::add(QString vehicleId, Shift shift, NewWorkItem n) 
     item.expenseId = expenseId;
     item.note = deskBlankToNone(n.note);
     item.app = deskBlankToNone(n.app);
-    auto p = put(vehicleId, shift, item);
-    co_await std::move(p);
+    co_await put(vehicleId, shift, item);
     if (expenseId) {
-        auto s = host_.syncExpenses(vehicleId);
-        co_await std::move(s);
+        co_await host_.syncExpenses(vehicleId);
     }
     co_return item;
 }
@@ -290,16 +277,14 @@ rt::Task<void> WorkDesk::change(QString vehicleId, Shift shift, WorkItem item) {
         auto read = host_.whenRead(vehicleId);  // the book is read off the window's thread
         co_await std::move(read);
     }
-    auto p = put(vehicleId, shift, item);
-    co_await std::move(p);
+    co_await put(vehicleId, shift, item);
     if (!item.expenseId) co_return;
     for (const Expense& x : host_.expenses(vehicleId)) {
         if (x.id != *item.expenseId) continue;
         if (x.amount.toDouble() == item.amount.toDouble()) co_return;
         Expense changed = x;
         changed.amount = item.amount;
-        auto s = host_.saveExpense(changed);
-        co_await std::move(s);
+        co_await host_.saveExpense(changed);
         co_return;
     }
 }
@@ -313,20 +298,17 @@ rt::Task<void> WorkDesk::remove(QString vehicleId, Shift shift, WorkItem item) {
         bool own = false;
         for (const BookEntry& e : host_.entries(vehicleId)) own |= e.id == item.id && e.kind == QLatin1String("workitem");
         if (own) {
-            auto r = host_.bookRemove(vehicleId, item.id);
-            co_await std::move(r);
+            co_await host_.bookRemove(vehicleId, item.id);
         }
         std::erase_if(*inside, [&](const WorkItem& w) { return w.id == item.id; });
         shift.items = std::move(*inside);
-        auto s = host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(true));
-        co_await std::move(s);
+        co_await host_.saveEntry(vehicleId, QStringLiteral("shift"), shift.id, shift.toData(true));
     } else {
         auto d = host_.deleteEntry(vehicleId, item.id);
         co_await std::move(d);
     }
     if (item.expenseId) {
-        auto d = host_.deleteExpense(vehicleId, *item.expenseId);
-        co_await std::move(d);
+        co_await host_.deleteExpense(vehicleId, *item.expenseId);
     }
 }
 
@@ -336,25 +318,21 @@ rt::Task<void> WorkDesk::paid(QString vehicleId, Shift shift, WorkItem item) {
         co_await std::move(read);
     }
     item.paidOn = today();
-    auto p = put(vehicleId, shift, item);
-    co_await std::move(p);
+    co_await put(vehicleId, shift, item);
 }
 
 rt::Task<bool> WorkDesk::takeKm(double km) {
     KvStore& kv = host_.kv();
     const auto id = kv.getString(kShiftTrip);
-    auto r = kv.remove(kShiftTrip);
-    co_await std::move(r);
+    co_await kv.remove(kShiftTrip);
     if (!id) co_return false;
     for (const QString& v : host_.vehicles()) {
-        auto read = host_.whenRead(v);
-        co_await std::move(read);
+        co_await host_.whenRead(v);
         for (const Shift& s : shifts(v)) {
             if (s.id != *id) continue;
             Shift more = s;
             more.measuredKm = s.measuredKm.value_or(0) + km;
-            auto w = save(v, more);
-            co_await std::move(w);
+            co_await save(v, more);
             co_return true;
         }
     }
@@ -363,25 +341,20 @@ rt::Task<bool> WorkDesk::takeKm(double km) {
 
 rt::Task<void> WorkDesk::recover(QString title, QString text) {
     for (const QString& v : host_.vehicles()) {
-        auto read = host_.whenRead(v);
-        co_await std::move(read);
+        co_await host_.whenRead(v);
     }
     const auto found = anywhere();
     if (!found || host_.tripMeasuring()) co_return;
     KvStore& kv = host_.kv();
     if (kv.getString(kShiftTrip) != found->first.id) co_return;
     if (host_.hasUnfinishedTrip()) {
-        auto k = host_.keepUnfinishedTrip();
-        co_await std::move(k);
+        co_await host_.keepUnfinishedTrip();
     } else {
-        auto r = kv.remove(kShiftTrip);
-        co_await std::move(r);
+        co_await kv.remove(kShiftTrip);
     }
-    auto t = host_.startTrip(found->second, title, text);
-    const bool started = co_await std::move(t);
+    const bool started = co_await host_.startTrip(found->second, title, text);
     if (started) {
-        auto w = kv.setString(kShiftTrip, found->first.id);
-        co_await std::move(w);
+        co_await kv.setString(kShiftTrip, found->first.id);
     }
 }
 

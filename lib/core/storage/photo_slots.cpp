@@ -13,8 +13,7 @@ rt::Task<std::vector<QByteArray>> PhotoSlots::photos(QString name, int max) cons
     BlobStore* blobs = blobs_;
     std::vector<QByteArray> out;
     for (int i = 0; i < max; ++i) {
-        auto read = blobs->read(slotName(name, i));
-        std::optional<QByteArray> bytes = co_await std::move(read);
+        std::optional<QByteArray> bytes = co_await blobs->read(slotName(name, i));
         if (bytes && !bytes->isEmpty()) out.push_back(std::move(*bytes));
     }
     co_return out;
@@ -28,8 +27,7 @@ rt::Task<void> PhotoSlots::write(QString name, int index, QByteArray bytes) cons
 rt::Task<void> PhotoSlots::clear(QString name, int max) const {
     BlobStore* blobs = blobs_;
     for (int i = 0; i < max; ++i) {
-        auto w = blobs->write(slotName(name, i), QByteArray());
-        co_await std::move(w);
+        co_await blobs->write(slotName(name, i), QByteArray());
     }
 }
 
@@ -37,19 +35,16 @@ rt::Task<void> PhotoSlots::drop(QString name, int max) const {
     BlobStore* blobs = blobs_;
     bool removed = true;
     try {
-        auto r = blobs->removePrefixed(name + u'-');
-        co_await std::move(r);
+        co_await blobs->removePrefixed(name + u'-');
     } catch (const StoreException&) {
         removed = false;
     }
     if (removed) co_return;
-    auto c = PhotoSlots(*blobs).clear(std::move(name), max);
-    co_await std::move(c);
+    co_await PhotoSlots(*blobs).clear(std::move(name), max);
 }
 
 rt::Task<void> PhotoSlots::removeAll(QString prefix) const {
-    auto r = blobs_->removePrefixed(std::move(prefix));
-    co_await std::move(r);
+    co_await blobs_->removePrefixed(std::move(prefix));
 }
 
 }  // namespace mer

@@ -271,8 +271,7 @@ rt::Task<void> ShopRepo::addRequest(PartRequest request) {
     for (const CartLine& line : cart())
         if (!(line.requestId && *line.requestId == request.id)) next.push_back(line);
     next.push_back(CartLine{std::nullopt, request.id, request.qty});
-    auto write = setCart(std::move(next));
-    co_await std::move(write);
+    co_await setCart(std::move(next));
 }
 
 rt::Task<bool> ShopRepo::settle() {
@@ -446,8 +445,7 @@ rt::Task<void> ShopRepo::ask(QString what, qint64 qty, std::optional<QString> no
         };
     }
     co_await authed(std::move(call));
-    auto mine = refreshMine();
-    co_await std::move(mine);
+    co_await refreshMine();
 }
 
 rt::Task<void> ShopRepo::cancelRequest(PartRequest request) {

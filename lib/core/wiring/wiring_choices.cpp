@@ -27,8 +27,7 @@ bool WiringChoices::lines() const { return flagOf(*store_, linesKey()).value_or(
 rt::Task<void> WiringChoices::setLines(bool on) const { return setFlag(linesKey(), on); }
 
 rt::Task<void> WiringChoices::setFlag(QString key, bool on) const {
-    auto write = store_->setJson(key, rt::Json(on));
-    co_await std::move(write);
+    co_await store_->setJson(key, rt::Json(on));
 }
 
 std::optional<bool> WiringChoices::diesel(const QString& carKey) const {
@@ -40,8 +39,7 @@ rt::Task<void> WiringChoices::setDiesel(QString carKey, bool diesel) const {
     rt::Json all = rt::Json::object();
     if (const std::optional<rt::Json> kept = store_->getJson(dieselKey()); kept && kept->is_object()) all = *kept;
     all[carKey.toStdString()] = diesel;
-    auto write = store_->setJson(dieselKey(), all);
-    co_await std::move(write);
+    co_await store_->setJson(dieselKey(), all);
 }
 
 QStringList WiringChoices::recentCars() const {
@@ -55,8 +53,7 @@ QStringList WiringChoices::recentCars() const {
 rt::Task<void> WiringChoices::keepRecentCars(QStringList variantIds) const {
     rt::Json list = rt::Json::array();
     for (const QString& id : variantIds) list.push_back(id.toStdString());
-    auto write = store_->setJson(recentKey(), list);
-    co_await std::move(write);
+    co_await store_->setJson(recentKey(), list);
 }
 
 std::optional<ProcedureCarChoice> WiringChoices::procedureCar() const {
@@ -70,8 +67,7 @@ std::optional<ProcedureCarChoice> WiringChoices::procedureCar() const {
 rt::Task<void> WiringChoices::keepProcedureCar(QString model, std::optional<qint64> year) const {
     rt::Json kept = {{"model", model.toStdString()}, {"year", nullptr}};
     if (year) kept["year"] = *year;
-    auto write = store_->setJson(procedureCarKey(), kept);
-    co_await std::move(write);
+    co_await store_->setJson(procedureCarKey(), kept);
 }
 
 }  // namespace mer::wiring

@@ -71,8 +71,7 @@ rt::Task<bool> WiringFixSync::refresh(ApiClient& client, KvStore& store, rt::Clo
     if (kv->getString(kBodyKey)) tag = kv->getString(kTagKey);
     std::optional<ApiPublicText> reply;
     try {
-        auto get = api->publicGet(QStringLiteral("/wiring/fixes"), tag);
-        reply = co_await std::move(get);
+        reply = co_await api->publicGet(QStringLiteral("/wiring/fixes"), tag);
     } catch (const ApiException&) {
         co_return false;
     } catch (const NetworkException&) {
@@ -82,8 +81,7 @@ rt::Task<bool> WiringFixSync::refresh(ApiClient& client, KvStore& store, rt::Clo
     if (!use(reply->body)) co_return false;
     KvEntries entries{{kBodyKey, reply->body}};
     if (reply->etag) entries.emplace_back(kTagKey, *reply->etag);
-    auto write = kv->setAll(std::move(entries));
-    co_await std::move(write);
+    co_await kv->setAll(std::move(entries));
     co_return true;
 }
 

@@ -666,8 +666,7 @@ rt::Task<void> OwnerFeatures::closeReminder(QString vehicleId, QString reminderI
     const PassportApi api(host_.api());
     auto run = host_.authed([api, vehicleId, reminderId, body] { return api.putReminder(vehicleId, reminderId, body); });
     co_await std::move(run);
-    auto refresh = refreshReminders(vehicleId);
-    co_await std::move(refresh);
+    co_await refreshReminders(vehicleId);
 }
 
 rt::Task<void> OwnerFeatures::saveCustomReminder(QString vehicleId, std::optional<qint64> dueKm,
@@ -869,8 +868,7 @@ rt::Task<void> OwnerFeatures::onSync() {
                     if (isCurrent || host_.stores().book.pendingCount(v.id) > 0) {
                         waited = true;
                         try {
-                            auto t = host_.stores().book.sync(host_.api(), v.id);
-                            co_await std::move(t);
+                            co_await host_.stores().book.sync(host_.api(), v.id);
                         } catch (const ApiException& e) {
                             if (!ownerNotFound(e)) throw;
                         }

@@ -157,8 +157,7 @@ rt::Task<bool> OwnerFeatures::setPhoneReminders(bool on) {
         co_await hook(on, noticeChannel());
     }
     if (on) {
-        auto p = host_.syncPush();
-        co_await std::move(p);
+        co_await host_.syncPush();
     } else {
         co_await host_.stopPush();
     }

@@ -248,8 +248,7 @@ rt::Task<VadUze::SearchOutcome> VadUze::search(ModuleProgress onProgress, std::s
     co_await adapterCommand(QStringLiteral("ATST19"));
     // The probe time-out must not outlive the search, however it ends: the
     // modules found are read with the module time-out again.
-    auto probing = probe(std::move(onProgress), std::move(asked), deadline);
-    out = co_await std::move(probing);
+    out = co_await probe(std::move(onProgress), std::move(asked), deadline);
     co_await adapterCommand(QStringLiteral("ATST64"));
     co_return out;
 }

@@ -17,15 +17,12 @@ std::optional<ObdDevice> AdapterChoice::device() const {
 
 rt::Task<void> AdapterChoice::keepWifi(QString host, int port) const {
     KvStore* store = store_;
-    auto address = store->setString(hostKey(), host);
-    co_await std::move(address);
-    auto number = store->setString(portKey(), QString::number(port));
-    co_await std::move(number);
+    co_await store->setString(hostKey(), host);
+    co_await store->setString(portKey(), QString::number(port));
 }
 
 rt::Task<void> AdapterChoice::keepDevice(ObdDevice device) const {
-    auto write = store_->setJson(deviceKey(), device.toJson());
-    co_await std::move(write);
+    co_await store_->setJson(deviceKey(), device.toJson());
 }
 
 QStringList LiveFavourites::ids() const {
@@ -36,8 +33,7 @@ QStringList LiveFavourites::ids() const {
 rt::Task<void> LiveFavourites::keep(QStringList ids) const {
     rt::Json list = rt::Json::array();
     for (const QString& id : ids) list.push_back(rt::fromQString(id));
-    auto write = store_->setString(key(), rt::dumpJsonText(list));
-    co_await std::move(write);
+    co_await store_->setString(key(), rt::dumpJsonText(list));
 }
 
 }  // namespace mer::obd
