@@ -461,7 +461,7 @@ rt::Task<std::optional<DriveRecord>> DriveMonitor::stop(bool keepFailure) {
 
 rt::Task<void> DriveMonitor::hold() {
     if (phase_ == MonitorPhase::off || holding_) co_return;
-    co_await rt::ownedBy(alive_.token());
+    const rt::LiveToken alive = alive_.token();
     holding_ = true;
     if (const std::shared_ptr<obd::ObdLink> link = link_) {
         if (!released_) released_ = std::make_shared<Released>();
@@ -470,6 +470,7 @@ rt::Task<void> DriveMonitor::hold() {
             co_await link->close();
         } catch (...) {
         }
+        if (!alive) co_return;
         if (!released->done) {
             // Give up waiting after the limit: the timer completes it.
             rt::Timer limit(clock_, kHoldLimit, [released] { released->complete(); });
@@ -482,6 +483,7 @@ rt::Task<void> DriveMonitor::hold() {
             Wait letGo{released};
             co_await letGo;
         }
+        if (!alive) co_return;
         if (released_ == released) released_.reset();
     }
     set(MonitorPhase::held);
