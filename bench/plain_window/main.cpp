@@ -14,7 +14,12 @@
 //    table (on a worker thread, as the program reads a car's log);
 //  - MER_PLAIN_NAMES=<file>: a text field (with the focus) over a list of the
 //    file's lines; a key typed filters them (the lines holding the text, in
-//    any case).
+//    any case);
+//  - MER_PLAIN_SWITCH=<n>,<m>: two pages of plain texts that scroll, the
+//    first (n texts) shown and the second (m texts) kept behind it, as the
+//    program keeps its other tabs; the first click gives every text of both
+//    pages its Arabic and turns the window right to left (a language
+//    switch), the next one shows the second page.
 // Once a step's change is made it prints "key plain-ready 0 0 <w> <h>", as
 // the program's key report (MERVANE_KEY_REPORT) does.
 #include <QApplication>
@@ -31,6 +36,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -40,6 +47,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,6 +110,21 @@ public:
                 showRows(shown, true);
             });
             field_->setFocus();
+        } else if (const QStringList pages = env("MER_PLAIN_SWITCH").split(u','); pages.size() == 2) {
+            pages_ = new QStackedLayout;
+            layout_->addLayout(pages_);
+            for (const QString& count : pages) {
+                auto* page = new QWidget;
+                auto* texts = new QVBoxLayout(page);
+                for (int i = 0; i < count.toInt(); ++i) {
+                    labels_.push_back(new QLabel(QStringLiteral("Line %1 of a plain page").arg(i), page));
+                    texts->addWidget(labels_.back());
+                }
+                auto* scroll = new QScrollArea;
+                scroll->setWidgetResizable(true);
+                scroll->setWidget(page);
+                pages_->addWidget(scroll);
+            }
         }
     }
 
@@ -154,8 +177,25 @@ private:
             });
         }).detach();
     }
+    // The language switch's steps: the texts in Arabic, right to left; then
+    // the page behind shown.
+    void switchStep() {
+        if (!switched_) {
+            for (std::size_t i = 0; i < labels_.size(); ++i)
+                labels_[i]->setText(QStringLiteral("السطر %1 من صفحة عادية").arg(i));
+            qApp->setLayoutDirection(Qt::RightToLeft);
+            switched_ = true;
+        } else {
+            pages_->setCurrentIndex(1);
+        }
+        ready();
+    }
     void step() {
         if (field_) return;
+        if (pages_) {
+            switchStep();
+            return;
+        }
         if (const QString url = env("MER_PLAIN_FETCH"); !url.isEmpty()) {
             QNetworkRequest r{QUrl(url)};
             r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -181,6 +221,9 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QLineEdit* field_ = nullptr;
     QListView* list_ = nullptr;
+    QStackedLayout* pages_ = nullptr;
+    std::vector<QLabel*> labels_;
+    bool switched_ = false;
     QStringList all_;
     QNetworkAccessManager net_;
 };

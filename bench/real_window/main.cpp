@@ -23,7 +23,13 @@
 //             it goes on filling in or animating after it is shown);
 //   frames    each of those intervals (a paint is the damage the server
 //             reports within 3 ms of each other: the rectangles of one
-//             frame).
+//             frame);
+//   busy      the processor time of the program's window thread from the
+//             input to the last paint (the kernel's figure for that thread,
+//             read as each damage is): the program's own work, without the
+//             X server's part of a change and the time it waited for a core;
+//   busiest   the most of it between two paints: the work of one frame (as
+//             near as the damage reports tell the frames apart).
 // Start-up is timed from posix_spawn of the process to the server's first
 // paint of its window, against the bare window (bench_bare_window) started
 // the same way, in turn.
@@ -34,7 +40,8 @@
 // the end gives each figure's median with its spread (min–max and the
 // quartiles) and the ratio of the medians to the baseline's. The baseline is
 // bench_plain_window (bench/plain_window/main.cpp), a plain Qt window that
-// does the same work on a click: a new page of plain texts; the same answer
+// does the same work on a click: a new page of plain texts; its texts turned
+// to Arabic and right to left, then the page behind them shown; the same answer
 // fetched from the same service, decoded on a worker and shown as a list; the
 // same stored value read and shown; the same names filtered as typed.
 //
@@ -275,12 +282,27 @@ struct Step {
     std::string done;
 };
 
-// What one timed input changed on screen (milliseconds after it).
+// What one timed input changed on screen (milliseconds after it), and the
+// time the program's window thread was on a processor for it: `busy` from
+// the input to the last paint, `busiest` the most of it between two paints
+// (the work of the frame that the later paint showed).
 struct Change {
     bool complete = false;
     double first = 0, worstGap = 0, shown = 0, last = 0;
+    double busy = 0, busiest = 0;
     std::vector<double> frames;
 };
+
+// The processor time the program's window thread (its main thread) has had
+// so far, ms, from the kernel's scheduler figures (in nanoseconds, so a
+// frame's few milliseconds show): what the program itself spends, apart from
+// the X server's and the machine's part of a change. 0 when unreadable.
+double windowThreadBusy(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    f >> ns;
+    return double(ns) / 1e6;
+}
 
 // The text cursor's blink: a sliver a few pixels wide (with its edges' blur
 // up to a dozen), twice a second.
@@ -293,6 +315,7 @@ public:
         screen().onDamage = [this](const x::Damage& d) {
             if (blink(d)) return;
             damage_.push_back(d);
+            busy_.push_back(proc_ ? windowThreadBusy(proc_->pid()) : 0);
             if (settings().log) std::fprintf(stderr, "  damage %+.1f ms %dx%d at %d,%d (window %lx)\n", ms(d.at - started_), d.width, d.height, d.x, d.y, d.window);
         };
         started_ = Clock::now();
@@ -359,6 +382,7 @@ public:
             if (!at) at = pressed;
         }
         if (!at) at = Clock::now();
+        busyAtInput_ = windowThreadBusy(pid());
         return at;
     }
 
@@ -385,15 +409,21 @@ public:
             120);
         if (!c.complete) failed("the change never ended" + (done.empty() ? std::string() : " (no " + done + ")"));
         Clock::time_point last = from, previous{};
-        for (const x::Damage& d : damage_) {
+        double busyBefore = busyAtInput_, busyLast = busyAtInput_;
+        for (std::size_t i = 0; i < damage_.size(); ++i) {
+            const x::Damage& d = damage_[i];
             if (d.at < from) continue;
             if (c.frames.empty() || d.at - previous > std::chrono::milliseconds(3)) {
                 c.frames.push_back(ms(d.at - last));
                 last = d.at;
+                c.busiest = std::max(c.busiest, busy_[i] - busyBefore);
+                busyBefore = busy_[i];
             }
             previous = d.at;
+            busyLast = busy_[i];
         }
         if (c.frames.empty()) return c;
+        c.busy = busyLast - busyAtInput_;
         c.first = c.frames.front();
         c.worstGap = *std::max_element(c.frames.begin(), c.frames.end());
         c.last = ms(previous - from);
@@ -453,6 +483,8 @@ private:
     std::unique_ptr<Spawned> proc_;
     Clock::time_point started_;
     std::vector<x::Damage> damage_;
+    std::vector<double> busy_;  // the window thread's time when each damage was read
+    double busyAtInput_ = 0;
     // Where each key was last reported, and when.
     struct Seen {
         Rect place;
@@ -786,7 +818,15 @@ void BM_LanguageSwitch(benchmark::State& state) {
                     .seed = [](const Home& h) { return seedOwner(h, heavy::kExpenses, "v1"); },
                     .setup = {{.done = "tile-last"}, {.click = "nav-settings"}},
                     .timed = {{.label = "Arabic chosen", .click = "lang-ar"}, {.label = "the home tab in Arabic", .click = "nav-home"}}};
-    runScenario(state, "a language switch with the home tab made", mine, plainTexts());
+    // The same switch in a plain window: the settings' texts shown (51 in
+    // the window's width) and the home tab's behind them (105), as many as
+    // the program's tabs hold (counted in the widget tester), turned to
+    // Arabic and right to left, then the page behind shown.
+    const Side base{.program = MER_PLAIN_WINDOW_EXE,
+                    .seed = [](const Home&) { return std::vector<std::string>{"MER_PLAIN_SWITCH=51,105"}; },
+                    .timed = {{.label = "Arabic chosen", .click = "*", .done = "plain-ready"},
+                              {.label = "the home tab in Arabic", .click = "*", .done = "plain-ready"}}};
+    runScenario(state, "a language switch with the home tab made", mine, base);
 }
 
 // The car catalog with `models` models, as the program keeps it after a
@@ -886,11 +926,14 @@ void summary() {
     }
     for (const auto& [name, f] : results()) {
         std::printf("  %s\n", name.c_str());
-        // The baseline's first step beside each of the program's steps.
-        const std::vector<Change>* baseRuns = nullptr;
+        // Beside each of the program's steps, the baseline's step of the
+        // same name, else its first.
+        const std::vector<Change>* firstBase = nullptr;
         for (const auto& [step, runs] : f.steps)
-            if (step.rfind("baseline: ", 0) == 0) baseRuns = &runs;
+            if (step.rfind("baseline: ", 0) == 0 && !firstBase) firstBase = &runs;
         for (const auto& [step, runs] : f.steps) {
+            const auto same = f.steps.find("baseline: " + step.substr(std::min(step.size(), std::string("Mervane: ").size())));
+            const std::vector<Change>* baseRuns = same != f.steps.end() ? &same->second : firstBase;
             std::printf("   %s, %zu runs\n", step.c_str(), runs.size());
             const auto column = [](const std::vector<Change>& v, double Change::*m) {
                 std::vector<double> out;
@@ -899,7 +942,8 @@ void summary() {
             };
             const bool mine = step.rfind("Mervane: ", 0) == 0;
             for (const auto& [label, member] : {std::pair{"first", &Change::first}, std::pair{"worst gap", &Change::worstGap},
-                                                std::pair{"shown", &Change::shown}, std::pair{"last", &Change::last}}) {
+                                                std::pair{"shown", &Change::shown}, std::pair{"last", &Change::last},
+                                                std::pair{"busy", &Change::busy}, std::pair{"busiest", &Change::busiest}}) {
                 std::optional<Spread> base;
                 if (mine && baseRuns) base = spreadOf(column(*baseRuns, member));
                 printSpread(label, spreadOf(column(runs, member)), base ? &*base : nullptr);
