@@ -50,7 +50,7 @@ public:
         visibilityListener_ = visibility_->addListener([this] { visibilityChanged(); });
         wasVisible_ = tk::detail::elementOf(context()).binding().visible();
         addPostFrameCallback([this] { run(startSequence()); });
-        addPostFrameCallback([this] { makeNextTab(); });
+        addPostFrameCallback([this] { makeTabsAfter(kPageFrames); });
     }
 
     void dispose() override {
@@ -144,10 +144,21 @@ private:
     }
 
     // The shell's first frame makes only the shown tab; the hidden ones are
-    // made one a frame after it (a tab chosen before its turn at once), so
-    // the frame that opens the shell does not build and lay out five tabs.
-    // Until then a hidden tab's place holds an empty box, which has no state
-    // to lose when the tab takes it.
+    // made one a frame once the shown tab's own parts are in (a tab chosen
+    // before its turn at once), so the frame that opens the shell does not
+    // build and lay out five tabs, and no frame makes a hidden tab and a part
+    // of the page the user looks at. Until then a hidden tab's place holds an
+    // empty box, which has no state to lose when the tab takes it.
+    // The frames after the shell's first that bring in the shown page's parts
+    // (the guest home's figures, then its drawing; the home tab's first
+    // cards). Making the third tab in the guest home's third frame, beside its
+    // drawing, made that frame 16-17 ms of work on a quiet machine (profiled
+    // in the real window, bench_real_window's BM_GuestHome).
+    static constexpr int kPageFrames = 2;
+    void makeTabsAfter(int frames) {
+        if (frames <= 0) return makeNextTab();
+        addPostFrameCallback([this, frames] { makeTabsAfter(frames - 1); });
+    }
     void makeNextTab() {
         made_[std::size_t(tab_)] = true;
         for (std::size_t i = 0; i < made_.size(); ++i) {
