@@ -169,4 +169,40 @@ TEST(MonthlySummary, PapersAndRemindersOnlyWhenCurrent) {
     EXPECT_FALSE(later.hasActivity());
 }
 
+// The notices ask only whether a month has activity; the quick answer agrees
+// with the summary's for each kind of entry, in and out of the month.
+TEST(MonthlySummary, ActivityWithoutTheSummary) {
+    mer::Expense sim = spend("2025-01-10", 50);
+    sim.simulated = true;
+    mer::Expense simFuel = spend("2025-01-10", 50, "", "fuel");
+    simFuel.simulated = true;
+    mer::ServiceRecord gone = visit("2025-01-04", 10, QStringLiteral("IQD"));
+    gone.deletedAt = rt::Instant::fromMillis(0);
+    struct Case {
+        const char* what;
+        std::vector<mer::ServiceRecord> records;
+        std::vector<mer::Expense> expenses;
+        bool active;
+    };
+    const std::vector<Case> cases{
+        {"nothing", {}, {}, false},
+        {"a visit without a price", {visit("2025-01-03", std::nullopt, std::nullopt)}, {}, true},
+        {"a priced visit", {visit("2025-01-31", 5, QStringLiteral("IQD"))}, {}, true},
+        {"a deleted visit", {gone}, {}, false},
+        {"a visit in December", {visit("2024-12-31", 5, QStringLiteral("IQD"))}, {}, false},
+        {"a visit in February", {visit("2025-02-01", 5, QStringLiteral("IQD"))}, {}, false},
+        {"a spend", {}, {spend("2025-01-01", 7)}, true},
+        {"a spend without a currency", {}, {spend("2025-01-01", 7, "")}, false},
+        {"fuel without a currency", {}, {spend("2025-01-09", 7, "", "fuel")}, true},
+        {"a simulated spend", {}, {sim, simFuel}, false},
+        {"a spend without a day", {}, {spend("", 7)}, false},
+        {"a spend last month", {}, {spend("2024-12-20", 7)}, false},
+    };
+    for (const Case& c : cases) {
+        const bool summary = mer::monthlySummary(2025, 1, c.records, c.expenses, rt::localAt({2025, 1, 20}, 9)).hasActivity();
+        EXPECT_EQ(summary, c.active) << c.what;
+        EXPECT_EQ(mer::monthHasActivity(2025, 1, c.records, c.expenses), c.active) << c.what;
+    }
+}
+
 }  // namespace

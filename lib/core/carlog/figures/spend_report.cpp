@@ -279,6 +279,19 @@ MonthlySummary monthlySummary(qint64 year, qint64 month, const std::vector<Servi
     return out;
 }
 
+bool monthHasActivity(qint64 year, qint64 month, const std::vector<ServiceRecord>& records,
+                      const std::vector<Expense>& expenses) {
+    const rt::LocalDate start = rt::makeDate(int(year), int(month), 1);
+    const rt::LocalDate end = rt::makeDate(int(year), int(month) + 1, 0);
+    const auto inMonth = [&](std::optional<rt::LocalDate> d) { return d && !(*d < start) && !(*d > end); };
+    for (const ServiceRecord& r : records)
+        if (!r.deletedAt && inMonth(dayOfText(r.performedOn))) return true;
+    for (const Expense& e : expenses)
+        if (!e.simulated && (!e.currency.isEmpty() || e.category == u"fuel") && inMonth(dayOfText(e.spentOn)))
+            return true;
+    return false;
+}
+
 std::vector<Reminder> monthReminders(qint64 year, qint64 month, rt::Instant now, const std::vector<Reminder>& reminders) {
     const rt::LocalDate start = rt::makeDate(int(year), int(month), 1);
     const rt::LocalDate end = rt::makeDate(int(year), int(month) + 1, 0);

@@ -103,6 +103,11 @@ MonthlySummary monthlySummary(qint64 year, qint64 month, const std::vector<Servi
                               const std::vector<Expense>& expenses, rt::Instant now,
                               const std::vector<CarDocument>& documents = {},
                               const std::vector<Reminder>& reminders = {});
+// Whether the month's summary would have activity (MonthlySummary::
+// hasActivity), without making it: a visit, or a spend that is not
+// simulated and has a currency or is fuel. Stops at the first one.
+bool monthHasActivity(qint64 year, qint64 month, const std::vector<ServiceRecord>& records,
+                      const std::vector<Expense>& expenses);
 // The reminders a month's summary lists: the overdue and the due soon, while
 // the month is the current one or just before it; none otherwise.
 std::vector<Reminder> monthReminders(qint64 year, qint64 month, rt::Instant now, const std::vector<Reminder>& reminders);

@@ -77,7 +77,7 @@ rt::Task<void> OwnerFeatures::replanNotices(bool clear) {
             for (const RepairMark& m : host_.scans().awaitingRescan(v.id)) rescans.push_back({m.code, m.at});
             in.fines[v.id] = host_.stores().book.fines(v.id);
             in.parts[v.id] = host_.stores().book.parts(v.id);
-            if (monthlySummary(today.year, today.month, records().live(v.id), expenses().live(v.id), now).hasActivity())
+            if (monthHasActivity(today.year, today.month, records().live(v.id), expenses().live(v.id)))
                 in.summaryVehicles.push_back(v.id);
         }
         const FineRules& rules = host_.guide().fines;
