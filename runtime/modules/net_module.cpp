@@ -16,6 +16,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -335,7 +336,13 @@ Task<HttpResponse> QtHttpClient::exchange(const HttpRequest& request) {
             refuse();
             return;
         }
-        body += raw->readAll();
+        // Read straight onto the end of the body: taken as a chunk of its own
+        // first, each of a long answer's megabytes was allocated, faulted in
+        // and copied once more on the window's thread.
+        const qsizetype at = body.size();
+        body.resize(at + qsizetype(waiting));
+        const qint64 got = raw->read(body.data() + at, waiting);
+        body.resize(at + qsizetype(std::max<qint64>(got, 0)));
     };
     QObject::connect(raw, &QNetworkReply::readyRead, &scope, take);
     QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
