@@ -130,7 +130,7 @@ tk::WidgetPtr page(const PageState& s) {
                         "clips"));
     std::vector<tk::WidgetPtr> chips;
     for (const char* c : {"3 days", "7 days", "14 days", "30 days", "Never"})
-        chips.push_back(tk::ChoiceChip({.label = QString::fromLatin1(c), .selected = c[0] == '7', .onSelected = [](bool) {}}));
+        chips.push_back(tk::ChoiceChip({.label = QString::fromLatin1(c), .selected = c[0] == '7', .onSelected = [](bool) {}, .key = QStringLiteral("chip-") + QLatin1Char(c[0])}));
     rows.push_back(card({tk::Text("Choices"),
                          tk::SwitchListTile({.value = true,
                                              .onChanged = [](bool) {},
@@ -148,13 +148,20 @@ tk::WidgetPtr page(const PageState& s) {
     return tk::ListView({.padding = tk::EdgeInsets::all(16), .children = std::move(rows)});
 }
 
+// The page as a screen of the desk holds it: in a pull to refresh, which
+// takes the focus on a click anywhere in it.
+tk::WidgetPtr refreshing(tk::WidgetPtr page) {
+    return tk::RefreshIndicator({.onRefresh = []() -> rt::Task<void> { co_return; }, .child = std::move(page)});
+}
+
 struct Window {
     rt::FakeClock clock;
     PageState state;
-    tk::qt::Host host{tk::App({.home = page(state)}), clock};
+    tk::qt::Host host;
     EventLog log{&host};
 
-    Window() {
+    explicit Window(const std::function<tk::WidgetPtr(tk::WidgetPtr)>& wrap = {})
+        : host(tk::App({.home = wrap ? wrap(page(state)) : page(state)}), clock) {
         host.resize(480, 640);
         host.show();
         run();
@@ -246,6 +253,40 @@ TEST(LayoutPass, ATextChangeLaysOutOnceAndDrawsOnlyWhatChangedOrMoved) {
     EXPECT_EQ(tile->size(), tileAt);
     EXPECT_EQ(w.top(tile), tileTop);
     EXPECT_EQ(w.log.of(intro).paints, 0);
+}
+
+// The focus leaving the host (which holds it while a page is covered) for
+// what a click on a chip gives it to draws nothing of the page again: the
+// focus is marked by the ring alone.
+TEST(LayoutPass, TheFocusTakenFromTheHostByAClickDrawsNothingOfThePageAgain) {
+    // The host in a window of its own, as the program shows it.
+    QWidget frame;
+    Window w(refreshing);
+    w.host.setParent(&frame);
+    w.host.setGeometry(0, 0, 480, 640);
+    frame.resize(480, 640);
+    frame.show();
+    w.host.show();
+    w.run();
+    QWidget* intro = w.view("intro");
+    QWidget* tile = w.view("tile");
+    ASSERT_TRUE(intro && tile);
+    // What a click on the first chip gives the focus to, as Qt picks it: the
+    // chip's view or the first view round it that takes the focus on a click.
+    QWidget* chip = w.view("chip-3");
+    while (chip && chip != &w.host && !(chip->focusPolicy() & Qt::ClickFocus)) chip = chip->parentWidget();
+    ASSERT_TRUE(chip && chip != &w.host);
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    w.host.setFocus(Qt::OtherFocusReason);
+    w.run();
+    ASSERT_TRUE(w.host.hasFocus());
+    w.log.clear();
+    chip->setFocus(Qt::MouseFocusReason);
+    w.run();
+    ASSERT_TRUE(chip->hasFocus());
+    EXPECT_EQ(w.log.of(intro).paints, 0);
+    EXPECT_EQ(w.log.of(tile).paints, 0);
 }
 
 TEST(LayoutPass, ARowShownInAListOnScreenIsLaidOutOnceWithoutSqueezingTheRest) {

@@ -118,15 +118,11 @@ protected:
         setFocus(Qt::MouseFocusReason);
         QWidget::mousePressEvent(e);
     }
-    // The focus is marked by the host's focus ring.
-    void focusInEvent(QFocusEvent* e) override {
-        QWidget::focusInEvent(e);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        QWidget::focusOutEvent(e);
-        update();
-    }
+    // The focus is marked by the host's focus ring: taking or losing it draws
+    // nothing here. (Drawn again, the view round a page that takes the focus
+    // on a click, a pull to refresh, was all of the page.)
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 };
 
 class KeyAdapter : public ViewAdapter {

@@ -52,6 +52,11 @@ protected:
     // covered): it goes to the host instead, never to a control of a page
     // below the top one.
     bool focusNextPrevChild(bool next) override;
+    // The host shows nothing of the focus itself (the ring marks it): taking
+    // or losing it draws nothing, where Qt's own handlers draw the whole
+    // window again.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     void updateWindow();
