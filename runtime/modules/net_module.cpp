@@ -644,15 +644,24 @@ private:
         case Framing::length: {
             const qint64 n = std::min<qint64>(buffer_.size(), left_);
             if (n <= 0) return std::nullopt;
-            QByteArray part = buffer_.left(qsizetype(n));
-            buffer_.remove(0, qsizetype(n));
             left_ -= n;
             done_ = left_ == 0;
-            return part;
+            return front(qsizetype(n));
         }
         case Framing::chunked: return takeChunk();
         }
         return std::nullopt;
+    }
+
+    // The first n bytes read, taken out. All of them are handed over as they
+    // are: a piece taken with left() would share them, and the remove() after
+    // it would copy the whole buffer only to empty it (a copy of every byte
+    // of a download).
+    QByteArray front(qsizetype n) {
+        if (n >= buffer_.size()) return std::exchange(buffer_, QByteArray());
+        QByteArray part = buffer_.left(n);
+        buffer_.remove(0, n);
+        return part;
     }
 
     std::optional<QByteArray> takeChunk() {
@@ -660,11 +669,9 @@ private:
             if (left_ > 0) {
                 const qint64 n = std::min<qint64>(buffer_.size(), left_);
                 if (n <= 0) return std::nullopt;
-                QByteArray part = buffer_.left(qsizetype(n));
-                buffer_.remove(0, qsizetype(n));
                 left_ -= n;
                 if (left_ == 0) chunkEnds_ = true;
-                return part;
+                return front(qsizetype(n));
             }
             const qsizetype eol = buffer_.indexOf("\r\n");
             if (eol < 0) {
