@@ -43,9 +43,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -88,29 +92,48 @@ qint64 setBytes() {
     return (mb > 0 ? mb : 256) * 1024 * 1024;
 }
 
+// The camera answers from a thread of its own, as a camera is a device of its
+// own: its sending is no work of the copy. (On the copy's own thread it was:
+// the round paid for the camera's writes to its sockets, about a sixth of the
+// round's processor time, while curl, a process of its own, ran beside them.)
 struct Camera {
-    mtest::FakeCamera cam;
+    QThread thread;
+    QObject home;  // in the camera's thread
+    std::unique_ptr<mtest::FakeCamera> made;
+    mtest::FakeCamera* cam = nullptr;
     int clips = int(setBytes() / kClip);
     Camera() {
-        cam.server.setRecording(false);
-        const QByteArray bytes(kClip, 'v');  // shared by every clip
-        QByteArray list = "v:1.0\nn:/Record/20240315_235959_NF.mp4,s:1\n";
-        for (int i = 0; i < clips; ++i) {
-            const QByteArray path = "/Record/20240315_10" + QByteArray::number(1000 + i).right(4) + "_NF.mp4";
-            list += "n:" + path + ",s:1\n";
-            cam.files[path] = bytes;
-        }
-        cam.routes["/blackvue_vod.cgi"] = mtest::ScriptedReply::ok(list);
+        home.moveToThread(&thread);
+        thread.start();
+        inThread([this] {
+            made = std::make_unique<mtest::FakeCamera>();
+            cam = made.get();
+            cam->server.setRecording(false);
+            const QByteArray bytes(kClip, 'v');  // shared by every clip
+            QByteArray list = "v:1.0\nn:/Record/20240315_235959_NF.mp4,s:1\n";
+            for (int i = 0; i < clips; ++i) {
+                const QByteArray path = "/Record/20240315_10" + QByteArray::number(1000 + i).right(4) + "_NF.mp4";
+                list += "n:" + path + ",s:1\n";
+                cam->files[path] = bytes;
+            }
+            cam->routes["/blackvue_vod.cgi"] = mtest::ScriptedReply::ok(list);
+        });
     }
+    ~Camera() {
+        inThread([this] { made.reset(); });
+        thread.quit();
+        thread.wait();
+    }
+    void inThread(const std::function<void()>& f) { QMetaObject::invokeMethod(&home, f, Qt::BlockingQueuedConnection); }
 };
 
 void BM_PlainDownload(benchmark::State& state) {
     Camera c;
     auto http = rt::makeQtHttpClient();
     for (auto _ : state) {
-        for (const auto& [path, bytes] : c.cam.files) {
+        for (const auto& [path, bytes] : c.cam->files) {
             rt::HttpRequest req;
-            req.url = c.cam.server.url(QString::fromLatin1(path));
+            req.url = c.cam->server.url(QString::fromLatin1(path));
             req.headerTimeout = req.bodyTimeout = std::chrono::milliseconds(0);
             auto r = rt::waitFor(http->send(req));
             benchmark::DoNotOptimize(r.body.size());
@@ -128,7 +151,7 @@ struct RoundToDisk {
         dc.setFiles(mer::openClipFilesIn(dir.path()));
         mer::DashCfg cfg;
         cfg.driver = QStringLiteral("blackvue");
-        cfg.address = c.cam.host();
+        cfg.address = c.cam->host();
         cfg.capMb = 8192;
         rt::waitFor(dc.setCfg(cfg));
     }
@@ -152,8 +175,8 @@ void BM_DashcamRoundToDisk(benchmark::State& state) {
 double curlMs(const Camera& c, const QString& dir) {
     QStringList args{QStringLiteral("-s"), QStringLiteral("--fail")};
     int i = 0;
-    for (const auto& [path, bytes] : c.cam.files) {
-        args << c.cam.server.url(QString::fromLatin1(path)).toString() << QStringLiteral("-o") << dir + QStringLiteral("/clip") + QString::number(i++);
+    for (const auto& [path, bytes] : c.cam->files) {
+        args << c.cam->server.url(QString::fromLatin1(path)).toString() << QStringLiteral("-o") << dir + QStringLiteral("/clip") + QString::number(i++);
     }
     QProcess p;
     QEventLoop loop;
@@ -198,7 +221,7 @@ void BM_RoundInApp(benchmark::State& state) {
     rt::FakeClock clock;
     mtest::AppHarness h(clock);
     h.storeText("training.offered", "1");
-    mtest::RoutingHttpClient routed(*real, h.http, c.cam.server.port());
+    mtest::RoutingHttpClient routed(*real, h.http, c.cam->server.port());
     h.client = &routed;
     h.start();
     mer::DashCam& dc = h.app->dashcam();
@@ -244,7 +267,7 @@ void BM_RoundInApp(benchmark::State& state) {
         dc.setFiles(mer::openClipFilesIn(dir.path()));
         mer::DashCfg cfg;
         cfg.driver = QStringLiteral("blackvue");
-        cfg.address = c.cam.host();
+        cfg.address = c.cam->host();
         cfg.capMb = 8192;
         rt::waitFor(dc.setCfg(cfg));
         drawn();
