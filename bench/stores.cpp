@@ -4,7 +4,8 @@
 // fixed cost of the stores shows rather than the disk's. A write changes one
 // character of the value kept under its key, as the program changes a stored
 // text a little at a time; the plain SQLite write beside it makes the same
-// change to a value of the same size.
+// change to a value of the same size. JSON values go through setJson beside
+// plain SQLite writing the same value's JSON text.
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "plugins/preferences_plugin.h"
@@ -26,6 +27,8 @@
 #include <QThreadPool>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +171,43 @@ BENCHMARK(BM_PrefsSetInTask)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// A JSON value holding one text of the benchmark's size, one character of it
+// changed from one value to the next (as OneChange).
+std::vector<rt::Json> jsonChanges(const benchmark::State& state) {
+    const OneChange<QString> change(textOf(state));
+    std::vector<rt::Json> out;
+    for (const QString& text : change.values) out.push_back(rt::Json{{"text", rt::toUtf8(text)}});
+    return out;
+}
+
+// The same writes of JSON values through setJson, as the program's stores
+// write them, beside plain SQLite writing the same value's JSON text (the
+// encoding is on both sides).
+rt::Task<void> jsonInTurns(benchmark::State* state, mer::KvStore* store, const QString* key, const std::vector<rt::Json>* values) {
+    CallerTime caller;
+    std::size_t next = 0;
+    for (auto _ : *state) {
+        const rt::Json& value = (*values)[next++ % values->size()];
+        auto write = caller.hold([&] { return store->setJson(*key, value); });
+        co_await std::move(write);
+    }
+    caller.report(*state);
+}
+
+void BM_PrefsSetJsonInTask(benchmark::State& state) {
+    Prefs prefs("set-json.sqlite", dirOf(state));
+    const QString key = QStringLiteral("cache.value");
+    const std::vector<rt::Json> values = jsonChanges(state);
+    rt::waitFor(jsonInTurns(&state, prefs.store.get(), &key, &values));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PrefsSetJsonInTask)
+    ->Args({100 << 10, 0, 0})
+    ->Args({100 << 10, 0, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // The worker hop alone: an empty job on a pool of one thread, awaited the
 // same way, as rt::OnWorker hands jobs over.
 rt::Task<void> hopInTurns(benchmark::State* state, QThreadPool* pool) {
@@ -282,6 +322,29 @@ BENCHMARK(BM_RawSqliteSet)
     ->Args({5 << 20, 0, 0})
     ->Args({1 << 10, 1, 0})
     ->Args({100 << 10, 1, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_RawSqliteSetJson(benchmark::State& state) {
+    RawDb raw("raw-set-json.sqlite", dirOf(state));
+    const std::string key = "cache.value";
+    const std::vector<rt::Json> values = jsonChanges(state);
+    std::size_t next = 0;
+    CallerTime caller;
+    for (auto _ : state) {
+        const rt::Json& value = values[next++ % values.size()];
+        caller.hold([&] {
+            raw.set(key, rt::dumpJson(value));
+            return 0;
+        });
+    }
+    caller.report(state);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawSqliteSetJson)
+    ->Args({100 << 10, 0, 0})
+    ->Args({100 << 10, 0, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

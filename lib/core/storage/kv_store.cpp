@@ -33,10 +33,18 @@ std::optional<rt::Json> KvStore::getJson(const QString& key) const {
 }
 
 rt::Task<void> KvStore::setJson(const QString& key, const rt::Json& value) {
-    // Encode before the first suspension: `value` belongs to the caller.
-    const QString text = rt::dumpJsonText(value);
-    co_await setString(key, text);
+    // Encode before the first suspension: `value` belongs to the caller. The
+    // encoder's UTF-8 goes to the store with the text made from it, so that
+    // the text is not encoded back (for a 100 KB value with Arabic letters
+    // that held the window's thread about 45 us more a write:
+    // bench_stores, BM_PrefsSetJsonInTask).
+    std::string utf8 = rt::dumpJson(value);
+    QString text = rt::toQString(utf8);
+    co_await setEncoded(key, std::move(text), std::move(utf8));
 }
+
+// A coroutine: the text lives in its frame until the write completes.
+rt::Task<void> KvStore::setEncoded(const QString& key, QString text, std::string /*utf8*/) { co_await setString(key, text); }
 
 // --- PrefsKvStore ---------------------------------------------------------------
 
@@ -61,13 +69,15 @@ std::optional<QString> PrefsKvStore::getString(const QString& key) const {
     return *it;
 }
 
+rt::Task<void> PrefsKvStore::setString(const QString& key, const QString& value) { return setEncoded(key, value, rt::toUtf8(value)); }
+
 // Each text is converted once and moved into the call's arguments; the
 // plug-in reads it where it is.
-rt::Task<void> PrefsKvStore::setString(const QString& key, const QString& value) {
+rt::Task<void> PrefsKvStore::setEncoded(const QString& key, QString text, std::string utf8) {
     rt::Json args = rt::Json::object();
     args["key"] = rt::toUtf8(key);
-    args["value"] = rt::toUtf8(value);
-    return write(QStringLiteral("set"), std::move(args), {{key, value}});
+    args["value"] = std::move(utf8);
+    return write(QStringLiteral("set"), std::move(args), {{key, std::move(text)}});
 }
 
 rt::Task<void> PrefsKvStore::remove(const QString& key) {

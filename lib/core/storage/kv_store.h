@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
     // object on every later call. A copy of a store starts without any.
     std::shared_ptr<void> attachment(const void* tag, const std::function<std::shared_ptr<void>()>& make);
 
+protected:
+    // Stores `text` as setString does, given its UTF-8 bytes too (setJson
+    // has them from the encoder): a store that writes UTF-8 takes those
+    // instead of encoding the text again. By default setString.
+    virtual rt::Task<void> setEncoded(const QString& key, QString text, std::string utf8);
+
 private:
     struct Attachments {
         Attachments() = default;
@@ -104,6 +111,8 @@ public:
     rt::Task<void> removeAllInBackground(QStringList keys) override;
 
 private:
+    // The bytes go to the plug-in as they are.
+    rt::Task<void> setEncoded(const QString& key, QString text, std::string utf8) override;
     // Per key, a value to store or none to remove it.
     using Changes = std::vector<std::pair<QString, std::optional<QString>>>;
     explicit PrefsKvStore(rt::MethodChannel channel) : channel_(std::move(channel)) {}

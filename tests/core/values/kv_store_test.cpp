@@ -119,6 +119,7 @@ TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
     {
         auto s = prefs.open();
         run(s->setString("cache.big", big));
+        run(s->setJson("garage.big", Json{{"text", rt::toUtf8(big + QString::fromUtf8(" 🚗"))}}));
         run(s->setString(hostile, hostile));
         run(s->setAll({{"desk.p1.a", "1"}, {"desk.p1.b", "2"}, {"desk.p1.a", "3"}}));
         run(s->setString("gone", "x"));
@@ -127,10 +128,14 @@ TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
     prefs.restart();
     auto s = prefs.open();
     EXPECT_EQ(s->getString("cache.big"), big);
+    // A JSON value is stored as its encoder's text.
+    const Json bigJson{{"text", rt::toUtf8(big + QString::fromUtf8(" 🚗"))}};
+    EXPECT_EQ(s->getJson("garage.big"), bigJson);
+    EXPECT_EQ(s->getString("garage.big"), rt::dumpJsonText(bigJson));
     EXPECT_EQ(s->getString(hostile), hostile);
     EXPECT_EQ(s->getString("desk.p1.a"), "3");  // the later entry of one key wins
     EXPECT_EQ(s->getString("desk.p1.b"), "2");
-    EXPECT_EQ(s->keys(), (QStringList{hostile, "cache.big", "desk.p1.a", "desk.p1.b"}));
+    EXPECT_EQ(s->keys(), (QStringList{hostile, "cache.big", "desk.p1.a", "desk.p1.b", "garage.big"}));
 
     // One row per key, in a WAL-mode database.
     sqlite3* db = nullptr;
@@ -138,7 +143,7 @@ TEST(PrefsKvStore, SurvivesARestartWithLargeValues) {
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 4);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 5);
     sqlite3_finalize(st);
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
