@@ -140,13 +140,13 @@ BENCHMARK(BM_PrefsSet)
 // The same writes awaited one after the other by one coroutine on the running
 // event loop, as the program's callers make them: no event loop is made and
 // left per write, so what remains beside the plain write is the store's own
-// cost and its worker hop.
-rt::Task<void> writeInTurns(benchmark::State* state, mer::KvStore* store, const QString* key, OneChange<QString>* change) {
+// cost and its worker hop. `write` starts the next write.
+template <typename Write>
+rt::Task<void> writeInTurns(benchmark::State* state, Write write) {
     CallerTime caller;
     for (auto _ : *state) {
-        const QString& value = (*change)();
-        auto write = caller.hold([&] { return store->setString(*key, value); });
-        co_await std::move(write);
+        auto task = caller.hold(write);
+        co_await std::move(task);
     }
     caller.report(*state);
 }
@@ -155,7 +155,7 @@ void BM_PrefsSetInTask(benchmark::State& state) {
     Prefs prefs("set-task.sqlite", dirOf(state));
     const QString key = QStringLiteral("cache.value");
     OneChange<QString> change(textOf(state));
-    rt::waitFor(writeInTurns(&state, prefs.store.get(), &key, &change));
+    rt::waitFor(writeInTurns(&state, [&] { return prefs.store->setString(key, change()); }));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 // Second argument: 0 on the memory file system, 1 on the disk; third: the
@@ -183,22 +183,12 @@ std::vector<rt::Json> jsonChanges(const benchmark::State& state) {
 // The same writes of JSON values through setJson, as the program's stores
 // write them, beside plain SQLite writing the same value's JSON text (the
 // encoding is on both sides).
-rt::Task<void> jsonInTurns(benchmark::State* state, mer::KvStore* store, const QString* key, const std::vector<rt::Json>* values) {
-    CallerTime caller;
-    std::size_t next = 0;
-    for (auto _ : *state) {
-        const rt::Json& value = (*values)[next++ % values->size()];
-        auto write = caller.hold([&] { return store->setJson(*key, value); });
-        co_await std::move(write);
-    }
-    caller.report(*state);
-}
-
 void BM_PrefsSetJsonInTask(benchmark::State& state) {
     Prefs prefs("set-json.sqlite", dirOf(state));
     const QString key = QStringLiteral("cache.value");
     const std::vector<rt::Json> values = jsonChanges(state);
-    rt::waitFor(jsonInTurns(&state, prefs.store.get(), &key, &values));
+    std::size_t next = 0;
+    rt::waitFor(writeInTurns(&state, [&] { return prefs.store->setJson(key, values[next++ % values.size()]); }));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PrefsSetJsonInTask)
@@ -299,20 +289,25 @@ struct RawDb {
     }
 };
 
-void BM_RawSqliteSet(benchmark::State& state) {
-    RawDb raw("raw-set.sqlite", dirOf(state));
-    const std::string key = "cache.value";
-    OneChange<std::string> change(textOf(state).toUtf8().toStdString());
+// Plain writes one after the other on this thread; `write` makes the next.
+template <typename Write>
+void writeRawInTurns(benchmark::State& state, Write write) {
     CallerTime caller;
     for (auto _ : state) {
-        const std::string& value = change();
         caller.hold([&] {
-            raw.set(key, value);
+            write();
             return 0;
         });
     }
     caller.report(state);
     state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RawSqliteSet(benchmark::State& state) {
+    RawDb raw("raw-set.sqlite", dirOf(state));
+    const std::string key = "cache.value";
+    OneChange<std::string> change(textOf(state).toUtf8().toStdString());
+    writeRawInTurns(state, [&] { raw.set(key, change()); });
 }
 BENCHMARK(BM_RawSqliteSet)
     ->Args({1 << 10, 0, 0})
@@ -331,16 +326,7 @@ void BM_RawSqliteSetJson(benchmark::State& state) {
     const std::string key = "cache.value";
     const std::vector<rt::Json> values = jsonChanges(state);
     std::size_t next = 0;
-    CallerTime caller;
-    for (auto _ : state) {
-        const rt::Json& value = values[next++ % values.size()];
-        caller.hold([&] {
-            raw.set(key, rt::dumpJson(value));
-            return 0;
-        });
-    }
-    caller.report(state);
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    writeRawInTurns(state, [&] { raw.set(key, rt::dumpJson(values[next++ % values.size()])); });
 }
 BENCHMARK(BM_RawSqliteSetJson)
     ->Args({100 << 10, 0, 0})
