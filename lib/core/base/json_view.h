@@ -139,6 +139,21 @@ public:
         for (const rt::Json& e : *v_) fn(JsonView(e));
     }
 
+    // More tests of the value's kind: a text, any number.
+    bool isText() const { return v_->is_string(); }
+    bool isNumber() const { return v_->is_number(); }
+
+    // The strict list under `key` for service replies (jListOf): a view of
+    // the list, or of null (which reads as an empty list) when it is missing
+    // or null; any other value raises FormatError.
+    JsonView listAt(std::string_view key) const { return JsonView(jListOf(*v_, key)); }
+
+    // A copy of the value as it stands, null when missing: for a record that
+    // carries a document it does not read and hands it on unchanged (a
+    // queued write's body). A record reads its own fields by the rules
+    // above, never from such a copy.
+    rt::Json carried() const { return *v_; }
+
 private:
     const rt::Json* v_;
 };

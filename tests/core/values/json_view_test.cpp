@@ -109,4 +109,25 @@ TEST(JsonView, ElementsOfEveryKindAndIntegersOfAnySize) {
     EXPECT_FALSE(v["list"].isInteger());
 }
 
+// The tests of a text and of any number, the strict list by key, and the
+// carried copy of a whole value.
+TEST(JsonView, TextsNumbersStrictListsAndCarriedValues) {
+    const Json doc = j(R"({"n":7,"r":7.5,"t":"7","list":["a",null,{"k":1},2],"o":{"x":1}})");
+    const JsonView v(doc);
+    EXPECT_TRUE(v["r"].isNumber());
+    EXPECT_TRUE(v["n"].isNumber());
+    EXPECT_FALSE(v["t"].isNumber());
+    EXPECT_TRUE(v["t"].isText());
+    EXPECT_FALSE(v["missing"].isText());
+
+    EXPECT_EQ(v.listAt("list").strList(), QStringList{"a"});
+    EXPECT_TRUE(v.listAt("missing").isNull());
+    EXPECT_THROW(v.listAt("o"), mer::FormatError);
+    EXPECT_THROW(v.listAt("t"), mer::FormatError);
+
+    EXPECT_EQ(v["list"].carried(), doc["list"]);
+    EXPECT_EQ(v["t"].carried(), Json("7"));
+    EXPECT_TRUE(v["missing"].carried().is_null());
+}
+
 }  // namespace json_view_test
