@@ -1,6 +1,6 @@
 #include "lib/core/catalog/catalog.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <QHash>
 #include <map>
@@ -10,16 +10,74 @@ namespace mer {
 
 namespace catalog_impl {
 
-template <typename T, typename Reader>
-std::vector<T> objectList(const rt::Json& object, std::string_view key, Reader reader) {
-    return jList<T>(jField(object, key), reader);
-}
+// A field read as nothing keeps the record's default (JsonField); the rules
+// are lambdas, as the shop's tables have them.
+constexpr auto kStr = [](JsonView v) { return v.str(); };
+constexpr auto kStrList = [](JsonView v) { return v.strList(); };
+constexpr auto kStrListOrAbsent = [](JsonView v) { return v.strListOrAbsent(); };
+constexpr auto kLocalized = [](JsonView v) { return v.localized(); };
+constexpr auto kWhole = [](JsonView v) { return v.truncatedOrDigits(); };
+constexpr auto kSource = [](JsonView v) { return SourceRef::fromJson(v); };
 
-LocalizedText texts(const rt::Json& object, std::string_view key) {
-    return LocalizedText::fromJson(jField(object, key));
-}
+constexpr auto kModelFields = jsonFields(
+    jsonField("id", &CarModel::id, kStr), jsonField("makeId", &CarModel::makeId, kStr),
+    jsonField("family", &CarModel::family, kLocalized), jsonField("names", &CarModel::names, kLocalized),
+    jsonField("aliases", &CarModel::aliases, kStrList), jsonField("description", &CarModel::description, kLocalized),
+    jsonField("imageAssetId", &CarModel::imageAssetId, kStr), jsonField("bodyStyle", &CarModel::bodyStyle, kStr));
+
+constexpr auto kCapabilityFields = jsonFields(
+    jsonField("key", &Capability::key, kStr), jsonField("status", &Capability::status, kStr),
+    jsonField("reason", &Capability::reason, kLocalized), jsonField("verifiedAt", &Capability::verifiedAt, kStr),
+    jsonField("source", &Capability::source, kSource));
+
+constexpr auto kScreenFields = jsonFields(
+    jsonField("type", &ScreenAccess::type, kStr), jsonField("status", &ScreenAccess::status, kStr),
+    jsonField("note", &ScreenAccess::note, kLocalized), jsonField("verifiedAt", &ScreenAccess::verifiedAt, kStr));
+
+constexpr auto kVariantFields = jsonFields(
+    jsonField("id", &Variant::id, kStr), jsonField("modelId", &Variant::modelId, kStr),
+    jsonField("yearFrom", &Variant::yearFrom, kWhole), jsonField("yearTo", &Variant::yearTo, kWhole),
+    jsonField("trim", &Variant::trim, kLocalized), jsonField("powertrain", &Variant::powertrain, kStr),
+    jsonField("market", &Variant::market, kStr),
+    jsonField("capabilities", &Variant::capabilities, [](JsonView v) { return v.list<Capability>(&Capability::fromJson); }),
+    jsonField("screenAccess", &Variant::screenAccess,
+              [](JsonView v) { return v.list<ScreenAccess>(&ScreenAccess::fromJson); }),
+    jsonField("themeIds", &Variant::themeIds, kStrListOrAbsent));
+
+constexpr auto kScopeFields = jsonFields(
+    jsonField("makeId", &CodeScope::makeId, kStr), jsonField("modelId", &CodeScope::modelId, kStr),
+    jsonField("variantId", &CodeScope::variantId, kStr), jsonField("powertrains", &CodeScope::powertrains, kStrListOrAbsent),
+    jsonField("ecu", &CodeScope::ecu, kStr));
+
+constexpr auto kTextFields = jsonFields(
+    jsonField("title", &CodeText::title, kStr), jsonField("meaning", &CodeText::meaning, kStr),
+    jsonField("proves", &CodeText::proves, kStr), jsonField("causes", &CodeText::causes, kStrList),
+    jsonField("steps", &CodeText::steps, kStrList), jsonField("manual", &CodeText::manual, kStr),
+    jsonField("technician", &CodeText::technician, kStr),
+    jsonField("translationStatus", &CodeText::translationStatus, kStr));
+
+// The code is kept upper-cased, the version is 1 unless given.
+constexpr auto kDefinitionFields = jsonFields(
+    jsonField("id", &CodeDefinition::id, kStr),
+    jsonField("code", &CodeDefinition::code, [](JsonView v) { return v.strOr({}).toUpper(); }),
+    jsonField("kind", &CodeDefinition::kind, kStr),
+    jsonField("scope", &CodeDefinition::scope, [](JsonView v) { return CodeScope::fromJson(v); }),
+    jsonField("version", &CodeDefinition::version, kWhole), jsonField("reviewedAt", &CodeDefinition::reviewedAt, kStr),
+    jsonField("urgency", &CodeDefinition::urgency, kStr),
+    jsonField("simulated", &CodeDefinition::simulated, [](JsonView v) { return v.flag(); }),
+    jsonField("originalText", &CodeDefinition::originalText, kStr),
+    jsonField("originalLocale", &CodeDefinition::originalLocale, kStr),
+    jsonField("source", &CodeDefinition::source, kSource), jsonField("services", &CodeDefinition::services, kStrList));
+
+// The file's digest is kept lower-cased.
+constexpr auto kAssetFields = jsonFields(
+    jsonField("id", &AssetRef::id, kStr), jsonField("url", &AssetRef::url, kStr),
+    jsonField("sha256", &AssetRef::sha256, [](JsonView v) { return v.strOr({}).toLower(); }),
+    jsonField("mime", &AssetRef::mime, kStr), jsonField("kind", &AssetRef::kind, kStr));
 
 }  // namespace catalog_impl
+
+using namespace catalog_impl;
 
 // --- element readers ----------------------------------------------------------
 
@@ -36,114 +94,63 @@ rt::Json SourceRef::toJson() const {
     return o;
 }
 
-Market Market::fromJson(const rt::Json& object) {
-    return Market{jStrOr(object, "code", {}), catalog_impl::texts(object, "names")};
-}
+Market Market::fromJson(JsonView object) { return Market{object["code"].strOr({}), object["names"].localized()}; }
 
-Make Make::fromJson(const rt::Json& object) {
+Make Make::fromJson(JsonView object) {
     Make m;
-    m.id = jStrOr(object, "id", {});
-    m.names = catalog_impl::texts(object, "names");
-    m.aliases = jStrList(jField(object, "aliases"));
+    m.id = object["id"].strOr({});
+    m.names = object["names"].localized();
+    m.aliases = object["aliases"].strList();
     return m;
 }
 
-CarModel CarModel::fromJson(const rt::Json& object) {
+CarModel CarModel::fromJson(JsonView object) {
     CarModel m;
-    m.id = jStrOr(object, "id", {});
-    m.makeId = jStrOr(object, "makeId", {});
-    m.family = catalog_impl::texts(object, "family");
-    m.names = catalog_impl::texts(object, "names");
-    m.aliases = jStrList(jField(object, "aliases"));
-    m.description = catalog_impl::texts(object, "description");
-    m.imageAssetId = jStr(object, "imageAssetId");
-    m.bodyStyle = jStr(object, "bodyStyle");
+    kModelFields.read(object, m);
     return m;
 }
 
-Capability Capability::fromJson(const rt::Json& object) {
+Capability Capability::fromJson(JsonView object) {
     Capability c;
-    c.key = jStrOr(object, "key", {});
-    c.status = jStrOr(object, "status", c.status);
-    c.reason = catalog_impl::texts(object, "reason");
-    c.verifiedAt = jStr(object, "verifiedAt");
-    c.source = SourceRef::fromJson(jField(object, "source"));
+    kCapabilityFields.read(object, c);
     return c;
 }
 
-ScreenAccess ScreenAccess::fromJson(const rt::Json& object) {
+ScreenAccess ScreenAccess::fromJson(JsonView object) {
     ScreenAccess s;
-    s.type = jStrOr(object, "type", {});
-    s.status = jStrOr(object, "status", s.status);
-    s.note = catalog_impl::texts(object, "note");
-    s.verifiedAt = jStr(object, "verifiedAt");
+    kScreenFields.read(object, s);
     return s;
 }
 
-Variant Variant::fromJson(const rt::Json& object) {
+Variant Variant::fromJson(JsonView object) {
     Variant v;
-    v.id = jStrOr(object, "id", {});
-    v.modelId = jStrOr(object, "modelId", {});
-    v.yearFrom = jInt(object, "yearFrom");
-    v.yearTo = jInt(object, "yearTo");
-    v.trim = catalog_impl::texts(object, "trim");
-    v.powertrain = jStrOr(object, "powertrain", {});
-    v.market = jStrOr(object, "market", {});
-    const rt::Json& info = jField(object, "infotainment");
-    if (info.is_object()) {
-        v.infotainmentSystem = jStr(info, "system");
-        v.infotainmentVersion = jStr(info, "version");
+    kVariantFields.read(object, v);
+    if (const JsonView info = object["infotainment"]; info.isObject()) {
+        v.infotainmentSystem = info["system"].str();
+        v.infotainmentVersion = info["version"].str();
     }
-    v.capabilities = catalog_impl::objectList<Capability>(object, "capabilities", &Capability::fromJson);
-    v.screenAccess = catalog_impl::objectList<ScreenAccess>(object, "screenAccess", &ScreenAccess::fromJson);
-    v.themeIds = jStrListOrAbsent(jField(object, "themeIds"));
     return v;
 }
 
-CodeScope CodeScope::fromJson(const rt::Json& value) {
+CodeScope CodeScope::fromJson(JsonView value) {
     CodeScope s;
-    if (!value.is_object()) return s;
-    s.makeId = jStr(value, "makeId");
-    s.modelId = jStr(value, "modelId");
-    s.variantId = jStr(value, "variantId");
-    s.powertrains = jStrListOrAbsent(jField(value, "powertrains"));
-    s.ecu = jStr(value, "ecu");
+    if (!value.isObject()) return s;
+    kScopeFields.read(value, s);
     return s;
 }
 
-CodeText CodeText::fromJson(const rt::Json& object) {
+CodeText CodeText::fromJson(JsonView object) {
     CodeText t;
-    t.title = jStrOr(object, "title", {});
-    t.meaning = jStrOr(object, "meaning", {});
-    t.proves = jStrOr(object, "proves", {});
-    t.causes = jStrList(jField(object, "causes"));
-    t.steps = jStrList(jField(object, "steps"));
-    t.manual = jStr(object, "manual");
-    t.technician = jStrOr(object, "technician", {});
-    t.translationStatus = jStrOr(object, "translationStatus", t.translationStatus);
+    kTextFields.read(object, t);
     return t;
 }
 
-CodeDefinition CodeDefinition::fromJson(const rt::Json& object) {
+CodeDefinition CodeDefinition::fromJson(JsonView object) {
     CodeDefinition d;
-    const rt::Json& text = jField(object, "text");
-    if (text.is_object()) {
-        d.texts.reserve(text.size());
-        for (auto it = text.begin(); it != text.end(); ++it)
-            if (it.value().is_object()) d.texts.emplace_back(rt::toQString(it.key()), CodeText::fromJson(it.value()));
-    }
-    d.id = jStrOr(object, "id", {});
-    d.code = jStrOr(object, "code", {}).toUpper();
-    d.kind = jStrOr(object, "kind", {});
-    d.scope = CodeScope::fromJson(jField(object, "scope"));
-    d.version = jInt(object, "version").value_or(1);
-    d.reviewedAt = jStr(object, "reviewedAt");
-    d.urgency = jStrOr(object, "urgency", d.urgency);
-    d.simulated = jFlag(object, "simulated");
-    d.originalText = jStr(object, "originalText");
-    d.originalLocale = jStr(object, "originalLocale");
-    d.source = SourceRef::fromJson(jField(object, "source"));
-    d.services = jStrList(jField(object, "services"));
+    object["text"].eachMember([&](const QString& language, JsonView text) {
+        if (text.isObject()) d.texts.emplace_back(language, CodeText::fromJson(text));
+    });
+    kDefinitionFields.read(object, d);
     return d;
 }
 
@@ -153,26 +160,22 @@ const CodeText* CodeDefinition::textIn(QStringView language) const {
     return nullptr;
 }
 
-AssetRef AssetRef::fromJson(const rt::Json& object) {
+AssetRef AssetRef::fromJson(JsonView object) {
     AssetRef a;
-    a.id = jStrOr(object, "id", {});
-    a.url = jStrOr(object, "url", {});
-    a.sha256 = jStrOr(object, "sha256", {}).toLower();
-    a.mime = jStr(object, "mime");
-    a.kind = jStr(object, "kind");
+    kAssetFields.read(object, a);
     return a;
 }
 
-CatalogManifest CatalogManifest::fromJson(const rt::Json& object) {
+CatalogManifest CatalogManifest::fromJson(JsonView object) {
     CatalogManifest m;
-    m.revision = jInt(object, "revision").value_or(-1);
-    m.schemaVersion = jInt(object, "schemaVersion").value_or(1);
-    m.minClientContract = jInt(object, "minClientContract").value_or(1);
-    const rt::Json& bundle = jField(object, "bundle");
-    m.bundleUrl = jStrOr(bundle, "url", {});
-    m.bundleSha256 = jStrOr(bundle, "sha256", {}).toLower();
-    m.assets = catalog_impl::objectList<AssetRef>(object, "assets", &AssetRef::fromJson);
-    m.raw = jMap(object);
+    m.revision = object["revision"].truncatedOrDigits().value_or(-1);
+    m.schemaVersion = object["schemaVersion"].truncatedOrDigits().value_or(1);
+    m.minClientContract = object["minClientContract"].truncatedOrDigits().value_or(1);
+    const JsonView bundle = object["bundle"];
+    m.bundleUrl = bundle["url"].strOr({});
+    m.bundleSha256 = bundle["sha256"].strOr({}).toLower();
+    m.assets = object["assets"].list<AssetRef>(&AssetRef::fromJson);
+    m.raw = object.map();
     return m;
 }
 
@@ -299,16 +302,14 @@ std::shared_ptr<const void> CatalogBundle::derived(const void* tag,
     return slot;
 }
 
-CatalogBundle CatalogBundle::fromJson(const rt::Json& object) {
-    using catalog_impl::objectList;
-    return CatalogBundle(jInt(object, "revision").value_or(-1), jInt(object, "schemaVersion").value_or(1),
-                         jStrList(jField(object, "capabilityKeys")),
-                         objectList<Market>(object, "markets", &Market::fromJson),
-                         objectList<Make>(object, "makes", &Make::fromJson),
-                         objectList<CarModel>(object, "models", &CarModel::fromJson),
-                         objectList<Variant>(object, "variants", &Variant::fromJson),
-                         objectList<CodeDefinition>(object, "codeDefinitions", &CodeDefinition::fromJson),
-                         objectList<ThemeDef>(object, "themes", &ThemeDef::tryParse));
+CatalogBundle CatalogBundle::fromJson(JsonView object) {
+    return CatalogBundle(object["revision"].truncatedOrDigits().value_or(-1),
+                         object["schemaVersion"].truncatedOrDigits().value_or(1), object["capabilityKeys"].strList(),
+                         object["markets"].list<Market>(&Market::fromJson), object["makes"].list<Make>(&Make::fromJson),
+                         object["models"].list<CarModel>(&CarModel::fromJson),
+                         object["variants"].list<Variant>(&Variant::fromJson),
+                         object["codeDefinitions"].list<CodeDefinition>(&CodeDefinition::fromJson),
+                         object["themes"].list<ThemeDef>(&ThemeDef::tryParse));
 }
 
 const CatalogBundle& CatalogBundle::empty() {

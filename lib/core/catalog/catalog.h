@@ -34,7 +34,7 @@ struct Market {
     QString code;
     LocalizedText names;
 
-    static Market fromJson(const rt::Json& object);
+    static Market fromJson(JsonView object);
     bool operator==(const Market&) const = default;
 };
 
@@ -44,7 +44,7 @@ struct Make {
     QStringList aliases;   // other spellings, for searching
     bool popular = false;  // set only by the world car list, never read from a catalog
 
-    static Make fromJson(const rt::Json& object);
+    static Make fromJson(JsonView object);
     bool operator==(const Make&) const = default;
 };
 
@@ -58,7 +58,7 @@ struct CarModel {
     std::optional<QString> imageAssetId;  // a manifest asset id
     std::optional<QString> bodyStyle;
 
-    static CarModel fromJson(const rt::Json& object);
+    static CarModel fromJson(JsonView object);
     bool operator==(const CarModel&) const = default;
 };
 
@@ -70,7 +70,7 @@ struct Capability {
     std::optional<QString> verifiedAt;  // a day, as the service wrote it
     std::optional<SourceRef> source;
 
-    static Capability fromJson(const rt::Json& object);
+    static Capability fromJson(JsonView object);
     bool operator==(const Capability&) const = default;
 };
 
@@ -81,7 +81,7 @@ struct ScreenAccess {
     LocalizedText note;
     std::optional<QString> verifiedAt;
 
-    static ScreenAccess fromJson(const rt::Json& object);
+    static ScreenAccess fromJson(JsonView object);
     bool operator==(const ScreenAccess&) const = default;
 };
 
@@ -101,7 +101,7 @@ struct Variant {
     // Absent (offer every theme) differs from empty (offer only default themes).
     std::optional<QStringList> themeIds;
 
-    static Variant fromJson(const rt::Json& object);
+    static Variant fromJson(JsonView object);
     bool operator==(const Variant&) const = default;
 };
 
@@ -114,7 +114,7 @@ struct CodeScope {
     std::optional<QString> ecu;
 
     // Any value that is not an object gives the empty scope.
-    static CodeScope fromJson(const rt::Json& value);
+    static CodeScope fromJson(JsonView value);
     bool operator==(const CodeScope&) const = default;
 };
 
@@ -129,7 +129,7 @@ struct CodeText {
     QString technician;
     QString translationStatus = QStringLiteral("draft");
 
-    static CodeText fromJson(const rt::Json& object);
+    static CodeText fromJson(JsonView object);
     bool operator==(const CodeText&) const = default;
 };
 
@@ -149,7 +149,7 @@ struct CodeDefinition {
     std::vector<std::pair<QString, CodeText>> texts;  // language -> text, in the order read ("text")
     QStringList services;  // kinds of service centre that repair the fault
 
-    static CodeDefinition fromJson(const rt::Json& object);
+    static CodeDefinition fromJson(JsonView object);
     // The text for exactly `language`, or null.
     const CodeText* textIn(QStringView language) const;
     bool operator==(const CodeDefinition&) const = default;
@@ -163,7 +163,7 @@ struct AssetRef {
     std::optional<QString> mime;
     std::optional<QString> kind;  // "cars" for the world car list
 
-    static AssetRef fromJson(const rt::Json& object);
+    static AssetRef fromJson(JsonView object);
     bool operator==(const AssetRef&) const = default;
 };
 
@@ -176,7 +176,7 @@ struct CatalogManifest {
     std::vector<AssetRef> assets;
     rt::Json raw = rt::Json::object();  // the manifest object as received
 
-    static CatalogManifest fromJson(const rt::Json& object);
+    static CatalogManifest fromJson(JsonView object);
     // The first asset with this id, or null.
     const AssetRef* asset(const QString& assetId) const;
 };
@@ -200,7 +200,7 @@ public:
     ~CatalogBundle();
 
     // Never fails on field content: missing revision -1, schema version 1.
-    static CatalogBundle fromJson(const rt::Json& object);
+    static CatalogBundle fromJson(JsonView object);
     static const CatalogBundle& empty();
 
     qint64 revision() const { return revision_; }

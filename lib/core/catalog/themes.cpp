@@ -1,14 +1,14 @@
 #include "lib/core/catalog/themes.h"
 
 #include "lib/core/catalog/catalog.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 namespace mer {
 
 namespace themes_impl {
 
-std::optional<quint32> colourOf(const rt::Json& v) {
-    const std::optional<QString> text = jText(v);
+std::optional<quint32> colourOf(JsonView v) {
+    const std::optional<QString> text = v.text();
     if (!text) return std::nullopt;
     const QString s = text->trimmed();
     if (s.size() != 7 || s[0] != u'#') return std::nullopt;
@@ -30,8 +30,8 @@ std::optional<quint32> colourOf(const rt::Json& v) {
 }
 
 template <std::size_t N>
-QString choiceOf(const rt::Json& v, const std::array<const char16_t*, N>& allowed) {
-    if (const std::optional<QString> s = jText(v)) {
+QString choiceOf(JsonView v, const std::array<const char16_t*, N>& allowed) {
+    if (const std::optional<QString> s = v.text()) {
         for (const char16_t* a : allowed)
             if (*s == QStringView(a)) return *s;
     }
@@ -42,8 +42,8 @@ bool containsText(const QStringList& list, const QString& s) { return list.conta
 
 }  // namespace themes_impl
 
-std::optional<ThemePalette> ThemePalette::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+std::optional<ThemePalette> ThemePalette::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     ThemePalette p;
     struct Slot {
         const char* key;
@@ -56,7 +56,7 @@ std::optional<ThemePalette> ThemePalette::tryParse(const rt::Json& value) {
         {"divider", &ThemePalette::divider},
     };
     for (const Slot& s : kSlots) {
-        auto c = themes_impl::colourOf(jField(value, s.key));
+        auto c = themes_impl::colourOf(value[s.key]);
         if (!c) return std::nullopt;
         p.*(s.field) = *c;
     }
@@ -72,27 +72,26 @@ QStringList ThemeDef::allSurfaces() {
     return {QStringLiteral("phone"), QStringLiteral("car_app"), QStringLiteral("simulator")};
 }
 
-std::optional<ThemeDef> ThemeDef::tryParse(const rt::Json& object) {
-    auto light = ThemePalette::tryParse(jField(object, "light"));
-    auto dark = ThemePalette::tryParse(jField(object, "dark"));
-    auto id = jStr(jField(object, "id"));
+std::optional<ThemeDef> ThemeDef::tryParse(JsonView object) {
+    auto light = ThemePalette::tryParse(object["light"]);
+    auto dark = ThemePalette::tryParse(object["dark"]);
+    auto id = object["id"].str();
     if (!light || !dark || !id) return std::nullopt;
     ThemeDef t;
     t.id = *id;
-    t.isDefault = jFlag(jField(object, "isDefault"));
-    t.names = LocalizedText::fromJson(jField(object, "names"));
+    t.isDefault = object["isDefault"].flag();
+    t.names = object["names"].localized();
     t.light = *light;
     t.dark = *dark;
-    t.highContrast = jFlag(jField(object, "highContrast"));
-    t.backgroundAssetId = jStr(jField(object, "backgroundAssetId"));
-    const rt::Json& sounds = jField(object, "sounds");
-    if (sounds.is_object()) t.tapSound = jStr(jField(sounds, "tap"));
-    const QStringList cards = jStrList(jField(object, "cardOrder"));
+    t.highContrast = object["highContrast"].flag();
+    t.backgroundAssetId = object["backgroundAssetId"].str();
+    if (const JsonView sounds = object["sounds"]; sounds.isObject()) t.tapSound = sounds["tap"].str();
+    const QStringList cards = object["cardOrder"].strList();
     t.cardOrder = cards.isEmpty() ? defaultCardOrder() : cards;
-    if (auto applies = jStrListOrAbsent(jField(object, "appliesTo"))) t.appliesTo = *applies;
-    t.shape = themes_impl::choiceOf(jField(object, "shape"), kShapes);
-    t.pattern = themes_impl::choiceOf(jField(object, "pattern"), kPatterns);
-    t.motion = themes_impl::choiceOf(jField(object, "motion"), kMotions);
+    if (auto applies = object["appliesTo"].strListOrAbsent()) t.appliesTo = *applies;
+    t.shape = themes_impl::choiceOf(object["shape"], kShapes);
+    t.pattern = themes_impl::choiceOf(object["pattern"], kPatterns);
+    t.motion = themes_impl::choiceOf(object["motion"], kMotions);
     return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Colour themes: the ones the catalog offers, the user's own, and the
 // built-in theme used when the catalog marks none as default.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/localized_text.h"
 #include "runtime/json.h"
 
@@ -24,7 +25,7 @@ struct ThemePalette {
     // An object whose seven keys each hold "#" and six hexadecimal digits
     // (either case, blanks around allowed); absent when any is missing,
     // not a text or malformed, or when the value is not an object.
-    static std::optional<ThemePalette> tryParse(const rt::Json& value);
+    static std::optional<ThemePalette> tryParse(JsonView value);
 
     bool operator==(const ThemePalette&) const = default;
 };
@@ -53,7 +54,7 @@ struct ThemeDef {
 
     // Absent when "id" is absent or either palette fails. A shape, pattern
     // or motion outside its list (case matters) reads as the first one.
-    static std::optional<ThemeDef> tryParse(const rt::Json& object);
+    static std::optional<ThemeDef> tryParse(JsonView object);
     // The theme in force when the catalog marks none as default.
     static const ThemeDef& builtIn();
 
