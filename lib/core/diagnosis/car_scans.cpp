@@ -2,6 +2,7 @@
 
 #include "lib/core/base/format_error.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/diagnosis/diag_json.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -23,18 +24,18 @@ bool isReportedCode(const QString& code) {
 }
 
 // A text, or absent for null and a missing key; anything else is not a visit.
-std::optional<QString> visitTextOrNull(const rt::Json& obj, const char* key) {
-    const rt::Json& v = jField(obj, key);
-    if (std::optional<QString> s = jText(v)) return s;
-    if (v.is_null()) return std::nullopt;
+std::optional<QString> visitTextOrNull(JsonView obj, const char* key) {
+    const JsonView v = obj[key];
+    if (std::optional<QString> s = v.text()) return s;
+    if (v.isNull()) return std::nullopt;
     throw FormatError(std::string("visit \"") + key + "\" is not a text");
 }
 
-const rt::Json& visitListOrNull(const rt::Json& obj, const char* key) {
-    static const rt::Json empty = rt::Json::array();
-    const rt::Json& v = jField(obj, key);
-    if (v.is_null()) return empty;
-    if (!v.is_array()) throw FormatError(std::string("visit \"") + key + "\" is not a list");
+// The list under `key`: null and a missing key are an empty list; anything
+// else is not a visit.
+JsonView visitListOrNull(JsonView obj, const char* key) {
+    const JsonView v = obj[key];
+    if (!v.isNull() && !v.isList()) throw FormatError(std::string("visit \"") + key + "\" is not a list");
     return v;
 }
 
@@ -74,12 +75,12 @@ QString name(ReportState state) {
     return {};
 }
 
-std::optional<RefusedReport> RefusedReport::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+std::optional<RefusedReport> RefusedReport::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     RefusedReport r;
-    r.vehicle = jStr(jField(value, "vehicle")).value_or(QString());
-    r.id = jStr(jField(value, "id")).value_or(QString());
-    r.status = jExactInt<int>(jField(value, "status")).value_or(0);
+    r.vehicle = value["vehicle"].strOr({});
+    r.id = value["id"].strOr({});
+    r.status = value["status"].exactInt<int>().value_or(0);
     return r;
 }
 
@@ -266,32 +267,28 @@ rt::Task<ScanVisit> CarScansRepo::visitScan(QString id, rt::Json body) {
 
 // ---- visit records ----
 
-std::optional<CarScanInfo> CarScanInfo::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> id = jText(value, "id");
+std::optional<CarScanInfo> CarScanInfo::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> id = value["id"].text();
     if (!id) return std::nullopt;
     CarScanInfo s;
     s.id = std::move(*id);
-    if (auto center = jText(value, "centerName")) s.centerName = std::move(*center);
-    const rt::Json& codes = jField(value, "codes");
-    if (codes.is_array()) {
-        for (const rt::Json& c : codes) {
-            if (!c.is_object()) continue;
-            std::optional<QString> code = jText(c, "code");
-            if (!code) continue;
-            s.codes.emplace_back(std::move(*code), jText(c, "status").value_or(QStringLiteral("stored")));
-        }
-    }
-    s.answered = jFlagDefaultTrue(jField(value, "answered"));
-    s.simulated = jFlag(jField(value, "simulated"));
-    if (const std::optional<double> voltage = jReal(jField(value, "voltage"))) s.voltage = *voltage;
-    s.at = jTime(jField(value, "scannedAt"));
+    if (auto center = value["centerName"].text()) s.centerName = std::move(*center);
+    s.codes = value["codes"].list([](JsonView c) -> std::optional<std::pair<QString, QString>> {
+        std::optional<QString> code = c["code"].text();
+        if (!code) return std::nullopt;
+        return std::pair{std::move(*code), c["status"].text().value_or(QStringLiteral("stored"))};
+    });
+    s.answered = value["answered"].flagDefaultTrue();
+    s.simulated = value["simulated"].flag();
+    if (const std::optional<double> voltage = value["voltage"].real()) s.voltage = *voltage;
+    s.at = value["scannedAt"].time();
     return s;
 }
 
-ScanVisit ScanVisit::parse(const rt::Json& answer) {
-    if (!answer.is_object()) throw FormatError("visit answer is not an object");
-    std::optional<QString> id = jText(answer, "id");
+ScanVisit ScanVisit::parse(JsonView answer) {
+    if (!answer.isObject()) throw FormatError("visit answer is not an object");
+    std::optional<QString> id = answer["id"].text();
     if (!id) throw FormatError("visit answer has no text id");
     ScanVisit v;
     v.id = std::move(*id);
@@ -299,15 +296,12 @@ ScanVisit ScanVisit::parse(const rt::Json& answer) {
     v.code = visitTextOrNull(answer, "code");
     v.url = visitTextOrNull(answer, "url");
     v.center = visitTextOrNull(answer, "center");
-    const rt::Json& car = jField(answer, "car");
-    if (car.is_object()) {
-        v.car = car;
-        if (auto variant = jText(car, "variantId")) v.variantId = std::move(*variant);
+    if (const JsonView car = answer["car"]; car.isObject()) {
+        v.car = car.map();
+        if (auto variant = car["variantId"].text()) v.variantId = std::move(*variant);
     }
-    for (const rt::Json& e : visitListOrNull(answer, "scans"))
-        if (auto s = CarScanInfo::tryParse(e)) v.scans.push_back(std::move(*s));
-    for (const rt::Json& e : visitListOrNull(answer, "cleared"))
-        if (auto code = jText(e)) v.cleared.append(std::move(*code));
+    v.scans = visitListOrNull(answer, "scans").list(&CarScanInfo::tryParse);
+    v.cleared = visitListOrNull(answer, "cleared").strList();
     return v;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The owner's scans on their way to the service (the outbox), and the scan
 // visits that let a scanning centre scan a car for its owner.
+#include "lib/core/base/json_view.h"
 #include "lib/core/diagnosis/request_runner.h"
 #include "lib/core/diagnosis/turn_lock.h"
 #include "lib/core/obd/basic/obd_scan.h"
@@ -37,7 +38,7 @@ struct RefusedReport {
     QString id;      // the report's "id" (empty when it had none)
     int status = 0;  // the service's status; 0 when the report could not even be addressed
 
-    static std::optional<RefusedReport> tryParse(const rt::Json& value);
+    static std::optional<RefusedReport> tryParse(JsonView value);
     rt::Json toJson() const;  // {"vehicle", "id", "status"}
     bool operator==(const RefusedReport&) const = default;
 };
@@ -52,7 +53,7 @@ struct CarScanInfo {
     std::optional<double> voltage;
     std::optional<rt::Instant> at;
 
-    static std::optional<CarScanInfo> tryParse(const rt::Json& value);
+    static std::optional<CarScanInfo> tryParse(JsonView value);
     bool operator==(const CarScanInfo&) const = default;
 };
 
@@ -71,7 +72,7 @@ struct ScanVisit {
     // Raises FormatError for an answer that is not a visit: no text "id", or
     // "state", "code", "url", "center", "scans" or "cleared" of another type
     // than the service uses.
-    static ScanVisit parse(const rt::Json& answer);
+    static ScanVisit parse(JsonView answer);
     // "Make Model · 2019–2022", in `language` where the names allow.
     QString carName(const QString& language) const;
 

@@ -1,6 +1,7 @@
 #include "lib/core/diagnosis/diag_guide.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/diagnosis/diag_json.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -17,62 +18,64 @@ namespace {
 
 // A member that must be a text or null: the text, else `fallback` for null
 // or a missing key; any other value makes the document unusable.
-QString guideStrict(const rt::Json& obj, const char* key, const char* fallback) {
-    const rt::Json& v = jField(obj, key);
-    if (std::optional<QString> s = jText(v)) return std::move(*s);
-    if (v.is_null()) return QString::fromUtf8(fallback);
+QString guideStrict(JsonView obj, const char* key, const char* fallback) {
+    const JsonView v = obj[key];
+    if (std::optional<QString> s = v.text()) return std::move(*s);
+    if (v.isNull()) return QString::fromUtf8(fallback);
     throw FormatError(std::string("guide member \"") + key + "\" is not a text");
 }
 
+// Every element of a list handed to `reader` (objects or not); a value that
+// is not a list gives none.
 template <typename T, typename Reader>
-std::vector<T> guideList(const rt::Json& raw, Reader reader) {
+std::vector<T> guideList(JsonView raw, Reader reader) {
     std::vector<T> out;
-    if (!raw.is_array()) return out;
-    for (const rt::Json& item : raw)
+    raw.eachElement([&](JsonView item) {
         if (auto r = reader(item)) out.push_back(std::move(*r));
+    });
     return out;
 }
 
-std::optional<DashLight> readLight(const rt::Json& item) {
-    std::optional<QString> id = jText(item, "id");
+std::optional<DashLight> readLight(JsonView item) {
+    std::optional<QString> id = item["id"].text();
     if (!id) return std::nullopt;
     DashLight l;
     l.id = std::move(*id);
     l.color = guideStrict(item, "color", "amber");
     l.icon = guideStrict(item, "icon", "");
     l.urgency = guideStrict(item, "urgency", "info");
-    l.services = jStrList(jField(item, "services"));
-    l.text = jField(item, "text");
+    l.services = item["services"].strList();
+    l.text = item["text"].map();
     return l;
 }
 
-std::optional<SymptomArea> readArea(const rt::Json& item) {
-    std::optional<QString> key = jText(item, "key");
+std::optional<SymptomArea> readArea(JsonView item) {
+    std::optional<QString> key = item["key"].text();
     if (!key) return std::nullopt;
     SymptomArea a;
     a.key = std::move(*key);
     a.icon = guideStrict(item, "icon", "");
-    a.names = jField(item, "names");
+    a.names = item["names"].map();
     return a;
 }
 
-std::optional<Symptom> readSymptom(const rt::Json& item) {
-    std::optional<QString> id = jText(item, "id");
-    std::optional<QString> area = jText(item, "area");
+std::optional<Symptom> readSymptom(JsonView item) {
+    std::optional<QString> id = item["id"].text();
+    std::optional<QString> area = item["area"].text();
     if (!id || !area) return std::nullopt;
     Symptom s;
     s.id = std::move(*id);
     s.area = std::move(*area);
     s.urgency = guideStrict(item, "urgency", "info");
-    s.services = jStrList(jField(item, "services"));
-    s.text = jField(item, "text");
+    s.services = item["services"].strList();
+    s.text = item["text"].map();
     return s;
 }
 
-std::optional<FaultVideo> readVideo(const rt::Json& item) {
-    if (!item.is_object()) return std::nullopt;
-    const auto url = jText(item, "url");
-    const auto title = jText(item, "title");
+std::optional<FaultVideo> readVideo(JsonView item) {
+    if (!item.isObject()) return std::nullopt;
+    const auto url = item["url"].text();
+    const auto title = item["title"].text();
     if (!url || !title || !isVideoSiteLink(*url)) return std::nullopt;
     FaultVideo v;
     v.url = *url;
@@ -82,20 +85,14 @@ std::optional<FaultVideo> readVideo(const rt::Json& item) {
 }
 
 // {"0": 5, "1": 2}: whole-number keys with integer values; others dropped.
-FixStat::Counts readCounts(const rt::Json& raw) {
+FixStat::Counts readCounts(JsonView raw) {
     FixStat::Counts out;
-    if (!raw.is_object()) return out;
-    for (auto it = raw.begin(); it != raw.end(); ++it) {
-        const auto index = rt::parseInt(std::string_view(it.key()));
-        const auto count = jExactInt(it.value());
+    raw.eachMember([&](const QString& key, JsonView value) {
+        const auto index = rt::parseInt(QStringView(key));
+        const auto count = value.exactInt();
         if (index && count) out.emplace_back(*index, *count);
-    }
+    });
     return out;
-}
-
-qint64 wholePart(const rt::Json& v) {
-    if (!v.is_number()) return 0;
-    return jTruncated(v).value_or(0);
 }
 
 }  // namespace
@@ -135,104 +132,99 @@ QStringList guideLines(const rt::Json& text, const QString& lang, const char* na
     return jStrList(jField(*picked, name));
 }
 
-std::optional<CodeCombo> CodeCombo::tryParse(const rt::Json& item) {
-    std::optional<QString> id = jText(item, "id");
+std::optional<CodeCombo> CodeCombo::tryParse(JsonView item) {
+    std::optional<QString> id = item["id"].text();
     if (!id) return std::nullopt;
     // Not kept, but the document is unusable when it is neither a text nor null.
     guideStrict(item, "urgency", "");
     CodeCombo c;
     c.id = std::move(*id);
-    c.all = jStrList(jField(item, "all"));
-    c.any = jStrList(jField(item, "any"));
-    c.with = jStrList(jField(item, "with"));
-    c.min = jExactInt(jField(item, "min")).value_or(0);
-    c.text = jField(item, "text");
+    c.all = item["all"].strList();
+    c.any = item["any"].strList();
+    c.with = item["with"].strList();
+    c.min = item["min"].exactInt().value_or(0);
+    c.text = item["text"].map();
     return c;
 }
 
-std::optional<HistoryHint> HistoryHint::tryParse(const rt::Json& item) {
-    std::optional<QString> category = jText(item, "category");
+std::optional<HistoryHint> HistoryHint::tryParse(JsonView item) {
+    std::optional<QString> category = item["category"].text();
     if (!category) return std::nullopt;
-    const auto km = jExactInt(jField(item, "km"));
+    const auto km = item["km"].exactInt();
     if (!km) return std::nullopt;
     HistoryHint h;
-    h.codes = jStrList(jField(item, "codes"));
+    h.codes = item["codes"].strList();
     h.category = std::move(*category);
     h.km = *km;
-    h.text = jField(item, "text");
+    h.text = item["text"].map();
     return h;
 }
 
-std::optional<FixStat> FixStat::tryParse(const rt::Json& item) {
-    std::optional<QString> definition = jText(item, "definitionId");
+std::optional<FixStat> FixStat::tryParse(JsonView item) {
+    std::optional<QString> definition = item["definitionId"].text();
     if (!definition) return std::nullopt;
-    const auto total = jExactInt(jField(item, "total"));
+    const auto total = item["total"].exactInt();
     if (!total) return std::nullopt;
     FixStat s;
     s.definitionId = std::move(*definition);
-    const rt::Json& version = jField(item, "definitionVersion");
-    if (!version.is_null()) {
-        const auto v = jExactInt(version);
+    if (const JsonView version = item["definitionVersion"]; !version.isNull()) {
+        const auto v = version.exactInt();
         if (!v) throw FormatError("guide member \"definitionVersion\" is not an integer");
         s.definitionVersion = *v;
     }
     s.total = *total;
-    s.causes = readCounts(jField(item, "causes"));
-    const rt::Json& models = jField(item, "models");
-    if (models.is_object()) {
-        for (auto it = models.begin(); it != models.end(); ++it) {
-            if (!it.value().is_object()) continue;
-            const auto modelTotal = jExactInt(jField(it.value(), "total"));
-            if (!modelTotal) continue;
-            s.models.emplace_back(rt::toQString(it.key()),
-                                  ModelCounts{readCounts(jField(it.value(), "causes")), *modelTotal});
-        }
-    }
+    s.causes = readCounts(item["causes"]);
+    item["models"].eachMember([&](const QString& model, JsonView counts) {
+        if (!counts.isObject()) return;
+        const auto modelTotal = counts["total"].exactInt();
+        if (!modelTotal) return;
+        s.models.emplace_back(model, ModelCounts{readCounts(counts["causes"]), *modelTotal});
+    });
     return s;
 }
 
-FineRules FineRules::fromJson(const rt::Json& value) {
+FineRules FineRules::fromJson(JsonView value) {
     FineRules f;
-    if (!value.is_object()) return f;
-    f.enabled = jFlag(jField(value, "enabled"));
-    f.discountHours = wholePart(jField(value, "discountHours"));
-    f.discountPercent = wholePart(jField(value, "discountPercent"));
-    f.doubleAfterDays = wholePart(jField(value, "doubleAfterDays"));
-    f.checkedOn = jNonBlank(jField(value, "checkedOn"));
+    if (!value.isObject()) return f;
+    f.enabled = value["enabled"].flag();
+    f.discountHours = value["discountHours"].truncated().value_or(0);
+    f.discountPercent = value["discountPercent"].truncated().value_or(0);
+    f.doubleAfterDays = value["doubleAfterDays"].truncated().value_or(0);
+    f.checkedOn = value["checkedOn"].nonBlank();
     return f;
 }
 
-DiagGuide DiagGuide::fromJson(const rt::Json& raw) {
+DiagGuide DiagGuide::fromJson(const rt::Json& document) {
+    const JsonView raw(document);
     DiagGuide g;
-    if (!raw.is_object()) return g;
-    g.reviewed = jFlag(jField(raw, "reviewed"));
-    g.combos = guideList<CodeCombo>(jField(raw, "combos"), CodeCombo::tryParse);
-    g.historyHints = guideList<HistoryHint>(jField(raw, "historyHints"), HistoryHint::tryParse);
-    const rt::Json& symptoms = jField(raw, "symptoms");
-    if (symptoms.is_object()) {
-        g.areas = guideList<SymptomArea>(jField(symptoms, "areas"), readArea);
-        g.symptoms = guideList<Symptom>(jField(symptoms, "items"), readSymptom);
+    if (!raw.isObject()) return g;
+    g.reviewed = raw["reviewed"].flag();
+    g.combos = guideList<CodeCombo>(raw["combos"], CodeCombo::tryParse);
+    g.historyHints = guideList<HistoryHint>(raw["historyHints"], HistoryHint::tryParse);
+    if (const JsonView symptoms = raw["symptoms"]; symptoms.isObject()) {
+        g.areas = guideList<SymptomArea>(symptoms["areas"], readArea);
+        g.symptoms = guideList<Symptom>(symptoms["items"], readSymptom);
     }
-    g.lights = guideList<DashLight>(jField(raw, "lights"), readLight);
-    g.inspection = guideList<InspectionSection>(jField(raw, "inspection"), InspectionSection::tryParse);
-    g.noDiyPrefixes = jStrList(jField(raw, "noDiyPrefixes"));
-    const rt::Json& videos = jField(raw, "videos");
-    if (videos.is_object()) {
-        for (auto it = videos.begin(); it != videos.end(); ++it) {
-            auto list = guideList<FaultVideo>(it.value(), readVideo);
-            if (list.empty()) continue;
-            const QString code = rt::toQString(it.key()).toUpper();
-            auto same = std::find_if(g.videos.begin(), g.videos.end(), [&](const auto& e) { return e.first == code; });
-            if (same != g.videos.end()) same->second = std::move(list);
-            else g.videos.emplace_back(code, std::move(list));
-        }
-    }
-    g.fixStats = guideList<FixStat>(jField(raw, "fixStats"), FixStat::tryParse);
-    g.fines = FineRules::fromJson(jField(raw, "fines"));
-    g.vehicleData = jFlag(jField(raw, "vehicleData"));
-    g.app = AppControl::fromJson(jField(raw, "app"));
-    const rt::Json& ai = jField(raw, "ai");
-    if (ai.is_object()) g.provider = jText(ai, "provider");
+    g.lights = guideList<DashLight>(raw["lights"], readLight);
+    // The inspection's sections and the app's switches are read by their own
+    // records, which take the document itself.
+    if (const rt::Json& sections = jField(document, "inspection"); sections.is_array())
+        for (const rt::Json& item : sections)
+            if (auto section = InspectionSection::tryParse(item)) g.inspection.push_back(std::move(*section));
+    g.noDiyPrefixes = raw["noDiyPrefixes"].strList();
+    raw["videos"].eachMember([&](const QString& key, JsonView videos) {
+        auto list = guideList<FaultVideo>(videos, readVideo);
+        if (list.empty()) return;
+        const QString code = key.toUpper();
+        auto same = std::find_if(g.videos.begin(), g.videos.end(), [&](const auto& e) { return e.first == code; });
+        if (same != g.videos.end()) same->second = std::move(list);
+        else g.videos.emplace_back(code, std::move(list));
+    });
+    g.fixStats = guideList<FixStat>(raw["fixStats"], FixStat::tryParse);
+    g.fines = FineRules::fromJson(raw["fines"]);
+    g.vehicleData = raw["vehicleData"].flag();
+    g.app = AppControl::fromJson(jField(document, "app"));
+    if (const JsonView ai = raw["ai"]; ai.isObject()) g.provider = ai["provider"].text();
     return g;
 }
 

@@ -5,6 +5,7 @@
 // and three settings. GuideRepo fetches it with an entity tag and keeps it.
 // The rules that work on it for one code are declared here as well.
 #include "lib/core/base/format_error.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/carcheck/inspection_section.h"
 #include "lib/core/records/app_control.h"
 #include "runtime/json.h"
@@ -88,7 +89,7 @@ struct CodeCombo {
     // Whether the set of codes (upper-cased here) shows this combination.
     bool matches(const QStringList& codes) const;
 
-    static std::optional<CodeCombo> tryParse(const rt::Json& item);
+    static std::optional<CodeCombo> tryParse(JsonView item);
     bool operator==(const CodeCombo&) const = default;
 };
 
@@ -101,7 +102,7 @@ struct HistoryHint {
     // One of the patterns fits the code in upper case.
     bool covers(const QString& code) const;
 
-    static std::optional<HistoryHint> tryParse(const rt::Json& item);
+    static std::optional<HistoryHint> tryParse(JsonView item);
     bool operator==(const HistoryHint&) const = default;
 };
 
@@ -132,7 +133,7 @@ struct FixStat {
     std::optional<FixTop> top(const std::optional<QString>& modelId) const;
 
     // Raises FormatError for a "definitionVersion" that is neither an integer nor null.
-    static std::optional<FixStat> tryParse(const rt::Json& item);
+    static std::optional<FixStat> tryParse(JsonView item);
     bool operator==(const FixStat&) const = default;
 };
 
@@ -150,7 +151,7 @@ struct FineRules {
     qint64 doubleAfterDays = 0;
     std::optional<QString> checkedOn;
 
-    static FineRules fromJson(const rt::Json& value);
+    static FineRules fromJson(JsonView value);
     bool operator==(const FineRules&) const = default;
 };
 

@@ -1,7 +1,7 @@
 #include "lib/core/diagnosis/job_scans.h"
 
 #include "lib/core/base/format_error.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/latin_digits.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/desk_entry.h"
@@ -14,25 +14,55 @@ namespace mer {
 namespace {
 
 
+constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kMervane = [](JsonView v) { return MervaneSays::fromJson(v); };
 template <typename T>
-std::vector<T> jobList(const rt::Json& obj, std::string_view key) {
-    return jList<T>(jField(obj, key), [](const rt::Json& e) { return T::fromJson(e); });
-}
+constexpr auto kListOf = [](JsonView v) { return v.list<T>(&T::fromJson); };
+
+// A field read as nothing keeps the record's default (JsonField): "report",
+// "obd", "kept", "typed", "received", a sure code.
+constexpr auto kCodeFields = jsonFields(
+    jsonField("code", &JobScanCode::code, [](JsonView v) { return v.str(); }),
+    jsonField("suffix", &JobScanCode::suffix, kNonEmpty), jsonField("status", &JobScanCode::status, kNonEmpty),
+    jsonField("statusText", &JobScanCode::statusText, kNonEmpty),
+    jsonField("toolText", &JobScanCode::toolText, kNonEmpty), jsonField("origin", &JobScanCode::origin, kNonEmpty),
+    jsonField("sure", &JobScanCode::sure, [](JsonView v) { return v.flagDefaultTrue(); }),
+    jsonField("readAs", &JobScanCode::readAs, kNonEmpty), jsonField("mervane", &JobScanCode::mervane, kMervane));
+
+constexpr auto kModuleFields = jsonFields(
+    jsonField("name", &JobScanModule::name, kNonEmpty), jsonField("key", &JobScanModule::key, kNonEmpty),
+    jsonField("state", &JobScanModule::state, kNonEmpty), jsonField("codes", &JobScanModule::codes, kListOf<JobScanCode>));
+
+constexpr auto kScanFields = jsonFields(
+    jsonField("id", &JobScan::id, [](JsonView v) { return v.truncated(); }),
+    jsonField("state", &JobScan::state, kNonEmpty), jsonField("source", &JobScan::source, kNonEmpty),
+    jsonField("moment", &JobScan::moment, kNonEmpty), jsonField("tool", &JobScan::tool, kNonEmpty),
+    jsonField("modules", &JobScan::modules, kListOf<JobScanModule>),
+    jsonField("data", &JobScan::data, [](JsonView v) { return v.list([](JsonView e) { return e.map(); }); }),
+    jsonField("hasFile", &JobScan::hasFile, kFlag), jsonField("shown", &JobScan::shown, kFlag),
+    jsonField("simulated", &JobScan::simulated, kFlag));
+
+constexpr auto kCompareFields = jsonFields(
+    jsonField("arrival", &ScanCompare::arrival, kFlag), jsonField("after", &ScanCompare::after, kFlag),
+    jsonField("before", &ScanCompare::before, kListOf<ScanRow>), jsonField("gone", &ScanCompare::gone, kListOf<ScanRow>),
+    jsonField("remain", &ScanCompare::remain, kListOf<ScanRow>), jsonField("new", &ScanCompare::newCodes, kListOf<ScanRow>),
+    jsonField("unchecked", &ScanCompare::unchecked, kListOf<ScanRow>));
 
 QString jobScansPath(qint64 job) { return QStringLiteral("/shop/jobs/") + pathSegment(job) + QStringLiteral("/scans"); }
 
 }  // namespace
 
-std::optional<MervaneSays> MervaneSays::fromJson(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto title = jNonEmpty(value, "title");
+std::optional<MervaneSays> MervaneSays::fromJson(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto title = value["title"].nonEmpty();
     if (!title) return std::nullopt;
     MervaneSays m;
     m.title = *title;
-    m.urgency = jNonEmpty(value, "urgency");
-    m.ai = jNonEmpty(value, "ai");
-    m.reviewed = jFlag(jField(value, "reviewed"));
-    m.simulated = jFlag(jField(value, "simulated"));
+    m.urgency = value["urgency"].nonEmpty();
+    m.ai = value["ai"].nonEmpty();
+    m.reviewed = value["reviewed"].flag();
+    m.simulated = value["simulated"].flag();
     return m;
 }
 
@@ -43,26 +73,15 @@ bool JobScanCode::standard() const {
 
 QString JobScanCode::full() const { return suffix ? code + QLatin1Char('-') + *suffix : code; }
 
-JobScanCode JobScanCode::fromJson(const rt::Json& object) {
+JobScanCode JobScanCode::fromJson(JsonView object) {
     JobScanCode c;
-    c.code = jStr(jField(object, "code")).value_or(QString());
-    c.suffix = jNonEmpty(object, "suffix");
-    c.status = jNonEmpty(object, "status");
-    c.statusText = jNonEmpty(object, "statusText");
-    c.toolText = jNonEmpty(object, "toolText");
-    c.origin = jNonEmptyOr(object, "origin", QStringLiteral("report"));
-    c.sure = jFlagDefaultTrue(jField(object, "sure"));
-    c.readAs = jNonEmpty(object, "readAs");
-    c.mervane = MervaneSays::fromJson(jField(object, "mervane"));
+    kCodeFields.read(object, c);
     return c;
 }
 
-JobScanModule JobScanModule::fromJson(const rt::Json& object) {
+JobScanModule JobScanModule::fromJson(JsonView object) {
     JobScanModule m;
-    m.name = jNonEmpty(object, "name");
-    m.key = jNonEmptyOr(object, "key", QStringLiteral("obd"));
-    m.state = jNonEmpty(object, "state");
-    m.codes = jobList<JobScanCode>(object, "codes");
+    kModuleFields.read(object, m);
     return m;
 }
 
@@ -75,68 +94,50 @@ std::vector<JobScanCode> JobScan::codes() const {
 std::optional<QString> JobScan::odometer() const {
     if (!vehicle) return std::nullopt;
     // A reading the tool gave with decimals shows as its whole number.
-    const std::optional<qint64> km = jTruncated(jField(*vehicle, "odometer"));
+    const JsonView v(*vehicle);
+    const std::optional<qint64> km = v["odometer"].truncated();
     if (!km) return std::nullopt;
-    const QString unitText = jText(*vehicle, "odometerUnit").value_or(QString());
+    const QString unitText = v["odometerUnit"].text().value_or(QString());
     return (QString::number(*km) + QLatin1Char(' ') + unitText).trimmed();
 }
 
-JobScan JobScan::fromJson(const rt::Json& object) {
+JobScan JobScan::fromJson(JsonView object) {
     JobScan s;
-    s.id = jTruncated(jField(object, "id")).value_or(0);
-    s.state = jNonEmptyOr(object, "state", QStringLiteral("kept"));
-    s.source = jNonEmptyOr(object, "source", QStringLiteral("typed"));
-    s.moment = jNonEmptyOr(object, "moment", QStringLiteral("received"));
-    s.tool = jNonEmpty(object, "tool");
-    const rt::Json& vehicle = jField(object, "vehicle");
-    if (vehicle.is_object()) s.vehicle = vehicle;
-    s.modules = jobList<JobScanModule>(object, "modules");
-    s.data = jList<rt::Json>(jField(object, "data"), [](const rt::Json& e) { return e; });
-    s.hasFile = jFlag(jField(object, "hasFile"));
-    s.shown = jFlag(jField(object, "shown"));
-    s.simulated = jFlag(jField(object, "simulated"));
+    kScanFields.read(object, s);
+    if (const JsonView vehicle = object["vehicle"]; vehicle.isObject()) s.vehicle = vehicle.map();
     return s;
 }
 
-ScanRow ScanRow::fromJson(const rt::Json& object) {
-    ScanRow r;
-    r.code = jStr(jField(object, "code")).value_or(QString());
-    r.mervane = MervaneSays::fromJson(jField(object, "mervane"));
-    return r;
+ScanRow ScanRow::fromJson(JsonView object) {
+    return ScanRow{object["code"].strOr({}), MervaneSays::fromJson(object["mervane"])};
 }
 
 bool ScanCompare::any() const { return !before.empty() || !newCodes.empty() || arrival || after; }
 
-ScanCompare ScanCompare::fromJson(const rt::Json& value) {
+ScanCompare ScanCompare::fromJson(JsonView value) {
     ScanCompare c;
-    if (!value.is_object()) return c;
-    c.arrival = jFlag(jField(value, "arrival"));
-    c.after = jFlag(jField(value, "after"));
-    c.before = jobList<ScanRow>(value, "before");
-    c.gone = jobList<ScanRow>(value, "gone");
-    c.remain = jobList<ScanRow>(value, "remain");
-    c.newCodes = jobList<ScanRow>(value, "new");
-    c.unchecked = jobList<ScanRow>(value, "unchecked");
+    if (!value.isObject()) return c;
+    kCompareFields.read(value, c);
     return c;
 }
 
-JobScans JobScans::fromJson(const rt::Json& object) {
+JobScans JobScans::fromJson(JsonView object) {
     JobScans j;
-    j.scans = jobList<JobScan>(object, "data");
-    j.compare = ScanCompare::fromJson(jField(object, "compare"));
-    j.moment = jNonEmptyOr(object, "moment", QStringLiteral("received"));
-    j.open = jFlag(jField(object, "open"));
+    j.scans = object["data"].list<JobScan>(&JobScan::fromJson);
+    j.compare = ScanCompare::fromJson(object["compare"]);
+    if (auto moment = object["moment"].nonEmpty()) j.moment = std::move(*moment);
+    j.open = object["open"].flag();
     return j;
 }
 
-ScanReading ScanReading::fromJson(const rt::Json& object) {
-    const rt::Json& scan = jField(object, "scan");
-    if (!scan.is_object()) throw FormatError("scan reading has no scan");
+ScanReading ScanReading::fromJson(JsonView object) {
+    const JsonView scan = object["scan"];
+    if (!scan.isObject()) throw FormatError("scan reading has no scan");
     ScanReading r;
     r.scan = JobScan::fromJson(scan);
-    r.report = jFlagDefaultTrue(jField(object, "report"));
-    r.read = jNonEmptyOr(object, "read", QStringLiteral("text"));
-    r.ai = jNonEmpty(object, "ai");
+    r.report = object["report"].flagDefaultTrue();
+    if (auto read = object["read"].nonEmpty()) r.read = std::move(*read);
+    r.ai = object["ai"].nonEmpty();
     return r;
 }
 

@@ -2,6 +2,7 @@
 // The scans of a workshop job: adapter scans, codes typed from a scan tool's
 // screen, and tool reports read by the service into drafts; the service's
 // before-and-after comparison; and the reading of typed code lists.
+#include "lib/core/base/json_view.h"
 #include "lib/core/diagnosis/request_runner.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -27,7 +28,7 @@ struct MervaneSays {
     bool simulated = false;
 
     // Absent unless an object with a non-empty text "title".
-    static std::optional<MervaneSays> fromJson(const rt::Json& value);
+    static std::optional<MervaneSays> fromJson(JsonView value);
     bool operator==(const MervaneSays&) const = default;
 };
 
@@ -47,7 +48,7 @@ struct JobScanCode {
     // "U0100-87", or the code alone without a suffix.
     QString full() const;
 
-    static JobScanCode fromJson(const rt::Json& object);
+    static JobScanCode fromJson(JsonView object);
     bool operator==(const JobScanCode&) const = default;
 };
 
@@ -57,7 +58,7 @@ struct JobScanModule {
     std::optional<QString> state;
     std::vector<JobScanCode> codes;
 
-    static JobScanModule fromJson(const rt::Json& object);
+    static JobScanModule fromJson(JsonView object);
     bool operator==(const JobScanModule&) const = default;
 };
 
@@ -80,7 +81,7 @@ struct JobScan {
     // without a numeric odometer.
     std::optional<QString> odometer() const;
 
-    static JobScan fromJson(const rt::Json& object);
+    static JobScan fromJson(JsonView object);
     bool operator==(const JobScan&) const = default;
 };
 
@@ -88,7 +89,7 @@ struct ScanRow {
     QString code;
     std::optional<MervaneSays> mervane;
 
-    static ScanRow fromJson(const rt::Json& object);
+    static ScanRow fromJson(JsonView object);
     bool operator==(const ScanRow&) const = default;
 };
 
@@ -104,7 +105,7 @@ struct ScanCompare {
     // Something to show.
     bool any() const;
 
-    static ScanCompare fromJson(const rt::Json& value);
+    static ScanCompare fromJson(JsonView value);
     bool operator==(const ScanCompare&) const = default;
 };
 
@@ -114,7 +115,7 @@ struct JobScans {
     QString moment = QStringLiteral("received");
     bool open = false;
 
-    static JobScans fromJson(const rt::Json& object);
+    static JobScans fromJson(JsonView object);
     bool operator==(const JobScans&) const = default;
 };
 
@@ -125,7 +126,7 @@ struct ScanReading {
     std::optional<QString> ai;
 
     // Raises FormatError when the answer has no "scan" object.
-    static ScanReading fromJson(const rt::Json& object);
+    static ScanReading fromJson(JsonView object);
     bool operator==(const ScanReading&) const = default;
 };
 
