@@ -1,6 +1,6 @@
 #include "lib/core/assistant/ai_records.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/time.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ai_records_impl {
 
-qint64 aiInt(const rt::Json& obj, std::string_view key) { return jExactInt(jField(obj, key)).value_or(0); }
+qint64 aiInt(JsonView obj, std::string_view key) { return obj[key].exactInt().value_or(0); }
 
 struct AiActionName {
     FindingAction action;
@@ -31,8 +31,8 @@ constexpr std::array<AiActionName, 9> kAiActions{{
     {FindingAction::updateOdometer, "update_odometer", "updateOdometer"},
 }};
 
-FindingAction aiActionOf(const rt::Json& type) {
-    const std::optional<std::string_view> t = jUtf8(type);
+FindingAction aiActionOf(JsonView type) {
+    const std::optional<std::string_view> t = type.utf8();
     if (!t) return FindingAction::none;
     for (const AiActionName& a : kAiActions)
         if (*t == a.wire) return a.action;
@@ -66,15 +66,15 @@ QString toString(AiSource s) {
 
 // ---- access ----
 
-AiAccess AiAccess::fromJson(const rt::Json& value) {
+AiAccess AiAccess::fromJson(JsonView value) {
     AiAccess a;
-    if (!value.is_object()) return a;
-    a.available = jFlag(jField(value, "available"));
-    a.granted = jFlag(jField(value, "granted"));
-    a.provider = jText(value, "provider");
+    if (!value.isObject()) return a;
+    a.available = value["available"].flag();
+    a.granted = value["granted"].flag();
+    a.provider = value["provider"].text();
     a.limit = aiInt(value, "limit");
     a.used = aiInt(value, "used");
-    a.endsOn = jText(value, "endsOn");
+    a.endsOn = value["endsOn"].text();
     return a;
 }
 
@@ -98,42 +98,37 @@ AiAccess AiAccess::withUsed(qint64 u, qint64 l) const {
 
 // ---- review ----
 
-std::optional<AiFinding> AiFinding::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto title = jNonBlank(jField(value, "title"));
+std::optional<AiFinding> AiFinding::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto title = value["title"].nonBlank();
     if (!title) return std::nullopt;
     AiFinding f;
     f.title = *title;
-    const auto priority = jText(value, "priority");
-    if (priority && (*priority == u"high" || *priority == u"medium" || *priority == u"low")) f.priority = *priority;
-    f.detail = jText(value, "detail").value_or(QString());
-    f.steps = jStrList(jField(value, "steps"));
-    const rt::Json& action = jField(value, "action");
-    if (action.is_object()) {
-        f.action = aiActionOf(jField(action, "type"));
-        f.service = jText(action, "service");
-        f.category = jText(action, "category");
+    if (auto priority = value["priority"].textIn({u"high"_s, u"medium"_s, u"low"_s})) f.priority = *priority;
+    f.detail = value["detail"].text().value_or(QString());
+    f.steps = value["steps"].strList();
+    if (const JsonView action = value["action"]; action.isObject()) {
+        f.action = aiActionOf(action["type"]);
+        f.service = action["service"].text();
+        f.category = action["category"].text();
     }
-    f.caseId = jExactInt(jField(value, "caseId"));
-    f.approved = jFlag(jField(value, "approved"));
-    f.evidence = jStrList(jField(value, "evidence"));
-    f.source = jText(value, "source").value_or(QString());
+    f.caseId = value["caseId"].exactInt();
+    f.approved = value["approved"].flag();
+    f.evidence = value["evidence"].strList();
+    f.source = value["source"].text().value_or(QString());
     return f;
 }
 
-std::optional<AiReview> AiReview::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const rt::Json& review = jField(value, "review");
-    if (!review.is_object()) return std::nullopt;
+std::optional<AiReview> AiReview::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const JsonView review = value["review"];
+    if (!review.isObject()) return std::nullopt;
     AiReview r;
-    r.summary = jText(review, "summary").value_or(QString());
-    const rt::Json& findings = jField(review, "findings");
-    if (findings.is_array())
-        for (const rt::Json& f : findings)
-            if (auto finding = AiFinding::tryParse(f)) r.findings.push_back(std::move(*finding));
-    if (const auto at = jStr(value, "generatedAt")) r.generatedAt = rt::parseIso(QStringView(*at));
-    r.outdated = jBool(jField(value, "unchanged")) == false && !jFlag(value, "fresh");
-    r.kind = jText(value, "kind").value_or(QString());
+    r.summary = review["summary"].text().value_or(QString());
+    r.findings = review["findings"].list(&AiFinding::tryParse);
+    if (const auto at = value["generatedAt"].str()) r.generatedAt = rt::parseIso(QStringView(*at));
+    r.outdated = value["unchanged"].boolean() == false && !value["fresh"].flag();
+    r.kind = value["kind"].text().value_or(QString());
     return r;
 }
 
@@ -151,63 +146,61 @@ bool AiReview::byRules() const {
 
 // ---- answer ----
 
-AiAnswer AiAnswer::fromJson(const rt::Json& value) {
+AiAnswer AiAnswer::fromJson(JsonView value) {
     AiAnswer a;
-    a.answer = jStr(value, "answer").value_or(QString());
-    const auto source = jText(value, "source");
+    a.answer = value["answer"].str().value_or(QString());
+    const auto source = value["source"].text();
     if (source == u"learned"_s)
         a.source = AiSource::learned;
     else if (source == u"new"_s)
         a.source = AiSource::written;
     else if (source == u"reference"_s)
         a.source = AiSource::reference;
-    a.caseId = jExactInt(jField(value, "caseId"));
-    a.approved = jFlag(jField(value, "approved"));
-    a.understood = jText(value, "understood");
-    a.evidence = jStrList(jField(value, "evidence"));
+    a.caseId = value["caseId"].exactInt();
+    a.approved = value["approved"].flag();
+    a.understood = value["understood"].text();
+    a.evidence = value["evidence"].strList();
     a.used = aiInt(value, "used");
     a.limit = aiInt(value, "limit");
-    a.counted = jExactInt(jField(value, "used")).has_value() && jExactInt(jField(value, "limit")).has_value();
+    a.counted = value["used"].exactInt().has_value() && value["limit"].exactInt().has_value();
     return a;
 }
 
 // ---- guided walk ----
 
-std::optional<GuideWalk> GuideWalk::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto start = jText(value, "start");
-    const rt::Json& questions = jField(value, "questions");
-    const rt::Json& ends = jField(value, "ends");
-    if (!start || !questions.is_object() || !ends.is_object()) return std::nullopt;
+std::optional<GuideWalk> GuideWalk::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto start = value["start"].text();
+    const JsonView questions = value["questions"];
+    const JsonView ends = value["ends"];
+    if (!start || !questions.isObject() || !ends.isObject()) return std::nullopt;
 
     GuideWalk w;
     w.start = *start;
-    for (auto it = ends.begin(); it != ends.end(); ++it) {
-        const rt::Json& e = it.value();
-        const auto title = jText(e, "title");
-        if (!e.is_object() || !title) continue;
+    ends.eachMember([&](const QString& id, JsonView e) {
+        const auto title = e["title"].text();
+        if (!e.isObject() || !title) return;
         GuideEnd end;
         end.title = *title;
-        if (auto why = jStr(e, "why")) end.why = *why;
-        if (auto urgency = jStr(e, "urgency")) end.urgency = *urgency;
-        if (auto service = jStr(e, "service")) end.service = *service;
-        end.steps = jStrList(jField(e, "steps"));
-        w.ends.emplace_back(rt::toQString(it.key()), std::move(end));
-    }
-    for (auto it = questions.begin(); it != questions.end(); ++it) {
-        const rt::Json& q = it.value();
-        const auto ask = jText(q, "ask");
-        const rt::Json& options = jField(q, "options");
-        if (!q.is_object() || !ask || !options.is_array()) continue;
+        if (auto why = e["why"].str()) end.why = *why;
+        if (auto urgency = e["urgency"].str()) end.urgency = *urgency;
+        if (auto service = e["service"].str()) end.service = *service;
+        end.steps = e["steps"].strList();
+        w.ends.emplace_back(id, std::move(end));
+    });
+    questions.eachMember([&](const QString& id, JsonView q) {
+        const auto ask = q["ask"].text();
+        const JsonView options = q["options"];
+        if (!q.isObject() || !ask || !options.isList()) return;
         GuideQuestion question;
         question.ask = *ask;
-        for (const rt::Json& o : options) {
-            const auto label = jText(o, "label");
-            const auto to = jText(o, "to");
-            if (o.is_object() && label && to) question.options.emplace_back(*label, *to);
-        }
-        w.questions.emplace_back(rt::toQString(it.key()), std::move(question));
-    }
+        options.eachElement([&](JsonView o) {
+            const auto label = o["label"].text();
+            const auto to = o["to"].text();
+            if (o.isObject() && label && to) question.options.emplace_back(*label, *to);
+        });
+        w.questions.emplace_back(id, std::move(question));
+    });
 
     if (!w.question(w.start)) return std::nullopt;
     for (const auto& [id, q] : w.questions) {
@@ -232,33 +225,31 @@ const GuideEnd* GuideWalk::end(const QString& id) const {
 
 // ---- answer pack ----
 
-std::optional<KeptAnswer> KeptAnswer::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jExactInt(jField(value, "id"));
+std::optional<KeptAnswer> KeptAnswer::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].exactInt();
     if (!id) return std::nullopt;
     KeptAnswer k;
     k.id = *id;
-    k.approved = jFlag(jField(value, "approved"));
-    k.codes = jStrList(jField(value, "codes"));
-    k.symptoms = jStrList(jField(value, "symptoms"));
-    k.lights = jStrList(jField(value, "lights"));
-    k.when = jStrList(jField(value, "when"));
-    if (auto intent = jStr(value, "intent")) k.intent = *intent;
-    if (auto engine = jStr(value, "engine")) k.engine = *engine;
-    k.answer = jText(value, "answer");
-    if (jText(value, "kind") == u"guide"_s) k.guide = GuideWalk::tryParse(jField(value, "guide"));
+    k.approved = value["approved"].flag();
+    k.codes = value["codes"].strList();
+    k.symptoms = value["symptoms"].strList();
+    k.lights = value["lights"].strList();
+    k.when = value["when"].strList();
+    if (auto intent = value["intent"].str()) k.intent = *intent;
+    if (auto engine = value["engine"].str()) k.engine = *engine;
+    k.answer = value["answer"].text();
+    if (value["kind"].text() == u"guide"_s) k.guide = GuideWalk::tryParse(value["guide"]);
     return k;
 }
 
-AnswerPack AnswerPack::fromJson(const rt::Json& value) {
+AnswerPack AnswerPack::fromJson(JsonView value) {
     AnswerPack p;
-    if (!value.is_object()) return p;
-    const rt::Json& cases = jField(value, "cases");
-    if (!cases.is_null() && !cases.is_array()) return p;
-    p.locale = jStr(value, "locale").value_or(QString());
-    if (cases.is_array())
-        for (const rt::Json& c : cases)
-            if (auto k = KeptAnswer::tryParse(c)) p.cases.push_back(std::move(*k));
+    if (!value.isObject()) return p;
+    const JsonView cases = value["cases"];
+    if (!cases.isNull() && !cases.isList()) return p;
+    p.locale = value["locale"].str().value_or(QString());
+    p.cases = cases.list(&KeptAnswer::tryParse);
     return p;
 }
 

@@ -4,6 +4,7 @@
 // the offline answer pack with its kept answers, and the guided question
 // walk. Readers never raise: a field of the wrong type counts as absent and
 // the record's default applies.
+#include "lib/core/base/json_view.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -38,7 +39,7 @@ struct AiAccess {
 
     // The default access for anything that is not an object. The counts
     // accept only JSON integers (5.0 reads as 0).
-    static AiAccess fromJson(const rt::Json& value);
+    static AiAccess fromJson(JsonView value);
     // {"available", "granted", "provider", "limit", "used", "endsOn"}, absent values as null.
     rt::Json toJson() const;
     AiAccess withUsed(qint64 used, qint64 limit) const;
@@ -74,7 +75,7 @@ struct AiFinding {
     QString source;  // "rule" for a finding made by fixed rules
 
     // Absent unless an object with a non-blank text "title".
-    static std::optional<AiFinding> tryParse(const rt::Json& value);
+    static std::optional<AiFinding> tryParse(JsonView value);
     // priority, "|" and title: how an announced finding is remembered.
     QString identity() const { return priority + u'|' + title; }
 };
@@ -87,7 +88,7 @@ struct AiReview {
     QString kind;
 
     // Absent unless an object whose "review" is an object.
-    static std::optional<AiReview> tryParse(const rt::Json& value);
+    static std::optional<AiReview> tryParse(JsonView value);
     // The findings of priority "high", in order.
     std::vector<AiFinding> urgent() const;
     // A "watch" review whose findings all come from fixed rules (or has none).
@@ -111,7 +112,7 @@ struct AiAnswer {
     // answer without them says nothing about the day's allowance.
     bool counted = false;
 
-    static AiAnswer fromJson(const rt::Json& value);
+    static AiAnswer fromJson(JsonView value);
 };
 
 struct GuideQuestion {
@@ -134,7 +135,7 @@ struct GuideWalk {
 
     // Absent unless a complete walk: "start" names a question, every question
     // has an option, and every option leads to a question or an end.
-    static std::optional<GuideWalk> tryParse(const rt::Json& value);
+    static std::optional<GuideWalk> tryParse(JsonView value);
     const GuideQuestion* question(const QString& id) const;
     const GuideEnd* end(const QString& id) const;
 };
@@ -152,7 +153,7 @@ struct KeptAnswer {
     std::optional<GuideWalk> guide;  // read only when "kind" is "guide"
 
     // Absent unless an object whose "id" is a JSON integer.
-    static std::optional<KeptAnswer> tryParse(const rt::Json& value);
+    static std::optional<KeptAnswer> tryParse(JsonView value);
 };
 
 struct AnswerPack {
@@ -161,7 +162,7 @@ struct AnswerPack {
 
     // The pack of a JSON text; anything unreadable gives the empty pack.
     static AnswerPack parse(const QString& text);
-    static AnswerPack fromJson(const rt::Json& value);
+    static AnswerPack fromJson(JsonView value);
     bool isEmpty() const { return locale.isEmpty() && cases.empty(); }
 
     // The best kept answer about exactly this code, light and symptom (each
