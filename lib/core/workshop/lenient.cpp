@@ -1,6 +1,5 @@
 #include "lib/core/workshop/lenient.h"
 
-#include "lib/core/base/json_read.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
@@ -35,8 +34,8 @@ std::optional<rt::Instant> parseLooseIso(const QString& text) {
 }
 }  // namespace
 
-std::optional<rt::Instant> readTime(const rt::Json& v) {
-    const std::optional<QString> text = jText(v);
+std::optional<rt::Instant> readTime(JsonView v) {
+    const std::optional<QString> text = v.text();
     if (!text) return std::nullopt;
     return parseLooseIso(*text);
 }

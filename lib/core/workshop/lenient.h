@@ -3,9 +3,9 @@
 // and whole numbers are read through lib/core/base/json_read.h), and small
 // text checks shared by forms. None trusts the kind of a value: what does not
 // fit reads as absent.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/latin_digits.h"
 #include "runtime/instant.h"
-#include "runtime/json.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,7 @@ namespace mer {
 
 // An ISO-8601 date or date-time text (no zone: local time); anything else,
 // and numbers of seconds, are none.
-std::optional<rt::Instant> readTime(const rt::Json& v);
+std::optional<rt::Instant> readTime(JsonView v);
 
 bool isEmail(const QString& text);
 // 10 to 15 digits after an optional "+" or "00", once blanks, brackets,

@@ -1,46 +1,36 @@
 #include "lib/core/workshop/shop_bill.h"
 
-#include "lib/core/base/json_read.h"
 
 #include <QRegularExpression>
 
 namespace mer {
-namespace {
-
-std::optional<Num> billNumber(const rt::Json& v) { return Num::readNumberOnly(v); }
-
-}  // namespace
-
-ShopBill ShopBill::fromJson(const rt::Json& map) {
+ShopBill ShopBill::fromJson(JsonView map) {
     ShopBill b;
-    b.number = jTextForm(map, "number");
-    b.shop = jTextForm(map, "shop");
-    b.date = jTextForm(map, "date");
-    b.currency = jTextForm(map, "currency");
-    b.total = billNumber(jField(map, "total")).value_or(Num());
-    if (auto c = jText(map, "category")) b.category = *c;
-    b.car = jText(map, "car");
-    b.plate = jText(map, "plate");
-    b.nextOn = jText(map, "nextOn");
-    b.vehicleId = jText(map, "vehicleId");
-    b.verified = jFlag(jField(map, "verified"));
-    b.taken = jFlag(jField(map, "taken"));
-    b.km = jExactInt(jField(map, "km"));
-    b.nextKm = jExactInt(jField(map, "nextKm"));
-    b.warrantyDays = jExactInt(jField(map, "warrantyDays")).value_or(0);
-    const rt::Json& items = jField(map, "items");
-    if (!items.is_null()) {
-        if (!items.is_array()) throw rt::JsonError("type", 0, "bill items are not a list");
-        for (const rt::Json& e : items) {
-            if (!e.is_object()) continue;
-            BillItem it;
-            it.name = jTextForm(e, "name");
-            it.qty = billNumber(jField(e, "qty")).value_or(Num(1));
-            it.amount = billNumber(jField(e, "amount")).value_or(Num());
-            it.labor = jText(e, "kind") == QStringLiteral("labor");
-            b.items.push_back(std::move(it));
-        }
-    }
+    b.number = map["number"].textForm();
+    b.shop = map["shop"].textForm();
+    b.date = map["date"].textForm();
+    b.currency = map["currency"].textForm();
+    b.total = map["total"].keptNumOnly().value_or(Num());
+    if (auto c = map["category"].text()) b.category = *c;
+    b.car = map["car"].text();
+    b.plate = map["plate"].text();
+    b.nextOn = map["nextOn"].text();
+    b.vehicleId = map["vehicleId"].text();
+    b.verified = map["verified"].flag();
+    b.taken = map["taken"].flag();
+    b.km = map["km"].exactInt();
+    b.nextKm = map["nextKm"].exactInt();
+    b.warrantyDays = map["warrantyDays"].exactInt().value_or(0);
+    const JsonView items = map["items"];
+    if (!items.isNull() && !items.isList()) throw rt::JsonError("type", 0, "bill items are not a list");
+    b.items = items.list([](JsonView e) {
+        BillItem it;
+        it.name = e["name"].textForm();
+        it.qty = e["qty"].keptNumOnly().value_or(Num(1));
+        it.amount = e["amount"].keptNumOnly().value_or(Num());
+        it.labor = e["kind"].text() == QStringLiteral("labor");
+        return it;
+    });
     return b;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A workshop's bill as the service returns it under its token, and finding
 // that token in a link or in typed text.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/num.h"
 #include "runtime/json.h"
 
@@ -39,7 +40,7 @@ struct ShopBill {
 
     // Never fails on a missing key or a scalar of the wrong type; throws
     // rt::JsonError when "items" is neither a list nor null.
-    static ShopBill fromJson(const rt::Json& map);
+    static ShopBill fromJson(JsonView map);
 
     bool operator==(const ShopBill&) const = default;
 };

@@ -1,41 +1,100 @@
 #include "lib/core/workshop/shop_links.h"
 
 #include "lib/core/base/format_error.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/workshop/lenient.h"
 
 namespace mer {
 
-Garage Garage::of(const rt::Json& value) {
+namespace shop_links_impl {
+
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
+constexpr auto kTruncated = [](JsonView v) { return v.truncated(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kNumber = [](JsonView v) { return v.keptNumOnly(); };
+constexpr auto kTime = [](JsonView v) { return readTime(v); };
+template <typename T>
+constexpr auto kRecords = [](JsonView v) { return v.list<T>(&T::of); };
+
+constexpr auto kRepairFields = jsonFields(
+    jsonField("bill", &ShopRepair::bill, kNonEmpty), jsonField("no", &ShopRepair::no, kNonEmpty),
+    jsonField("status", &ShopRepair::status, kNonEmpty), jsonField("shop", &ShopRepair::shop, kNonEmpty),
+    jsonField("on", &ShopRepair::on, kNonEmpty), jsonField("what", &ShopRepair::what, kNonEmpty),
+    jsonField("currency", &ShopRepair::currency, kNonEmpty), jsonField("car", &ShopRepair::car, kNonEmpty),
+    jsonField("plate", &ShopRepair::plate, kNonEmpty), jsonField("vehicleId", &ShopRepair::vehicleId, kNonEmpty),
+    jsonField("url", &ShopRepair::url, kNonEmpty), jsonField("km", &ShopRepair::km, kTruncated),
+    jsonField("total", &ShopRepair::total, kNumber), jsonField("asked", &ShopRepair::asked, kFlag));
+
+constexpr auto kOfferFields = jsonFields(
+    jsonField("id", &CaseOffer::id, kTruncated), jsonField("low", &CaseOffer::low, kNumber),
+    jsonField("high", &CaseOffer::high, kNumber), jsonField("currency", &CaseOffer::currency, kNonEmpty),
+    jsonField("status", &CaseOffer::status, kNonEmpty), jsonField("time", &CaseOffer::time, kNonEmpty),
+    jsonField("note", &CaseOffer::note, kNonEmpty), jsonField("slot", &CaseOffer::slot, kTime));
+
+constexpr auto kCaseFields = jsonFields(
+    jsonField("id", &ShopCase::id, kTruncated), jsonField("kind", &ShopCase::kind, kNonEmpty),
+    jsonField("status", &ShopCase::status, kNonEmpty), jsonField("title", &ShopCase::title, kNonEmpty),
+    jsonField("name", &ShopCase::name, kNonEmpty), jsonField("phone", &ShopCase::phone, kNonEmpty),
+    jsonField("bill", &ShopCase::bill, kNonEmpty), jsonField("billUrl", &ShopCase::billUrl, kNonEmpty),
+    jsonField("variantId", &ShopCase::variantId, kNonEmpty), jsonField("contactId", &ShopCase::contactId, kTruncated),
+    jsonField("docId", &ShopCase::docId, kTruncated),
+    jsonField("simulated", &ShopCase::simulated, kFlag), jsonField("unread", &ShopCase::unread, kFlag),
+    jsonField("open", &ShopCase::open, kFlag), jsonField("talk", &ShopCase::talk, kFlag),
+    jsonField("bookedAt", &ShopCase::bookedAt, kTime));
+
+constexpr auto kPastFields = jsonFields(
+    jsonField("on", &PastRepair::on, kNonEmpty), jsonField("own", &PastRepair::own, kFlag),
+    jsonField("by", &PastRepair::byOwner, [](JsonView v) { return v.nonEmpty() == QStringLiteral("owner"); }),
+    jsonField("shop", &PastRepair::shop, kNonEmpty), jsonField("car", &PastRepair::car, kNonEmpty),
+    jsonField("plate", &PastRepair::plate, kNonEmpty), jsonField("complaint", &PastRepair::complaint, kNonEmpty),
+    jsonField("found", &PastRepair::found, kNonEmpty), jsonField("warrantyUntil", &PastRepair::warrantyUntil, kNonEmpty),
+    jsonField("km", &PastRepair::km, kTruncated), jsonField("docId", &PastRepair::docId, kTruncated));
+
+constexpr auto kJobFields = jsonFields(
+    jsonField("id", &PlaceJob::id, kTruncated), jsonField("no", &PlaceJob::no, kNonEmpty),
+    jsonField("status", &PlaceJob::status, kNonEmpty), jsonField("name", &PlaceJob::name, kNonEmpty),
+    jsonField("phone", &PlaceJob::phone, kNonEmpty), jsonField("car", &PlaceJob::car, kNonEmpty),
+    jsonField("complaint", &PlaceJob::complaint, kNonEmpty), jsonField("found", &PlaceJob::found, kNonEmpty),
+    jsonField("technician", &PlaceJob::technician, kNonEmpty), jsonField("currency", &PlaceJob::currency, kNonEmpty),
+    jsonField("km", &PlaceJob::km, kTruncated), jsonField("total", &PlaceJob::total, kNumber),
+    jsonField("late", &PlaceJob::late, kFlag), jsonField("mine", &PlaceJob::mine, kFlag),
+    jsonField("promisedAt", &PlaceJob::promisedAt, kTime));
+
+}  // namespace shop_links_impl
+
+using namespace shop_links_impl;
+
+Garage Garage::of(JsonView value) {
     Garage g;
-    if (!value.is_object()) return g;
-    g.name = jNonEmptyOr(value, "name");
-    g.city = jNonEmpty(value, "city");
-    g.address = jNonEmpty(value, "address");
-    g.phone = jNonEmpty(value, "phone");
-    g.verified = jFlag(value, "verified");
+    if (!value.isObject()) return g;
+    g.name = value["name"].nonEmpty().value_or(QString());
+    g.city = value["city"].nonEmpty();
+    g.address = value["address"].nonEmpty();
+    g.phone = value["phone"].nonEmpty();
+    g.verified = value["verified"].flag();
     return g;
 }
 
-ShopCar ShopCar::of(const rt::Json& o) {
-    return {jTruncated(o, "id").value_or(0), jTruncated(o, "jobs").value_or(0), jNonEmptyOr(o, "name"), jNonEmpty(o, "plate"),
-            jNonEmpty(o, "vehicleId")};
+ShopCar ShopCar::of(JsonView o) {
+    return {o["id"].truncated().value_or(0), o["jobs"].truncated().value_or(0), o["name"].nonEmpty().value_or(QString()),
+            o["plate"].nonEmpty(), o["vehicleId"].nonEmpty()};
 }
 
-ShopLink ShopLink::of(const rt::Json& o) {
-    return {jTruncated(o, "id").value_or(0), Garage::of(jField(o, "shop")), jFlag(o, "faults"), jFlag(o, "records"),
-            jRecords<ShopCar>(o, "cars", ShopCar::of)};
+ShopLink ShopLink::of(JsonView o) {
+    return {o["id"].truncated().value_or(0), Garage::of(o["shop"]), o["faults"].flag(), o["records"].flag(),
+            o.records<ShopCar>("cars", &ShopCar::of)};
 }
 
-MyShops MyShops::of(const rt::Json& o) {
+MyShops MyShops::of(JsonView o) {
     MyShops s;
-    s.personNo = jNonEmptyOr(o, "personNo");
-    s.phone = jNonEmpty(o, "phone");
-    s.shareRepairs = jFlagDefaultTrue(jField(o, "shareRepairs"));
-    s.unread = jTruncated(o, "unread").value_or(0);
-    s.shops = jRecords<ShopLink>(o, "shops", ShopLink::of);
-    s.looks = jRecords<ShopLook>(o, "looks", [](const rt::Json& e) {
-        return ShopLook{jNonEmptyOr(e, "shop"), readTime(jField(e, "at"))};
+    s.personNo = o["personNo"].nonEmpty().value_or(QString());
+    s.phone = o["phone"].nonEmpty();
+    s.shareRepairs = o["shareRepairs"].flagDefaultTrue();
+    s.unread = o["unread"].truncated().value_or(0);
+    s.shops = o.records<ShopLink>("shops", &ShopLink::of);
+    s.looks = o.records<ShopLook>("looks", [](JsonView e) {
+        return ShopLook{e["shop"].nonEmpty().value_or(QString()), readTime(e["at"])};
     });
     return s;
 }
@@ -45,161 +104,102 @@ QString MyShops::shownNo() const {
     return personNo.left(4) + u' ' + personNo.right(4);
 }
 
-ShopRepair ShopRepair::of(const rt::Json& o) {
+ShopRepair ShopRepair::of(JsonView o) {
     ShopRepair r;
-    r.bill = jNonEmptyOr(o, "bill");
-    r.no = jNonEmptyOr(o, "no");
-    r.status = jNonEmptyOr(o, "status");
-    r.shop = jNonEmptyOr(o, "shop");
-    r.on = jNonEmptyOr(o, "on");
-    r.what = jNonEmptyOr(o, "what");
-    r.currency = jNonEmptyOr(o, "currency", QStringLiteral("IQD"));
-    r.car = jNonEmpty(o, "car");
-    r.plate = jNonEmpty(o, "plate");
-    r.vehicleId = jNonEmpty(o, "vehicleId");
-    r.url = jNonEmpty(o, "url");
-    r.km = jTruncated(o, "km");
-    r.total = Num::readNumberOnly(jField(o, "total"));
-    r.asked = jFlag(o, "asked");
+    kRepairFields.read(o, r);
     return r;
 }
 
-CaseOffer CaseOffer::of(const rt::Json& o) {
+CaseOffer CaseOffer::of(JsonView o) {
     CaseOffer c;
-    c.id = jTruncated(o, "id").value_or(0);
-    c.low = Num::readNumberOnly(jField(o, "low")).value_or(Num());
-    c.high = Num::readNumberOnly(jField(o, "high")).value_or(Num());
-    c.currency = jNonEmptyOr(o, "currency", QStringLiteral("IQD"));
-    c.status = jNonEmptyOr(o, "status");
-    c.time = jNonEmpty(o, "time");
-    c.note = jNonEmpty(o, "note");
-    const rt::Json& offered = jField(o, "slots");
-    if (!offered.is_null()) {
-        if (!offered.is_array()) throw FormatError("slots is not a list");
-        for (const rt::Json& e : offered) {
-            if (auto t = readTime(e)) c.slotTimes.push_back(*t);
-        }
-    }
-    c.slot = readTime(jField(o, "slot"));
+    kOfferFields.read(o, c);
+    const JsonView offered = o["slots"];
+    if (!offered.isNull() && !offered.isList()) throw FormatError("slots is not a list");
+    offered.eachElement([&](JsonView e) {
+        if (auto t = readTime(e)) c.slotTimes.push_back(*t);
+    });
     return c;
 }
 
-ShopCase ShopCase::of(const rt::Json& o) {
+ShopCase ShopCase::of(JsonView o) {
     ShopCase c;
-    c.id = jTruncated(o, "id").value_or(0);
-    c.kind = jNonEmptyOr(o, "kind", QStringLiteral("ask"));
-    c.status = jNonEmptyOr(o, "status", QStringLiteral("new"));
-    c.title = jNonEmptyOr(o, "title");
-    if (const rt::Json& car = jField(o, "car"); car.is_object()) {
-        c.carName = jNonEmpty(car, "name");
-        c.carPlate = jNonEmpty(car, "plate");
-        if (const rt::Json& y = jField(car, "year"); y.is_number_integer()) {
-            if (const auto year = jExactInt(y)) c.carYears = QString::number(*year);
+    kCaseFields.read(o, c);
+    if (const JsonView car = o["car"]; car.isObject()) {
+        c.carName = car["name"].nonEmpty();
+        c.carPlate = car["plate"].nonEmpty();
+        // A whole year as its number; otherwise the span as written.
+        if (const JsonView year = car["year"]; year.isInteger()) {
+            if (const auto y = year.exactInt()) c.carYears = QString::number(*y);
         } else {
-            c.carYears = jNonEmpty(car, "years");
+            c.carYears = car["years"].nonEmpty();
         }
-        c.carKm = jTruncated(car, "km");
+        c.carKm = car["km"].truncated();
     }
-    c.name = jNonEmpty(o, "name");
-    c.phone = jNonEmpty(o, "phone");
-    c.bill = jNonEmpty(o, "bill");
-    c.billUrl = jNonEmpty(o, "billUrl");
-    c.variantId = jNonEmpty(o, "variantId");
-    c.contactId = jTruncated(o, "contactId");
-    c.docId = jTruncated(o, "docId");
-    c.codes = jRecords<CaseCode>(o, "codes", [](const rt::Json& e) {
-        return CaseCode{jNonEmptyOr(e, "code"), jFlag(e, "cleared"), jNonEmpty(e, "title"),
-                        jNonEmpty(e, "urgency")};
+    c.codes = o.records<CaseCode>("codes", [](JsonView e) {
+        return CaseCode{e["code"].nonEmpty().value_or(QString()), e["cleared"].flag(), e["title"].nonEmpty(),
+                        e["urgency"].nonEmpty()};
     });
-    c.simulated = jFlag(o, "simulated");
-    c.unread = jFlag(o, "unread");
-    c.open = jFlag(o, "open");
-    c.talk = jFlag(o, "talk");
-    c.bookedAt = readTime(jField(o, "bookedAt"));
-    if (const rt::Json& shop = jField(o, "shop"); shop.is_object()) c.shop = Garage::of(shop);
-    c.messages = jRecords<CaseMessage>(o, "messages", [](const rt::Json& e) {
-        return CaseMessage{jTruncated(e, "id").value_or(0), jNonEmptyOr(e, "from", QStringLiteral("note")), jFlag(e, "mine"),
-                           jNonEmptyOr(e, "text"), readTime(jField(e, "at"))};
+    if (const JsonView shop = o["shop"]; shop.isObject()) c.shop = Garage::of(shop);
+    c.messages = o.records<CaseMessage>("messages", [](JsonView e) {
+        return CaseMessage{e["id"].truncated().value_or(0), e["from"].nonEmpty().value_or(QStringLiteral("note")),
+                           e["mine"].flag(), e["text"].nonEmpty().value_or(QString()), readTime(e["at"])};
     });
-    c.offers = jRecords<CaseOffer>(o, "offers", CaseOffer::of);
+    c.offers = o.records<CaseOffer>("offers", &CaseOffer::of);
     return c;
 }
 
-PlaceHome PlaceHome::of(const rt::Json& o) {
+PlaceHome PlaceHome::of(JsonView o) {
     PlaceHome h;
-    if (const rt::Json& counts = jField(o, "counts"); counts.is_object()) {
-        h.asks = jTruncated(counts, "asks").value_or(0);
-        h.inShop = jTruncated(counts, "inShop").value_or(0);
-        h.ready = jTruncated(counts, "ready").value_or(0);
-        h.late = jTruncated(counts, "late").value_or(0);
+    if (const JsonView counts = o["counts"]; counts.isObject()) {
+        h.asks = counts["asks"].truncated().value_or(0);
+        h.inShop = counts["inShop"].truncated().value_or(0);
+        h.ready = counts["ready"].truncated().value_or(0);
+        h.late = counts["late"].truncated().value_or(0);
     }
-    h.today = jRecords<DayTakings>(o, "today", [](const rt::Json& e) {
-        return DayTakings{jNonEmptyOr(e, "currency", QStringLiteral("IQD")), jTruncated(e, "n").value_or(0),
-                          Num::readNumberOnly(jField(e, "total")).value_or(Num())};
+    h.today = o.records<DayTakings>("today", [](JsonView e) {
+        return DayTakings{e["currency"].nonEmpty().value_or(QStringLiteral("IQD")), e["n"].truncated().value_or(0),
+                          e["total"].keptNumOnly().value_or(Num())};
     });
-    h.booked = jRecords<ShopCase>(o, "booked", ShopCase::of);
-    h.cases = jRecords<ShopCase>(o, "cases", ShopCase::of);
+    h.booked = o.records<ShopCase>("booked", &ShopCase::of);
+    h.cases = o.records<ShopCase>("cases", &ShopCase::of);
     return h;
 }
 
-PastRepair PastRepair::of(const rt::Json& o) {
+PastRepair PastRepair::of(JsonView o) {
     PastRepair r;
-    r.on = jNonEmptyOr(o, "on");
-    r.own = jFlag(o, "own");
-    r.byOwner = jNonEmpty(jField(o, "by")) == QStringLiteral("owner");
-    r.shop = jNonEmpty(o, "shop");
-    r.car = jNonEmpty(o, "car");
-    r.plate = jNonEmpty(o, "plate");
-    r.complaint = jNonEmpty(o, "complaint");
-    r.found = jNonEmpty(o, "found");
-    r.warrantyUntil = jNonEmpty(o, "warrantyUntil");
-    r.km = jTruncated(o, "km");
-    r.docId = jTruncated(o, "docId");
-    r.work = jRecords<RepairWork>(o, "work", [](const rt::Json& e) {
-        return RepairWork{jNonEmptyOr(e, "name"), Num::readNumberOnly(jField(e, "qty")).value_or(Num(1))};
+    kPastFields.read(o, r);
+    r.work = o.records<RepairWork>("work", [](JsonView e) {
+        return RepairWork{e["name"].nonEmpty().value_or(QString()), e["qty"].keptNumOnly().value_or(Num(1))};
     });
     return r;
 }
 
-PlacePerson PlacePerson::of(const rt::Json& o) {
+PlacePerson PlacePerson::of(JsonView o) {
     PlacePerson p;
-    p.id = jTruncated(o, "id").value_or(0);
-    p.name = jNonEmptyOr(o, "name");
-    p.phone = jNonEmpty(o, "phone");
-    p.linked = jFlag(o, "linked");
-    p.shares = jFlagDefaultTrue(jField(o, "shares"));
-    p.cars = jRecords<PersonCar>(o, "cars", [](const rt::Json& e) {
-        return PersonCar{jTruncated(e, "id").value_or(0), jFlag(e, "linked"), jNonEmptyOr(e, "name")};
+    p.id = o["id"].truncated().value_or(0);
+    p.name = o["name"].nonEmpty().value_or(QString());
+    p.phone = o["phone"].nonEmpty();
+    p.linked = o["linked"].flag();
+    p.shares = o["shares"].flagDefaultTrue();
+    p.cars = o.records<PersonCar>("cars", [](JsonView e) {
+        return PersonCar{e["id"].truncated().value_or(0), e["linked"].flag(), e["name"].nonEmpty().value_or(QString())};
     });
-    p.rows = jRecords<PastRepair>(o, "rows", PastRepair::of);
-    p.cases = jRecords<ShopCase>(o, "cases", ShopCase::of);
+    p.rows = o.records<PastRepair>("rows", &PastRepair::of);
+    p.cases = o.records<ShopCase>("cases", &ShopCase::of);
     return p;
 }
 
-PlaceAsk PlaceAsk::of(const rt::Json& o) {
-    return {jTruncated(o, "id").value_or(0), jNonEmptyOr(o, "card"), jNonEmpty(o, "name"), jNonEmpty(o, "phone")};
+PlaceAsk PlaceAsk::of(JsonView o) {
+    return {o["id"].truncated().value_or(0), o["card"].nonEmpty().value_or(QString()), o["name"].nonEmpty(),
+            o["phone"].nonEmpty()};
 }
 
-PlaceJob PlaceJob::of(const rt::Json& o) {
+PlaceJob PlaceJob::of(JsonView o) {
     PlaceJob j;
-    j.id = jTruncated(o, "id").value_or(0);
-    j.no = jNonEmptyOr(o, "no");
-    j.status = jNonEmptyOr(o, "status");
-    j.name = jNonEmpty(o, "name");
-    j.phone = jNonEmpty(o, "phone");
-    j.car = jNonEmpty(o, "car");
-    j.complaint = jNonEmpty(o, "complaint");
-    j.found = jNonEmpty(o, "found");
-    j.technician = jNonEmpty(o, "technician");
-    j.currency = jNonEmpty(o, "currency");
-    j.km = jTruncated(o, "km");
-    j.total = Num::readNumberOnly(jField(o, "total"));
-    j.late = jFlag(o, "late");
-    j.mine = jFlag(o, "mine");
-    j.promisedAt = readTime(jField(o, "promisedAt"));
-    if (const rt::Json& tell = jField(o, "tell"); tell.is_object()) {
-        j.tellText = jNonEmpty(tell, "text");
-        j.tellWhatsapp = jNonEmpty(tell, "whatsapp");
+    kJobFields.read(o, j);
+    if (const JsonView tell = o["tell"]; tell.isObject()) {
+        j.tellText = tell["text"].nonEmpty();
+        j.tellWhatsapp = tell["whatsapp"].nonEmpty();
     }
     return j;
 }

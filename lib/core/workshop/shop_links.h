@@ -4,6 +4,7 @@
 // lib/core/records/workshop_links.h). Every reader takes one decoded object
 // and never fails on a missing or mistyped field; a list key whose value is
 // present but not a list throws FormatError.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/num.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -22,7 +23,7 @@ struct Garage {
     std::optional<QString> phone;
     bool verified = false;
 
-    static Garage of(const rt::Json& value);
+    static Garage of(JsonView value);
     bool operator==(const Garage&) const = default;
 };
 
@@ -33,7 +34,7 @@ struct ShopCar {
     std::optional<QString> plate;
     std::optional<QString> vehicleId;
 
-    static ShopCar of(const rt::Json& object);
+    static ShopCar of(JsonView object);
     bool operator==(const ShopCar&) const = default;
 };
 
@@ -44,7 +45,7 @@ struct ShopLink {
     bool records = false;
     std::vector<ShopCar> cars;
 
-    static ShopLink of(const rt::Json& object);
+    static ShopLink of(JsonView object);
     bool operator==(const ShopLink&) const = default;
 };
 
@@ -65,7 +66,7 @@ struct MyShops {
     // An eight-character number as "1234 5678"; any other unchanged.
     QString shownNo() const;
 
-    static MyShops of(const rt::Json& object);
+    static MyShops of(JsonView object);
     bool operator==(const MyShops&) const = default;
 };
 
@@ -85,7 +86,7 @@ struct ShopRepair {
     std::optional<Num> total;
     bool asked = false;
 
-    static ShopRepair of(const rt::Json& object);
+    static ShopRepair of(JsonView object);
     bool operator==(const ShopRepair&) const = default;
 };
 
@@ -100,7 +101,7 @@ struct CaseOffer {
     std::vector<rt::Instant> slotTimes;  // "slots" (a Qt keyword)
     std::optional<rt::Instant> slot;
 
-    static CaseOffer of(const rt::Json& object);
+    static CaseOffer of(JsonView object);
     bool operator==(const CaseOffer&) const = default;
 };
 
@@ -147,7 +148,7 @@ struct ShopCase {
     std::vector<CaseMessage> messages;
     std::vector<CaseOffer> offers;
 
-    static ShopCase of(const rt::Json& object);
+    static ShopCase of(JsonView object);
     bool operator==(const ShopCase&) const = default;
 };
 
@@ -167,7 +168,7 @@ struct PlaceHome {
     std::vector<ShopCase> booked;
     std::vector<ShopCase> cases;
 
-    static PlaceHome of(const rt::Json& object);
+    static PlaceHome of(JsonView object);
     bool operator==(const PlaceHome&) const = default;
 };
 
@@ -191,7 +192,7 @@ struct PastRepair {
     std::optional<qint64> docId;
     std::vector<RepairWork> work;
 
-    static PastRepair of(const rt::Json& object);
+    static PastRepair of(JsonView object);
     bool operator==(const PastRepair&) const = default;
 };
 
@@ -220,7 +221,7 @@ struct PlacePerson {
     std::vector<PastRepair> rows;
     std::vector<ShopCase> cases;
 
-    static PlacePerson of(const rt::Json& object);
+    static PlacePerson of(JsonView object);
     bool operator==(const PlacePerson&) const = default;
 };
 
@@ -230,7 +231,7 @@ struct PlaceAsk {
     std::optional<QString> name;
     std::optional<QString> phone;
 
-    static PlaceAsk of(const rt::Json& object);
+    static PlaceAsk of(JsonView object);
     bool operator==(const PlaceAsk&) const = default;
 };
 
@@ -258,7 +259,7 @@ struct PlaceJob {
     // The fault codes named in the complaint and the findings.
     QStringList codes() const;
 
-    static PlaceJob of(const rt::Json& object);
+    static PlaceJob of(JsonView object);
     bool operator==(const PlaceJob&) const = default;
 };
 
