@@ -1,6 +1,6 @@
 #include "lib/core/directory/directory_records.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace directory_records_impl {
 
-LocalizedText dirLocalized(const rt::Json& obj, std::string_view key) { return LocalizedText::fromJson(jField(obj, key)); }
-
-std::optional<GeoPoint> dirPointOf(const rt::Json& obj) {
-    const auto lat = jReal(jField(obj, "lat"));
-    const auto lng = jReal(jField(obj, "lng"));
+std::optional<GeoPoint> dirPointOf(JsonView obj) {
+    const auto lat = obj["lat"].real();
+    const auto lng = obj["lng"].real();
     if (!lat || !lng) return std::nullopt;
     return GeoPoint{*lat, *lng};
 }
@@ -31,18 +29,18 @@ bool dirPlainNumber(const QString& s) {
     return true;
 }
 
-std::optional<CityRef> dirCityOf(const rt::Json& v) {
-    std::optional<QString> key = jText(v, "key");
+std::optional<CityRef> dirCityOf(JsonView v) {
+    std::optional<QString> key = v["key"].text();
     const auto point = dirPointOf(v);
     if (!key || !point) return std::nullopt;
-    return CityRef{std::move(*key), dirLocalized(v, "names"), *point};
+    return CityRef{std::move(*key), v["names"].localized(), *point};
 }
 
-std::optional<FaultRoute> dirRouteOf(const rt::Json& v) {
-    const std::optional<QString> prefix = jText(v, "prefix");
-    const rt::Json& services = jField(v, "services");
-    if (!prefix || !services.is_array()) return std::nullopt;
-    return FaultRoute{prefix->toUpper(), jStrList(services)};
+std::optional<FaultRoute> dirRouteOf(JsonView v) {
+    const std::optional<QString> prefix = v["prefix"].text();
+    const JsonView services = v["services"];
+    if (!prefix || !services.isList()) return std::nullopt;
+    return FaultRoute{prefix->toUpper(), services.strList()};
 }
 
 }  // namespace directory_records_impl
@@ -59,52 +57,51 @@ double distanceKm(const GeoPoint& a, const GeoPoint& b) {
     return 12742.0 * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
-std::optional<CenterOffer> CenterOffer::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jExactInt(jField(value, "id"));
-    LocalizedText titles = dirLocalized(value, "titles");
+std::optional<CenterOffer> CenterOffer::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].exactInt();
+    LocalizedText titles = value["titles"].localized();
     if (!id || titles.isEmpty()) return std::nullopt;
     CenterOffer o;
     o.id = *id;
     o.titles = std::move(titles);
-    o.bodies = dirLocalized(value, "bodies");
-    o.code = jNonEmpty(value, "code");
-    o.endsOn = jNonEmpty(value, "endsOn");
+    o.bodies = value["bodies"].localized();
+    o.code = value["code"].nonEmpty();
+    o.endsOn = value["endsOn"].nonEmpty();
     return o;
 }
 
-std::optional<ServiceCenter> ServiceCenter::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jExactInt(jField(value, "id"));
-    LocalizedText names = dirLocalized(value, "names");
+// What a centre holds beyond its id and names.
+constexpr auto kCenterFields = jsonFields(
+    jsonField("descriptions", &ServiceCenter::descriptions, [](JsonView v) { return v.localized(); }),
+    jsonField("addresses", &ServiceCenter::addresses, [](JsonView v) { return v.localized(); }),
+    jsonField("hours", &ServiceCenter::hours, [](JsonView v) { return v.localized(); }),
+    jsonField("city", &ServiceCenter::city, [](JsonView v) { return v.nonEmpty(); }),
+    jsonField("phone", &ServiceCenter::phone, [](JsonView v) { return v.nonEmpty(); }),
+    jsonField("whatsapp", &ServiceCenter::whatsapp, [](JsonView v) { return v.nonEmpty(); }),
+    jsonField("photoUrl", &ServiceCenter::photoUrl, [](JsonView v) { return v.nonEmpty(); }),
+    jsonField("services", &ServiceCenter::services, [](JsonView v) { return v.strList(); }),
+    jsonField("makeIds", &ServiceCenter::makeIds, [](JsonView v) { return v.strList(); }),
+    jsonField("verified", &ServiceCenter::verified, [](JsonView v) { return v.flag(); }),
+    jsonField("offers", &ServiceCenter::offers, [](JsonView v) { return v.list(&CenterOffer::tryParse); }));
+
+std::optional<ServiceCenter> ServiceCenter::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].exactInt();
+    LocalizedText names = value["names"].localized();
     if (!id || names.isEmpty()) return std::nullopt;
     ServiceCenter c;
     c.id = *id;
     c.names = std::move(names);
-    c.descriptions = dirLocalized(value, "descriptions");
-    c.addresses = dirLocalized(value, "addresses");
-    c.hours = dirLocalized(value, "hours");
-    c.city = jNonEmpty(value, "city").value_or(QString());
+    kCenterFields.read(value, c);
     c.point = dirPointOf(value);
-    c.phone = jNonEmpty(value, "phone");
-    c.whatsapp = jNonEmpty(value, "whatsapp");
-    c.photoUrl = jNonEmpty(value, "photoUrl");
-    c.services = jStrList(jField(value, "services"));
-    c.makeIds = jStrList(jField(value, "makeIds"));
-    c.verified = jFlag(jField(value, "verified"));
-    const rt::Json& rating = jField(value, "rating");
-    if (rating.is_object()) {
-        c.average = jReal(jField(rating, "average"));
-        c.count = jExactInt(jField(rating, "count")).value_or(0);
+    if (const JsonView rating = value["rating"]; rating.isObject()) {
+        c.average = rating["average"].real();
+        c.count = rating["count"].exactInt().value_or(0);
     }
-    const rt::Json& offers = jField(value, "offers");
-    if (offers.is_array())
-        for (const rt::Json& o : offers)
-            if (auto offer = CenterOffer::tryParse(o)) c.offers.push_back(std::move(*offer));
-    const rt::Json& repairs = jField(value, "repairs");
-    if (repairs.is_object()) {
-        const auto held = jExactInt(jField(repairs, "held"));
-        const auto returned = jExactInt(jField(repairs, "returned"));
+    if (const JsonView repairs = value["repairs"]; repairs.isObject()) {
+        const auto held = repairs["held"].exactInt();
+        const auto returned = repairs["returned"].exactInt();
         if (held && returned) c.repairs = CenterRepairs{*held, *returned};
     }
     return c;
@@ -117,19 +114,19 @@ ServiceCenter ServiceCenter::withRating(std::optional<double> avg, qint64 n) con
     return c;
 }
 
-std::optional<BannerAd> BannerAd::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jExactInt(jField(value, "id"));
-    LocalizedText titles = dirLocalized(value, "titles");
+std::optional<BannerAd> BannerAd::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].exactInt();
+    LocalizedText titles = value["titles"].localized();
     if (!id || titles.isEmpty()) return std::nullopt;
     BannerAd b;
     b.id = *id;
     b.titles = std::move(titles);
 
-    QString action = jNonEmpty(value, "action").value_or(u"none"_s);
-    const std::optional<QString> actionValue = jNonEmpty(value, "actionValue");
+    QString action = value["action"].nonEmpty().value_or(u"none"_s);
+    const std::optional<QString> actionValue = value["actionValue"].nonEmpty();
     const QString v = actionValue.value_or(QString());
-    const auto centerId = jExactInt(jField(value, "centerId"));
+    const auto centerId = value["centerId"].exactInt();
     static const QStringList known{u"none"_s, u"center"_s, u"phone"_s, u"whatsapp"_s, u"url"_s};
     if (!known.contains(action)) action = u"none"_s;
     // Only secure web links are ever opened from a banner.
@@ -137,37 +134,27 @@ std::optional<BannerAd> BannerAd::tryParse(const rt::Json& value) {
     if ((action == u"phone" || action == u"whatsapp") && !dirPlainNumber(v)) action = u"none"_s;
     if (action == u"center" && !centerId) action = u"none"_s;
 
-    b.bodies = dirLocalized(value, "bodies");
-    b.sponsor = jNonEmpty(value, "sponsor");
-    b.imageUrl = jNonEmpty(value, "imageUrl");
-    b.category = jNonEmpty(value, "category").value_or(u"other"_s);
+    b.bodies = value["bodies"].localized();
+    b.sponsor = value["sponsor"].nonEmpty();
+    b.imageUrl = value["imageUrl"].nonEmpty();
+    b.category = value["category"].nonEmpty().value_or(u"other"_s);
     b.centerId = centerId;
-    b.placements = jStrList(jField(value, "placements"));
+    b.placements = value["placements"].strList();
     b.action = action;
     if (action != u"none") b.actionValue = actionValue;
     return b;
 }
 
-Directory Directory::fromJson(const rt::Json& value) {
+Directory Directory::fromJson(JsonView value) {
     Directory d;
-    if (!value.is_object()) return d;
-    const rt::Json& centers = jField(value, "centers");
-    if (centers.is_array())
-        for (const rt::Json& c : centers)
-            if (auto center = ServiceCenter::tryParse(c)) d.centers.push_back(std::move(*center));
-    const rt::Json& cities = jField(value, "cities");
-    if (cities.is_array())
-        for (const rt::Json& c : cities)
-            if (auto city = dirCityOf(c)) d.cities.push_back(std::move(*city));
-    d.services = jStrList(jField(value, "services"));
-    const rt::Json& routes = jField(value, "faultRouting");
-    if (routes.is_array())
-        for (const rt::Json& r : routes)
-            if (auto route = dirRouteOf(r)) d.faultRouting.push_back(std::move(*route));
-    const rt::Json& maintenance = jField(value, "maintenanceRouting");
-    if (maintenance.is_object())
-        for (auto it = maintenance.begin(); it != maintenance.end(); ++it)
-            if (it.value().is_array()) d.maintenanceRouting[rt::toQString(it.key())] = jStrList(it.value());
+    if (!value.isObject()) return d;
+    d.centers = value["centers"].list(&ServiceCenter::tryParse);
+    d.cities = value["cities"].list(&dirCityOf);
+    d.services = value["services"].strList();
+    d.faultRouting = value["faultRouting"].list(&dirRouteOf);
+    value["maintenanceRouting"].eachMember([&](const QString& key, JsonView services) {
+        if (services.isList()) d.maintenanceRouting[key] = services.strList();
+    });
     return d;
 }
 

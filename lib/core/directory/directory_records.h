@@ -4,6 +4,7 @@
 // and the sponsor banners beside it. Reading never fails: malformed items
 // are dropped, malformed optional fields take their defaults, and a document
 // that is not an object reads as the empty directory.
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/localized_text.h"
 #include "lib/core/directory/geo_point.h"
 #include "runtime/json.h"
@@ -24,7 +25,7 @@ struct CenterOffer {
     std::optional<QString> code;    // to show at the centre
     std::optional<QString> endsOn;  // the last day, as the service writes it
 
-    static std::optional<CenterOffer> tryParse(const rt::Json& value);
+    static std::optional<CenterOffer> tryParse(JsonView value);
 };
 
 struct CenterRepairs {
@@ -53,7 +54,7 @@ struct ServiceCenter {
     std::optional<CenterRepairs> repairs;
 
     // Absent unless an object with an integer "id" and at least one name.
-    static std::optional<ServiceCenter> tryParse(const rt::Json& value);
+    static std::optional<ServiceCenter> tryParse(JsonView value);
     ServiceCenter withRating(std::optional<double> average, qint64 count) const;
 };
 
@@ -83,7 +84,7 @@ struct BannerAd {
     std::optional<qint64> centerId;
     QStringList placements;
 
-    static std::optional<BannerAd> tryParse(const rt::Json& value);
+    static std::optional<BannerAd> tryParse(JsonView value);
 };
 
 struct Directory {
@@ -93,7 +94,7 @@ struct Directory {
     std::vector<FaultRoute> faultRouting;
     std::map<QString, QStringList> maintenanceRouting;
 
-    static Directory fromJson(const rt::Json& value);
+    static Directory fromJson(JsonView value);
 
     const CityRef* city(const std::optional<QString>& key) const;
     const ServiceCenter* center(qint64 id) const;

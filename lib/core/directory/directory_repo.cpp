@@ -53,14 +53,7 @@ std::vector<std::pair<qint64, qint64>> dirSetRatings(std::vector<std::pair<qint6
 
 using namespace directory_repo_impl;
 
-std::vector<BannerAd> readBanners(const rt::Json& value) {
-    std::vector<BannerAd> out;
-    const rt::Json& list = jField(value, "banners");
-    if (!list.is_array()) return out;
-    for (const rt::Json& b : list)
-        if (auto banner = BannerAd::tryParse(b)) out.push_back(std::move(*banner));
-    return out;
-}
+std::vector<BannerAd> readBanners(JsonView value) { return value["banners"].list(&BannerAd::tryParse); }
 
 DirectoryRepo::DirectoryRepo(ApiClient& api, KvStore& kv, rt::Clock& clock) : api_(&api), kv_(&kv), clock_(&clock) {}
 

@@ -89,6 +89,6 @@ private:
 };
 
 // The banners of a banners answer ({"banners": [...]}); anything else gives none.
-std::vector<BannerAd> readBanners(const rt::Json& value);
+std::vector<BannerAd> readBanners(JsonView value);
 
 }  // namespace mer
