@@ -77,8 +77,6 @@ constexpr auto kAssetFields = jsonFields(
 
 }  // namespace catalog_impl
 
-using namespace catalog_impl;
-
 // --- element readers ----------------------------------------------------------
 
 std::optional<SourceRef> SourceRef::fromJson(JsonView value) {
@@ -106,25 +104,25 @@ Make Make::fromJson(JsonView object) {
 
 CarModel CarModel::fromJson(JsonView object) {
     CarModel m;
-    kModelFields.read(object, m);
+    catalog_impl::kModelFields.read(object, m);
     return m;
 }
 
 Capability Capability::fromJson(JsonView object) {
     Capability c;
-    kCapabilityFields.read(object, c);
+    catalog_impl::kCapabilityFields.read(object, c);
     return c;
 }
 
 ScreenAccess ScreenAccess::fromJson(JsonView object) {
     ScreenAccess s;
-    kScreenFields.read(object, s);
+    catalog_impl::kScreenFields.read(object, s);
     return s;
 }
 
 Variant Variant::fromJson(JsonView object) {
     Variant v;
-    kVariantFields.read(object, v);
+    catalog_impl::kVariantFields.read(object, v);
     if (const JsonView info = object["infotainment"]; info.isObject()) {
         v.infotainmentSystem = info["system"].str();
         v.infotainmentVersion = info["version"].str();
@@ -135,13 +133,13 @@ Variant Variant::fromJson(JsonView object) {
 CodeScope CodeScope::fromJson(JsonView value) {
     CodeScope s;
     if (!value.isObject()) return s;
-    kScopeFields.read(value, s);
+    catalog_impl::kScopeFields.read(value, s);
     return s;
 }
 
 CodeText CodeText::fromJson(JsonView object) {
     CodeText t;
-    kTextFields.read(object, t);
+    catalog_impl::kTextFields.read(object, t);
     return t;
 }
 
@@ -150,7 +148,7 @@ CodeDefinition CodeDefinition::fromJson(JsonView object) {
     object["text"].eachMember([&](const QString& language, JsonView text) {
         if (text.isObject()) d.texts.emplace_back(language, CodeText::fromJson(text));
     });
-    kDefinitionFields.read(object, d);
+    catalog_impl::kDefinitionFields.read(object, d);
     return d;
 }
 
@@ -162,7 +160,7 @@ const CodeText* CodeDefinition::textIn(QStringView language) const {
 
 AssetRef AssetRef::fromJson(JsonView object) {
     AssetRef a;
-    kAssetFields.read(object, a);
+    catalog_impl::kAssetFields.read(object, a);
     return a;
 }
 

@@ -63,8 +63,6 @@ constexpr auto kJobFields = jsonFields(
 
 }  // namespace shop_links_impl
 
-using namespace shop_links_impl;
-
 Garage Garage::of(JsonView value) {
     Garage g;
     if (!value.isObject()) return g;
@@ -106,13 +104,13 @@ QString MyShops::shownNo() const {
 
 ShopRepair ShopRepair::of(JsonView o) {
     ShopRepair r;
-    kRepairFields.read(o, r);
+    shop_links_impl::kRepairFields.read(o, r);
     return r;
 }
 
 CaseOffer CaseOffer::of(JsonView o) {
     CaseOffer c;
-    kOfferFields.read(o, c);
+    shop_links_impl::kOfferFields.read(o, c);
     const JsonView offered = o["slots"];
     if (!offered.isNull() && !offered.isList()) throw FormatError("slots is not a list");
     offered.eachElement([&](JsonView e) {
@@ -123,7 +121,7 @@ CaseOffer CaseOffer::of(JsonView o) {
 
 ShopCase ShopCase::of(JsonView o) {
     ShopCase c;
-    kCaseFields.read(o, c);
+    shop_links_impl::kCaseFields.read(o, c);
     if (const JsonView car = o["car"]; car.isObject()) {
         c.carName = car["name"].nonEmpty();
         c.carPlate = car["plate"].nonEmpty();
@@ -167,7 +165,7 @@ PlaceHome PlaceHome::of(JsonView o) {
 
 PastRepair PastRepair::of(JsonView o) {
     PastRepair r;
-    kPastFields.read(o, r);
+    shop_links_impl::kPastFields.read(o, r);
     r.work = o.records<RepairWork>("work", [](JsonView e) {
         return RepairWork{e["name"].nonEmpty().value_or(QString()), e["qty"].keptNumOnly().value_or(Num(1))};
     });
@@ -196,7 +194,7 @@ PlaceAsk PlaceAsk::of(JsonView o) {
 
 PlaceJob PlaceJob::of(JsonView o) {
     PlaceJob j;
-    kJobFields.read(o, j);
+    shop_links_impl::kJobFields.read(o, j);
     if (const JsonView tell = o["tell"]; tell.isObject()) {
         j.tellText = tell["text"].nonEmpty();
         j.tellWhatsapp = tell["whatsapp"].nonEmpty();
