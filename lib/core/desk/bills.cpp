@@ -1,118 +1,121 @@
 #include "lib/core/desk/bills.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/desk/job_read.h"
 
 namespace mer {
 
 
-namespace {
+namespace desk_bills_impl {
 
-QStringList accountsOf(const rt::Json& j) {
-    QStringList a = jStrList(jListOf(j, "accounts"));
+constexpr auto kId = [](JsonView v) { return v.truncated(); };
+constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
+constexpr auto kReal = [](JsonView v) { return v.real(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+
+// The accounts money may go through; "cash" when the answer names none.
+QStringList accountsOf(JsonView j) {
+    QStringList a = j.listAt("accounts").strList();
     if (a.isEmpty()) a.append(QStringLiteral("cash"));
     return a;
 }
 
-}  // namespace
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kRowFields = jsonFields(
+    jsonField("id", &DocRow::id, kId), jsonField("no", &DocRow::no, kNonEmpty),
+    jsonField("kind", &DocRow::kind, kNonEmpty), jsonField("status", &DocRow::status, kNonEmpty),
+    jsonField("currency", &DocRow::currency, kNonEmpty), jsonField("at", &DocRow::at, [](JsonView v) { return v.time(); }),
+    jsonField("name", &DocRow::name, kNonEmpty), jsonField("car", &DocRow::car, kNonEmpty),
+    jsonField("total", &DocRow::total, kReal), jsonField("left", &DocRow::left, kReal),
+    jsonField("closed", &DocRow::closed, kFlag));
 
-DocRow DocRow::of(const rt::Json& j) {
+constexpr auto kPersonFields = jsonFields(
+    jsonField("id", &DeskPerson::id, kId), jsonField("kind", &DeskPerson::kind, kNonEmpty),
+    jsonField("name", &DeskPerson::name, kNonEmpty), jsonField("phone", &DeskPerson::phone, kNonEmpty),
+    jsonField("note", &DeskPerson::note, kNonEmpty), jsonField("price", &DeskPerson::price, kNonEmpty),
+    jsonField("remind", &DeskPerson::remind, kNonEmpty),
+    jsonField("active", &DeskPerson::active, [](JsonView v) { return v.flagDefaultTrue(); }),
+    jsonField("shareOff", &DeskPerson::shareOff, kFlag), jsonField("untied", &DeskPerson::untied, kFlag),
+    jsonField("openingIqd", &DeskPerson::openingIqd, kReal), jsonField("openingUsd", &DeskPerson::openingUsd, kReal),
+    jsonField("balance", &DeskPerson::balance, &jobread::moneyMap));
+
+constexpr auto kPickFields = jsonFields(
+    jsonField("id", &PickItem::id, kId), jsonField("kind", &PickItem::kind, kNonEmpty),
+    jsonField("name", &PickItem::name, kNonEmpty), jsonField("currency", &PickItem::currency, kNonEmpty),
+    jsonField("brand", &PickItem::brand, kNonEmpty), jsonField("place", &PickItem::place, kNonEmpty),
+    jsonField("qty", &PickItem::qty, kReal), jsonField("price", &PickItem::price, kReal),
+    jsonField("wholesale", &PickItem::wholesale, kReal));
+
+}  // namespace desk_bills_impl
+
+DocRow DocRow::of(JsonView j) {
     DocRow r;
-    r.id = jTruncated(j, "id").value_or(0);
-    r.no = jNonEmptyOr(j, "no");
-    r.kind = jNonEmptyOr(j, "kind");
-    r.status = jNonEmptyOr(j, "status");
-    r.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
-    r.at = jTime(j, "at");
-    r.name = jNonEmpty(j, "name");
-    r.car = jNonEmpty(j, "car");
-    r.total = jReal(j, "total").value_or(0);
-    r.left = jReal(j, "left");
-    r.closed = jFlag(j, "closed");
+    desk_bills_impl::kRowFields.read(j, r);
     return r;
 }
 
-DeskDoc DeskDoc::of(const rt::Json& j) {
+DeskDoc DeskDoc::of(JsonView j) {
     DeskDoc d;
     d.row = DocRow::of(j);
-    d.job = jFlag(j, "job");
-    d.moneyOut = jFlag(j, "moneyOut");
-    d.mayReturn = jFlag(j, "mayReturn");
-    d.mayCancel = jFlag(j, "mayCancel");
-    if (const rt::Json& c = jField(j, "contact"); c.is_object()) d.contact = DeskWho::of(c);
-    if (const rt::Json& r = jField(j, "ref"); r.is_object())
-        d.ref = DocRef{jTruncated(r, "id").value_or(0), jNonEmptyOr(r, "kind"), jNonEmptyOr(r, "no")};
-    d.note = jNonEmpty(j, "note");
-    d.supplierNo = jNonEmpty(j, "supplierNo");
-    d.billUrl = jNonEmpty(j, "billUrl");
-    d.lines = jRecords(j, "lines", DeskLine::of);
-    d.discount = jReal(j, "discount").value_or(0);
-    d.paid = jReal(j, "paid").value_or(0);
-    d.profit = jReal(j, "profit");
-    d.payments = jRecords(j, "payments", DeskPayment::of);
-    d.after = jRecords(j, "after", DeskAfter::of);
-    d.message = DeskMessage::of(jField(j, "message"));
-    d.accounts = accountsOf(j);
+    d.job = j["job"].flag();
+    d.moneyOut = j["moneyOut"].flag();
+    d.mayReturn = j["mayReturn"].flag();
+    d.mayCancel = j["mayCancel"].flag();
+    if (const JsonView c = j["contact"]; c.isObject()) d.contact = DeskWho::of(c);
+    if (const JsonView r = j["ref"]; r.isObject())
+        d.ref = DocRef{r["id"].truncated().value_or(0), r["kind"].nonEmpty().value_or(QString()),
+                       r["no"].nonEmpty().value_or(QString())};
+    d.note = j["note"].nonEmpty();
+    d.supplierNo = j["supplierNo"].nonEmpty();
+    d.billUrl = j["billUrl"].nonEmpty();
+    d.lines = j.records("lines", &DeskLine::of);
+    d.discount = j["discount"].real().value_or(0);
+    d.paid = j["paid"].real().value_or(0);
+    d.profit = j["profit"].real();
+    d.payments = j.records("payments", &DeskPayment::of);
+    d.after = j.records("after", &DeskAfter::of);
+    d.message = DeskMessage::of(j["message"]);
+    d.accounts = desk_bills_impl::accountsOf(j);
     return d;
 }
 
-DeskPerson DeskPerson::of(const rt::Json& j) {
+DeskPerson DeskPerson::of(JsonView j) {
     DeskPerson p;
-    p.id = jTruncated(j, "id").value_or(0);
-    p.kind = jNonEmptyOr(j, "kind", QStringLiteral("customer"));
-    p.name = jNonEmptyOr(j, "name");
-    p.phone = jNonEmpty(j, "phone");
-    p.note = jNonEmpty(j, "note");
-    p.price = jNonEmpty(j, "price");
-    p.remind = jNonEmpty(j, "remind");
-    p.active = jFlagDefaultTrue(jField(j, "active"));
-    p.shareOff = jFlag(j, "shareOff");
-    p.untied = jFlag(j, "untied");
-    p.openingIqd = jReal(j, "openingIqd");
-    p.openingUsd = jReal(j, "openingUsd");
-    p.balance = jobread::moneyMap(j, "balance");
-    p.cars = jRecords(j, "cars", DeskCar::of);
-    p.docs = jRecords(j, "docs", DocRow::of);
-    p.payments = jRecords(j, "payments", DeskPayment::of);
-    p.accounts = accountsOf(j);
-    if (const rt::Json& a = jField(j, "app"); a.is_object())
-        p.app = PersonApp{jFlag(a, "faults"), jFlag(a, "linked"), jNonEmpty(a, "personNo")};
+    desk_bills_impl::kPersonFields.read(j, p);
+    p.cars = j.records("cars", &DeskCar::of);
+    p.docs = j.records("docs", &DocRow::of);
+    p.payments = j.records("payments", &DeskPayment::of);
+    p.accounts = desk_bills_impl::accountsOf(j);
+    if (const JsonView a = j["app"]; a.isObject())
+        p.app = PersonApp{a["faults"].flag(), a["linked"].flag(), a["personNo"].nonEmpty()};
     return p;
 }
 
-Statement Statement::of(const rt::Json& j) {
+Statement Statement::of(JsonView j) {
     Statement s;
-    s.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
-    s.name = jNonEmptyOr(j, "name");
-    s.opening = jReal(j, "opening").value_or(0);
-    s.end = jReal(j, "end").value_or(0);
-    s.rows = jRecords(j, "rows", [](const rt::Json& r) {
-        return StatementRow{jTime(r, "at"), jNonEmptyOr(r, "what"), jReal(r, "n").value_or(0),
-                            jReal(r, "after").value_or(0)};
+    s.currency = j["currency"].nonEmpty().value_or(QStringLiteral("IQD"));
+    s.name = j["name"].nonEmpty().value_or(QString());
+    s.opening = j["opening"].real().value_or(0);
+    s.end = j["end"].real().value_or(0);
+    s.rows = j.records("rows", [](JsonView r) {
+        return StatementRow{r["at"].time(), r["what"].nonEmpty().value_or(QString()), r["n"].real().value_or(0),
+                            r["after"].real().value_or(0)};
     });
     return s;
 }
 
-NewJobForm NewJobForm::of(const rt::Json& j) {
+NewJobForm NewJobForm::of(JsonView j) {
     NewJobForm f;
-    f.techs = jRecords(j, "techs", DeskTech::of);
-    if (QStringList c = jStrList(jListOf(j, "currencies")); !c.isEmpty()) f.currencies = std::move(c);
-    if (QStringList fu = jStrList(jListOf(j, "fuels")); !fu.isEmpty()) f.fuels = std::move(fu);
-    if (const rt::Json& c = jField(j, "car"); c.is_object()) f.car = DeskCar::of(c);
+    f.techs = j.records("techs", &DeskTech::of);
+    if (QStringList c = j.listAt("currencies").strList(); !c.isEmpty()) f.currencies = std::move(c);
+    if (QStringList fu = j.listAt("fuels").strList(); !fu.isEmpty()) f.fuels = std::move(fu);
+    if (const JsonView c = j["car"]; c.isObject()) f.car = DeskCar::of(c);
     return f;
 }
 
-PickItem PickItem::of(const rt::Json& j) {
+PickItem PickItem::of(JsonView j) {
     PickItem i;
-    i.id = jTruncated(j, "id").value_or(0);
-    i.kind = jNonEmptyOr(j, "kind", QStringLiteral("part"));
-    i.name = jNonEmptyOr(j, "name");
-    i.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
-    i.brand = jNonEmpty(j, "brand");
-    i.place = jNonEmpty(j, "place");
-    i.qty = jReal(j, "qty").value_or(0);
-    i.price = jReal(j, "price");
-    i.wholesale = jReal(j, "wholesale");
+    desk_bills_impl::kPickFields.read(j, i);
     return i;
 }
 

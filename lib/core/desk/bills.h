@@ -3,6 +3,7 @@
 // members as the job card does (job_read.h) and share its small records.
 #include "lib/core/desk/jobs.h"
 #include "runtime/instant.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ struct DocRow {
     bool closed = false;
 
     bool cancelled() const { return status == u"cancelled"; }
-    static DocRow of(const rt::Json& json);
+    static DocRow of(JsonView json);
 };
 
 struct DocsPage {
@@ -59,7 +60,7 @@ struct DeskDoc {
     std::optional<DeskMessage> message;
     QStringList accounts{QStringLiteral("cash")};
 
-    static DeskDoc of(const rt::Json& json);
+    static DeskDoc of(JsonView json);
 };
 
 // A contact's link with the owner app.
@@ -86,7 +87,7 @@ struct DeskPerson {
     std::optional<PersonApp> app;
 
     bool customer() const { return kind == u"customer"; }
-    static DeskPerson of(const rt::Json& json);
+    static DeskPerson of(JsonView json);
 };
 
 struct StatementRow {
@@ -103,7 +104,7 @@ struct Statement {
     double end = 0;
     std::vector<StatementRow> rows;
 
-    static Statement of(const rt::Json& json);
+    static Statement of(JsonView json);
 };
 
 struct NewJobForm {
@@ -113,7 +114,7 @@ struct NewJobForm {
                       QStringLiteral("1")};
     std::optional<DeskCar> car;
 
-    static NewJobForm of(const rt::Json& json);
+    static NewJobForm of(JsonView json);
 };
 
 struct PickItem {
@@ -125,7 +126,7 @@ struct PickItem {
     double qty = 0;
     std::optional<double> price, wholesale;
 
-    static PickItem of(const rt::Json& json);
+    static PickItem of(JsonView json);
 };
 
 }  // namespace mer

@@ -1,6 +1,6 @@
 #include "lib/core/desk/desk_records.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -11,11 +11,6 @@ namespace mer {
 namespace desk_records_impl {
 
 rt::Json textJson(const std::optional<QString>& t) { return t ? rt::fromQString(*t) : rt::Json(nullptr); }
-
-rt::Json fieldOr(const rt::Json& obj, const char* key) {
-    const auto it = obj.find(key);
-    return it == obj.end() ? rt::Json(nullptr) : *it;
-}
 
 }  // namespace desk_records_impl
 
@@ -39,28 +34,27 @@ std::optional<qint64> DeskQueuedWrite::idAt() const {
     return deskParseInt(seg[2]);
 }
 
-std::optional<DeskQueuedWrite> DeskQueuedWrite::of(const rt::Json& json) {
-    using namespace desk_records_impl;
-    if (!json.is_object()) return std::nullopt;
-    const auto id = jText(json, "id");
-    const auto path = jText(json, "path");
-    const auto method = jText(json, "method");
-    const auto at = jTime(json, "at");
+std::optional<DeskQueuedWrite> DeskQueuedWrite::of(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const auto id = json["id"].text();
+    const auto path = json["path"].text();
+    const auto method = json["method"].text();
+    const auto at = json["at"].time();
     if (!id || !path || !method || !at) return std::nullopt;
     DeskQueuedWrite o;
     o.id = *id;
     o.path = *path;
     o.method = *method;
     o.at = *at;
-    o.key = jTextOrJson(jField(json, "key"));
-    o.kind = jTextOrJson(jField(json, "kind"));
-    o.body = fieldOr(json, "body");
-    if (const auto t = jExactInt(json, "temp")) o.temp = *t;
-    o.state = jText(json, "state") == QStringLiteral("refused") ? QStringLiteral("refused") : QStringLiteral("wait");
-    o.code = jText(json, "code");
-    o.message = jText(json, "message");
-    o.reason = jText(json, "reason");
-    o.today = jFlag(json, "today");
+    o.key = json["key"].textOrJson();
+    o.kind = json["kind"].textOrJson();
+    o.body = json["body"].carried();
+    if (const auto t = json["temp"].exactInt()) o.temp = *t;
+    o.state = json["state"].text() == QStringLiteral("refused") ? QStringLiteral("refused") : QStringLiteral("wait");
+    o.code = json["code"].text();
+    o.message = json["message"].text();
+    o.reason = json["reason"].text();
+    o.today = json["today"].flag();
     o.offline = true;  // read back from the store: nobody waits for it
     return o;
 }
@@ -85,23 +79,20 @@ rt::Json DeskQueuedWrite::toJson() const {
     return j;
 }
 
-std::optional<DeskSent> DeskSent::of(const rt::Json& json) {
-    using namespace desk_records_impl;
-    if (!json.is_object()) return std::nullopt;
-    const auto at = jTime(json, "at");
-    const auto sentAt = jTime(json, "sentAt");
+std::optional<DeskSent> DeskSent::of(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const auto at = json["at"].time();
+    const auto sentAt = json["sentAt"].time();
     if (!at || !sentAt) return std::nullopt;
     DeskSent s;
     s.at = *at;
     s.sentAt = *sentAt;
-    s.id = jTextOrJson(jField(json, "id"));
-    s.kind = jTextOrJson(jField(json, "kind"));
-    s.body = fieldOr(json, "body");
-    s.no = jText(json, "no");
-    if (const auto n = json.find("notes"); n != json.end() && n->is_array())
-        for (const auto& e : *n)
-            if (e.is_object()) s.notes.push_back(e);
-    s.seen = jFlag(json, "seen");
+    s.id = json["id"].textOrJson();
+    s.kind = json["kind"].textOrJson();
+    s.body = json["body"].carried();
+    s.no = json["no"].text();
+    for (rt::Json& note : json["notes"].list([](JsonView e) { return e.map(); })) s.notes.push_back(std::move(note));
+    s.seen = json["seen"].flag();
     return s;
 }
 

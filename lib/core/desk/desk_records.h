@@ -1,6 +1,7 @@
 #pragma once
 // The two records the desk's offline layer keeps per workshop: a queued write
 // (DeskQueuedWrite) and a write sent lately (DeskSent), with their stored JSON forms.
+#include "lib/core/base/json_view.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
 
@@ -31,7 +32,7 @@ struct DeskQueuedWrite {
     // The third piece of the path as an integer (/shop/jobs/12/status -> 12).
     std::optional<qint64> idAt() const;
 
-    static std::optional<DeskQueuedWrite> of(const rt::Json& json);
+    static std::optional<DeskQueuedWrite> of(JsonView json);
     rt::Json toJson() const;
 };
 
@@ -46,7 +47,7 @@ struct DeskSent {
     bool seen = false;
 
     bool hasNotes() const { return notes.is_array() && !notes.empty(); }
-    static std::optional<DeskSent> of(const rt::Json& json);
+    static std::optional<DeskSent> of(JsonView json);
     rt::Json toJson() const;
 };
 

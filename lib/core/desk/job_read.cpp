@@ -4,12 +4,11 @@
 
 namespace mer::jobread {
 
-std::vector<std::pair<QString, double>> moneyMap(const rt::Json& obj, std::string_view key) {
+std::vector<std::pair<QString, double>> moneyMap(JsonView map) {
     std::vector<std::pair<QString, double>> out;
-    const rt::Json& v = jField(obj, key);
-    if (!v.is_object()) return out;
-    for (auto it = v.begin(); it != v.end(); ++it)
-        if (const std::optional<double> d = jReal(it.value())) out.emplace_back(QString::fromStdString(it.key()), *d);
+    map.eachMember([&](const QString& currency, JsonView amount) {
+        if (const std::optional<double> d = amount.real()) out.emplace_back(currency, *d);
+    });
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "lib/core/desk/jobs.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/desk/job_read.h"
 
 #include <cmath>
@@ -9,112 +9,141 @@
 namespace mer {
 
 
-DeskCar DeskCar::of(const rt::Json& j) {
+namespace desk_jobs_impl {
+
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kId = [](JsonView v) { return v.truncated(); };
+constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
+constexpr auto kReal = [](JsonView v) { return v.real(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kTime = [](JsonView v) { return v.time(); };
+// A nested record read when its member is an object.
+template <typename T>
+constexpr auto kObjectOf = [](JsonView v) -> std::optional<T> {
+    if (!v.isObject()) return std::nullopt;
+    return T::of(v);
+};
+
+constexpr auto kCarFields = jsonFields(
+    jsonField("id", &DeskCar::id, kId), jsonField("name", &DeskCar::name, kNonEmpty),
+    jsonField("plate", &DeskCar::plate, kNonEmpty), jsonField("color", &DeskCar::color, kNonEmpty),
+    jsonField("vin", &DeskCar::vin, kNonEmpty), jsonField("note", &DeskCar::note, kNonEmpty),
+    jsonField("year", &DeskCar::year, kId), jsonField("km", &DeskCar::km, kId),
+    jsonField("linked", &DeskCar::linked, kFlag));
+
+constexpr auto kLineFields = jsonFields(
+    jsonField("id", &DeskLine::id, kId), jsonField("kind", &DeskLine::kind, kNonEmpty),
+    jsonField("name", &DeskLine::name, kNonEmpty), jsonField("qty", &DeskLine::qty, kReal),
+    jsonField("technician", &DeskLine::technician, kNonEmpty), jsonField("price", &DeskLine::price, kReal),
+    jsonField("total", &DeskLine::total, kReal), jsonField("cost", &DeskLine::cost, kReal),
+    jsonField("noPrice", &DeskLine::noPrice, kFlag), jsonField("belowCost", &DeskLine::belowCost, kFlag),
+    jsonField("ownCost", &DeskLine::ownCost, kFlag));
+
+constexpr auto kPaymentFields = jsonFields(
+    jsonField("id", &DeskPayment::id, kId), jsonField("day", &DeskPayment::day, kNonEmpty),
+    jsonField("account", &DeskPayment::account, kNonEmpty), jsonField("docNo", &DeskPayment::docNo, kNonEmpty),
+    jsonField("note", &DeskPayment::note, kNonEmpty), jsonField("currency", &DeskPayment::currency, kNonEmpty),
+    jsonField("amount", &DeskPayment::amount, kReal), jsonField("voided", &DeskPayment::voided, kFlag));
+
+constexpr auto kMoneyFields = jsonFields(
+    jsonField("discount", &JobMoney::discount, kReal), jsonField("total", &JobMoney::total, kReal),
+    jsonField("paid", &JobMoney::paid, kReal), jsonField("left", &JobMoney::left, kReal),
+    jsonField("profit", &JobMoney::profit, kReal), jsonField("agreedTotal", &JobMoney::agreedTotal, kReal),
+    jsonField("aboveAgreed", &JobMoney::aboveAgreed, kReal),
+    jsonField("balance", &JobMoney::balance, &jobread::moneyMap), jsonField("askedAt", &JobMoney::askedAt, kTime),
+    jsonField("agreedAt", &JobMoney::agreedAt, kTime), jsonField("agreedBy", &JobMoney::agreedBy, kNonEmpty));
+
+constexpr auto kJobFields = jsonFields(
+    jsonField("id", &DeskJob::id, kId), jsonField("no", &DeskJob::no, kNonEmpty),
+    jsonField("status", &DeskJob::status, kNonEmpty), jsonField("currency", &DeskJob::currency, kNonEmpty),
+    jsonField("open", &DeskJob::open, kFlag), jsonField("late", &DeskJob::late, kFlag),
+    jsonField("mine", &DeskJob::mine, kFlag), jsonField("simulated", &DeskJob::simulated, kFlag),
+    jsonField("car", &DeskJob::car, kObjectOf<DeskCar>), jsonField("km", &DeskJob::km, kId),
+    jsonField("nextKm", &DeskJob::nextKm, kId), jsonField("warrantyDays", &DeskJob::warrantyDays, kId),
+    jsonField("fuel", &DeskJob::fuel, kNonEmpty), jsonField("complaint", &DeskJob::complaint, kNonEmpty),
+    jsonField("found", &DeskJob::found, kNonEmpty), jsonField("waitingFor", &DeskJob::waitingFor, kNonEmpty),
+    jsonField("belongings", &DeskJob::belongings, kNonEmpty), jsonField("note", &DeskJob::note, kNonEmpty),
+    jsonField("category", &DeskJob::category, kNonEmpty), jsonField("nextOn", &DeskJob::nextOn, kNonEmpty),
+    jsonField("billUrl", &DeskJob::billUrl, kNonEmpty), jsonField("promisedAt", &DeskJob::promisedAt, kTime),
+    jsonField("remindedAt", &DeskJob::remindedAt, kTime), jsonField("closedAt", &DeskJob::closedAt, kTime),
+    jsonField("technician", &DeskJob::technician, kObjectOf<DeskTech>));
+// Read after the job's lists, as the answer has them.
+constexpr auto kJobPartyFields = jsonFields(
+    jsonField("customer", &DeskJob::customer, kObjectOf<DeskWho>),
+    jsonField("money", &DeskJob::money, kObjectOf<JobMoney>), jsonField("message", &DeskJob::message, &DeskMessage::of),
+    jsonField("warn", &DeskJob::warn, kNonEmpty));
+
+}  // namespace desk_jobs_impl
+
+DeskCar DeskCar::of(JsonView j) {
     DeskCar c;
-    c.id = jTruncated(j, "id").value_or(0);
-    c.name = jNonEmptyOr(j, "name");
-    c.label = jNonEmpty(j, "label").value_or(c.name);
-    c.plate = jNonEmpty(j, "plate");
-    c.color = jNonEmpty(j, "color");
-    c.vin = jNonEmpty(j, "vin");
-    c.note = jNonEmpty(j, "note");
-    c.year = jTruncated(j, "year");
-    c.km = jTruncated(j, "km");
-    c.linked = jFlag(j, "linked");
-    if (const rt::Json& w = jField(j, "contact"); w.is_object()) c.contact = std::make_shared<const DeskWho>(DeskWho::of(w));
+    desk_jobs_impl::kCarFields.read(j, c);
+    c.label = j["label"].nonEmpty().value_or(c.name);
+    if (const JsonView w = j["contact"]; w.isObject()) c.contact = std::make_shared<const DeskWho>(DeskWho::of(w));
     return c;
 }
 
-DeskWho DeskWho::of(const rt::Json& j) {
+DeskWho DeskWho::of(JsonView j) {
     DeskWho w;
-    w.id = jTruncated(j, "id").value_or(0);
-    w.name = jNonEmptyOr(j, "name");
-    w.phone = jNonEmpty(j, "phone");
-    w.cars = jRecords(j, "cars", DeskCar::of);
+    w.id = j["id"].truncated().value_or(0);
+    w.name = j["name"].nonEmpty().value_or(QString());
+    w.phone = j["phone"].nonEmpty();
+    w.cars = j.records("cars", &DeskCar::of);
     return w;
 }
 
-DeskTech DeskTech::of(const rt::Json& j) {
-    return DeskTech{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "name")};
-}
+DeskTech DeskTech::of(JsonView j) { return DeskTech{j["id"].truncated().value_or(0), j["name"].nonEmpty().value_or(QString())}; }
 
-DeskLine DeskLine::of(const rt::Json& j) {
+DeskLine DeskLine::of(JsonView j) {
     DeskLine l;
-    l.id = jTruncated(j, "id").value_or(0);
-    l.kind = jNonEmptyOr(j, "kind", QStringLiteral("part"));
-    l.name = jNonEmptyOr(j, "name");
-    l.qty = jReal(j, "qty").value_or(1);
-    l.technician = jNonEmpty(j, "technician");
-    l.price = jReal(j, "price");
-    l.total = jReal(j, "total");
-    l.cost = jReal(j, "cost");
-    l.noPrice = jFlag(j, "noPrice");
-    l.belowCost = jFlag(j, "belowCost");
-    l.ownCost = jFlag(j, "ownCost");
+    desk_jobs_impl::kLineFields.read(j, l);
     return l;
 }
 
-DeskPayment DeskPayment::of(const rt::Json& j) {
+DeskPayment DeskPayment::of(JsonView j) {
     DeskPayment p;
-    p.id = jTruncated(j, "id").value_or(0);
-    p.day = jNonEmpty(j, "day");
-    p.account = jNonEmpty(j, "account");
-    p.docNo = jNonEmpty(j, "docNo");
-    p.note = jNonEmpty(j, "note");
-    p.currency = jNonEmpty(j, "currency");
-    p.amount = jReal(j, "amount").value_or(0);
-    p.voided = jFlag(j, "voided");
+    desk_jobs_impl::kPaymentFields.read(j, p);
     return p;
 }
 
-DeskAfter DeskAfter::of(const rt::Json& j) {
+DeskAfter DeskAfter::of(JsonView j) {
     DeskAfter a;
-    a.id = jTruncated(j, "id").value_or(0);
-    a.no = jNonEmptyOr(j, "no");
-    a.kind = jNonEmptyOr(j, "kind");
-    a.status = jNonEmptyOr(j, "status");
-    a.total = jReal(j, "total").value_or(0);
+    a.id = j["id"].truncated().value_or(0);
+    a.no = j["no"].nonEmpty().value_or(QString());
+    a.kind = j["kind"].nonEmpty().value_or(QString());
+    a.status = j["status"].nonEmpty().value_or(QString());
+    a.total = j["total"].real().value_or(0);
     return a;
 }
 
-std::optional<DeskMessage> DeskMessage::of(const rt::Json& j) {
-    if (!j.is_object()) return std::nullopt;
-    auto t = jNonEmpty(j, "text");
+std::optional<DeskMessage> DeskMessage::of(JsonView j) {
+    if (!j.isObject()) return std::nullopt;
+    auto t = j["text"].nonEmpty();
     if (!t) return std::nullopt;
-    return DeskMessage{*t, jNonEmptyOr(j, "whatsapp")};
+    return DeskMessage{*t, j["whatsapp"].nonEmpty().value_or(QString())};
 }
 
-JobMoney JobMoney::of(const rt::Json& j) {
+JobMoney JobMoney::of(JsonView j) {
     JobMoney m;
-    m.discount = jReal(j, "discount").value_or(0);
-    m.total = jReal(j, "total").value_or(0);
-    m.paid = jReal(j, "paid").value_or(0);
-    m.left = jReal(j, "left").value_or(0);
-    m.profit = jReal(j, "profit");
-    m.agreedTotal = jReal(j, "agreedTotal");
-    m.aboveAgreed = jReal(j, "aboveAgreed");
-    m.balance = jobread::moneyMap(j, "balance");
-    m.payments = jRecords(j, "payments", DeskPayment::of);
-    m.askedAt = jTime(j, "askedAt");
-    m.agreedAt = jTime(j, "agreedAt");
-    m.agreedBy = jNonEmpty(j, "agreedBy");
-    QStringList accounts = jStrList(jListOf(j, "accounts"));
+    desk_jobs_impl::kMoneyFields.read(j, m);
+    m.payments = j.records("payments", &DeskPayment::of);
+    QStringList accounts = j.listAt("accounts").strList();
     if (!accounts.isEmpty()) m.accounts = std::move(accounts);
-    m.after = jRecords(j, "after", DeskAfter::of);
+    m.after = j.records("after", &DeskAfter::of);
     return m;
 }
 
-DeskPhoto DeskPhoto::of(const rt::Json& j) {
-    return DeskPhoto{jTruncated(j, "id").value_or(0), jNonEmptyOr(j, "stage", QStringLiteral("before"))};
+DeskPhoto DeskPhoto::of(JsonView j) {
+    return DeskPhoto{j["id"].truncated().value_or(0), j["stage"].nonEmpty().value_or(QStringLiteral("before"))};
 }
 
-DeskBefore DeskBefore::of(const rt::Json& j) {
+DeskBefore DeskBefore::of(JsonView j) {
     DeskBefore b;
-    b.id = jTruncated(j, "id").value_or(0);
-    b.no = jNonEmptyOr(j, "no");
-    b.status = jNonEmptyOr(j, "status");
-    b.complaint = jNonEmpty(j, "complaint");
-    b.at = jNonEmpty(j, "at");
+    b.id = j["id"].truncated().value_or(0);
+    b.no = j["no"].nonEmpty().value_or(QString());
+    b.status = j["status"].nonEmpty().value_or(QString());
+    b.complaint = j["complaint"].nonEmpty();
+    b.at = j["at"].nonEmpty();
     return b;
 }
 
@@ -149,43 +178,16 @@ PlaceJob DeskJob::asPlaceJob() const {
     return p;
 }
 
-DeskJob DeskJob::of(const rt::Json& j) {
+DeskJob DeskJob::of(JsonView j) {
     DeskJob d;
-    d.id = jTruncated(j, "id").value_or(0);
-    d.no = jNonEmptyOr(j, "no");
-    d.status = jNonEmptyOr(j, "status");
-    d.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
-    d.open = jFlag(j, "open");
-    d.late = jFlag(j, "late");
-    d.mine = jFlag(j, "mine");
-    d.simulated = jFlag(j, "simulated");
-    if (const rt::Json& c = jField(j, "car"); c.is_object()) d.car = DeskCar::of(c);
-    d.km = jTruncated(j, "km");
-    d.nextKm = jTruncated(j, "nextKm");
-    d.warrantyDays = jTruncated(j, "warrantyDays");
-    d.fuel = jNonEmpty(j, "fuel");
-    d.complaint = jNonEmpty(j, "complaint");
-    d.found = jNonEmpty(j, "found");
-    d.waitingFor = jNonEmpty(j, "waitingFor");
-    d.belongings = jNonEmpty(j, "belongings");
-    d.note = jNonEmpty(j, "note");
-    d.category = jNonEmpty(j, "category");
-    d.nextOn = jNonEmpty(j, "nextOn");
-    d.billUrl = jNonEmpty(j, "billUrl");
-    d.promisedAt = jTime(j, "promisedAt");
-    d.remindedAt = jTime(j, "remindedAt");
-    d.closedAt = jTime(j, "closedAt");
-    if (const rt::Json& t = jField(j, "technician"); t.is_object()) d.technician = DeskTech::of(t);
-    d.lines = jRecords(j, "lines", DeskLine::of);
-    d.photos = jRecords(j, "photos", DeskPhoto::of);
-    d.before = jRecords(j, "before", DeskBefore::of);
-    d.techs = jRecords(j, "techs", DeskTech::of);
-    d.categories = jStrList(jListOf(j, "categories"));
-    d.sure = jStrList(jListOf(j, "sure"));
-    if (const rt::Json& w = jField(j, "customer"); w.is_object()) d.customer = DeskWho::of(w);
-    if (const rt::Json& m = jField(j, "money"); m.is_object()) d.money = JobMoney::of(m);
-    d.message = DeskMessage::of(jField(j, "message"));
-    d.warn = jNonEmpty(j, "warn");
+    desk_jobs_impl::kJobFields.read(j, d);
+    d.lines = j.records("lines", &DeskLine::of);
+    d.photos = j.records("photos", &DeskPhoto::of);
+    d.before = j.records("before", &DeskBefore::of);
+    d.techs = j.records("techs", &DeskTech::of);
+    d.categories = j.listAt("categories").strList();
+    d.sure = j.listAt("sure").strList();
+    desk_jobs_impl::kJobPartyFields.read(j, d);
     return d;
 }
 

@@ -3,6 +3,7 @@
 // jobs share with bills and contacts. Members are read by the rules of
 // job_read.h: never failing on a wrongly typed scalar, failing with a
 // FormatError when a list member is neither a list nor null.
+#include "lib/core/base/json_view.h"
 #include "lib/core/workshop/shop_links.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -26,7 +27,7 @@ struct DeskCar {
     std::optional<qint64> year, km;
     bool linked = false;  // tied to an owner-app user
     std::shared_ptr<const DeskWho> contact;  // none when absent
-    static DeskCar of(const rt::Json& json);
+    static DeskCar of(JsonView json);
 };
 
 struct DeskWho {
@@ -35,14 +36,14 @@ struct DeskWho {
     std::optional<QString> phone;
     std::vector<DeskCar> cars;
 
-    static DeskWho of(const rt::Json& json);
+    static DeskWho of(JsonView json);
 };
 
 struct DeskTech {
     qint64 id = 0;
     QString name;
 
-    static DeskTech of(const rt::Json& json);
+    static DeskTech of(JsonView json);
 };
 
 struct DeskLine {
@@ -56,7 +57,7 @@ struct DeskLine {
     bool belowCost = false;
     bool ownCost = false;
 
-    static DeskLine of(const rt::Json& json);
+    static DeskLine of(JsonView json);
 };
 
 struct DeskPayment {
@@ -65,7 +66,7 @@ struct DeskPayment {
     double amount = 0;
     bool voided = false;
 
-    static DeskPayment of(const rt::Json& json);
+    static DeskPayment of(JsonView json);
 };
 
 struct DeskAfter {
@@ -75,7 +76,7 @@ struct DeskAfter {
     QString status;
     double total = 0;
 
-    static DeskAfter of(const rt::Json& json);
+    static DeskAfter of(JsonView json);
 };
 
 struct DeskMessage {
@@ -83,7 +84,7 @@ struct DeskMessage {
     QString whatsapp;
 
     // Only an object with a non-empty "text" is a message.
-    static std::optional<DeskMessage> of(const rt::Json& json);
+    static std::optional<DeskMessage> of(JsonView json);
 };
 
 struct JobMoney {
@@ -96,14 +97,14 @@ struct JobMoney {
     QStringList accounts{QStringLiteral("cash")};
     std::vector<DeskAfter> after;
 
-    static JobMoney of(const rt::Json& json);
+    static JobMoney of(JsonView json);
 };
 
 struct DeskPhoto {
     qint64 id = 0;
     QString stage = QStringLiteral("before");  // "before" or "after" the work
 
-    static DeskPhoto of(const rt::Json& json);
+    static DeskPhoto of(JsonView json);
 };
 
 // An earlier card of the same car.
@@ -114,7 +115,7 @@ struct DeskBefore {
     std::optional<QString> complaint;
     std::optional<QString> at;  // the server's text, not parsed
 
-    static DeskBefore of(const rt::Json& json);
+    static DeskBefore of(JsonView json);
 };
 
 struct DeskJob {
@@ -147,7 +148,7 @@ struct DeskJob {
     // when the job has money.
     PlaceJob asPlaceJob() const;
     // Raises FormatError when a list member is neither a list nor null.
-    static DeskJob of(const rt::Json& json);
+    static DeskJob of(JsonView json);
 };
 
 }  // namespace mer

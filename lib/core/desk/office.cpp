@@ -1,6 +1,6 @@
 #include "lib/core/desk/office.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/desk/office_read.h"
 
 #include <utility>
@@ -8,73 +8,84 @@
 namespace mer {
 
 
-TillAccount TillAccount::of(const rt::Json& j) {
-    return TillAccount{jNonEmptyOr(j, "account", QStringLiteral("cash")), jNonEmptyOr(j, "currency", QStringLiteral("IQD")),
-                       jNum(j, "now").value_or(0), jNum(j, "before").value_or(0)};
+namespace desk_office_impl {
+
+constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
+constexpr auto kNum = [](JsonView v) { return v.num(); };
+constexpr auto kWhole = [](JsonView v) { return v.truncatedOrDigits(); };
+
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kRowFields = jsonFields(
+    jsonField("id", &TillRow::id, kWhole), jsonField("kind", &TillRow::kind, kNonEmpty),
+    jsonField("account", &TillRow::account, kNonEmpty), jsonField("currency", &TillRow::currency, kNonEmpty),
+    jsonField("time", &TillRow::time, kNonEmpty), jsonField("category", &TillRow::category, kNonEmpty),
+    jsonField("contact", &TillRow::contact, kNonEmpty), jsonField("member", &TillRow::member, kNonEmpty),
+    jsonField("note", &TillRow::note, kNonEmpty),
+    jsonField("doc", &TillRow::docNo,
+              [](JsonView d) { return d.isObject() ? d["no"].nonEmpty() : std::optional<QString>(); }),
+    jsonField("amount", &TillRow::amount, kNum),
+    jsonField("way", &TillRow::way, [](JsonView v) { return v.truncatedOrDigits().value_or(0) > 0; }),
+    jsonField("voided", &TillRow::voided, [](JsonView v) { return v.flag(); }));
+
+constexpr auto kDueFields = jsonFields(
+    jsonField("jobId", &DueRow::jobId, kWhole), jsonField("contactId", &DueRow::contactId, kWhole),
+    jsonField("name", &DueRow::name, kNonEmpty), jsonField("phone", &DueRow::phone, kNonEmpty),
+    jsonField("car", &DueRow::car, kNonEmpty), jsonField("remindedOn", &DueRow::remindedOn, kNonEmpty),
+    jsonField("text", &DueRow::text, kNonEmpty), jsonField("whatsapp", &DueRow::whatsapp, kNonEmpty),
+    jsonField("when", &DueRow::when, kNonEmpty));
+
+}  // namespace desk_office_impl
+
+TillAccount TillAccount::of(JsonView j) {
+    return TillAccount{j["account"].nonEmpty().value_or(QStringLiteral("cash")),
+                       j["currency"].nonEmpty().value_or(QStringLiteral("IQD")), j["now"].num().value_or(0),
+                       j["before"].num().value_or(0)};
 }
 
-TillRow TillRow::of(const rt::Json& j) {
+TillRow TillRow::of(JsonView j) {
     TillRow r;
-    r.id = jInt(j, "id").value_or(0);
-    r.kind = jNonEmptyOr(j, "kind", QStringLiteral("expense"));
-    r.account = jNonEmptyOr(j, "account", QStringLiteral("cash"));
-    r.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
-    r.time = jNonEmptyOr(j, "time");
-    r.category = jNonEmpty(j, "category");
-    r.contact = jNonEmpty(j, "contact");
-    r.member = jNonEmpty(j, "member");
-    r.note = jNonEmpty(j, "note");
-    if (const rt::Json& d = jField(j, "doc"); d.is_object()) r.docNo = jNonEmpty(d, "no");
-    r.amount = jNum(j, "amount").value_or(0);
-    r.way = jInt(j, "way").value_or(0) > 0;
-    r.voided = jFlag(j, "voided");
+    desk_office_impl::kRowFields.read(j, r);
     return r;
 }
 
-TillClosing TillClosing::of(const rt::Json& j) {
-    return TillClosing{jNonEmptyOr(j, "currency", QStringLiteral("IQD")), jNum(j, "expected").value_or(0), jNum(j, "counted").value_or(0),
-                       jNum(j, "difference").value_or(0), jNonEmpty(j, "note")};
+TillClosing TillClosing::of(JsonView j) {
+    return TillClosing{j["currency"].nonEmpty().value_or(QStringLiteral("IQD")), j["expected"].num().value_or(0),
+                       j["counted"].num().value_or(0), j["difference"].num().value_or(0), j["note"].nonEmpty()};
 }
 
-TillDay TillDay::of(const rt::Json& j) {
+TillDay TillDay::of(JsonView j) {
     TillDay d;
-    d.day = jNonEmptyOr(j, "day");
-    d.isToday = jFlag(j, "isToday");
-    d.mayVoid = jFlag(j, "mayVoid");
-    d.accounts = jRecords(j, "accounts", TillAccount::of);
-    d.rows = jRecords(j, "rows", TillRow::of);
-    d.closings = jRecords(j, "closings", TillClosing::of);
-    d.kinds = officeread::texts(j, "kinds");
-    d.categories = officeread::texts(j, "categories");
-    d.accountsList = officeread::texts(j, "accountsList");
-    d.staff = jRecords(j, "staff", [](const rt::Json& s) { return TillStaff{jInt(s, "id").value_or(0), jNonEmptyOr(s, "name")}; });
+    d.day = j["day"].nonEmpty().value_or(QString());
+    d.isToday = j["isToday"].flag();
+    d.mayVoid = j["mayVoid"].flag();
+    d.accounts = j.records("accounts", &TillAccount::of);
+    d.rows = j.records("rows", &TillRow::of);
+    d.closings = j.records("closings", &TillClosing::of);
+    d.kinds = officeread::texts(j.listAt("kinds"));
+    d.categories = officeread::texts(j.listAt("categories"));
+    d.accountsList = officeread::texts(j.listAt("accountsList"));
+    d.staff = j.records("staff", [](JsonView s) {
+        return TillStaff{s["id"].truncatedOrDigits().value_or(0), s["name"].nonEmpty().value_or(QString())};
+    });
     return d;
 }
 
-PastDay PastDay::of(const rt::Json& j) {
+PastDay PastDay::of(JsonView j) {
     PastDay p;
-    p.day = jNonEmptyOr(j, "day");
-    p.currencies = jRecords(j, "currencies", [](const rt::Json& c) {
-        return PastCurrency{jInt(c, "count").value_or(0), jNonEmptyOr(c, "currency", QStringLiteral("IQD")), jNum(c, "in").value_or(0),
-                            jNum(c, "out").value_or(0)};
+    p.day = j["day"].nonEmpty().value_or(QString());
+    p.currencies = j.records("currencies", [](JsonView c) {
+        return PastCurrency{c["count"].truncatedOrDigits().value_or(0), c["currency"].nonEmpty().value_or(QStringLiteral("IQD")),
+                            c["in"].num().value_or(0), c["out"].num().value_or(0)};
     });
-    p.closings = jRecords(j, "closings", [](const rt::Json& c) {
-        return Sum{jNonEmptyOr(c, "currency", QStringLiteral("IQD")), jNum(c, "difference").value_or(0)};
+    p.closings = j.records("closings", [](JsonView c) {
+        return Sum{c["currency"].nonEmpty().value_or(QStringLiteral("IQD")), c["difference"].num().value_or(0)};
     });
     return p;
 }
 
-DueRow DueRow::of(const rt::Json& j) {
+DueRow DueRow::of(JsonView j) {
     DueRow r;
-    r.jobId = jInt(j, "jobId").value_or(0);
-    r.contactId = jInt(j, "contactId");
-    r.name = jNonEmpty(j, "name");
-    r.phone = jNonEmpty(j, "phone");
-    r.car = jNonEmpty(j, "car");
-    r.remindedOn = jNonEmpty(j, "remindedOn");
-    r.text = jNonEmpty(j, "text");
-    r.whatsapp = jNonEmpty(j, "whatsapp");
-    r.when = jNonEmptyOr(j, "when");
+    desk_office_impl::kDueFields.read(j, r);
     return r;
 }
 
@@ -84,18 +95,16 @@ DueRow DueRow::reminded(std::optional<QString> day) const {
     return r;
 }
 
-DueGroup DueGroup::of(const rt::Json& j) {
+DueGroup DueGroup::of(JsonView j) {
     DueGroup g;
-    if (!j.is_object()) return g;
-    g.data = jRecords(j, "data", DueRow::of);
-    g.total = jInt(j, "total").value_or(0);
-    g.page = jInt(j, "page").value_or(0);
-    g.more = jFlag(j, "more");
+    if (!j.isObject()) return g;
+    g.data = j.records("data", &DueRow::of);
+    g.total = j["total"].truncatedOrDigits().value_or(0);
+    g.page = j["page"].truncatedOrDigits().value_or(0);
+    g.more = j["more"].flag();
     return g;
 }
 
-DueList DueList::of(const rt::Json& j) {
-    return DueList{DueGroup::of(jField(j, "dated")), DueGroup::of(jField(j, "old"))};
-}
+DueList DueList::of(JsonView j) { return DueList{DueGroup::of(j["dated"]), DueGroup::of(j["old"])}; }
 
 }  // namespace mer

@@ -1,6 +1,7 @@
 #pragma once
 // The desk's office records: the till of a day, earlier days and the
 // customers due for a visit. Read by the office rules of office_read.h.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ struct TillAccount {
     double now = 0;     // the balance now
     double before = 0;  // the balance the night before
 
-    static TillAccount of(const rt::Json& json);
+    static TillAccount of(JsonView json);
 };
 
 struct TillRow {
@@ -31,7 +32,7 @@ struct TillRow {
     bool way = false;  // true: money came in
     bool voided = false;
 
-    static TillRow of(const rt::Json& json);
+    static TillRow of(JsonView json);
 };
 
 struct TillClosing {
@@ -39,7 +40,7 @@ struct TillClosing {
     double expected = 0, counted = 0, difference = 0;
     std::optional<QString> note;
 
-    static TillClosing of(const rt::Json& json);
+    static TillClosing of(JsonView json);
 };
 
 struct TillStaff {
@@ -57,7 +58,7 @@ struct TillDay {
     QStringList kinds, categories, accountsList;
     std::vector<TillStaff> staff;
 
-    static TillDay of(const rt::Json& json);
+    static TillDay of(JsonView json);
 };
 
 // A currency code and an amount.
@@ -78,7 +79,7 @@ struct PastDay {
     std::vector<PastCurrency> currencies;
     std::vector<Sum> closings;  // the difference of each closing
 
-    static PastDay of(const rt::Json& json);
+    static PastDay of(JsonView json);
 };
 
 struct DueRow {
@@ -91,7 +92,7 @@ struct DueRow {
 
     // A copy with the mark set to `day` (none clears it).
     DueRow reminded(std::optional<QString> day) const;
-    static DueRow of(const rt::Json& json);
+    static DueRow of(JsonView json);
 };
 
 struct DueGroup {
@@ -101,14 +102,14 @@ struct DueGroup {
     bool more = false;
 
     // Anything but an object gives the empty group (page 1).
-    static DueGroup of(const rt::Json& json);
+    static DueGroup of(JsonView json);
 };
 
 struct DueList {
     DueGroup dated;  // the next visit has come
     DueGroup old;    // not seen for six months
 
-    static DueList of(const rt::Json& json);
+    static DueList of(JsonView json);
 };
 
 }  // namespace mer

@@ -1,6 +1,6 @@
 #include "lib/core/desk/office_find.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/workshop/lenient.h"
 
 #include <algorithm>
@@ -28,17 +28,15 @@ QString digitsOnly(QStringView t) {
     return out;
 }
 
-QString textAt(const rt::Json& obj, const char* key) {
-    const rt::Json& v = jField(obj, key);
-    if (v.is_number_integer()) return jTextForm(v);
-    return jText(v).value_or(QString());
+// A text as it is, an integer (of any size) by its digits; anything else
+// is empty.
+QString textAt(JsonView obj, const char* key) {
+    const JsonView v = obj[key];
+    if (v.isInteger()) return v.textForm();
+    return v.text().value_or(QString());
 }
 
-std::optional<qint64> idAt(const rt::Json& obj, const char* key) {
-    if (!obj.is_object()) return std::nullopt;
-    const auto it = obj.find(key);
-    return it == obj.end() ? std::nullopt : jTruncated(*it);
-}
+std::optional<qint64> idAt(JsonView obj, const char* key) { return obj[key].truncated(); }
 
 std::optional<QString> some(const QStringList& parts) {
     QStringList kept;
@@ -121,13 +119,12 @@ std::vector<FindHit> DeskFinder::find(const QString& typed, std::size_t limit) {
     return out;
 }
 
-void DeskFinder::addPeople(const rt::Json& entry) {
-    if (!entry.is_object()) return;
-    for (const auto& r : entry) {
+void DeskFinder::addPeople(JsonView entry) {
+    entry.eachMember([&](const QString&, JsonView r) {
         const auto id = office_find_rules::idAt(r, "id");
-        if (!id) continue;
+        if (!id) return;
         const QString kind = office_find_rules::textAt(r, "kind");
-        if (!kind.isEmpty() && kind != u"customer") continue;
+        if (!kind.isEmpty() && kind != u"customer") return;
         const QString name = office_find_rules::textAt(r, "name"), phone = office_find_rules::textAt(r, "phone");
         FindHit hit;
         hit.kind = QStringLiteral("customer");
@@ -135,15 +132,14 @@ void DeskFinder::addPeople(const rt::Json& entry) {
         hit.name = name;
         hit.sub = office_find_rules::some({phone});
         add(std::move(hit), {name, phone});
-    }
+    });
 }
 
-void DeskFinder::addCars(const rt::Json& entry) {
-    if (!entry.is_object()) return;
-    for (const auto& r : entry) {
+void DeskFinder::addCars(JsonView entry) {
+    entry.eachMember([&](const QString&, JsonView r) {
         const auto id = office_find_rules::idAt(r, "id");
-        if (!id) continue;
-        const rt::Json& who = r.is_object() && r.contains("contact") ? r["contact"] : rt::Json();
+        if (!id) return;
+        const JsonView who = r["contact"];
         QString label = office_find_rules::textAt(r, "label");
         if (label.isEmpty()) label = office_find_rules::textAt(r, "name");
         const QString plate = office_find_rules::textAt(r, "plate"), owner = office_find_rules::textAt(who, "name"), phone = office_find_rules::textAt(who, "phone");
@@ -154,7 +150,7 @@ void DeskFinder::addCars(const rt::Json& entry) {
         hit.sub = office_find_rules::some({plate, owner});
         hit.contactId = office_find_rules::idAt(who, "id");
         add(std::move(hit), {label, plate, office_find_rules::textAt(r, "vin"), owner, phone});
-    }
+    });
 }
 
 void DeskFinder::addJobs(const std::vector<PlaceJob>& jobs) {
@@ -168,11 +164,10 @@ void DeskFinder::addJobs(const std::vector<PlaceJob>& jobs) {
     }
 }
 
-void DeskFinder::addItems(const rt::Json& entry) {
-    if (!entry.is_object()) return;
-    for (const auto& r : entry) {
+void DeskFinder::addItems(JsonView entry) {
+    entry.eachMember([&](const QString&, JsonView r) {
         const auto id = office_find_rules::idAt(r, "id");
-        if (!id) continue;
+        if (!id) return;
         const QString name = office_find_rules::textAt(r, "name"), brand = office_find_rules::textAt(r, "brand");
         FindHit hit;
         hit.kind = QStringLiteral("item");
@@ -180,7 +175,7 @@ void DeskFinder::addItems(const rt::Json& entry) {
         hit.name = name;
         hit.sub = office_find_rules::some({brand});
         add(std::move(hit), {name, brand, office_find_rules::textAt(r, "sku"), office_find_rules::textAt(r, "barcode"), office_find_rules::textAt(r, "fits")});
-    }
+    });
 }
 
 }  // namespace mer

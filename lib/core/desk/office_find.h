@@ -5,6 +5,7 @@
 // also without their separators); a look-up takes the rarest pair of letters
 // of the term, checks only the rows holding that pair, and a term that
 // extends the previous one checks only the previous hits.
+#include "lib/core/base/json_view.h"
 #include "lib/core/desk/office_more.h"
 #include "lib/core/workshop/shop_links.h"
 #include "runtime/json.h"
@@ -34,9 +35,9 @@ public:
 
     // The kept rows of the desk's own indexes: "idx.people" (customers),
     // "idx.cars" and "idx.items" entries (objects of rows by id).
-    void addPeople(const rt::Json& entry);
-    void addCars(const rt::Json& entry);
-    void addItems(const rt::Json& entry);
+    void addPeople(JsonView entry);
+    void addCars(JsonView entry);
+    void addItems(JsonView entry);
     // The workshop's jobs as its job list gives them.
     void addJobs(const std::vector<PlaceJob>& jobs);
 

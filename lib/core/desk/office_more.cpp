@@ -1,154 +1,148 @@
 #include "lib/core/desk/office_more.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <string_view>
 
 namespace mer {
 
-namespace {
+namespace desk_office_more_impl {
 
-std::vector<Sum> officeSums(const rt::Json& j, std::string_view key) {
-    return jRecords(j, key, [](const rt::Json& s) {
-        return Sum{jNonEmptyOr(s, "currency", QStringLiteral("IQD")), jNum(s, "amount").value_or(0)};
+constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
+constexpr auto kNum = [](JsonView v) { return v.num(); };
+constexpr auto kWhole = [](JsonView v) { return v.truncatedOrDigits(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+
+std::vector<Sum> officeSums(JsonView j, std::string_view key) {
+    return j.records(key, [](JsonView s) {
+        return Sum{s["currency"].nonEmpty().value_or(QStringLiteral("IQD")), s["amount"].num().value_or(0)};
     });
 }
 
-QStringList officeStrings(const rt::Json& j, std::string_view key, QStringList dflt) {
-    QStringList out = jStrList(jListOf(j, key));
+QStringList officeStrings(JsonView j, std::string_view key, QStringList dflt) {
+    QStringList out = j.listAt(key).strList();
     return out.isEmpty() ? dflt : out;
 }
 
-}  // namespace
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kJobFields = jsonFields(
+    jsonField("id", &ReportJob::id, kWhole), jsonField("no", &ReportJob::no, kNonEmpty),
+    jsonField("closedOn", &ReportJob::closedOn, kNonEmpty), jsonField("car", &ReportJob::car, kNonEmpty),
+    jsonField("name", &ReportJob::name, kNonEmpty), jsonField("technician", &ReportJob::technician, kNonEmpty),
+    jsonField("days", &ReportJob::days, kNum), jsonField("total", &ReportJob::total, kNum),
+    jsonField("cost", &ReportJob::cost, kNum), jsonField("profit", &ReportJob::profit, kNum),
+    jsonField("blind", &ReportJob::blind, kFlag));
 
-ReportJob ReportJob::of(const rt::Json& j) {
+constexpr auto kCurrencyFields = jsonFields(
+    jsonField("currency", &ReportCurrency::currency, kNonEmpty), jsonField("sales", &ReportCurrency::sales, kNum),
+    jsonField("cost", &ReportCurrency::cost, kNum), jsonField("gross", &ReportCurrency::gross, kNum),
+    jsonField("spent", &ReportCurrency::spent, kNum), jsonField("net", &ReportCurrency::net, kNum),
+    jsonField("labor", &ReportCurrency::labor, kNum), jsonField("parts", &ReportCurrency::parts, kNum),
+    jsonField("off", &ReportCurrency::off, kNum), jsonField("back", &ReportCurrency::back, kNum),
+    jsonField("in", &ReportCurrency::moneyIn, kNum), jsonField("out", &ReportCurrency::moneyOut, kNum),
+    jsonField("bought", &ReportCurrency::bought, kNum), jsonField("draw", &ReportCurrency::draw, kNum),
+    jsonField("count", &ReportCurrency::count, kWhole), jsonField("jobs", &ReportCurrency::jobs, kWhole),
+    jsonField("blind", &ReportCurrency::blind, kWhole), jsonField("laborShare", &ReportCurrency::laborShare, kWhole),
+    jsonField("partsShare", &ReportCurrency::partsShare, kWhole),
+    jsonField("daysAvg", &ReportCurrency::daysAvg, [](JsonView v) { return v.real(); }),
+    jsonField("daysMax", &ReportCurrency::daysMax, [](JsonView v) { return v.real(); }));
+
+constexpr auto kStaffFields = jsonFields(
+    jsonField("id", &StaffMember::id, kWhole), jsonField("name", &StaffMember::name, kNonEmpty),
+    jsonField("role", &StaffMember::role, kNonEmpty), jsonField("login", &StaffMember::login, kNonEmpty),
+    jsonField("active", &StaffMember::active, kFlag), jsonField("me", &StaffMember::me, kFlag),
+    jsonField("owner", &StaffMember::owner, kFlag), jsonField("mayChange", &StaffMember::mayChange, kFlag),
+    jsonField("maySetPassword", &StaffMember::maySetPassword, kFlag));
+
+constexpr auto kSettingsFields = jsonFields(
+    jsonField("name", &ShopSettings::name, kNonEmpty), jsonField("city", &ShopSettings::city, kNonEmpty),
+    jsonField("address", &ShopSettings::address, kNonEmpty), jsonField("phone", &ShopSettings::phone, kNonEmpty),
+    jsonField("footer", &ShopSettings::footer, kNonEmpty), jsonField("usdRate", &ShopSettings::usdRate, kNum),
+    jsonField("warrantyDays", &ShopSettings::warrantyDays, kWhole), jsonField("listed", &ShopSettings::listed, kFlag),
+    jsonField("shareHistory", &ShopSettings::shareHistory, kFlag),
+    jsonField("showName", &ShopSettings::showName, kFlag), jsonField("logo", &ShopSettings::logo, kFlag),
+    jsonField("nameLocked", &ShopSettings::nameLocked, kFlag), jsonField("parts", &ShopSettings::parts, kFlag),
+    jsonField("owner", &ShopSettings::owner, kFlag));
+
+}  // namespace desk_office_more_impl
+
+ReportJob ReportJob::of(JsonView j) {
     ReportJob r;
-    r.id = jInt(j, "id").value_or(0);
-    r.no = jNonEmptyOr(j, "no");
-    r.closedOn = jNonEmptyOr(j, "closedOn");
-    r.car = jNonEmpty(j, "car");
-    r.name = jNonEmpty(j, "name");
-    r.technician = jNonEmpty(j, "technician");
-    r.days = jNum(j, "days").value_or(0);
-    r.total = jNum(j, "total").value_or(0);
-    r.cost = jNum(j, "cost").value_or(0);
-    r.profit = jNum(j, "profit").value_or(0);
-    r.blind = jFlag(j, "blind");
+    desk_office_more_impl::kJobFields.read(j, r);
     return r;
 }
 
-ReportJobs ReportJobs::of(const rt::Json& j) {
+ReportJobs ReportJobs::of(JsonView j) {
     ReportJobs r;
-    r.data = jRecords(j, "data", ReportJob::of);
-    r.page = jInt(j, "page").value_or(0);
-    r.total = jInt(j, "total").value_or(0);
-    r.more = jFlag(j, "more");
+    r.data = j.records("data", &ReportJob::of);
+    r.page = j["page"].truncatedOrDigits().value_or(0);
+    r.total = j["total"].truncatedOrDigits().value_or(0);
+    r.more = j["more"].flag();
     return r;
 }
 
-ReportCurrency ReportCurrency::of(const rt::Json& j) {
+ReportCurrency ReportCurrency::of(JsonView j) {
     ReportCurrency c;
-    c.currency = jNonEmptyOr(j, "currency", QStringLiteral("IQD"));
-    c.sales = jNum(j, "sales").value_or(0);
-    c.cost = jNum(j, "cost").value_or(0);
-    c.gross = jNum(j, "gross").value_or(0);
-    c.spent = jNum(j, "spent").value_or(0);
-    c.net = jNum(j, "net").value_or(0);
-    c.labor = jNum(j, "labor").value_or(0);
-    c.parts = jNum(j, "parts").value_or(0);
-    c.off = jNum(j, "off").value_or(0);
-    c.back = jNum(j, "back").value_or(0);
-    c.moneyIn = jNum(j, "in").value_or(0);
-    c.moneyOut = jNum(j, "out").value_or(0);
-    c.bought = jNum(j, "bought").value_or(0);
-    c.draw = jNum(j, "draw").value_or(0);
-    c.count = jInt(j, "count").value_or(0);
-    c.jobs = jInt(j, "jobs").value_or(0);
-    c.blind = jInt(j, "blind").value_or(0);
-    c.laborShare = jInt(j, "laborShare").value_or(0);
-    c.partsShare = jInt(j, "partsShare").value_or(0);
-    c.daysAvg = jReal(j, "daysAvg");
-    c.daysMax = jReal(j, "daysMax");
-    if (const rt::Json& b = jField(j, "before"); b.is_object()) {
-        c.beforeSales = jNum(b, "sales").value_or(0);
-        c.beforeNet = jNum(b, "net").value_or(0);
+    desk_office_more_impl::kCurrencyFields.read(j, c);
+    if (const JsonView b = j["before"]; b.isObject()) {
+        c.beforeSales = b["sales"].num().value_or(0);
+        c.beforeNet = b["net"].num().value_or(0);
     }
-    c.expenses = jRecords(j, "expenses", [](const rt::Json& e) {
-        return ReportExpense{jNum(e, "amount").value_or(0), jNonEmptyOr(e, "category", QStringLiteral("other"))};
+    c.expenses = j.records("expenses", [](JsonView e) {
+        return ReportExpense{e["amount"].num().value_or(0), e["category"].nonEmpty().value_or(QStringLiteral("other"))};
     });
-    c.byTech = jRecords(j, "byTech", [](const rt::Json& t) {
-        return ReportTech{jInt(t, "cars").value_or(0), jReal(t, "days"), jNum(t, "labor").value_or(0),
-                          jNonEmpty(t, "name")};
+    c.byTech = j.records("byTech", [](JsonView t) {
+        return ReportTech{t["cars"].truncatedOrDigits().value_or(0), t["days"].real(), t["labor"].num().value_or(0),
+                          t["name"].nonEmpty()};
     });
-    c.top = jRecords(j, "top", [](const rt::Json& t) {
-        return ReportTop{jNonEmptyOr(t, "name"), jNum(t, "profit").value_or(0), jNum(t, "qty").value_or(0),
-                         jNum(t, "sales").value_or(0)};
+    c.top = j.records("top", [](JsonView t) {
+        return ReportTop{t["name"].nonEmpty().value_or(QString()), t["profit"].num().value_or(0),
+                         t["qty"].num().value_or(0), t["sales"].num().value_or(0)};
     });
-    c.days = jRecords(j, "days", [](const rt::Json& d) {
-        return ReportDay{jNonEmptyOr(d, "day"), jNum(d, "total").value_or(0)};
+    c.days = j.records("days", [](JsonView d) {
+        return ReportDay{d["day"].nonEmpty().value_or(QString()), d["total"].num().value_or(0)};
     });
-    if (const rt::Json& l = jField(j, "jobsList"); l.is_object()) c.jobsList = ReportJobs::of(l);
+    if (const JsonView l = j["jobsList"]; l.isObject()) c.jobsList = ReportJobs::of(l);
     return c;
 }
 
-Report Report::of(const rt::Json& j) {
+Report Report::of(JsonView j) {
     Report r;
-    r.from = jNonEmptyOr(j, "from");
-    r.to = jNonEmptyOr(j, "to");
-    if (const rt::Json& b = jField(j, "before"); b.is_object()) {
-        r.beforeFrom = jNonEmptyOr(b, "from");
-        r.beforeTo = jNonEmptyOr(b, "to");
+    r.from = j["from"].nonEmpty().value_or(QString());
+    r.to = j["to"].nonEmpty().value_or(QString());
+    if (const JsonView b = j["before"]; b.isObject()) {
+        r.beforeFrom = b["from"].nonEmpty().value_or(QString());
+        r.beforeTo = b["to"].nonEmpty().value_or(QString());
     }
-    r.currencies = jRecords(j, "currencies", ReportCurrency::of);
-    r.owed = officeSums(j, "owed");
-    r.owe = officeSums(j, "owe");
+    r.currencies = j.records("currencies", &ReportCurrency::of);
+    r.owed = desk_office_more_impl::officeSums(j, "owed");
+    r.owe = desk_office_more_impl::officeSums(j, "owe");
     return r;
 }
 
-StaffMember StaffMember::of(const rt::Json& j) {
+StaffMember StaffMember::of(JsonView j) {
     StaffMember s;
-    s.id = jInt(j, "id").value_or(0);
-    s.name = jNonEmptyOr(j, "name");
-    s.role = jNonEmptyOr(j, "role", QStringLiteral("technician"));
-    s.login = jNonEmpty(j, "login");
-    s.active = jFlag(j, "active");
-    s.me = jFlag(j, "me");
-    s.owner = jFlag(j, "owner");
-    s.mayChange = jFlag(j, "mayChange");
-    s.maySetPassword = jFlag(j, "maySetPassword");
+    desk_office_more_impl::kStaffFields.read(j, s);
     return s;
 }
 
-ShopSettings ShopSettings::of(const rt::Json& j) {
+ShopSettings ShopSettings::of(JsonView j) {
     ShopSettings s;
-    s.name = jNonEmptyOr(j, "name");
-    s.city = jNonEmpty(j, "city");
-    s.address = jNonEmpty(j, "address");
-    s.phone = jNonEmpty(j, "phone");
-    s.footer = jNonEmpty(j, "footer");
-    s.usdRate = jNum(j, "usdRate").value_or(0);
-    s.warrantyDays = jInt(j, "warrantyDays").value_or(0);
-    s.listed = jFlag(j, "listed");
-    s.shareHistory = jFlag(j, "shareHistory");
-    s.showName = jFlag(j, "showName");
-    s.logo = jFlag(j, "logo");
-    s.nameLocked = jFlag(j, "nameLocked");
-    s.parts = jFlag(j, "parts");
-    s.owner = jFlag(j, "owner");
-    s.staff = jRecords(j, "staff", StaffMember::of);
+    desk_office_more_impl::kSettingsFields.read(j, s);
+    s.staff = j.records("staff", &StaffMember::of);
     return s;
 }
 
-FindHit FindHit::of(const rt::Json& j) {
-    return FindHit{jNonEmptyOr(j, "kind", QStringLiteral("job")), jInt(j, "id").value_or(0),
-                   jNonEmptyOr(j, "name"), jNonEmpty(j, "sub"), jInt(j, "contactId")};
+FindHit FindHit::of(JsonView j) {
+    return FindHit{j["kind"].nonEmpty().value_or(QStringLiteral("job")), j["id"].truncatedOrDigits().value_or(0),
+                   j["name"].nonEmpty().value_or(QString()), j["sub"].nonEmpty(), j["contactId"].truncatedOrDigits()};
 }
 
-TillSetup TillSetup::of(const rt::Json& j) {
+TillSetup TillSetup::of(JsonView j) {
     TillSetup t;
-    t.accounts = officeStrings(j, "accounts", {QStringLiteral("cash")});
-    t.currencies = officeStrings(j, "currencies", {QStringLiteral("IQD"), QStringLiteral("USD")});
-    t.rate = jReal(j, "rate").value_or(0);
+    t.accounts = desk_office_more_impl::officeStrings(j, "accounts", {QStringLiteral("cash")});
+    t.currencies = desk_office_more_impl::officeStrings(j, "currencies", {QStringLiteral("IQD"), QStringLiteral("USD")});
+    t.rate = j["rate"].real().value_or(0);
     return t;
 }
 

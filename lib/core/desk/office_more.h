@@ -2,6 +2,7 @@
 // The desk's report, settings, staff, search and till-setup records, read by
 // the office rules of office_read.h.
 #include "lib/core/desk/office.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ struct ReportJob {
     double days = 0, total = 0, cost = 0, profit = 0;
     bool blind = false;  // a part without cost
 
-    static ReportJob of(const rt::Json& json);
+    static ReportJob of(JsonView json);
 };
 
 struct ReportJobs {
@@ -28,7 +29,7 @@ struct ReportJobs {
     qint64 total = 0;
     bool more = false;
 
-    static ReportJobs of(const rt::Json& json);
+    static ReportJobs of(JsonView json);
 };
 
 struct ReportExpense {
@@ -67,7 +68,7 @@ struct ReportCurrency {
     std::vector<ReportDay> days;
     std::optional<ReportJobs> jobsList;  // the first page of the repairs handed back
 
-    static ReportCurrency of(const rt::Json& json);
+    static ReportCurrency of(JsonView json);
 };
 
 struct Report {
@@ -77,7 +78,7 @@ struct Report {
     std::vector<Sum> owed;
     std::vector<Sum> owe;
 
-    static Report of(const rt::Json& json);
+    static Report of(JsonView json);
 };
 
 struct StaffMember {
@@ -87,7 +88,7 @@ struct StaffMember {
     std::optional<QString> login;
     bool active = false, me = false, owner = false, mayChange = false, maySetPassword = false;
 
-    static StaffMember of(const rt::Json& json);
+    static StaffMember of(JsonView json);
 };
 
 struct ShopSettings {
@@ -99,7 +100,7 @@ struct ShopSettings {
          owner = false;
     std::vector<StaffMember> staff;
 
-    static ShopSettings of(const rt::Json& json);
+    static ShopSettings of(JsonView json);
 };
 
 struct FindHit {
@@ -109,7 +110,7 @@ struct FindHit {
     std::optional<QString> sub;
     std::optional<qint64> contactId;
 
-    static FindHit of(const rt::Json& json);
+    static FindHit of(JsonView json);
 };
 
 struct TillSetup {
@@ -117,7 +118,7 @@ struct TillSetup {
     QStringList currencies{QStringLiteral("IQD"), QStringLiteral("USD")};
     double rate = 0;
 
-    static TillSetup of(const rt::Json& json);
+    static TillSetup of(JsonView json);
 };
 
 }  // namespace mer
