@@ -1,6 +1,6 @@
 #include "lib/core/desk/office_queue.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include <string_view>
 
 namespace mer {
@@ -36,21 +36,24 @@ QueueRetry queueRetry(const DeskQueuedWrite& w) {
     return QueueRetry::again;
 }
 
-std::vector<QueueDetailPart> queueDetailParts(const rt::Json& body) {
+std::vector<QueueDetailPart> queueDetailParts(JsonView body) {
     using Kind = QueueDetailPart::Kind;
     std::vector<QueueDetailPart> parts;
-    if (!body.is_object()) return parts;
+    if (!body.isObject()) return parts;
     for (const char* key : {"car", "name", "complaint", "to"}) {
-        if (auto text = jNonEmpty(jField(body, key)))
+        if (auto text = body[key].nonEmpty())
             parts.push_back({.kind = key == std::string_view("to") ? Kind::status : Kind::typed, .text = std::move(*text)});
     }
     for (const char* key : {"amount", "counted", "qty", "now"}) {
         // A figure as typed (a text) or as sent (a number).
-        const rt::Json& v = jField(body, key);
-        if (v.is_string() || v.is_number()) parts.push_back({.kind = Kind::figure, .text = jTextForm(v)});
+        const JsonView v = body[key];
+        if (v.isText() || v.isNumber()) parts.push_back({.kind = Kind::figure, .text = v.textForm()});
     }
-    if (const auto it = body.find("lines"); it != body.end() && it->is_array())
-        parts.push_back({.kind = Kind::lines, .text = QString::number(it->size())});
+    if (const JsonView lines = body["lines"]; lines.isList()) {
+        qsizetype n = 0;
+        lines.eachElement([&](JsonView) { ++n; });
+        parts.push_back({.kind = Kind::lines, .text = QString::number(n)});
+    }
     if (parts.size() > 3) parts.resize(3);
     return parts;
 }

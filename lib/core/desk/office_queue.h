@@ -2,6 +2,7 @@
 // What the queue screen shows of the desk's offline layer: its writes sorted
 // into refused, clashing, waiting and lately sent, why a write is held, which
 // send-again a refused write offers, and a one-line summary of a body.
+#include "lib/core/base/json_view.h"
 #include "lib/core/desk/desk_records.h"
 #include "runtime/json.h"
 
@@ -40,6 +41,6 @@ struct QueueDetailPart {
 
 // Up to three of the body's telling values, in the order they are shown;
 // none for a body that is not an object.
-std::vector<QueueDetailPart> queueDetailParts(const rt::Json& body);
+std::vector<QueueDetailPart> queueDetailParts(JsonView body);
 
 }  // namespace mer

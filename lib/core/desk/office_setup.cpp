@@ -1,6 +1,6 @@
 #include "lib/core/desk/office_setup.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/typed_number.h"
 #include "lib/core/workshop/lenient.h"
 
@@ -52,9 +52,9 @@ rt::Json setupBody(const SetupForm& f) {
     return body;
 }
 
-SetupGap setupGap(const rt::Json& body) {
-    if (!jNonEmpty(jField(body, "name"))) return SetupGap::name;
-    const double r = jReal(jField(body, "usd_rate")).value_or(0);
+SetupGap setupGap(JsonView body) {
+    if (!body["name"].nonEmpty()) return SetupGap::name;
+    const double r = body["usd_rate"].real().value_or(0);
     if (!(r >= 100 && r <= 10000)) return SetupGap::rate;
     return SetupGap::none;
 }

@@ -3,6 +3,7 @@
 // save, the checks before it, how a staff login is sent, and the checks of
 // a staff save. Neither write waits in the desk's queue: a password must
 // never be kept on this computer for later.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ rt::Json setupBody(const SetupForm& form);
 
 enum class SetupGap { none, name, rate };
 // An empty name, then a dollar rate outside 100..10000 (unreadable: 0).
-SetupGap setupGap(const rt::Json& body);
+SetupGap setupGap(JsonView body);
 
 enum class StaffGap { none, name, password };
 // A new member needs a name; a password, when given, at least 8 characters
