@@ -1,45 +1,23 @@
 // The desk's record fields that have a rule of their own: what each makes of
 // missing, null, wrong-type, out-of-range and text-number values.
-#include "lib/core/base/format_error.h"
 #include "lib/core/desk/bills.h"
 #include "lib/core/desk/desk_records.h"
 #include "lib/core/desk/jobs.h"
 #include "lib/core/desk/office.h"
 #include "lib/core/desk/office_find.h"
 #include "lib/core/desk/office_more.h"
+#include "tests/support/record_rows.h"
 
 #include <gtest/gtest.h>
 
 namespace desk_record_rules_table_test {
 
 using namespace mer;
-
-rt::Json j(const char* text) { return rt::parseJson(std::string_view(text)); }
-
-QString opt(const std::optional<QString>& s) { return s ? *s : QStringLiteral("-"); }
-QString opt(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
-QString opt(const std::optional<double>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
-
-struct Row {
-    const char* doc;
-    const char* seen;  // what the record holds, or "throws"
-};
-
-template <typename Show>
-void check(const std::vector<Row>& rows, Show show) {
-    for (const Row& r : rows) {
-        QString seen;
-        try {
-            seen = show(j(r.doc));
-        } catch (const FormatError&) {
-            seen = QStringLiteral("throws");
-        }
-        EXPECT_EQ(seen.toStdString(), r.seen) << r.doc;
-    }
-}
+using mtest::checkRows;
+using mtest::RecordRow;
 
 TEST(DeskRecordRulesTable, TillDay) {
-    check(
+    checkRows(
         {
             {R"({})", "||||0"},
             {R"({"day":5,"kinds":["a",null,3,2.5,true,{"x":1}],"categories":null,"accountsList":[]})",
@@ -57,7 +35,7 @@ TEST(DeskRecordRulesTable, TillDay) {
             QStringList out{d.day, d.kinds.join(u','), d.categories.join(u','), d.accountsList.join(u','),
                             QString::number(d.staff.size())};
             for (const TillRow& r : d.rows)
-                out << QStringLiteral("%1 %2 %3 %4").arg(r.id).arg(r.way).arg(r.amount).arg(opt(r.docNo));
+                out << QStringLiteral("%1 %2 %3 %4").arg(r.id).arg(r.way).arg(r.amount).arg(mtest::shown(r.docNo));
             for (const TillStaff& s : d.staff) out << QStringLiteral("%1:%2").arg(s.id).arg(s.name);
             for (const TillAccount& a : d.accounts) out << QStringLiteral("%1 %2 %3").arg(a.account).arg(a.now).arg(a.before);
             return out.join(u'|');
@@ -65,7 +43,7 @@ TEST(DeskRecordRulesTable, TillDay) {
 }
 
 TEST(DeskRecordRulesTable, JobAndBill) {
-    check(
+    checkRows(
         {
             {R"({})", "0|||IQD|-|-|-|-|-"},
             {R"({"id":"3","no":5,"car":[1],"customer":"x","money":{"accounts":"cash"}})", "throws"},
@@ -79,8 +57,8 @@ TEST(DeskRecordRulesTable, JobAndBill) {
         [](const rt::Json& doc) {
             const DeskJob d = DeskJob::of(doc);
             QStringList out{QString::number(d.id), d.no, d.status, d.currency};
-            out << (d.car ? QStringLiteral("%1 %2").arg(opt(d.car->year), d.car->label) : QStringLiteral("-"));
-            out << opt(d.km);
+            out << (d.car ? QStringLiteral("%1 %2").arg(mtest::shown(d.car->year), d.car->label) : QStringLiteral("-"));
+            out << mtest::shown(d.km);
             out << (d.message ? QStringLiteral("msg %1 %2").arg(d.message->text, d.message->whatsapp) : QStringLiteral("-"));
             out << (d.technician ? QStringLiteral("tech %1 %2").arg(d.technician->id).arg(d.technician->name) : QStringLiteral("-"));
             if (d.money) {
@@ -94,7 +72,7 @@ TEST(DeskRecordRulesTable, JobAndBill) {
             if (!d.sure.isEmpty()) out << d.sure.join(u',');
             return out.join(u'|');
         });
-    check(
+    checkRows(
         {
             {R"({})", "0 IQD cash -"},
             {R"({"id":"4","currency":"","accounts":[5,null],"ref":{"id":"2","kind":3}})", "0 IQD cash ref 0 "},
@@ -107,7 +85,7 @@ TEST(DeskRecordRulesTable, JobAndBill) {
                 .arg(d.row.id)
                 .arg(d.row.currency, d.accounts.join(u','), d.ref ? QStringLiteral("ref %1 %2").arg(d.ref->id).arg(d.ref->kind) : QStringLiteral("-"));
         });
-    check(
+    checkRows(
         {
             {R"({})", "cash IQD,USD 0"},
             {R"({"accounts":[],"currencies":["EUR",1],"rate":"1500"})", "cash EUR 0"},
@@ -122,7 +100,7 @@ TEST(DeskRecordRulesTable, JobAndBill) {
 
 TEST(DeskRecordRulesTable, QueuedAndSent) {
     const char* base = R"("id":"w","path":"/shop/jobs/1","method":"POST","at":"2025-01-02T00:00:00Z")";
-    std::vector<Row> rows;
+    std::vector<RecordRow> rows;
     std::vector<std::string> docs;
     const std::vector<std::pair<const char*, const char*>> tails{
         {"", R"(null|null|null|- wait - 0)"},
@@ -135,14 +113,14 @@ TEST(DeskRecordRulesTable, QueuedAndSent) {
     for (std::size_t i = 0; i < docs.size(); ++i) rows.push_back({docs[i].c_str(), tails[i].second});
     rows.push_back({R"({"id":"w","path":"/p","method":"POST","at":5})", "none"});
     rows.push_back({R"({"id":1,"path":"/p","method":"POST","at":"2025-01-02"})", "none"});
-    check(rows, [](const rt::Json& doc) {
+    checkRows(rows, [](const rt::Json& doc) {
         const auto w = DeskQueuedWrite::of(doc);
         if (!w) return QStringLiteral("none");
         return QStringLiteral("%1|%2|%3|%4 %5 %6 %7")
-            .arg(w->key, w->kind, rt::dumpJsonText(w->body), opt(w->temp), w->state, opt(w->code))
+            .arg(w->key, w->kind, rt::dumpJsonText(w->body), mtest::shown(w->temp), w->state, mtest::shown(w->code))
             .arg(w->today);
     });
-    check(
+    checkRows(
         {
             {R"({"at":"2025-01-02","sentAt":"2025-01-02"})", "null|null|null|-|[]|0"},
             {R"({"at":"2025-01-02","sentAt":"2025-01-02","id":7,"kind":"k","body":{"a":1},"no":5,"notes":[{"n":1},"x",2,{"m":2}],"seen":"true"})",
@@ -154,7 +132,7 @@ TEST(DeskRecordRulesTable, QueuedAndSent) {
             const auto s = DeskSent::of(doc);
             if (!s) return QStringLiteral("none");
             return QStringLiteral("%1|%2|%3|%4|%5|%6")
-                .arg(s->id, s->kind, rt::dumpJsonText(s->body), opt(s->no), rt::dumpJsonText(s->notes))
+                .arg(s->id, s->kind, rt::dumpJsonText(s->body), mtest::shown(s->no), rt::dumpJsonText(s->notes))
                 .arg(s->seen);
         });
 }
@@ -164,10 +142,10 @@ TEST(DeskRecordRulesTable, FinderRows) {
         QStringList rows{QString::number(f.size())};
         for (const char* t : terms)
             for (const FindHit& h : f.find(QString::fromUtf8(t), 99))
-                rows << QStringLiteral("%1 %2 %3 %4 %5").arg(h.kind).arg(h.id).arg(h.name, opt(h.sub), opt(h.contactId));
+                rows << QStringLiteral("%1 %2 %3 %4 %5").arg(h.kind).arg(h.id).arg(h.name, mtest::shown(h.sub), mtest::shown(h.contactId));
         return rows.join(u'|');
     };
-    check(
+    checkRows(
         {
             {R"({"1":{"id":1,"name":"Ali","phone":7701234,"kind":"customer"},"2":{"id":"2","name":"Bad"},"3":{"id":3.9,"name":5.5,"phone":null,"kind":5},"4":{"id":4,"kind":"supplier","name":"S"},"5":"x","6":{"id":6,"name":18446744073709551615}})",
              "2|customer 1 Ali 7701234 -|customer 6 18446744073709551615 - -"},
@@ -178,7 +156,7 @@ TEST(DeskRecordRulesTable, FinderRows) {
             f.addPeople(doc);
             return hits(f, {"al", "18446"});
         });
-    check(
+    checkRows(
         {
             {R"({"9":{"id":9,"label":"","name":"Car","plate":12,"contact":{"id":"5","name":"Ali","phone":"0770"},"vin":"V"},"8":{"id":8,"label":"Lbl","contact":{"id":5.5,"name":null}},"7":{"id":7,"contact":[1]}})",
              "3|car 9 Car 12 · Ali -|car 8 Lbl - 5"},
@@ -188,7 +166,7 @@ TEST(DeskRecordRulesTable, FinderRows) {
             f.addCars(doc);
             return hits(f, {"car", "lb"});
         });
-    check(
+    checkRows(
         {
             {R"({"1":{"id":1,"name":"Oil filter","brand":3,"sku":12},"2":{"id":null,"name":"x"}})", "1|item 1 Oil filter 3 -|item 1 Oil filter 3 -"},
         },

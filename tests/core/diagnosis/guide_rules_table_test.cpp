@@ -1,39 +1,17 @@
 // The fields of the guide, the visit and the job's scans that have a rule of
 // their own: what each makes of missing, null, wrong-type, out-of-range and
 // text-number values.
-#include "lib/core/base/format_error.h"
 #include "lib/core/diagnosis/car_scans.h"
 #include "lib/core/diagnosis/diag_guide.h"
 #include "lib/core/diagnosis/job_scans.h"
+#include "tests/support/record_rows.h"
 
 #include <gtest/gtest.h>
 
 namespace guide_rules_table_test {
 
 using namespace mer;
-
-rt::Json j(const char* text) { return rt::parseJson(std::string_view(text)); }
-
-QString opt(const std::optional<QString>& s) { return s ? *s : QStringLiteral("-"); }
-QString opt(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
-
-struct Row {
-    const char* doc;
-    const char* seen;  // what the record holds, or "throws"
-};
-
-template <typename Show>
-void check(const std::vector<Row>& rows, Show show) {
-    for (const Row& r : rows) {
-        QString seen;
-        try {
-            seen = show(j(r.doc));
-        } catch (const FormatError&) {
-            seen = QStringLiteral("throws");
-        }
-        EXPECT_EQ(seen.toStdString(), r.seen) << r.doc;
-    }
-}
+using mtest::checkRows;
 
 QString showGuide(const rt::Json& doc) {
     const DiagGuide g = DiagGuide::fromJson(doc);
@@ -50,21 +28,21 @@ QString showGuide(const rt::Json& doc) {
         QStringList counts;
         for (const auto& [i, n] : f.causes) counts << QStringLiteral("%1:%2").arg(i).arg(n);
         for (const auto& [m, c] : f.models) counts << QStringLiteral("%1=%2").arg(m).arg(c.total);
-        out << QStringLiteral("fix %1 v%2 %3 [%4]").arg(f.definitionId, opt(f.definitionVersion)).arg(f.total).arg(counts.join(u' '));
+        out << QStringLiteral("fix %1 v%2 %3 [%4]").arg(f.definitionId, mtest::shown(f.definitionVersion)).arg(f.total).arg(counts.join(u' '));
     }
     out << QStringLiteral("fines %1 %2 %3 %4 %5")
                .arg(g.fines.enabled)
                .arg(g.fines.discountHours)
                .arg(g.fines.discountPercent)
                .arg(g.fines.doubleAfterDays)
-               .arg(opt(g.fines.checkedOn));
-    out << QStringLiteral("provider %1 reviewed %2").arg(opt(g.provider)).arg(g.reviewed);
+               .arg(mtest::shown(g.fines.checkedOn));
+    out << QStringLiteral("provider %1 reviewed %2").arg(mtest::shown(g.provider)).arg(g.reviewed);
     return out.join(u'|');
 }
 
 TEST(GuideRulesTable, EachMemberKeepsItsRule) {
     const char* plain = "fines 0 0 0 0 -|provider - reviewed 0";
-    check(
+    checkRows(
         {
             {R"({"lights":[{"id":"L","color":null,"icon":null,"urgency":null}]})",
              "light L amber//info  |fines 0 0 0 0 -|provider - reviewed 0"},
@@ -105,13 +83,13 @@ TEST(GuideRulesTable, EachMemberKeepsItsRule) {
 
 QString showVisit(const rt::Json& doc) {
     const ScanVisit v = ScanVisit::parse(doc);
-    QStringList out{v.id, v.state, opt(v.code), opt(v.url), opt(v.center), opt(v.variantId),
+    QStringList out{v.id, v.state, mtest::shown(v.code), mtest::shown(v.url), mtest::shown(v.center), mtest::shown(v.variantId),
                     v.car ? QString::fromStdString(rt::dumpJson(*v.car)) : QStringLiteral("-")};
     for (const CarScanInfo& s : v.scans) {
         QStringList codes;
         for (const auto& [c, st] : s.codes) codes << c + u':' + st;
         out << QStringLiteral("scan %1 %2 [%3] %4 %5 %6 %7")
-                   .arg(s.id, opt(s.centerName), codes.join(u' '))
+                   .arg(s.id, mtest::shown(s.centerName), codes.join(u' '))
                    .arg(s.answered)
                    .arg(s.simulated)
                    .arg(s.voltage ? QString::number(*s.voltage) : QStringLiteral("-"))
@@ -122,7 +100,7 @@ QString showVisit(const rt::Json& doc) {
 }
 
 TEST(GuideRulesTable, VisitAnswer) {
-    check(
+    checkRows(
         {
             {R"([])", "throws"},
             {R"({"id":5})", "throws"},
@@ -144,20 +122,20 @@ TEST(GuideRulesTable, VisitAnswer) {
 
 QString showScan(const rt::Json& doc) {
     const JobScan s = JobScan::fromJson(doc);
-    QStringList out{QString::number(s.id), s.state, s.source, s.moment, opt(s.tool),
+    QStringList out{QString::number(s.id), s.state, s.source, s.moment, mtest::shown(s.tool),
                     s.vehicle ? QString::fromStdString(rt::dumpJson(*s.vehicle)) : QStringLiteral("-"),
-                    QString::number(s.data.size()), opt(s.odometer())};
+                    QString::number(s.data.size()), mtest::shown(s.odometer())};
     for (const JobScanModule& m : s.modules) {
-        out << QStringLiteral("module %1 %2 %3").arg(opt(m.name), m.key, opt(m.state));
+        out << QStringLiteral("module %1 %2 %3").arg(mtest::shown(m.name), m.key, mtest::shown(m.state));
         for (const JobScanCode& c : m.codes)
-            out << QStringLiteral("code %1 %2 %3 %4 %5").arg(c.code, opt(c.suffix), c.origin).arg(c.sure).arg(c.mervane ? c.mervane->title : QStringLiteral("-"));
+            out << QStringLiteral("code %1 %2 %3 %4 %5").arg(c.code, mtest::shown(c.suffix), c.origin).arg(c.sure).arg(c.mervane ? c.mervane->title : QStringLiteral("-"));
     }
     out << QStringLiteral("%1 %2 %3").arg(s.hasFile).arg(s.shown).arg(s.simulated);
     return out.join(u'|');
 }
 
 TEST(GuideRulesTable, JobScan) {
-    check(
+    checkRows(
         {
             {R"({})", "0|kept|typed|received|-|-|0|-|0 0 0"},
             {R"({"id":"7","state":"","source":null,"moment":5,"tool":"","vehicle":[1],"data":[1,{"a":1},"x",{}]})",

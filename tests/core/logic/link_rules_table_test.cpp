@@ -2,46 +2,21 @@
 // assistant's records that have a rule of their own: what each makes of
 // missing, null, wrong-type, out-of-range and text-number values.
 #include "lib/core/assistant/ai_records.h"
-#include "lib/core/base/format_error.h"
 #include "lib/core/workshop/lenient.h"
 #include "lib/core/workshop/shop_bill.h"
 #include "lib/core/workshop/shop_links.h"
 #include "runtime/time.h"
+#include "tests/support/record_rows.h"
 
 #include <gtest/gtest.h>
 
 namespace link_rules_table_test {
 
 using namespace mer;
-
-rt::Json j(const char* text) { return rt::parseJson(std::string_view(text)); }
-
-QString opt(const std::optional<QString>& s) { return s ? *s : QStringLiteral("-"); }
-QString opt(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
-QString opt(const std::optional<rt::Instant>& t) { return t ? rt::isoUtcFull(*t) : QStringLiteral("-"); }
-
-struct Row {
-    const char* doc;
-    const char* seen;  // what the record holds, or "throws"
-};
-
-template <typename Show>
-void check(const std::vector<Row>& rows, Show show) {
-    for (const Row& r : rows) {
-        QString seen;
-        try {
-            seen = show(j(r.doc));
-        } catch (const FormatError&) {
-            seen = QStringLiteral("throws");
-        } catch (const rt::JsonError&) {
-            seen = QStringLiteral("throws");
-        }
-        EXPECT_EQ(seen.toStdString(), r.seen) << r.doc;
-    }
-}
+using mtest::checkRows;
 
 TEST(LinkRulesTable, ShopBill) {
-    check(
+    checkRows(
         {
             {R"({})", "||||0|other|-|-|-|-|0 0|-|-|0"},
             {R"({"number":12,"shop":null,"date":true,"currency":["x"],"total":"5","category":5,"car":"","km":5.0,"nextKm":"9","warrantyDays":1e30})",
@@ -56,9 +31,9 @@ TEST(LinkRulesTable, ShopBill) {
         },
         [](const rt::Json& doc) {
             const ShopBill b = ShopBill::fromJson(doc);
-            QStringList out{b.number, b.shop, b.date, b.currency, b.total.toString(), b.category, opt(b.car),
-                            opt(b.plate), opt(b.nextOn), opt(b.vehicleId),
-                            QStringLiteral("%1 %2").arg(b.verified).arg(b.taken), opt(b.km), opt(b.nextKm),
+            QStringList out{b.number, b.shop, b.date, b.currency, b.total.toString(), b.category, mtest::shown(b.car),
+                            mtest::shown(b.plate), mtest::shown(b.nextOn), mtest::shown(b.vehicleId),
+                            QStringLiteral("%1 %2").arg(b.verified).arg(b.taken), mtest::shown(b.km), mtest::shown(b.nextKm),
                             QString::number(b.warrantyDays)};
             for (const BillItem& i : b.items)
                 out << QStringLiteral("%1 %2 %3 %4").arg(i.name, i.qty.toString(), i.amount.toString()).arg(i.labor);
@@ -67,7 +42,7 @@ TEST(LinkRulesTable, ShopBill) {
 }
 
 TEST(LinkRulesTable, LooseTimes) {
-    check(
+    checkRows(
         {
             {R"("2025-01-02T10:20:30Z")", "2025-01-02T10:20:30.000Z"},
             {R"("20250102T102030Z")", "2025-01-02T10:20:30.000Z"},
@@ -77,11 +52,11 @@ TEST(LinkRulesTable, LooseTimes) {
             {R"(1735776000)", "-"},
             {R"(null)", "-"},
         },
-        [](const rt::Json& doc) { return opt(readTime(doc)); });
+        [](const rt::Json& doc) { return mtest::shown(readTime(doc)); });
 }
 
 TEST(LinkRulesTable, ShopCase) {
-    check(
+    checkRows(
         {
             {R"({})", "0|ask|new||-|-|-|-|-|-|0"},
             {R"({"id":"4","kind":"","status":null,"car":{"year":2019,"years":"2018-2020","km":"5"}})",
@@ -100,8 +75,8 @@ TEST(LinkRulesTable, ShopCase) {
         },
         [](const rt::Json& doc) {
             const ShopCase c = ShopCase::of(doc);
-            QStringList out{QString::number(c.id), c.kind, c.status, c.title, opt(c.carName), opt(c.carPlate),
-                            opt(c.carYears), opt(c.carKm), opt(c.bookedAt)};
+            QStringList out{QString::number(c.id), c.kind, c.status, c.title, mtest::shown(c.carName), mtest::shown(c.carPlate),
+                            mtest::shown(c.carYears), mtest::shown(c.carKm), mtest::shown(c.bookedAt)};
             out << (c.shop ? QStringLiteral("shop %1 %2").arg(c.shop->name).arg(c.shop->verified) : QStringLiteral("-"));
             out << QString::number(c.offers.size());
             for (const CaseOffer& o : c.offers)
@@ -109,16 +84,16 @@ TEST(LinkRulesTable, ShopCase) {
                            .arg(o.id)
                            .arg(o.low.toString(), o.high.toString(), o.currency)
                            .arg(o.slotTimes.size())
-                           .arg(opt(o.slot));
+                           .arg(mtest::shown(o.slot));
             for (const CaseCode& k : c.codes) out << QStringLiteral("code %1 %2").arg(k.code).arg(k.gone);
             for (const CaseMessage& m : c.messages)
-                out << QStringLiteral("message %1 %2 %3 %4 %5").arg(m.id).arg(m.from).arg(m.mine).arg(m.text, opt(m.at));
+                out << QStringLiteral("message %1 %2 %3 %4 %5").arg(m.id).arg(m.from).arg(m.mine).arg(m.text, mtest::shown(m.at));
             return out.join(u'|');
         });
 }
 
 TEST(LinkRulesTable, Assistant) {
-    check(
+    checkRows(
         {
             {R"({"available":1,"granted":true,"provider":5,"limit":5.0,"used":"3","endsOn":"2025"})", "access 0 1 - 0 0 2025"},
             {R"({"limit":1e30,"used":-2})", "access 0 0 - 0 -2 -"},
@@ -129,12 +104,12 @@ TEST(LinkRulesTable, Assistant) {
             return QStringLiteral("access %1 %2 %3 %4 %5 %6")
                 .arg(a.available)
                 .arg(a.granted)
-                .arg(opt(a.provider))
+                .arg(mtest::shown(a.provider))
                 .arg(a.limit)
                 .arg(a.used)
-                .arg(opt(a.endsOn));
+                .arg(mtest::shown(a.endsOn));
         });
-    check(
+    checkRows(
         {
             {R"({"review":[]})", "none"},
             {R"({"review":{"summary":5,"findings":[{"title":" "},{"title":"t","priority":"urgent","detail":3,"action":{"type":"scan","service":7}},{"title":"u","priority":"low","action":"scan","caseId":4.0}]},"generatedAt":"2025-01-01T00:00:00Z","unchanged":false,"fresh":"true","kind":5})",
@@ -152,11 +127,11 @@ TEST(LinkRulesTable, Assistant) {
                 out << QStringLiteral("%1 %2 %3 %4 %5")
                            .arg(f.title, f.priority)
                            .arg(int(f.action))
-                           .arg(opt(f.service), opt(f.caseId));
-            out << opt(r->generatedAt) << QString::number(r->outdated) << r->kind;
+                           .arg(mtest::shown(f.service), mtest::shown(f.caseId));
+            out << mtest::shown(r->generatedAt) << QString::number(r->outdated) << r->kind;
             return out.join(u'|');
         });
-    check(
+    checkRows(
         {
             {R"({"answer":5,"source":"new","caseId":"3","understood":7,"used":2,"limit":5.0})", "5 1 - - 2 0 0"},
             {R"({"answer":null,"source":"learned","caseId":3,"used":2,"limit":5})", " 0 3 - 2 5 1"},
@@ -167,12 +142,12 @@ TEST(LinkRulesTable, Assistant) {
             return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                 .arg(a.answer)
                 .arg(int(a.source))
-                .arg(opt(a.caseId), opt(a.understood))
+                .arg(mtest::shown(a.caseId), mtest::shown(a.understood))
                 .arg(a.used)
                 .arg(a.limit)
                 .arg(a.counted);
         });
-    check(
+    checkRows(
         {
             {R"({"cases":{},"locale":"ar"})", "|0"},
             {R"({"locale":5})", "5|0"},
