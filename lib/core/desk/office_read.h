@@ -1,11 +1,10 @@
 #pragma once
-// The one rule of the desk's office records that json_read has no reader
-// for: a list whose items all count, the ones that are not texts by their
-// text form. Every other member is read through json_read.
+// The one rule of the desk's office records that the JSON view has no
+// reader for: a list whose items all count, the ones that are not texts by
+// their text form. Every other member is read through the view.
 #include "lib/core/base/json_view.h"
 
 #include <QStringList>
-#include <string_view>
 
 namespace mer::officeread {
 

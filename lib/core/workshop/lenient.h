@@ -1,7 +1,7 @@
 #pragma once
-// Lenient readers of single JSON values for the workshop-link records (texts
-// and whole numbers are read through lib/core/base/json_read.h), and small
-// text checks shared by forms. None trusts the kind of a value: what does not
+// Lenient readers of single JSON values for the workshop-link records, each
+// over the read-only view (texts and whole numbers are read through its own
+// readers), and small text checks shared by forms. None trusts the kind of a value: what does not
 // fit reads as absent.
 #include "lib/core/base/json_view.h"
 #include "lib/core/base/latin_digits.h"
