@@ -154,6 +154,15 @@ public:
     // above, never from such a copy.
     rt::Json carried() const { return *v_; }
 
+    // For a record kept as rows of values by position: the number of
+    // elements of this list (0 when this is not a list) and the element at
+    // `pos` (a null view past the end, or when this is not a list).
+    std::size_t size() const { return v_->is_array() ? v_->size() : 0; }
+    JsonView at(std::size_t pos) const {
+        static const rt::Json kNone;
+        return JsonView(pos < size() ? (*v_)[pos] : kNone);
+    }
+
 private:
     const rt::Json* v_;
 };

@@ -128,6 +128,14 @@ TEST(JsonView, TextsNumbersStrictListsAndCarriedValues) {
     EXPECT_EQ(v["list"].carried(), doc["list"]);
     EXPECT_EQ(v["t"].carried(), Json("7"));
     EXPECT_TRUE(v["missing"].carried().is_null());
+
+    EXPECT_EQ(v["list"].size(), 4u);
+    EXPECT_EQ(v["o"].size(), 0u) << "an object is no list of rows";
+    EXPECT_EQ(v["list"].at(0).text(), "a");
+    EXPECT_TRUE(v["list"].at(1).isNull());
+    EXPECT_EQ(v["list"].at(2)["k"].exactInt(), 1);
+    EXPECT_TRUE(v["list"].at(4).isNull()) << "past the end";
+    EXPECT_TRUE(v["o"].at(0).isNull());
 }
 
 }  // namespace json_view_test
