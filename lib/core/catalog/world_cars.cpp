@@ -1,6 +1,6 @@
 #include "lib/core/catalog/world_cars.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QHash>
@@ -125,46 +125,43 @@ struct BadList : std::runtime_error {
     BadList() : std::runtime_error("bad world list") {}
 };
 
-const rt::Json& rowList(const rt::Json& doc, const char* key) {
-    auto it = doc.find(key);
-    if (it == doc.end() || !it->is_array()) throw BadList();
-    return *it;
+JsonView rowList(JsonView doc, const char* key) {
+    const JsonView rows = doc[key];
+    if (!rows.isList()) throw BadList();
+    return rows;
 }
 
-const rt::Json& rowOf(const rt::Json& row) {
-    if (!row.is_array()) throw BadList();
+JsonView rowOf(JsonView row) {
+    if (!row.isList()) throw BadList();
     return row;
 }
 
 // A text item; absent items are allowed only where `optional` says so.
-QString text(const rt::Json& row, std::size_t pos, bool optional = false) {
+QString text(JsonView row, std::size_t pos, bool optional = false) {
     if (pos >= row.size()) {
         if (optional) return {};
         throw BadList();
     }
-    std::optional<QString> v = jText(row[pos]);
+    std::optional<QString> v = row.at(pos).text();
     if (!v) throw BadList();
     return std::move(*v);
 }
 
-qint64 integer(const rt::Json& row, std::size_t pos) {
+qint64 integer(JsonView row, std::size_t pos) {
     if (pos >= row.size()) throw BadList();
-    const std::optional<qint64> n = jExactInt(row[pos]);
+    const std::optional<qint64> n = row.at(pos).exactInt();
     if (!n) throw BadList();
     return *n;
 }
 
-std::size_t index(const rt::Json& row, std::size_t pos, std::size_t size) {
+std::size_t index(JsonView row, std::size_t pos, std::size_t size) {
     const qint64 i = integer(row, pos);
     if (i < 0 || std::uint64_t(i) >= size) throw BadList();
     return std::size_t(i);
 }
 
 // A list of aliases: its text items; anything else (or nothing) gives none.
-QStringList aliases(const rt::Json& row, std::size_t pos) {
-    if (pos >= row.size()) return {};
-    return jStrList(row[pos]);
-}
+QStringList aliases(JsonView row, std::size_t pos) { return row.at(pos).strList(); }
 
 // `base` followed by the items of `more` it does not hold yet.
 QStringList mergeAliases(QStringList base, const QStringList& more) {
@@ -183,13 +180,12 @@ struct TrimKey {
 };
 inline size_t qHash(const TrimKey& k, size_t seed = 0) { return qHashMulti(seed, k.en, k.ar, k.engine); }
 
-CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
-    if (!doc.is_object()) throw BadList();
-    const auto format = doc.find("format");
-    if (format == doc.end() || jExactInt(*format) != 1) throw BadList();
-    const rt::Json& makeRows = rowList(doc, "makes");
-    const rt::Json& modelRows = rowList(doc, "models");
-    const rt::Json& variantRows = rowList(doc, "variants");
+CatalogBundle merge(const CatalogBundle& bundle, JsonView doc) {
+    if (!doc.isObject()) throw BadList();
+    if (doc["format"].exactInt() != 1) throw BadList();
+    const JsonView makeRows = rowList(doc, "makes");
+    const JsonView modelRows = rowList(doc, "models");
+    const JsonView variantRows = rowList(doc, "variants");
 
     // Makes. The index holds the first make of each id, as the catalog's own
     // lookups do; a row takes its make out of the index.
@@ -201,14 +197,14 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
     std::vector<QString> makeRowIds;
     worldMakes.reserve(makeRows.size());
     makeRowIds.reserve(makeRows.size());
-    for (const rt::Json& r : makeRows) {
-        const rt::Json& row = rowOf(r);
+    makeRows.eachElement([&](JsonView r) {
+        const JsonView row = rowOf(r);
         Make m;
         m.id = text(row, 0);
         const QString en = text(row, 1);
         const QString ar = text(row, 2);
         const QStringList rowAliases = aliases(row, 3);
-        m.popular = row.size() > 4 && jExactInt(row[4]) == 1;
+        m.popular = row.at(4).exactInt() == 1;
         if (auto it = makeIndex.find(m.id); it != makeIndex.end()) {
             const Make& known = bundle.makes()[it.value()];
             m.names = known.names;
@@ -221,7 +217,7 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
         makeRowIdSet.insert(m.id);
         makeRowIds.push_back(m.id);
         worldMakes.push_back(std::move(m));
-    }
+    });
     std::vector<Make> makes;
     makes.reserve(bundle.makes().size() + worldMakes.size());
     for (const Make& m : bundle.makes())
@@ -237,8 +233,8 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
     std::vector<QString> modelRowIds;
     worldModels.reserve(modelRows.size());
     modelRowIds.reserve(modelRows.size());
-    for (const rt::Json& r : modelRows) {
-        const rt::Json& row = rowOf(r);
+    modelRows.eachElement([&](JsonView r) {
+        const JsonView row = rowOf(r);
         CarModel m;
         m.id = text(row, 0);
         const std::size_t makeAt = index(row, 1, makeRowIds.size());
@@ -266,7 +262,7 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
         modelRowIdSet.insert(m.id);
         modelRowIds.push_back(m.id);
         worldModels.push_back(std::move(m));
-    }
+    });
     std::vector<CarModel> models;
     models.reserve(bundle.models().size() + worldModels.size());
     for (const CarModel& m : bundle.models())
@@ -290,15 +286,15 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
     std::vector<Variant> variants;
     variants.reserve(bundle.variants().size() + variantRows.size());
     variants.insert(variants.end(), bundle.variants().begin(), bundle.variants().end());
-    for (const rt::Json& r : variantRows) {
-        const rt::Json& row = rowOf(r);
+    variantRows.eachElement([&](JsonView r) {
+        const JsonView row = rowOf(r);
         QString id = text(row, 0);
         const std::size_t modelAt = index(row, 1, modelRowIds.size());
         const qint64 from = integer(row, 2);
         const qint64 to = integer(row, 3);
         QString powertrain = text(row, 4);
         TrimKey key{text(row, 5, true), text(row, 6, true), text(row, 7, true)};
-        if (knownVariants.contains(id)) continue;
+        if (knownVariants.contains(id)) return;
         Variant v;
         v.id = std::move(id);
         v.modelId = modelRowIds[modelAt];
@@ -318,7 +314,7 @@ CatalogBundle merge(const CatalogBundle& bundle, const rt::Json& doc) {
         v.market = QStringLiteral("WW");
         v.capabilities = capabilities;
         variants.push_back(std::move(v));
-    }
+    });
 
     return CatalogBundle(bundle.revision(), bundle.schemaVersion(), bundle.capabilityKeys(), bundle.markets(),
                          std::move(makes), std::move(models), std::move(variants), bundle.codeDefinitions(),
