@@ -4,8 +4,12 @@
 // the index cut to its 3,000 newest. Against reading the same answer from its
 // text in the same run (what every answer of that size costs before it
 // reaches the index); the ratio of the two and the growth from 20,000 to
-// 200,000 items are printed at the end.
+// 200,000 items are printed at the end. Beside them, the same answer taken
+// in from its text as a long answer of the network is (BM_IndexStockListText),
+// and the stock page read from it into its items (BM_ReadStockPage).
 #include "lib/core/desk/offline/offline_index.h"
+#include "lib/core/desk/stock.h"
+#include "runtime/json_members.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -90,7 +95,43 @@ void BM_ReadStockListAnswer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The same answer taken in from its text as a long answer of the network
+// is: its rows by id (the fast reader, which checks the text), the few a
+// merge may keep made into values, and merged.
+void BM_IndexStockListText(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::string& text = answerText(n);
+    const QString before = storedIndex();
+    mer::DeskScope scope;
+    scope.place = 7;
+    const mer::DeskKeys keys(scope);
+    for (auto _ : state) {
+        state.PauseTiming();
+        mer::MemoryKvStore kv({{keys(QStringLiteral("idx.items")), before}});
+        mer::DeskIndex index(kv, keys);
+        state.ResumeTiming();
+        const auto rows = rt::readJsonRows(text, {}, "data", "id", {"kind"});
+        const QString path = QStringLiteral("/shop/items");
+        rt::waitFor(index.indexRows(mer::DeskIndex::rowsOf(path, {}, *rows, std::max<std::size_t>(index.storedRows(path), mer::kDeskIndexRowsMax))));
+        state.PauseTiming();
+        if (!index.itemSeen(kStored + n - 1)) state.SkipWithError("the newest item was not kept");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The stock page read from the same text into its items (ItemsPage::read,
+// the fast member reader), against the baseline's document.
+void BM_ReadStockPage(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::string& text = answerText(n);
+    for (auto _ : state) benchmark::DoNotOptimize(mer::ItemsPage::read(text));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 BENCHMARK(BM_IndexWholeStockList)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_IndexStockListText)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadStockPage)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadStockListAnswer)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each benchmark's mean time per iteration, by argument.
@@ -101,7 +142,8 @@ public:
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             const std::string name = r.benchmark_name();
             const long n = std::stol(name.substr(name.find('/') + 1));
-            (name.rfind("BM_IndexWholeStockList", 0) == 0 ? indexMs : readMs)[n] = r.GetAdjustedRealTime();
+            if (name.rfind("BM_IndexWholeStockList", 0) == 0) indexMs[n] = r.GetAdjustedRealTime();
+            if (name.rfind("BM_ReadStockListAnswer", 0) == 0) readMs[n] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -39,14 +39,17 @@
 #include "lib/ui/vehicle/vehicle_picker.h"
 #include "lib/ui/wiring/wiring_screen.h"
 #include "lib/ui/workshop/customers_screens.h"
+#include "lib/core/storage/blob_store.h"
 #include "runtime/assets.h"
 #include "tests/core/records/catalog_fixture.h"
 #include "tests/support/bench_main.h"
 
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <utility>
 
 namespace heavy_screens_bench {
@@ -492,6 +495,92 @@ BENCHMARK(BM_ShowMoreReportsAgainstPlain)->Apply([](auto* b) { workshopSteps(b, 
 BENCHMARK(BM_ScrollCustomersAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kCustomers); });
 BENCHMARK(BM_ScrollLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });
 BENCHMARK(BM_ChangeUnderLogTabAgainstPlain)->Apply([](auto* b) { workshopSteps(b, heavy::kLogEntries); });
+
+// ---- the reports' memory
+
+// The memory a report of `n` kept repairs takes, the page opened and then
+// after eight taps of its span chips (every span once, three again: each
+// span's answer is one of its own, of the same size), in MiB above what the
+// process held before the page opened: `open_peak_MiB` and `open_MiB` (the
+// peak of its resident memory while opening, and what it holds once it
+// settled and gave back what it let go), `taps_peak_MiB` and `taps_MiB` (the same after the taps;
+// `taps_held_max_MiB`, the most held after any one of them), and `answer_MiB`, the size of
+// one answer's text. Run one size per process (--benchmark_filter), so that
+// no earlier one's memory counts.
+void BM_ReportSpansMemory(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const Probe p = reports();
+    const auto answered = std::make_shared<int>(0);
+    double answerMiB = 0;
+    // What is let go goes back to the system, so that what the process
+    // holds is what it uses (the answer built for the service above, most
+    // of all, would otherwise be reused unseen): the allocator's own
+    // collection, when the program allocates through mimalloc.
+    using Collect = void (*)(bool);
+    const auto collect = reinterpret_cast<Collect>(dlsym(RTLD_DEFAULT, "mi_collect"));
+    const auto giveBack = [collect] {
+        if (collect) collect(true);
+    };
+    const auto settled = [giveBack](FrameWindow& w) {
+        w.settle(4);
+        QThreadPool::globalInstance()->waitForDone();
+        w.settle(2);
+        QThreadPool::globalInstance()->waitForDone();
+        giveBack();
+    };
+    for (auto _ : state) {
+        // Blobs on disk, as the program keeps them (not in this process's memory).
+        QTemporaryDir blobDir;
+        mer::FileBlobStore onDisk(blobDir.path());
+        auto w = std::make_unique<FrameWindow>();
+        w->h.blobStore = &onDisk;
+        signInWorkshop(*w);
+        const mtest::FakeAnswer report = mtest::FakeAnswer::json(200, heavy::reportJson(n));
+        answerMiB = double(report.response.body.size()) / (1024.0 * 1024.0);
+        w->h.service.routes[QStringLiteral("GET /shop/reports")] = [report, answered](const rt::HttpRequest&) {
+            ++*answered;
+            return report;
+        };
+        w->h.start();
+        FrameWindow::deleteLeftViews();
+        giveBack();
+        heavy::resetPeak();
+        const long before = heavy::statusKiB("VmRSS");
+        const auto mib = [before](long kib) { return double(kib - before) / 1024; };
+        const auto held = [&] { return mib(heavy::statusKiB("VmRSS")); };
+        w->show(p.page(), 0);
+        if (!w->settleUntil([&] { return w->shows(p.ready); }, 300)) {
+            state.SkipWithError("the report never showed");
+            return;
+        }
+        settled(*w);
+        state.counters["open_peak_MiB"] = mib(heavy::statusKiB("VmHWM"));
+        state.counters["open_MiB"] = held();
+        double heldMiB = 0;
+        for (const char* span : {"week", "last", "year", "today", "month", "week", "last", "year"}) {
+            const int was = *answered;
+            // The chips take a tap once the page is no longer busy.
+            if (!w->settleUntil([&] { return w->tap(QStringLiteral("rep-span-") + QString::fromLatin1(span)); }, 300)) {
+                state.SkipWithError("no span chip");
+                return;
+            }
+            if (!w->settleUntil([&] { return *answered > was && w->shows(p.ready); }, 300)) {
+                state.SkipWithError("a span's report never showed");
+                return;
+            }
+            settled(*w);
+            heldMiB = std::max(heldMiB, held());
+        }
+        state.counters["taps_held_max_MiB"] = heldMiB;
+        state.counters["taps_peak_MiB"] = mib(heavy::statusKiB("VmHWM"));
+        state.counters["taps_MiB"] = held();
+        state.SetIterationTime(1);
+        w.reset();
+        FrameWindow::deleteLeftViews();
+    }
+    state.counters["answer_MiB"] = answerMiB;
+}
+BENCHMARK(BM_ReportSpansMemory)->Arg(heavy::kKeptRepairs * 10)->Arg(heavy::kKeptRepairs * 100)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the wiring search
 

@@ -1,8 +1,11 @@
 #include "runtime/json_members.h"
 
+#include "runtime/json_sax.h"
+
 #include <simdjson.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -102,7 +105,14 @@ void handOut(Json root, const JsonMembers& to) {
     if (!root.is_object()) return;
     for (auto& [name, value] : root.get_ref<Json::object_t&>()) {
         if (name == to.list && value.is_array()) {
-            for (Json& item : value.get_ref<Json::array_t&>()) to.element(std::move(item), {});
+            for (Json& item : value.get_ref<Json::array_t&>()) {
+                if (to.field && item.is_object()) {
+                    for (auto& [k, v] : item.get_ref<Json::object_t&>()) to.field(k, std::move(v));
+                    to.rowEnd();
+                    continue;
+                }
+                to.element(std::move(item), {});
+            }
         } else {
             to.member(name, std::move(value));
         }
@@ -143,6 +153,17 @@ void readJsonMembers(std::string_view utf8, const JsonLimits& limits, const Json
             continue;
         }
         const dom::array items = m.value.get_array().value_unsafe();
+        if (to.field) {
+            for (const dom::element item : items) {
+                if (!item.is_object()) {
+                    to.element(toJson(item), {});
+                    continue;
+                }
+                for (const dom::key_value_pair f : item.get_object().value_unsafe()) to.field(f.key, toJson(f.value));
+                to.rowEnd();
+            }
+            continue;
+        }
         std::vector<std::string_view> texts = elementTexts(padded, to.list);
         if (texts.size() != items.size()) texts.assign(items.size(), {});
         std::size_t i = 0;
@@ -152,6 +173,78 @@ void readJsonMembers(std::string_view utf8, const JsonLimits& limits, const Json
             to.element(toJson(item), text.empty() ? std::string_view() : utf8.substr(std::size_t(text.data() - padded.data()), text.size()));
         }
     }
+}
+
+namespace {
+
+// Takes every event and keeps nothing but whether the root is an object.
+struct ShapeSax {
+    int depth = 0;
+    bool object = false;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+    bool string(Json::string_t&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool key(Json::string_t&) { return true; }
+    bool start_object(std::size_t) {
+        if (depth++ == 0) object = true;
+        return true;
+    }
+    bool end_object() { return --depth, true; }
+    bool start_array(std::size_t) { return ++depth, true; }
+    bool end_array() { return --depth, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+}  // namespace
+
+bool readJsonIsObject(std::string_view utf8, const JsonLimits& limits) {
+    ShapeSax shape;
+    saxParseBounded(utf8, shape, limits);
+    return shape.object;
+}
+
+std::optional<JsonRows> readJsonRows(std::string_view utf8, const JsonLimits& limits, std::string_view list,
+                                     std::string_view key, const std::vector<std::string_view>& pick) {
+    if (utf8.size() > limits.maxBytes) {
+        parseJson(utf8, limits);  // raises too_large
+        return std::nullopt;
+    }
+    const simdjson::padded_string padded(utf8);
+    dom::parser parser;
+    dom::element root;
+    if (parser.allocate(padded.size(), std::size_t(limits.maxDepth)) ||
+        parser.parse(padded.data(), padded.size(), false).get(root)) {
+        // Refused: the SAX reader has the last word, on faults too.
+        parseJson(utf8, limits);
+        return std::nullopt;
+    }
+    JsonRows out;
+    if (!root.is_object()) return out;
+    out.object = true;
+    out.picked.assign(pick.size(), Json(nullptr));
+    std::optional<dom::array> items;
+    for (const dom::key_value_pair m : root.get_object().value_unsafe()) {
+        for (std::size_t i = 0; i < pick.size(); ++i)
+            if (m.key == pick[i]) out.picked[i] = toJson(m.value);
+        if (m.key == list) items = m.value.is_array() ? std::optional(m.value.get_array().value_unsafe()) : std::nullopt;
+    }
+    if (!items) return out;
+    const std::vector<std::string_view> texts = elementTexts(padded, list);
+    if (texts.size() != items->size()) return std::nullopt;  // not read as the full parser read it: read it whole
+    std::size_t i = 0;
+    for (const dom::element item : *items) {
+        const std::string_view text = texts[i++];
+        if (!item.is_object()) continue;
+        JsonRows::Row row{Json(nullptr), utf8.substr(std::size_t(text.data() - padded.data()), text.size())};
+        for (const dom::key_value_pair f : item.get_object().value_unsafe())
+            if (f.key == key) row.key = toJson(f.value);
+        out.rows.push_back(std::move(row));
+    }
+    return out;
 }
 
 }  // namespace rt

@@ -97,8 +97,19 @@ AppController::AppController(Deps deps)
         });
         co_return co_await std::move(t);
     };
+    // Reads as the text that came: a long answer is kept and handed on as it is.
+    DeskSync::FetchFn fetch = [api, run](QString path, std::optional<ApiQuery> query,
+                                         std::optional<std::chrono::milliseconds> timeout) -> rt::Task<rt::HttpResponse> {
+        auto t = runAuthedFor<rt::HttpResponse>(run, [api, path, query, timeout]() -> rt::Task<rt::HttpResponse> {
+            auto sent = api->send("GET", api->apiUrl(path, query), {.timeout = timeout});
+            rt::HttpResponse response = co_await std::move(sent);
+            if (response.status < 200 || response.status > 299) ApiClient::fail(response);
+            co_return response;
+        });
+        co_return co_await std::move(t);
+    };
     desk_ = std::make_unique<DeskSync>(
-        *d_.blobs, *d_.kv, std::move(send),
+        *d_.blobs, *d_.kv, std::move(send), std::move(fetch),
         [this]() -> std::optional<qint64> {
             const auto p = place();
             return p ? std::optional<qint64>(p->id) : std::nullopt;

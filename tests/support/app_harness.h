@@ -66,7 +66,7 @@ public:
         quiet.ports = fakePorts;
         FakeFeatures::Maker quietFeatures(featureDevices(), std::move(quiet));
         mer::FeatureMaker& made = withFeatures ? static_cast<mer::FeatureMaker&>(wired) : quietFeatures;
-        mer::AppController::Deps d = testDeps(blobs, kvStore ? *kvStore : kv, *secrets, client ? *client : http, *clock_,
+        mer::AppController::Deps d = testDeps(blobStore ? *blobStore : blobs, kvStore ? *kvStore : kv, *secrets, client ? *client : http, *clock_,
                                               push, sounds, made, languages_);
         d.defaultServerUrl = QStringLiteral("http://127.0.0.1:9");
         app = std::make_unique<mer::AppController>(std::move(d));
@@ -132,6 +132,8 @@ public:
     rt::HttpClient* client = nullptr;
     // The controller's key-value store when set (else `kv`); set before start().
     mer::KvStore* kvStore = nullptr;
+    // The controller's blob store when set (else `blobs`); set before start().
+    mer::BlobStore* blobStore = nullptr;
     mer::AppFeatures* features = nullptr;
     std::unique_ptr<mer::AppController> app;
 };

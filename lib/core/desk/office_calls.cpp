@@ -4,8 +4,10 @@
 
 #include "lib/core/base/json_aside.h"
 #include "lib/core/base/json_read.h"
+#include "lib/core/service/api_read.h"
 
 #include <chrono>
+#include <string_view>
 #include <utility>
 
 namespace mer {
@@ -98,8 +100,16 @@ rt::Task<std::optional<QString>> Office::reminded(RunContext run, qint64 jobId, 
 }
 
 rt::Task<Report> Office::report(RunContext run, ApiQuery query) const {
-    auto t = call(std::move(run), "GET", QStringLiteral("/shop/reports"), std::nullopt, officeQueryOrNone(std::move(query)));
-    auto read = readAside<Report>(co_await std::move(t), &Report::of);
+    // A long report (the repairs of a year kept) comes as its text, read
+    // once into the report on a worker: the desk layer makes no document of
+    // it.
+    auto fromText = [](std::string_view text) {
+        const rt::Json doc = rt::parseJson(text);
+        return Report::of(doc.is_object() ? doc : rt::Json::object());
+    };
+    auto read = runAuthedFor<Report>(authed_, [api = api_, desk = desk_, run, q = officeQueryOrNone(std::move(query)), fromText]() {
+        return apiCallRead<Report>(api, *desk, run, "GET", QStringLiteral("/shop/reports"), q, fromText, &Report::of);
+    });
     co_return co_await std::move(read);
 }
 

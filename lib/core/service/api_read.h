@@ -3,8 +3,9 @@
 // of a hundred thousand rows) costs more as a document and then records than
 // as records made while its text is read: from the network the body is read
 // by the record's own text reader, on a worker thread when long, and nothing
-// else is made of it. An answer of the desk's offline layer (which keeps and
-// mends answers as documents) is read from its document as before.
+// else is made of it. The desk's offline layer hands over a long answer of
+// the network as its text too (DeskEntry::readAnswer); an answer it makes
+// or mends (from its cache, with waiting writes on it) as its document.
 #include "lib/core/base/json_aside.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -30,10 +31,38 @@ namespace mer {
 // refuses as JSON (rt::JsonError) raises ApiException(status, "server_error",
 // "invalid json"). `fromText` must read a document that is not an object as
 // `fromJson` reads {}; what else either raises reaches the caller as it is.
+// `fromText(body)` of an answer that came with `status`, on a worker thread
+// when long (the screen that asked for it keeps drawing its frames
+// meanwhile); a body it refuses as JSON raises ApiException(status,
+// "server_error", "invalid json").
+template <typename T>
+rt::Task<T> apiReadText(QByteArray body, int status, std::function<T(std::string_view)> fromText) {
+    const bool aside = body.size() >= ApiClient::kReadAsideBytes;
+    auto read = [body = std::move(body), status, fromText = std::move(fromText)]() -> T {
+        try {
+            return fromText(std::string_view(body.constData(), std::size_t(body.size())));
+        } catch (const rt::JsonError&) {
+            throw ApiException(status, QStringLiteral("server_error"), QStringLiteral("invalid json"));
+        }
+    };
+    if (aside) {
+        rt::OnWorker<T> worker{nullptr, std::move(read), {}, {}};
+        co_return co_await worker;
+    }
+    co_return read();
+}
+
 template <typename T>
 rt::Task<T> apiCallRead(ApiClient* api, DeskEntry& desk, RunContext run, QByteArray method, QString path,
                         std::optional<ApiQuery> query, std::function<T(std::string_view)> fromText,
                         std::function<T(const rt::Json&)> fromJson) {
+    if (desk.on() && method == "GET") {
+        // A long answer of the network comes as its text, read here as one
+        // that comes past the desk is.
+        DeskAnswer answer = co_await desk.readAnswer(std::move(run), std::move(path), std::move(query));
+        if (!answer.text.isEmpty()) co_return co_await apiReadText<T>(std::move(answer.text), answer.status, std::move(fromText));
+        co_return co_await readAside<T>(std::move(answer.json), std::move(fromJson));
+    }
     if (desk.on()) {
         DeskCall call{.method = std::move(method), .path = std::move(path)};
         rt::Json answer = co_await deskSend(*api, desk, std::move(run), std::move(call), std::move(query));
@@ -42,20 +71,7 @@ rt::Task<T> apiCallRead(ApiClient* api, DeskEntry& desk, RunContext run, QByteAr
     const rt::HttpResponse response = co_await api->send(std::move(method), api->apiUrl(path, query));
     if (response.status < 200 || response.status > 299) ApiClient::fail(response);
     if (response.body.isEmpty()) co_return fromJson(rt::Json::object());
-    auto read = [body = response.body, status = response.status, fromText = std::move(fromText)]() -> T {
-        try {
-            return fromText(std::string_view(body.constData(), std::size_t(body.size())));
-        } catch (const rt::JsonError&) {
-            throw ApiException(status, QStringLiteral("server_error"), QStringLiteral("invalid json"));
-        }
-    };
-    // A long answer is read on a worker thread: the screen that asked for it
-    // keeps drawing its frames meanwhile.
-    if (response.body.size() >= ApiClient::kReadAsideBytes) {
-        rt::OnWorker<T> aside{nullptr, std::move(read), {}, {}};
-        co_return co_await aside;
-    }
-    co_return read();
+    co_return co_await apiReadText<T>(response.body, response.status, std::move(fromText));
 }
 
 }  // namespace mer

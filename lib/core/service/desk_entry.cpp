@@ -13,6 +13,11 @@ public:
 
 }  // namespace desk_entry_impl
 
+rt::Task<DeskAnswer> DeskEntry::readAnswer(RunContext run, QString path, std::optional<ApiQuery> query) {
+    auto t = read(std::move(run), std::move(path), std::move(query));
+    co_return DeskAnswer{.json = co_await std::move(t)};
+}
+
 DeskEntry& noDesk() {
     static desk_entry_impl::NoDesk none;
     return none;

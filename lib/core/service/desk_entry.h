@@ -28,6 +28,16 @@ struct DeskCall {
     std::optional<rt::Json> body;
 };
 
+// A desk read's answer as its caller takes it: the document, or the text
+// of a long answer as it came from the service (UTF-8 JSON whose root is an
+// object, read and found sound already, with no waiting write on it), for a
+// caller with a reader of its own to read into its records.
+struct DeskAnswer {
+    rt::Json json;    // when `text` is empty
+    QByteArray text;
+    int status = 200;  // the status it came with
+};
+
 class DeskEntry {
 public:
     virtual ~DeskEntry() = default;
@@ -40,6 +50,9 @@ public:
     // and none is cached. A read served from the offline cache or search
     // records its time in the run's marker.
     virtual rt::Task<rt::Json> read(RunContext run, QString path, std::optional<ApiQuery> query) = 0;
+    // The same read, a long answer of the network given as its text; by
+    // default the document read() gives.
+    virtual rt::Task<DeskAnswer> readAnswer(RunContext run, QString path, std::optional<ApiQuery> query);
     // A write of a kind is queued and answered locally while it cannot be
     // sent; one without a kind must reach the server now. A write whose
     // caller has gone keeps a later refusal for the user.

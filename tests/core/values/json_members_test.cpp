@@ -239,5 +239,71 @@ TEST(JsonMembers, RandomDocumentsReadAsParseJsonReadsThem) {
     }
 }
 
+// Rows handed out member by member: each row's members as the text writes
+// them, whose last of a name is the row's value as parseJson reads it.
+TEST(JsonMembers, RowsMemberByMemberAreTheRowsParseJsonReads) {
+    const char* docs[] = {
+        R"({"entries":[{"id":"a","n":1,"n":2},[1],{"o":{"k":1,"k":2},"id":null},"x",{}],"k":1})",
+        R"({"entries":[{"id":"old"}],"entries":[{"id":"new","id":"newer"}]})",
+        "\xEF\xBB\xBF{\"entries\":[{\"big\":18446744073709551616,\"big\":1}]}",
+    };
+    for (const char* doc : docs) {
+        SCOPED_TRACE(doc);
+        Json rows = Json::array(), others = Json::array();
+        Json row = Json::object();
+        rt::readJsonMembers(doc, {},
+                            {.list = "entries",
+                             .member = [](std::string_view, Json) {},
+                             .element = [&](Json e, std::string_view) { others.push_back(std::move(e)); },
+                             .field = [&](std::string_view name, Json v) { row[std::string(name)] = std::move(v); },
+                             .rowEnd = [&] { rows.push_back(std::exchange(row, Json::object())); }});
+        Json plainRows = Json::array(), plainOthers = Json::array();
+        for (const auto& e : parsed(doc).elements) (e.first.is_object() ? plainRows : plainOthers).push_back(e.first);
+        EXPECT_EQ(kinds(rows), kinds(plainRows));
+        EXPECT_EQ(kinds(others), kinds(plainOthers));
+    }
+}
+
+// The rows of one list by one member, with their texts: what parseJson reads.
+TEST(JsonMembers, ListRowsByAMemberAreParseJsonsRows) {
+    const char* docs[] = {
+        R"({"kind":"x","entries":[{"id":1,"n":"a"},2,{"n":"no id"},{"id":"7","id":3},[{"id":9}]],"kind":"y"})",
+        R"({"entries":[{"id":1}],"entries":[{"id":2},{"id":-0}]})",
+        R"({"entries":[{"id":1}],"entries":null,"kind":5})",
+        " {\n \"entries\" : [ { \"id\" : 4 ,\n \"t\":\"\\u0041\" } ] } ",
+        R"({"other":1})",
+    };
+    for (const char* doc : docs) {
+        SCOPED_TRACE(doc);
+        const auto rows = rt::readJsonRows(doc, {}, "entries", "id", {"kind", "none"});
+        ASSERT_TRUE(rows);
+        const Json whole = rt::parseJson(std::string_view(doc));
+        EXPECT_TRUE(rows->object);
+        ASSERT_EQ(rows->picked.size(), 2u);
+        EXPECT_EQ(kinds(rows->picked[0]), kinds(whole.value("kind", Json())));
+        EXPECT_TRUE(rows->picked[1].is_null());
+        std::vector<Json> expected;
+        if (whole["entries"].is_array())
+            for (const Json& e : whole["entries"])
+                if (e.is_object()) expected.push_back(e);
+        ASSERT_EQ(rows->rows.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(kinds(rt::parseJson(rows->rows[i].text)), kinds(expected[i])) << i;
+            EXPECT_EQ(rt::dumpJson(rows->rows[i].key), rt::dumpJson(expected[i].value("id", Json()))) << i;
+        }
+    }
+    // Not an object: nothing read.
+    const auto list = rt::readJsonRows("[{\"id\":1}]", {}, "entries", "id", {"kind"});
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->object);
+    EXPECT_TRUE(list->rows.empty());
+    // What the fast parser refuses is parseJson's: its fault, or none for a
+    // document parseJson reads (its caller reads it whole).
+    EXPECT_FALSE(rt::readJsonRows("\xEF\xBB\xBF{\"entries\":[{\"id\":1}]}", {}, "entries", "id", {}));
+    EXPECT_FALSE(rt::readJsonRows(R"({"entries":[{"id":18446744073709551616}]})", {}, "entries", "id", {}));
+    for (const char* bad : {R"({"entries":[{"id":1}])", "", R"({"entries":[01]})", "{\"entries\":[\"\xC3\x28\"]}"})
+        EXPECT_THROW(rt::readJsonRows(bad, {}, "entries", "id", {}), rt::JsonError) << bad;
+}
+
 }  // namespace
 }  // namespace json_members_cases

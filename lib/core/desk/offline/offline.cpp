@@ -12,6 +12,14 @@ DeskSync::DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt
       writes_(core_, replay_),
       reads_(core_, replay_) {}
 
+DeskSync::DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, FetchFn fetch, PlaceFn place, rt::Clock& clock,
+                   UserFn user)
+    : core_(blobs, kv, std::move(send), std::move(fetch), std::move(place), std::move(user), clock),
+      live_(core_),
+      replay_(core_, live_),
+      writes_(core_, replay_),
+      reads_(core_, replay_) {}
+
 DeskSync::~DeskSync() {
     // A save put off to the next turn starts now: what it holds is never lost
     // with the desk (an in-flight save ends on its own, as any other).
@@ -24,6 +32,12 @@ rt::Task<rt::Json> DeskSync::read(RunContext run, QString path, std::optional<Ap
     auto p = core_.ensure();
     if (!p) throw DeskNeedsNet();
     co_return co_await reads_.read(p, std::move(run), std::move(path), std::move(query));
+}
+
+rt::Task<DeskAnswer> DeskSync::readAnswer(RunContext run, QString path, std::optional<ApiQuery> query) {
+    auto p = core_.ensure();
+    if (!p) throw DeskNeedsNet();
+    co_return co_await reads_.readAnswer(p, std::move(run), std::move(path), std::move(query));
 }
 
 rt::Task<rt::Json> DeskSync::write(RunContext run, DeskCall write) {

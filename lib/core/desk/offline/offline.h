@@ -57,8 +57,13 @@ public:
     // The signed-in user's id (not a token); empty when unknown.
     using UserFn = DeskCore::UserFn;
 
-    // Every function must be given (std::invalid_argument).
+    // Reads the server's answers as documents. Every function must be given
+    // (std::invalid_argument).
+    using FetchFn = DeskFetchFn;
     DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, PlaceFn place, rt::Clock& clock, UserFn user);
+    // Reads fetched by `fetch`: a long answer is kept as the text that came
+    // and handed on as such (readAnswer).
+    DeskSync(BlobStore& blobs, KvStore& kv, SendFn send, FetchFn fetch, PlaceFn place, rt::Clock& clock, UserFn user);
     ~DeskSync() override;
     DeskSync(const DeskSync&) = delete;
     DeskSync& operator=(const DeskSync&) = delete;
@@ -66,6 +71,7 @@ public:
     // ---- the entry of the typed desk calls ----
     bool on() const override;
     rt::Task<rt::Json> read(RunContext run, QString path, std::optional<ApiQuery> query) override;
+    rt::Task<DeskAnswer> readAnswer(RunContext run, QString path, std::optional<ApiQuery> query) override;
     // A write of a kind must have its kind's method and form of path
     // (std::logic_error otherwise).
     rt::Task<rt::Json> write(RunContext run, DeskCall write) override;

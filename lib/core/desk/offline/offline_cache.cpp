@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace mer {
@@ -19,6 +20,11 @@ constexpr qsizetype kInlineLimit = 48000;
 // From this length a blob is read on a worker.
 constexpr qsizetype kReadAsideBytes = 256 * 1024;
 constexpr std::size_t kMemoryEntries = 60;
+// The texts of long answers the memory cache keeps once they are written,
+// in all: a stock list of 200,000 items is some 26 MB; a report of a year
+// of a million repairs some 330 MB, which eight spans kept eight times
+// over (bench_heavy_screens, BM_ReportSpansMemory).
+constexpr qsizetype kMemoryTextBytes = qsizetype(64) << 20;
 constexpr std::size_t kIndexMax = 400;
 constexpr std::size_t kIndexKeep = 380;
 
@@ -48,7 +54,7 @@ QString isoFixed(rt::Instant t, qint64& second, QString& secondText) {
 
 // The length in UTF-16 code units of UTF-8 text as the JSON writer gives it
 // (valid UTF-8): one unit a character, two for one past U+FFFF.
-qsizetype utf16Length(const std::string& utf8) {
+qsizetype utf16Length(std::string_view utf8) {
     qsizetype n = 0;
     for (const char c : utf8) {
         const auto b = static_cast<unsigned char>(c);
@@ -219,6 +225,16 @@ DeskCache::Stored DeskCache::storedOf(const rt::Json& answer) {
     return out;
 }
 
+DeskCache::Stored DeskCache::storedOfText(QByteArray text) {
+    Stored out;
+    out.inline_ = utf16Length(std::string_view(text.constData(), std::size_t(text.size()))) <= kInlineLimit;
+    if (out.inline_)
+        out.tail = QStringLiteral(",\"j\":") + QString::fromUtf8(text) + u'}';
+    else
+        out.blob = std::move(text);
+    return out;
+}
+
 void DeskCache::stage(const QString& key, rt::Json answer) {
     keepSoon();
     // Whatever of the key is still awaited is older than this.
@@ -329,6 +345,7 @@ void DeskCache::keep(const QString& key, std::optional<Stored> stored, std::opti
         letGo(std::move(memory_.front().answer));
         memory_.pop_front();
     }
+    trimMemory();
 
     cidx_->put(name, rt::toUtf8(when));
     if (cidx_->size() > kIndexMax) {
@@ -351,6 +368,18 @@ rt::Task<std::optional<rt::Json>> DeskCache::readText(QByteArray text) {
     if (text.size() < kReadAsideBytes) co_return rt::tryParseJson(text);
     rt::OnWorker<std::optional<rt::Json>> read{nullptr, [text] { return rt::tryParseJson(text); }, {}, {}};
     co_return co_await read;
+}
+
+rt::Task<std::optional<DeskCached>> DeskCache::readStored(rt::Instant at, Stored stored) {
+    std::optional<rt::Json> answer;
+    if (stored.inline_) {
+        if (const auto entry = rt::tryParseJson(QStringLiteral("{\"at\":0") + stored.tail)) answer = jField(*entry, "j");
+    } else {
+        auto read = readText(std::move(stored.blob));
+        answer = co_await std::move(read);
+    }
+    if (!answer || !answer->is_object()) co_return std::nullopt;
+    co_return DeskCached{at, std::move(*answer)};
 }
 
 rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
@@ -383,20 +412,12 @@ rt::Task<std::optional<DeskCached>> DeskCache::cached(QString key) {
         rt::OnWorker<rt::Json> copy{nullptr, [answer] { return rt::Json(*answer); }, {}, {}};
         co_return DeskCached{at, co_await copy};
     }
-    if (const auto it = entries_.constFind(hash); it != entries_.constEnd()) {
-        // Made, not written yet.
-        const rt::Instant at = it->at;
-        std::optional<rt::Json> answer;
-        if (it->stored.inline_) {
-            if (const auto entry = rt::tryParseJson(QStringLiteral("{\"at\":0") + it->stored.tail))
-                answer = jField(*entry, "j");
-        } else {
-            auto read = readText(it->stored.blob);
-            answer = co_await std::move(read);
+    // Made, not written yet; or taken by a save that has not committed it.
+    for (const QHash<QString, Made>* made : {&entries_, &taken_})
+        if (const auto it = made->constFind(hash); it != made->constEnd()) {
+            auto read = readStored(it->at, it->stored);
+            co_return co_await std::move(read);
         }
-        if (!answer || !answer->is_object()) co_return std::nullopt;
-        co_return DeskCached{at, std::move(*answer)};
-    }
     const std::optional<rt::Json> entry = kv_.getJson(entryOf(hash));
     if (!entry || !entry->is_object()) co_return std::nullopt;
     const auto t = jTime(jField(*entry, "at"));
@@ -426,20 +447,48 @@ bool DeskCache::dirty() const {
 void DeskCache::take(KvEntries& entries, std::vector<std::pair<QString, QByteArray>>& blobs,
                      std::vector<std::pair<QString, QString>>& removes, std::vector<QString>& cleared) {
     keepSoon();
-    // The answers kept since the last save are written out now, each once.
-    for (auto it = unwritten_.cbegin(); it != unwritten_.cend(); ++it)
-        entries.emplace_back(entryOf(it.key()),
-                             entryValue(it.key(), it->when, storedOf(*it->answer), it->known, blobs, cleared));
+    // The answers kept since the last save are written out now, each once;
+    // until they are committed they are read from what was taken.
+    for (auto it = unwritten_.cbegin(); it != unwritten_.cend(); ++it) {
+        Stored stored = storedOf(*it->answer);
+        taken_.insert(it.key(), Made{it->when, it->at, stored, it->known});
+        entries.emplace_back(entryOf(it.key()), entryValue(it.key(), it->when, std::move(stored), it->known, blobs, cleared));
+    }
     unwritten_.clear();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        taken_.insert(it.key(), *it);
         entries.emplace_back(entryOf(it.key()),
                              entryValue(it.key(), it->when, std::move(it->stored), it->known, blobs, cleared));
+    }
     entries_.clear();
     if (cidxDirty_ && cidx_) entries.emplace_back(keys_(QStringLiteral("cidx")), cidx_->text());
     cidxDirty_ = false;
     for (auto it = removes_.begin(); it != removes_.end(); ++it)
         removes.emplace_back(entryOf(it.key()), std::move(*it));
     removes_.clear();
+}
+
+void DeskCache::written() {
+    taken_.clear();
+    trimMemory();
+}
+
+void DeskCache::trimMemory() {
+    qsizetype texts = 0;
+    for (const Kept& k : memory_) texts += k.text.size();
+    for (auto it = memory_.begin(); texts > kMemoryTextBytes && it != memory_.end();) {
+        if (it->text.isEmpty()) {
+            ++it;
+            continue;
+        }
+        const QString hash = hashOf(it->key);
+        if (entries_.contains(hash) || unwritten_.contains(hash) || taken_.contains(hash)) {
+            ++it;
+            continue;
+        }
+        texts -= it->text.size();
+        it = memory_.erase(it);
+    }
 }
 
 bool DeskCache::pending(const QString& key) {

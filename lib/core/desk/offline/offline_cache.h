@@ -7,7 +7,9 @@
 // its own answer; the other is cleared once the save has committed; an entry
 // of the earlier form, naming none, reads the first), with the cache index
 // ("desk.{place}.cidx", at most 400 entries, cut to 380) and a memory cache
-// of the 60 answers stored last. What is stored waits here until the desk's
+// of the 60 answers stored last, of which the long ones kept as their text
+// take at most 64 MiB once written (a longer one is read from its blob
+// again when asked for). What is stored waits here until the desk's
 // next save writes it with the queue, in one transaction: an answer is kept
 // as it came (shared with the memory cache, never copied) and written out as
 // text only when that save takes it, so a page answered again before the
@@ -103,6 +105,9 @@ public:
         QByteArray blob;
     };
     static Stored storedOf(const rt::Json& answer);
+    // The same made from the answer's own text as it came (sound JSON whose
+    // root is an object): kept as it is, not written out again.
+    static Stored storedOfText(QByteArray text);
 
     // Keeps an answer under the key, now; written by the next save.
     void stage(const QString& key, rt::Json answer);
@@ -134,6 +139,10 @@ public:
               std::vector<std::pair<QString, QString>>& removes, std::vector<QString>& cleared);
     // A save failed: the cache index is written again with the next one.
     void indexDirty() { cidxDirty_ = true; }
+    // The entries the last take() gave are committed: their answers are
+    // read from the stores from now on, and the memory cache lets go of the
+    // long texts past its share.
+    void written();
     // An entry (and so its blobs) is about to be written again.
     bool pending(const QString& key);
 
@@ -213,6 +222,13 @@ private:
     };
     QHash<QString, Made> entries_;
     QHash<QString, Unwritten> unwritten_;
+    // What a save took and has not committed yet, read from here meanwhile.
+    QHash<QString, Made> taken_;
+    // An answer read from its stored form, with its time.
+    static rt::Task<std::optional<DeskCached>> readStored(rt::Instant at, Stored stored);
+    // Lets go of the oldest long texts of the memory cache past its share,
+    // of answers written already.
+    void trimMemory();
     QHash<QString, QString> removes_;  // hash -> the entry's blob, or empty
 };
 

@@ -5,16 +5,20 @@
 #include "lib/core/desk/desk_records.h"
 #include "lib/core/desk/offline/offline_util.h"
 
+#include "runtime/json_members.h"
+
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mer {
 
 namespace desk_index_impl {
 
-constexpr std::size_t kRowsMax = 3000;
+constexpr std::size_t kRowsMax = kDeskIndexRowsMax;
 constexpr std::size_t kItemsFound = 20;
 constexpr std::size_t kPeopleFound = 12;
 
@@ -67,6 +71,41 @@ bool itemsList(const QString& path) {
            path == u"/shop/items/count";
 }
 
+// The entry the rows of a list's answers go to, for the lists the index
+// keeps the rows of.
+std::optional<QString> rowsEntry(const QString& path) {
+    if (itemsList(path)) return QStringLiteral("idx.items");
+    if (path == u"/shop/pick/contacts" || path == u"/shop/contacts" || path == u"/shop/purchases/suppliers")
+        return QStringLiteral("idx.people");
+    if (path == u"/shop/pick/cars") return QStringLiteral("idx.cars");
+    return std::nullopt;
+}
+
+// The kind the people of an answer are kept as: suppliers, the kind asked
+// for, the answer's own, else customers.
+QString peopleKind(const QString& path, const DeskQuery& query, const rt::Json& answerKind) {
+    if (path == u"/shop/purchases/suppliers") return QStringLiteral("supplier");
+    if (const auto it = query.find(QStringLiteral("kind")); it != query.end()) return it->second;
+    if (const auto k = jText(answerKind)) return *k;
+    return QStringLiteral("customer");
+}
+
+// How a row of an answer becomes the entry's row.
+std::function<rt::Json(const rt::Json&)> rowMaker(const QString& name, const QString& kind) {
+    if (name == u"idx.items") return [](const rt::Json& r) { return reduce(r, itemFields()); };
+    if (name == u"idx.people")
+        return [kind = rt::fromQString(kind)](const rt::Json& r) {
+            rt::Json p = rt::Json::object();
+            p["id"] = jField(r, "id");
+            p["name"] = jField(r, "name");
+            p["phone"] = jField(r, "phone");
+            p["price"] = jField(r, "price");
+            p["kind"] = kind;
+            return p;
+        };
+    return [](const rt::Json& r) { return r; };
+}
+
 }  // namespace desk_index_impl
 
 using namespace desk_index_impl;
@@ -104,47 +143,68 @@ rt::Task<void> DeskIndex::index(QString path, DeskQuery query, rt::Json answer) 
     // The answer's rows, each made into an index row only when it is kept.
     std::vector<const rt::Json*> sources;
     std::function<rt::Json(const rt::Json&)> rowOf;
-    auto dataRows = [&answer, &sources]() {
+    if (oneItem(path)) {
+        name = QStringLiteral("idx.items");
+        sources.push_back(&answer);
+        rowOf = rowMaker(name, {});
+    } else if (const auto entry = rowsEntry(path)) {
+        name = *entry;
         if (const rt::Json& d = jField(answer, "data"); d.is_array())
             for (const auto& r : d)
                 if (r.is_object()) sources.push_back(&r);
-    };
-    if (itemsList(path)) {
-        name = QStringLiteral("idx.items");
-        dataRows();
-        rowOf = [](const rt::Json& r) { return reduce(r, itemFields()); };
-    } else if (oneItem(path)) {
-        name = QStringLiteral("idx.items");
-        sources.push_back(&answer);
-        rowOf = [](const rt::Json& r) { return reduce(r, itemFields()); };
-    } else if (path == u"/shop/pick/contacts" || path == u"/shop/contacts" || path == u"/shop/purchases/suppliers") {
-        name = QStringLiteral("idx.people");
-        QString kind;
-        if (path == u"/shop/purchases/suppliers")
-            kind = QStringLiteral("supplier");
-        else if (const auto it = query.find(QStringLiteral("kind")); it != query.end())
-            kind = it->second;
-        else if (const auto k = jText(jField(answer, "kind")))
-            kind = *k;
-        else
-            kind = QStringLiteral("customer");
-        dataRows();
-        rowOf = [kind = rt::fromQString(kind)](const rt::Json& r) {
-            rt::Json p = rt::Json::object();
-            p["id"] = jField(r, "id");
-            p["name"] = jField(r, "name");
-            p["phone"] = jField(r, "phone");
-            p["price"] = jField(r, "price");
-            p["kind"] = kind;
-            return p;
-        };
-    } else if (path == u"/shop/pick/cars") {
-        name = QStringLiteral("idx.cars");
-        dataRows();
-        rowOf = [](const rt::Json& r) { return r; };
+        rowOf = rowMaker(name, peopleKind(path, query, jField(answer, "kind")));
     } else {
         co_return;
     }
+    auto t = put(std::move(name), std::move(sources), std::move(rowOf));
+    co_await std::move(t);
+}
+
+bool DeskIndex::indexesRows(const QString& path) { return rowsEntry(path).has_value(); }
+
+std::size_t DeskIndex::storedRows(const QString& path) const {
+    const auto name = rowsEntry(path);
+    return name ? entry(*name).size() : 0;
+}
+
+DeskIndexRows DeskIndex::rowsOf(const QString& path, const DeskQuery& query, const rt::JsonRows& rows,
+                                std::size_t stored) {
+    DeskIndexRows out;
+    const auto name = rowsEntry(path);
+    if (!name) return out;
+    out.name = *name;
+    out.kind = peopleKind(path, query, rows.picked.empty() ? rt::Json() : rows.picked.front());
+    // The places a merge keeps are the last kRowsMax of the stored rows and,
+    // after them, the ids of the answer not stored, in the order they first
+    // come: all among the last kRowsMax + `stored` ids the answer names.
+    // Only the rows of those ids are read.
+    std::vector<std::optional<qint64>> ids;
+    ids.reserve(rows.rows.size());
+    for (const auto& r : rows.rows) ids.push_back(jExactInt(r.key));
+    std::unordered_set<qint64> seen;
+    std::vector<qint64> order;
+    for (const auto& id : ids)
+        if (id && seen.insert(*id).second) order.push_back(*id);
+    const std::size_t keep = std::min(order.size(), kRowsMax + stored);
+    const std::unordered_set<qint64> kept(order.end() - std::ptrdiff_t(keep), order.end());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] && kept.count(*ids[i])) out.rows.push_back(rt::parseJson(rows.rows[i].text));
+    return out;
+}
+
+rt::Task<void> DeskIndex::indexRows(DeskIndexRows rows) {
+    if (rows.name.isEmpty()) co_return;
+    std::vector<const rt::Json*> sources;
+    sources.reserve(rows.rows.size());
+    for (const auto& r : rows.rows)
+        if (r.is_object()) sources.push_back(&r);
+    auto rowOf = rowMaker(rows.name, rows.kind);
+    auto t = put(std::move(rows.name), std::move(sources), std::move(rowOf));
+    co_await std::move(t);
+}
+
+rt::Task<void> DeskIndex::put(QString name, std::vector<const rt::Json*> sources,
+                              std::function<rt::Json(const rt::Json&)> rowOf) {
     rt::Json merged = mergeRows(entry(name), sources, rowOf);
     const QString key = keys_(name);
     const QString text = rt::dumpJsonText(merged);

@@ -16,7 +16,23 @@
 #include <optional>
 #include <vector>
 
+namespace rt {
+struct JsonRows;
+}
+
 namespace mer {
+
+// The rows each entry of the index keeps at most (its newest).
+inline constexpr std::size_t kDeskIndexRowsMax = 3000;
+
+// The rows of a long answer that a merge into the index may keep, taken
+// from its text (DeskIndex::rowsOf, on any thread) and put in by
+// DeskIndex::indexRows.
+struct DeskIndexRows {
+    QString name;                 // the entry they go to ("idx.items", ...); empty: none
+    QString kind;                 // of people: the kind their index rows get
+    std::vector<rt::Json> rows;   // in the answer's order
+};
 
 class DeskIndex {
 public:
@@ -26,6 +42,19 @@ public:
     static bool indexes(const QString& path);
     // Puts the rows of a server answer of a cached path into the index.
     rt::Task<void> index(QString path, DeskQuery query, rt::Json answer);
+    // Whether answers of the path put the rows of their "data" into the
+    // index (and not the answer itself as a row).
+    static bool indexesRows(const QString& path);
+    // How many rows the entry the path's rows go to holds.
+    std::size_t storedRows(const QString& path) const;
+    // Of an answer's rows (rt::readJsonRows of its "data" by "id", its
+    // "kind" picked), those that a merge over an entry of at most `stored`
+    // rows may keep, made into values; the rest are never read. Reads
+    // nothing of the index: any thread may make them.
+    static DeskIndexRows rowsOf(const QString& path, const DeskQuery& query, const rt::JsonRows& rows,
+                                std::size_t stored);
+    // Puts such rows into the index, as index() puts the answer's.
+    rt::Task<void> indexRows(DeskIndexRows rows);
     // An answer from the index, or the cached first page of the list
     // filtered by the term, with its time; none without a term. `lastOk` is
     // the time of the index's answers (now when there was no success yet).
@@ -43,6 +72,8 @@ public:
                               const std::function<rt::Json(const rt::Json&)>& rowOf);
 
 private:
+    // The rows made by `rowOf` from `sources` merged into the entry and stored.
+    rt::Task<void> put(QString name, std::vector<const rt::Json*> sources, std::function<rt::Json(const rt::Json&)> rowOf);
     // The entry as stored, decoded once per stored text.
     const rt::Json& entry(const QString& name) const;
 

@@ -169,14 +169,23 @@ rt::Task<void> DeskPlace::settle() {
 }
 
 DeskCore::DeskCore(BlobStore& blobs_, KvStore& kv_, DeskSendFn send_, PlaceFn place, UserFn user, rt::Clock& clock_)
+    : DeskCore(blobs_, kv_, std::move(send_), DeskFetchFn(), std::move(place), std::move(user), clock_, false) {}
+
+DeskCore::DeskCore(BlobStore& blobs_, KvStore& kv_, DeskSendFn send_, DeskFetchFn fetch_, PlaceFn place, UserFn user,
+                   rt::Clock& clock_)
+    : DeskCore(blobs_, kv_, std::move(send_), std::move(fetch_), std::move(place), std::move(user), clock_, true) {}
+
+DeskCore::DeskCore(BlobStore& blobs_, KvStore& kv_, DeskSendFn send_, DeskFetchFn fetch_, PlaceFn place, UserFn user,
+                   rt::Clock& clock_, bool fetches)
     : blobs(blobs_),
       kv(kv_),
       send(std::move(send_)),
+      fetch(std::move(fetch_)),
       clock(clock_),
       link(clock_, [this] { notify(); }),
       placeFn_(std::move(place)),
       userFn_(std::move(user)) {
-    if (!send || !placeFn_ || !userFn_)
+    if (!send || !placeFn_ || !userFn_ || (fetches && !fetch))
         throw std::invalid_argument("the desk needs its sender and the sources of its workshop and user");
 }
 

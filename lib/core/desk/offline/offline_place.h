@@ -39,6 +39,10 @@ class BlobStore;
 using DeskSendFn = std::function<rt::Task<rt::Json>(QByteArray method, QString path, std::optional<rt::Json> body,
                                                     ApiHeaders headers, std::optional<ApiQuery> query,
                                                     std::optional<std::chrono::milliseconds> timeout)>;
+// A read (GET) of the server whose answer is handed over as it came: its
+// status (2xx: a failure raises as ApiClient::fail) and its body.
+using DeskFetchFn = std::function<rt::Task<rt::HttpResponse>(QString path, std::optional<ApiQuery> query,
+                                                             std::optional<std::chrono::milliseconds> timeout)>;
 
 // The desk state of one scope (workshop and user), loaded from the stores:
 // its records, its answer cache, its local index and the saver that writes
@@ -83,6 +87,10 @@ public:
     rt::Task<void> index(QString path, DeskQuery query, rt::Json answer) {
         return index_.index(std::move(path), std::move(query), std::move(answer));
     }
+    // Rows of a long answer's text (DeskIndex::rowsOf) into the index, and
+    // how many the entry of the path's rows holds.
+    rt::Task<void> indexRows(DeskIndexRows rows) { return index_.indexRows(std::move(rows)); }
+    std::size_t indexedRows(const QString& path) const { return index_.storedRows(path); }
 
     // ---- the write path ----
     qint64 nextTemp() { return queue_.nextTemp(); }
@@ -164,12 +172,18 @@ public:
     // The sender, the place and the user must be given
     // (std::invalid_argument).
     DeskCore(BlobStore& blobs, KvStore& kv, DeskSendFn send, PlaceFn place, UserFn user, rt::Clock& clock);
+    // Reads fetched as text by `fetch` (which must be given too): a long
+    // answer is kept and handed on as the text that came.
+    DeskCore(BlobStore& blobs, KvStore& kv, DeskSendFn send, DeskFetchFn fetch, PlaceFn place, UserFn user,
+             rt::Clock& clock);
     DeskCore(const DeskCore&) = delete;
     DeskCore& operator=(const DeskCore&) = delete;
 
     BlobStore& blobs;
     KvStore& kv;
     const DeskSendFn send;
+    // None: reads go through `send` as documents.
+    const DeskFetchFn fetch;
     rt::Clock& clock;
     DeskLink link;
 
@@ -199,6 +213,9 @@ public:
     void close();
 
 private:
+    DeskCore(BlobStore& blobs, KvStore& kv, DeskSendFn send, DeskFetchFn fetch, PlaceFn place, UserFn user,
+             rt::Clock& clock, bool fetches);
+
     QString provisionalWord_ = QStringLiteral("مؤقت");
     PlaceFn placeFn_;
     UserFn userFn_;

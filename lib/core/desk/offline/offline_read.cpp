@@ -6,9 +6,11 @@
 #include "lib/core/desk/offline/offline_overlay.h"
 #include "lib/core/service/desk_entry.h"
 
+#include "runtime/json_members.h"
 #include "runtime/worker.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -35,6 +37,16 @@ using namespace desk_read_impl;
 
 rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run, QString path,
                                    std::optional<ApiQuery> query) {
+    auto t = readAnswer(std::move(p), std::move(run), std::move(path), std::move(query));
+    DeskAnswer a = co_await std::move(t);
+    if (a.text.isEmpty()) co_return std::move(a.json);
+    // Sound already: read as the service client reads a long answer.
+    rt::OnWorker<rt::Json> read{nullptr, [text = std::move(a.text)] { return rt::parseJson(text); }, {}, {}};
+    co_return co_await read;
+}
+
+rt::Task<DeskAnswer> DeskReads::readAnswer(std::shared_ptr<DeskPlace> p, RunContext run, QString path,
+                                           std::optional<ApiQuery> query) {
     const rt::LiveToken token = core_.token();
     DeskCore& core = core_;
     const QString mapped = p->queue().mapPath(path);
@@ -48,12 +60,12 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     // marker, and the waiting writes go on it.
     auto served = [&](DeskCached c) {
         if (run.deskStale) run.deskStale->saw(c.at);
-        if (auto o = overlay(c.answer)) return std::move(*o);
-        return std::move(c.answer);
+        if (auto o = overlay(c.answer)) return DeskAnswer{.json = std::move(*o)};
+        return DeskAnswer{.json = std::move(c.answer)};
     };
 
     if (DeskQueue::tempIn(mapped)) {
-        if (auto made = overlay(std::nullopt)) co_return std::move(*made);
+        if (auto made = overlay(std::nullopt)) co_return DeskAnswer{.json = std::move(*made)};
         throw DeskNeedsNet();
     }
     if (p->queue().waiting() > 0 && !core.link.failedLately()) {
@@ -68,12 +80,23 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
     std::optional<std::chrono::milliseconds> timeout;
     if (core.link.failedLately()) timeout = kReadTimeout;
     std::optional<rt::Json> answer;
+    // A long answer fetched as text: kept and handed on as it came.
+    std::optional<rt::HttpResponse> longText;
     {
         bool down = false;
         try {
-            auto t = core.send("GET", mapped, std::nullopt, ApiHeaders{},
-                               query ? std::optional<ApiQuery>(toApi(q)) : std::nullopt, timeout);
-            answer = co_await std::move(t);
+            const std::optional<ApiQuery> sentQuery = query ? std::optional<ApiQuery>(toApi(q)) : std::nullopt;
+            if (core.fetch) {
+                auto t = core.fetch(mapped, sentQuery, timeout);
+                rt::HttpResponse response = co_await std::move(t);
+                if (response.body.size() >= ApiClient::kReadAsideBytes)
+                    longText = std::move(response);
+                else
+                    answer = ApiClient::readJson(response);
+            } else {
+                auto t = core.send("GET", mapped, std::nullopt, ApiHeaders{}, sentQuery, timeout);
+                answer = co_await std::move(t);
+            }
         } catch (const ApiException&) {
             throw;
         } catch (const NetworkException&) {
@@ -86,6 +109,10 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
             core.link.ok();
     }
     const QString key = DeskCache::cacheKey(mapped, q);
+    if (longText) {
+        auto t = keepText(p, mapped, q, std::move(*longText), answer);
+        if (auto given = co_await std::move(t)) co_return std::move(*given);
+    }
     if (answer) {
         if (DeskCache::kept(mapped)) {
             rt::SharedFuture<void> saved;
@@ -130,9 +157,9 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
             }
         }
         // With no waiting write that reaches it, the answer is given as it came.
-        if (deskOverlayReach(p->queue(), mapped).empty()) co_return std::move(*answer);
-        if (auto o = overlay(*answer)) co_return std::move(*o);
-        co_return std::move(*answer);
+        if (deskOverlayReach(p->queue(), mapped).empty()) co_return DeskAnswer{.json = std::move(*answer)};
+        if (auto o = overlay(*answer)) co_return DeskAnswer{.json = std::move(*o)};
+        co_return DeskAnswer{.json = std::move(*answer)};
     }
     {
         auto t = p->cached(key);
@@ -146,8 +173,91 @@ rt::Task<rt::Json> DeskReads::read(std::shared_ptr<DeskPlace> p, RunContext run,
         if (!token || !core.current(p)) throw deskPlaceChanged();
         if (found) co_return served(std::move(*found));
     }
-    if (auto made = overlay(std::nullopt)) co_return std::move(*made);
+    if (auto made = overlay(std::nullopt)) co_return DeskAnswer{.json = std::move(*made)};
     throw NetworkException(QStringLiteral("offline"));
+}
+
+rt::Task<std::optional<DeskAnswer>> DeskReads::keepText(std::shared_ptr<DeskPlace> p, QString mapped, DeskQuery q,
+                                                        rt::HttpResponse response, std::optional<rt::Json>& answer) {
+    const rt::LiveToken token = core_.token();
+    DeskCore& core = core_;
+    const QString key = DeskCache::cacheKey(mapped, q);
+    const bool kept = DeskCache::kept(mapped);
+    const bool rows = kept && DeskIndex::indexesRows(mapped);
+    // Its turn is taken as it came: an answer of the page that comes later
+    // is the one kept.
+    const quint64 turn = kept ? p->arrive(key) : 0;
+    const rt::Instant at = core.clock.now();
+    // The index's merge keeps at most its kRowsMax newest rows: made for an
+    // entry as large as the one stored now (one it wrote holds no more).
+    const std::size_t stored = rows ? std::max<std::size_t>(p->indexedRows(mapped), kDeskIndexRowsMax) : 0;
+    struct Read {
+        std::optional<rt::Json> document;  // read whole instead
+        DeskCache::Stored stored;
+        DeskIndexRows rows;
+    };
+    // On a worker, while the window draws: the text is checked (by the fast
+    // reader where it gives the rows the index may keep); the text itself is
+    // what is stored.
+    rt::OnWorker<Read> reading{
+        nullptr,
+        [response, mapped, q, kept, rows, stored]() -> Read {
+            Read out;
+            const std::string_view text(response.body.constData(), std::size_t(response.body.size()));
+            // Checked by the fast reader where the index takes rows of it,
+            // else by one that makes nothing of it: its caller reads it after.
+            std::optional<rt::JsonRows> found;
+            try {
+                if (rows)
+                    found = rt::readJsonRows(text, {}, "data", "id", {"kind"});
+                else
+                    found = rt::JsonRows{.object = rt::readJsonIsObject(text, {})};
+            } catch (const rt::JsonError&) {
+                throw ApiException(response.status, QStringLiteral("server_error"), QStringLiteral("invalid json"));
+            }
+            if (!found) {
+                out.document = ApiClient::readJson(response);
+                return out;
+            }
+            if (!found->object) {
+                out.document = rt::Json::object();
+                return out;
+            }
+            if (kept) out.stored = DeskCache::storedOfText(response.body);
+            if (rows) out.rows = DeskIndex::rowsOf(mapped, q, *found, stored);
+            return out;
+        },
+        {},
+        {}};
+    Read read = co_await reading;
+    reading.fn = nullptr;
+    if (!token || !core.current(p)) throw deskPlaceChanged();
+    if (read.document) {
+        answer = std::move(read.document);
+        co_return std::nullopt;
+    }
+    if (kept) {
+        // The memory cache keeps the blob's text; an answer short enough for
+        // the key-value store (none this long) as its document.
+        std::optional<rt::Json> small;
+        if (read.stored.inline_) small = rt::parseJson(response.body);
+        auto saved = p->keepAnswer(key, turn, std::move(read.stored), std::move(small), at);
+        co_await saved;
+        if (!token || !core.current(p)) throw deskPlaceChanged();
+        if (rows) {
+            auto t = p->indexRows(std::move(read.rows));
+            co_await std::move(t);
+            if (!token || !core.current(p)) throw deskPlaceChanged();
+        }
+    }
+    // With no waiting write that reaches it, the answer is given as it came.
+    if (deskOverlayReach(p->queue(), mapped).empty()) co_return DeskAnswer{.text = response.body, .status = response.status};
+    rt::OnWorker<rt::Json> parse{nullptr, [body = response.body] { return rt::parseJson(body); }, {}, {}};
+    rt::Json whole = co_await parse;
+    parse.fn = nullptr;
+    if (!token || !core.current(p)) throw deskPlaceChanged();
+    auto made = deskOverlayQueue(core.look(*p), p->queue(), mapped, q, std::move(whole));
+    co_return DeskAnswer{.json = made ? std::move(*made) : rt::Json::object()};
 }
 
 rt::Task<std::optional<rt::Json>> DeskReads::warmRead(std::shared_ptr<DeskPlace> p, QString path,

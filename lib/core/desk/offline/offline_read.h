@@ -5,6 +5,7 @@
 // reads ahead the pages a staff member may use so that they are cached.
 #include "lib/core/desk/offline/offline_place.h"
 #include "lib/core/desk/offline/offline_replay.h"
+#include "lib/core/service/desk_entry.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/run_context.h"
 #include "runtime/instant.h"
@@ -23,10 +24,20 @@ public:
     DeskReads(DeskCore& core, DeskReplay& replay) : core_(core), replay_(replay) {}
 
     rt::Task<rt::Json> read(std::shared_ptr<DeskPlace> p, RunContext run, QString path, std::optional<ApiQuery> query);
+    // The same, a long answer of the network given as the text that came
+    // when no waiting write reaches it (it is kept as that text too).
+    rt::Task<DeskAnswer> readAnswer(std::shared_ptr<DeskPlace> p, RunContext run, QString path,
+                                    std::optional<ApiQuery> query);
     // At most once per 15 minutes and workshop; never fails for the network.
     rt::Task<void> warm(QSet<QString> rights, bool partsSeller);
 
 private:
+    // A long answer's text as it came: checked, kept and indexed as it is,
+    // and handed on (as a document when waiting writes go on it). None when
+    // it must be read as a document instead (the fast reader refused it, or
+    // its root is no object): then `answer` holds that document.
+    rt::Task<std::optional<DeskAnswer>> keepText(std::shared_ptr<DeskPlace> p, QString mapped, DeskQuery q,
+                                                 rt::HttpResponse response, std::optional<rt::Json>& answer);
     rt::Task<std::optional<rt::Json>> warmRead(std::shared_ptr<DeskPlace> p, QString path,
                                                std::optional<ApiQuery> query);
 

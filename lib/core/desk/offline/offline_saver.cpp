@@ -129,6 +129,7 @@ rt::Task<void> DeskSaver::rounds() {
             throw;
         }
         if (!alive) co_return;
+        if (all) cache_.written();
         // The blobs the entries committed no longer read are cleared. One
         // that stays full is read by no entry, and the next save of its page
         // writes it again.
