@@ -230,7 +230,7 @@ std::optional<JsonRows> readJsonRows(std::string_view utf8, const JsonLimits& li
     for (const dom::key_value_pair m : root.get_object().value_unsafe()) {
         for (std::size_t i = 0; i < pick.size(); ++i)
             if (m.key == pick[i]) out.picked[i] = toJson(m.value);
-        if (m.key == list) items = m.value.is_array() ? std::optional(m.value.get_array().value_unsafe()) : std::nullopt;
+        if (!list.empty() && m.key == list) items = m.value.is_array() ? std::optional(m.value.get_array().value_unsafe()) : std::nullopt;
     }
     if (!items) return out;
     const std::vector<std::string_view> texts = elementTexts(padded, list);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace mer {
@@ -261,14 +262,36 @@ rt::Task<std::optional<DeskAnswer>> DeskReads::keepText(std::shared_ptr<DeskPlac
 }
 
 rt::Task<std::optional<rt::Json>> DeskReads::warmRead(std::shared_ptr<DeskPlace> p, QString path,
-                                                      std::optional<ApiQuery> query) {
-    std::optional<rt::Json> out;
+                                                      std::optional<ApiQuery> query, std::vector<std::string_view> names) {
+    std::optional<DeskAnswer> got;
     try {
-        auto t = read(p, RunContext{}, std::move(path), std::move(query));
-        out = co_await std::move(t);
+        auto t = readAnswer(p, RunContext{}, std::move(path), std::move(query));
+        got = co_await std::move(t);
     } catch (const ApiException&) {
-        out.reset();
+        co_return std::nullopt;
     }
+    rt::Json out = rt::Json::object();
+    if (got->text.isEmpty()) {
+        for (const std::string_view name : names) out[std::string(name)] = jField(got->json, name);
+        co_return out;
+    }
+    // Sound already, and long: only the members asked for are made.
+    rt::OnWorker<rt::Json> read{nullptr,
+                                [text = std::move(got->text), names] {
+                                    const std::string_view utf8(text.constData(), std::size_t(text.size()));
+                                    rt::Json members = rt::Json::object();
+                                    if (const auto picked = rt::readJsonRows(utf8, {}, {}, {}, names)) {
+                                        for (std::size_t i = 0; i < names.size(); ++i)
+                                            members[std::string(names[i])] = picked->picked[i];
+                                    } else {
+                                        const rt::Json whole = rt::parseJson(utf8);
+                                        for (const std::string_view name : names) members[std::string(name)] = jField(whole, name);
+                                    }
+                                    return members;
+                                },
+                                {},
+                                {}};
+    out = co_await read;
     co_return out;
 }
 
@@ -284,8 +307,8 @@ rt::Task<void> DeskReads::warm(QSet<QString> rights, bool partsSeller) {
     warmAt_ = now;
     auto gone = [&] { return !token || !core.current(p); };
     try {
-        auto step = [&](QString path, std::optional<ApiQuery> query = std::nullopt) {
-            return warmRead(p, std::move(path), std::move(query));
+        auto step = [&](QString path, std::optional<ApiQuery> query = std::nullopt, std::vector<std::string_view> names = {}) {
+            return warmRead(p, std::move(path), std::move(query), std::move(names));
         };
         {
             auto t = step(QStringLiteral("/shop"));
@@ -313,14 +336,14 @@ rt::Task<void> DeskReads::warm(QSet<QString> rights, bool partsSeller) {
             for (int page = 1; page <= kWarmStockPages; ++page) {
                 std::optional<ApiQuery> q;
                 if (page > 1) q = ApiQuery{{QStringLiteral("page"), QString::number(page)}};
-                auto t = step(QStringLiteral("/shop/items"), std::move(q));
+                auto t = step(QStringLiteral("/shop/items"), std::move(q), {"more"});
                 const auto answer = co_await std::move(t);
                 if (gone()) co_return;
                 if (!answer || !jFlag(jField(*answer, "more"))) break;
             }
         }
         if (!partsSeller && rights.contains(QStringLiteral("work"))) {
-            auto t = step(QStringLiteral("/shop/jobs"));
+            auto t = step(QStringLiteral("/shop/jobs"), std::nullopt, {"data"});
             const auto list = co_await std::move(t);
             if (gone()) co_return;
             std::vector<qint64> ids;

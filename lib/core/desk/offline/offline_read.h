@@ -16,6 +16,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace mer {
 
@@ -38,8 +40,11 @@ private:
     // its root is no object): then `answer` holds that document.
     rt::Task<std::optional<DeskAnswer>> keepText(std::shared_ptr<DeskPlace> p, QString mapped, DeskQuery q,
                                                  rt::HttpResponse response, std::optional<rt::Json>& answer);
+    // A read of the warm-up: its answer's members `names` (a long answer's
+    // read from its text on a worker, the rest of it never made), or none
+    // when the service refused it.
     rt::Task<std::optional<rt::Json>> warmRead(std::shared_ptr<DeskPlace> p, QString path,
-                                               std::optional<ApiQuery> query);
+                                               std::optional<ApiQuery> query, std::vector<std::string_view> names);
 
     DeskCore& core_;
     DeskReplay& replay_;
