@@ -66,22 +66,36 @@ QString storedIndex() {
 
 std::map<long, double> indexMs, readMs;
 
+// An index already full, in a store of its own.
+struct FullIndex {
+    static const mer::DeskKeys& keys() {
+        static const mer::DeskKeys k(mer::DeskScope{7, QString()});
+        return k;
+    }
+    static const QString& stored() {
+        static const QString text = storedIndex();
+        return text;
+    }
+    mer::MemoryKvStore kv{{{keys()(QStringLiteral("idx.items")), stored()}}};
+    mer::DeskIndex index{kv, keys()};
+
+    // The answer's newest item was kept.
+    void check(benchmark::State& state, int n) const {
+        if (!index.itemSeen(kStored + n - 1)) state.SkipWithError("the newest item was not kept");
+    }
+};
+
 void BM_IndexWholeStockList(benchmark::State& state) {
     const int n = int(state.range(0));
     const rt::Json answer = rt::parseJson(answerText(n));
-    const QString before = storedIndex();
-    mer::DeskScope scope;
-    scope.place = 7;
-    const mer::DeskKeys keys(scope);
     for (auto _ : state) {
         state.PauseTiming();
-        mer::MemoryKvStore kv({{keys(QStringLiteral("idx.items")), before}});
-        mer::DeskIndex index(kv, keys);
+        FullIndex full;
         rt::Json copy = answer;
         state.ResumeTiming();
-        rt::waitFor(index.index(QStringLiteral("/shop/items"), {}, std::move(copy)));
+        rt::waitFor(full.index.index(QStringLiteral("/shop/items"), {}, std::move(copy)));
         state.PauseTiming();
-        if (!index.itemSeen(kStored + n - 1)) state.SkipWithError("the newest item was not kept");
+        full.check(state, n);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -101,20 +115,16 @@ void BM_ReadStockListAnswer(benchmark::State& state) {
 void BM_IndexStockListText(benchmark::State& state) {
     const int n = int(state.range(0));
     const std::string& text = answerText(n);
-    const QString before = storedIndex();
-    mer::DeskScope scope;
-    scope.place = 7;
-    const mer::DeskKeys keys(scope);
+    const QString path = QStringLiteral("/shop/items");
     for (auto _ : state) {
         state.PauseTiming();
-        mer::MemoryKvStore kv({{keys(QStringLiteral("idx.items")), before}});
-        mer::DeskIndex index(kv, keys);
+        FullIndex full;
         state.ResumeTiming();
         const auto rows = rt::readJsonRows(text, {}, "data", "id", {"kind"});
-        const QString path = QStringLiteral("/shop/items");
-        rt::waitFor(index.indexRows(mer::DeskIndex::rowsOf(path, {}, *rows, std::max<std::size_t>(index.storedRows(path), mer::kDeskIndexRowsMax))));
+        const std::size_t stored = std::max<std::size_t>(full.index.storedRows(path), mer::kDeskIndexRowsMax);
+        rt::waitFor(full.index.indexRows(mer::DeskIndex::rowsOf(path, {}, *rows, stored)));
         state.PauseTiming();
-        if (!index.itemSeen(kStored + n - 1)) state.SkipWithError("the newest item was not kept");
+        full.check(state, n);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
