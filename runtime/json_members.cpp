@@ -159,7 +159,8 @@ void readJsonMembers(std::string_view utf8, const JsonLimits& limits, const Json
                     to.element(toJson(item), {});
                     continue;
                 }
-                for (const dom::key_value_pair f : item.get_object().value_unsafe()) to.field(f.key, toJson(f.value));
+                const dom::object row = item.get_object().value_unsafe();
+                for (const dom::key_value_pair f : row) to.field(f.key, toJson(f.value));
                 to.rowEnd();
             }
             continue;
@@ -227,7 +228,8 @@ std::optional<JsonRows> readJsonRows(std::string_view utf8, const JsonLimits& li
     out.object = true;
     out.picked.assign(pick.size(), Json(nullptr));
     std::optional<dom::array> items;
-    for (const dom::key_value_pair m : root.get_object().value_unsafe()) {
+    const dom::object object = root.get_object().value_unsafe();
+    for (const dom::key_value_pair m : object) {
         for (std::size_t i = 0; i < pick.size(); ++i)
             if (m.key == pick[i]) out.picked[i] = toJson(m.value);
         if (!list.empty() && m.key == list) items = m.value.is_array() ? std::optional(m.value.get_array().value_unsafe()) : std::nullopt;
@@ -240,7 +242,8 @@ std::optional<JsonRows> readJsonRows(std::string_view utf8, const JsonLimits& li
         const std::string_view text = texts[i++];
         if (!item.is_object()) continue;
         JsonRows::Row row{Json(nullptr), utf8.substr(std::size_t(text.data() - padded.data()), text.size())};
-        for (const dom::key_value_pair f : item.get_object().value_unsafe())
+        const dom::object members = item.get_object().value_unsafe();
+        for (const dom::key_value_pair f : members)
             if (f.key == key) row.key = toJson(f.value);
         out.rows.push_back(std::move(row));
     }

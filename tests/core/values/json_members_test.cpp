@@ -283,8 +283,8 @@ TEST(JsonMembers, ListRowsByAMemberAreParseJsonsRows) {
         EXPECT_EQ(kinds(rows->picked[0]), kinds(whole.value("kind", Json())));
         EXPECT_TRUE(rows->picked[1].is_null());
         std::vector<Json> expected;
-        if (whole["entries"].is_array())
-            for (const Json& e : whole["entries"])
+        if (whole.contains("entries") && whole.at("entries").is_array())
+            for (const Json& e : whole.at("entries"))
                 if (e.is_object()) expected.push_back(e);
         ASSERT_EQ(rows->rows.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
