@@ -6,20 +6,19 @@
 
 namespace mer {
 
-std::optional<InspectionSection> InspectionSection::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> key = jText(value, "key");
-    const rt::Json& items = jField(value, "items");
-    if (!key || !items.is_array()) return std::nullopt;
+std::optional<InspectionSection> InspectionSection::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> key = value["key"].text();
+    const JsonView items = value["items"];
+    if (!key || !items.isList()) return std::nullopt;
     InspectionSection s;
     s.key = std::move(*key);
-    s.titles = jField(value, "titles");
-    for (const rt::Json& item : items) {
-        if (!item.is_object()) continue;
-        std::optional<QString> itemKey = jText(item, "key");
-        if (!itemKey) continue;
-        s.items.push_back(Item{std::move(*itemKey), jField(item, "labels")});
-    }
+    s.titles = value["titles"].map();
+    s.items = items.list([](JsonView item) -> std::optional<Item> {
+        std::optional<QString> itemKey = item["key"].text();
+        if (!itemKey) return std::nullopt;
+        return Item{std::move(*itemKey), item["labels"].map()};
+    });
     if (s.items.empty()) return std::nullopt;
     return s;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One section of the inspection checklist: its key, its titles by language
 // and its items, each a key with its labels by language.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -13,18 +14,18 @@ namespace mer {
 struct InspectionSection {
     struct Item {
         QString key;
-        rt::Json labels;  // as given: texts by language
+        rt::Json labels;  // texts by language (an object; empty when not given as one)
 
         bool operator==(const Item&) const = default;
     };
 
     QString key;
-    rt::Json titles;  // as given: texts by language
+    rt::Json titles;  // texts by language (an object; empty when not given as one)
     std::vector<Item> items;
 
     // Absent unless an object with a text "key" and an "items" list that keeps
     // at least one object item with a text "key".
-    static std::optional<InspectionSection> tryParse(const rt::Json& value);
+    static std::optional<InspectionSection> tryParse(JsonView value);
 
     // The title in a language: its own entry, else the "en" entry when it has
     // none for the language; the key when what was taken is not a non-empty

@@ -194,8 +194,7 @@ FineRules FineRules::fromJson(JsonView value) {
     return f;
 }
 
-DiagGuide DiagGuide::fromJson(const rt::Json& document) {
-    const JsonView raw(document);
+DiagGuide DiagGuide::fromJson(JsonView raw) {
     DiagGuide g;
     if (!raw.isObject()) return g;
     g.reviewed = raw["reviewed"].flag();
@@ -206,11 +205,7 @@ DiagGuide DiagGuide::fromJson(const rt::Json& document) {
         g.symptoms = guideList<Symptom>(symptoms["items"], readSymptom);
     }
     g.lights = guideList<DashLight>(raw["lights"], readLight);
-    // The inspection's sections and the app's switches are read by their own
-    // records, which take the document itself.
-    if (const rt::Json& sections = jField(document, "inspection"); sections.is_array())
-        for (const rt::Json& item : sections)
-            if (auto section = InspectionSection::tryParse(item)) g.inspection.push_back(std::move(*section));
+    g.inspection = raw["inspection"].list(InspectionSection::tryParse);
     g.noDiyPrefixes = raw["noDiyPrefixes"].strList();
     raw["videos"].eachMember([&](const QString& key, JsonView videos) {
         auto list = guideList<FaultVideo>(videos, readVideo);
@@ -223,7 +218,7 @@ DiagGuide DiagGuide::fromJson(const rt::Json& document) {
     g.fixStats = guideList<FixStat>(raw["fixStats"], FixStat::tryParse);
     g.fines = FineRules::fromJson(raw["fines"]);
     g.vehicleData = raw["vehicleData"].flag();
-    g.app = AppControl::fromJson(jField(document, "app"));
+    g.app = AppControl::fromJson(raw["app"]);
     if (const JsonView ai = raw["ai"]; ai.isObject()) g.provider = ai["provider"].text();
     return g;
 }

@@ -187,7 +187,7 @@ struct DiagGuide {
     // Reads the document; a value that is not an object gives the empty
     // guide. Raises FormatError for the optional members that must be texts
     // (or null) or integers and are not: the document is then not usable.
-    static DiagGuide fromJson(const rt::Json& raw);
+    static DiagGuide fromJson(JsonView raw);
     static const DiagGuide& empty();
     // No combinations, symptoms or lights.
     bool isEmpty() const;

@@ -14,7 +14,7 @@ using J = rt::Json;
 InspectionSection section(const char* key, int items, J titles = J()) {
     J list = J::array();
     for (int i = 0; i < items; ++i) list.push_back({{"key", std::string(key) + "-" + std::to_string(i)}, {"labels", {{"en", "Item " + std::to_string(i)}}}});
-    return *InspectionSection::tryParse({{"key", key}, {"titles", std::move(titles)}, {"items", std::move(list)}});
+    return *InspectionSection::tryParse(J{{"key", key}, {"titles", std::move(titles)}, {"items", std::move(list)}});
 }
 
 mer::InspectionWords words() {
