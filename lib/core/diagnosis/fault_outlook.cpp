@@ -1,6 +1,7 @@
 #include "lib/core/diagnosis/fault_outlook.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/diagnosis/diag_json.h"
 
 #include <algorithm>
@@ -13,58 +14,57 @@ namespace {
 // Thrown inside the readers for a member of the wrong type; never leaves this file.
 struct OutlookBadMember {};
 
-QString outlookText(const rt::Json& obj, const char* key, const char* fallback) {
-    const rt::Json& v = jField(obj, key);
-    if (std::optional<QString> s = jText(v)) return std::move(*s);
-    if (v.is_null()) return QString::fromUtf8(fallback);
+QString outlookText(JsonView obj, const char* key, const char* fallback) {
+    const JsonView v = obj[key];
+    if (std::optional<QString> s = v.text()) return std::move(*s);
+    if (v.isNull()) return QString::fromUtf8(fallback);
     throw OutlookBadMember{};
 }
 
-std::optional<QString> outlookOptText(const rt::Json& obj, const char* key) {
-    const rt::Json& v = jField(obj, key);
-    if (std::optional<QString> s = jText(v)) return s;
-    if (v.is_null()) return std::nullopt;
+std::optional<QString> outlookOptText(JsonView obj, const char* key) {
+    const JsonView v = obj[key];
+    if (std::optional<QString> s = v.text()) return s;
+    if (v.isNull()) return std::nullopt;
     throw OutlookBadMember{};
 }
 
-std::optional<double> outlookNumber(const rt::Json& obj, const char* key) {
-    const rt::Json& v = jField(obj, key);
-    if (v.is_null()) return std::nullopt;
-    const std::optional<double> d = jReal(v);
+std::optional<double> outlookNumber(JsonView obj, const char* key) {
+    const JsonView v = obj[key];
+    if (v.isNull()) return std::nullopt;
+    const std::optional<double> d = v.real();
     if (!d) throw OutlookBadMember{};
     return d;
 }
 
-std::optional<qint64> outlookWhole(const rt::Json& obj, const char* key) {
-    const rt::Json& v = jField(obj, key);
-    if (v.is_null()) return std::nullopt;
-    if (!v.is_number()) throw OutlookBadMember{};
-    return jTruncated(v);
+std::optional<qint64> outlookWhole(JsonView obj, const char* key) {
+    const JsonView v = obj[key];
+    if (v.isNull()) return std::nullopt;
+    if (!v.isNumber()) throw OutlookBadMember{};
+    return v.truncated();
 }
 
 // The whole part of a number, else 0.
-qint64 outlookInt(const rt::Json& v) { return v.is_number() ? jTruncated(v).value_or(0) : 0; }
+qint64 outlookInt(JsonView v) { return v.isNumber() ? v.truncated().value_or(0) : 0; }
 
-std::vector<std::pair<QString, double>> numberMembers(const rt::Json& obj) {
+std::vector<std::pair<QString, double>> numberMembers(JsonView obj) {
     std::vector<std::pair<QString, double>> out;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        if (const std::optional<double> d = jReal(it.value())) out.emplace_back(rt::toQString(it.key()), *d);
+    obj.eachMember([&](const QString& key, JsonView v) {
+        if (const std::optional<double> d = v.real()) out.emplace_back(key, *d);
+    });
     return out;
 }
 
 // "modelCodes" nests each code's weights under "faults"; "generalCodes" does not.
-FaultWeights readWeights(const rt::Json& raw, bool nested) {
+FaultWeights readWeights(JsonView raw, bool nested) {
     FaultWeights out;
-    if (!raw.is_object()) return out;
-    for (auto it = raw.begin(); it != raw.end(); ++it) {
-        const rt::Json* inner = &it.value();
+    raw.eachMember([&](const QString& key, JsonView entry) {
         if (nested) {
-            if (!inner->is_object()) continue;
-            inner = &jField(*inner, "faults");
+            if (!entry.isObject()) return;
+            entry = entry["faults"];
         }
-        if (!inner->is_object()) continue;
-        out.emplace_back(rt::toQString(it.key()), numberMembers(*inner));
-    }
+        if (!entry.isObject()) return;
+        out.emplace_back(key, numberMembers(entry));
+    });
     return out;
 }
 
@@ -87,16 +87,16 @@ QStringList distinct(const QStringList& list) {
 
 }  // namespace
 
-std::optional<FaultEvidence> FaultEvidence::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
+std::optional<FaultEvidence> FaultEvidence::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     try {
         FaultEvidence e;
         e.level = outlookText(value, "level", "model");
-        e.reports = outlookInt(jField(value, "reports"));
-        e.bulletins = outlookInt(jField(value, "bulletins"));
-        e.found = outlookInt(jField(value, "found"));
-        e.inspections = outlookInt(jField(value, "inspections"));
-        e.owners = outlookInt(jField(value, "owners"));
+        e.reports = outlookInt(value["reports"]);
+        e.bulletins = outlookInt(value["bulletins"]);
+        e.found = outlookInt(value["found"]);
+        e.inspections = outlookInt(value["inspections"]);
+        e.owners = outlookInt(value["owners"]);
         e.lift = outlookNumber(value, "lift");
         e.foundLift = outlookNumber(value, "foundLift");
         e.kmLow = outlookWhole(value, "kmLow");
@@ -112,10 +112,10 @@ bool ExpectedFault::dangerous() const {
     return urgency == QLatin1String("urgent") || urgency == QLatin1String("stop_safely");
 }
 
-std::optional<ExpectedFault> ExpectedFault::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = jText(value, "id");
-    const auto name = jText(value, "name");
+std::optional<ExpectedFault> ExpectedFault::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto id = value["id"].text();
+    const auto name = value["name"].text();
     if (!id || !name) return std::nullopt;
     try {
         ExpectedFault f;
@@ -125,40 +125,38 @@ std::optional<ExpectedFault> ExpectedFault::tryParse(const rt::Json& value) {
         f.signs = outlookText(value, "signs", "");
         f.urgency = outlookText(value, "urgency", "check_soon");
         f.level = outlookText(value, "level", "rare");
-        f.steps = jStrList(jField(value, "steps"));
-        f.services = jStrList(jField(value, "services"));
-        f.codes = jStrList(jField(value, "codes"));
-        f.symptoms = jStrList(jField(value, "symptoms"));
-        f.lamps = jStrList(jField(value, "lamps"));
+        f.steps = value["steps"].strList();
+        f.services = value["services"].strList();
+        f.codes = value["codes"].strList();
+        f.symptoms = value["symptoms"].strList();
+        f.lamps = value["lamps"].strList();
         f.category = outlookOptText(value, "category");
-        f.routine = jFlag(jField(value, "routine"));
-        f.known = jFlag(jField(value, "known"));
-        f.lastUnknown = jFlag(jField(value, "lastUnknown"));
+        f.routine = value["routine"].flag();
+        f.known = value["known"].flag();
+        f.lastUnknown = value["lastUnknown"].flag();
         f.chance = outlookNumber(value, "chance").value_or(0.01);
         f.since = outlookWhole(value, "since");
-        f.evidence = FaultEvidence::tryParse(jField(value, "evidence"));
+        f.evidence = FaultEvidence::tryParse(value["evidence"]);
         return f;
     } catch (const OutlookBadMember&) {
         return std::nullopt;
     }
 }
 
-std::optional<FaultOutlook> FaultOutlook::tryParse(const rt::Json& raw) {
-    if (!raw.is_object()) return std::nullopt;
-    const rt::Json& items = jField(raw, "items");
-    if (!items.is_array()) return std::nullopt;
+std::optional<FaultOutlook> FaultOutlook::tryParse(JsonView raw) {
+    if (!raw.isObject()) return std::nullopt;
+    const JsonView items = raw["items"];
+    if (!items.isList()) return std::nullopt;
     FaultOutlook o;
-    const rt::Json& coverage = jField(raw, "coverage");
-    if (coverage.is_object()) {
-        if (auto level = jText(coverage, "level")) o.level = std::move(*level);
-        o.reports = outlookInt(jField(coverage, "reports"));
-        o.bulletins = outlookInt(jField(coverage, "bulletins"));
-        o.inspections = outlookInt(jField(coverage, "inspections"));
+    if (const JsonView coverage = raw["coverage"]; coverage.isObject()) {
+        if (auto level = coverage["level"].text()) o.level = std::move(*level);
+        o.reports = outlookInt(coverage["reports"]);
+        o.bulletins = outlookInt(coverage["bulletins"]);
+        o.inspections = outlookInt(coverage["inspections"]);
     }
-    for (const rt::Json& item : items)
-        if (auto f = ExpectedFault::tryParse(item)) o.items.push_back(std::move(*f));
-    o.modelCodes = readWeights(jField(raw, "modelCodes"), true);
-    o.generalCodes = readWeights(jField(raw, "generalCodes"), false);
+    o.items = items.list(ExpectedFault::tryParse);
+    o.modelCodes = readWeights(raw["modelCodes"], true);
+    o.generalCodes = readWeights(raw["generalCodes"], false);
     return o;
 }
 

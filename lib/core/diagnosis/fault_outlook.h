@@ -2,6 +2,7 @@
 // The faults to expect on one car model at its distance, as the service
 // estimates them, and their ranking against the codes, warning lamps and
 // symptoms at hand.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ struct FaultEvidence {
     double strength = 0;
 
     // Absent unless an object whose members have the types the service uses.
-    static std::optional<FaultEvidence> tryParse(const rt::Json& value);
+    static std::optional<FaultEvidence> tryParse(JsonView value);
     bool operator==(const FaultEvidence&) const = default;
 };
 
@@ -53,7 +54,7 @@ struct ExpectedFault {
     bool dangerous() const;
     // Absent unless an object with text "id" and "name" whose other members
     // have the types the service uses (or are null).
-    static std::optional<ExpectedFault> tryParse(const rt::Json& value);
+    static std::optional<ExpectedFault> tryParse(JsonView value);
     bool operator==(const ExpectedFault&) const = default;
 };
 
@@ -76,7 +77,7 @@ struct FaultOutlook {
     FaultWeights generalCodes;
 
     // None unless an object with an "items" list; unusable items and weights are dropped.
-    static std::optional<FaultOutlook> tryParse(const rt::Json& raw);
+    static std::optional<FaultOutlook> tryParse(JsonView raw);
 
     // Known faults of the model, strongest evidence first.
     std::vector<ExpectedFault> known() const;

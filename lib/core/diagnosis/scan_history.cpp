@@ -1,6 +1,7 @@
 #include "lib/core/diagnosis/scan_history.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/diagnosis/diag_json.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/time.h"
@@ -80,20 +81,23 @@ SavedScan SavedScan::of(const obd::ObdScan& scan, rt::Instant at) {
     return s;
 }
 
-std::optional<SavedScan> SavedScan::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto at = jTime(jField(value, "at"));
+namespace scan_history_fields {
+constexpr auto kSavedScan = jsonFields(jsonField("stored", &SavedScan::stored, &JsonView::strList),
+                                       jsonField("pending", &SavedScan::pending, &JsonView::strList),
+                                       jsonField("permanent", &SavedScan::permanent, &JsonView::strList),
+                                       jsonField("voltage", &SavedScan::voltage, &JsonView::real),
+                                       jsonField("lampOn", &SavedScan::lampOn, &JsonView::boolean),
+                                       jsonField("simulated", &SavedScan::simulated, &JsonView::flag),
+                                       jsonField("answered", &SavedScan::answered, &JsonView::flagDefaultTrue));
+}  // namespace scan_history_fields
+
+std::optional<SavedScan> SavedScan::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto at = value["at"].time();
     if (!at) return std::nullopt;
     SavedScan s;
     s.at = *at;
-    s.stored = jStrList(jField(value, "stored"));
-    s.pending = jStrList(jField(value, "pending"));
-    s.permanent = jStrList(jField(value, "permanent"));
-    s.voltage = jReal(jField(value, "voltage"));
-    const rt::Json& lamp = jField(value, "lampOn");
-    if (auto read = jBool(lamp)) s.lampOn = *read;
-    s.simulated = jFlag(jField(value, "simulated"));
-    s.answered = jFlagDefaultTrue(jField(value, "answered"));
+    scan_history_fields::kSavedScan.read(value, s);
     return s;
 }
 
@@ -110,16 +114,16 @@ rt::Json SavedScan::toJson() const {
     return j;
 }
 
-std::optional<RepairMark> RepairMark::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> code = jText(value, "code");
+std::optional<RepairMark> RepairMark::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> code = value["code"].text();
     if (!code) return std::nullopt;
-    const auto at = jTime(jField(value, "at"));
+    const auto at = value["at"].time();
     if (!at) return std::nullopt;
     RepairMark m;
     m.code = std::move(*code);
     m.at = *at;
-    m.cause = jExactInt(jField(value, "cause")).value_or(-1);
+    m.cause = value["cause"].exactInt().value_or(-1);
     return m;
 }
 
@@ -131,16 +135,16 @@ rt::Json RepairMark::toJson() const {
     return j;
 }
 
-std::optional<BatteryReading> BatteryReading::tryParse(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto resting = jReal(jField(value, "resting"));
-    const auto charging = jReal(jField(value, "charging"));
-    const auto at = jTime(jField(value, "at"));
+std::optional<BatteryReading> BatteryReading::tryParse(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto resting = value["resting"].real();
+    const auto charging = value["charging"].real();
+    const auto at = value["at"].time();
     if (!resting || !charging || !at) return std::nullopt;
     BatteryReading r;
     r.resting = *resting;
     r.charging = *charging;
-    r.lowest = jReal(jField(value, "lowest"));
+    r.lowest = value["lowest"].real();
     r.at = *at;
     return r;
 }

@@ -3,6 +3,7 @@
 // with their codes by status, the codes marked repaired, and the last 12 V
 // battery test. Every read goes to the key-value store and every write
 // replaces a whole key.
+#include "lib/core/base/json_view.h"
 #include "lib/core/obd/basic/obd_scan.h"
 #include "runtime/instant.h"
 #include "runtime/json.h"
@@ -39,7 +40,7 @@ struct SavedScan {
     // the order read, each code once per status.
     static SavedScan of(const obd::ObdScan& scan, rt::Instant at);
     // Absent unless an object whose "at" reads as a time; never fails.
-    static std::optional<SavedScan> tryParse(const rt::Json& value);
+    static std::optional<SavedScan> tryParse(JsonView value);
     // {"at", "stored", "pending", "permanent", "voltage"?, "lampOn"?, "simulated"?,
     // "answered"?}: "answered" only as false, so that scans kept before it
     // read as answered.
@@ -63,7 +64,7 @@ struct RepairMark {
     rt::Instant at;
     qint64 cause = -1;  // the index of the cause named as repaired; -1 for none
 
-    static std::optional<RepairMark> tryParse(const rt::Json& value);
+    static std::optional<RepairMark> tryParse(JsonView value);
     rt::Json toJson() const;  // {"code", "at", "cause"}
 
     bool operator==(const RepairMark&) const = default;
@@ -76,7 +77,7 @@ struct BatteryReading {
     double charging = 0;
     rt::Instant at;
 
-    static std::optional<BatteryReading> tryParse(const rt::Json& value);
+    static std::optional<BatteryReading> tryParse(JsonView value);
     rt::Json toJson() const;  // {"resting", "lowest"?, "charging", "at"}
 
     bool operator==(const BatteryReading&) const = default;
