@@ -1,6 +1,7 @@
 #include "lib/core/wiring/car_diagrams.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/service/api_client.h"
 
 #include <algorithm>
@@ -8,49 +9,41 @@
 
 namespace mer::wiring {
 
-std::optional<CarDiagramFile> CarDiagramFile::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> url = jText(value, "url");
-    std::optional<QString> mime = jText(value, "mime");
+std::optional<CarDiagramFile> CarDiagramFile::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> url = value["url"].text();
+    std::optional<QString> mime = value["mime"].text();
     if (!url || !mime) return std::nullopt;
     return CarDiagramFile{std::move(*url), std::move(*mime)};
 }
 
-std::optional<CarDiagram> CarDiagram::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    const auto id = value.find("id");
-    std::optional<QString> title = jText(value, "title");
-    if (id == value.end() || !title) return std::nullopt;
+std::optional<CarDiagram> CarDiagram::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
     // A number beyond the id's range is no id.
-    const std::optional<qint64> number = jIntAs<qint64>(*id, RealAs::truncated);
-    if (!number) return std::nullopt;
+    const std::optional<qint64> number = value["id"].intAs<qint64>(RealAs::truncated);
+    std::optional<QString> title = value["title"].text();
+    if (!number || !title) return std::nullopt;
     CarDiagram d;
     d.id = *number;
-    d.kind = jUtf8(jField(value, "kind")) == "mechanical" ? QStringLiteral("mechanical") : QStringLiteral("electrical");
+    d.kind = value["kind"].utf8() == "mechanical" ? QStringLiteral("mechanical") : QStringLiteral("electrical");
     d.title = std::move(*title);
-    d.refYear = jIntAs<qint64>(value, "refYear", RealAs::truncated);
+    d.refYear = value["refYear"].intAs<qint64>(RealAs::truncated);
     const auto text = [&](const char* key) -> std::optional<QString> {
-        const std::optional<QString> t = jNonBlank(jField(value, key));
+        const std::optional<QString> t = value[key].nonBlank();
         return t ? std::optional<QString>(t->trimmed()) : std::nullopt;
     };
     d.note = text("note");
     d.source = text("source");
-    const auto files = value.find("files");
-    if (files != value.end() && files->is_array())
-        for (const rt::Json& f : *files)
-            if (auto file = CarDiagramFile::of(f)) d.files.push_back(std::move(*file));
-    d.forShops = jFlag(value, "forShops");
+    d.files = value["files"].list(CarDiagramFile::of);
+    d.forShops = value["forShops"].flag();
     return d;
 }
 
-CarDiagrams CarDiagrams::of(const rt::Json& map) {
+CarDiagrams CarDiagrams::of(JsonView map) {
     CarDiagrams out;
-    if (!map.is_object()) return out;
-    const auto data = map.find("data");
-    if (data != map.end() && data->is_array())
-        for (const rt::Json& d : *data)
-            if (auto diagram = CarDiagram::of(d)) out.diagrams.push_back(std::move(*diagram));
-    if (const std::optional<double> shops = jReal(jField(map, "shopsOnly"))) {
+    if (!map.isObject()) return out;
+    out.diagrams = map["data"].list(CarDiagram::of);
+    if (const std::optional<double> shops = map["shopsOnly"].real()) {
         const double n = std::trunc(*shops);
         out.shopsOnly = std::isfinite(n) ? int(std::clamp(n, 0.0, 999.0)) : 0;
     }

@@ -2,6 +2,7 @@
 // Car diagrams kept by the service: electrical and mechanical drawings of a
 // car model, each with its files (PDF documents or pictures). The readers
 // never fail: what does not fit is dropped.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -18,7 +19,7 @@ namespace mer::wiring {
 struct CarDiagramFile {
     QString url;
     QString mime;
-    static std::optional<CarDiagramFile> of(const rt::Json& value);
+    static std::optional<CarDiagramFile> of(JsonView value);
     bool operator==(const CarDiagramFile&) const = default;
 };
 
@@ -31,14 +32,14 @@ struct CarDiagram {
     std::optional<QString> source;
     std::vector<CarDiagramFile> files;
     bool forShops = false;
-    static std::optional<CarDiagram> of(const rt::Json& value);
+    static std::optional<CarDiagram> of(JsonView value);
     bool operator==(const CarDiagram&) const = default;
 };
 
 struct CarDiagrams {
     std::vector<CarDiagram> diagrams;
     int shopsOnly = 0;  // further diagrams only workshops may open (0..999)
-    static CarDiagrams of(const rt::Json& map);
+    static CarDiagrams of(JsonView map);
 };
 
 // GET /catalog/diagrams for a variant, else a model, and a year.

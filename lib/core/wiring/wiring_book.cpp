@@ -1,6 +1,7 @@
 #include "lib/core/wiring/wiring_book.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/catalog/catalog.h"
 #include "lib/core/wiring/book_text.h"
 #include "lib/core/wiring/circuit_book.h"
@@ -239,18 +240,17 @@ QString WiringShared::toString() const {
     return kind + u':' + middle + u':' + codes.join(u',');
 }
 
-std::optional<WiringFix> WiringFix::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> model = jText(value, "model");
-    std::optional<QString> part = jText(value, "part");
+std::optional<WiringFix> WiringFix::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> model = value["model"].text();
+    std::optional<QString> part = value["part"].text();
     if (!model || !part) return std::nullopt;
     WiringFix fix{.model = std::move(*model), .part = std::move(*part), .yearFrom = {}, .yearTo = {}, .zone = {}};
-    const auto years = value.find("years");
-    if (years != value.end() && years->is_array()) {
-        if (years->size() > 0) fix.yearFrom = jExactInt(years->at(0));
-        if (years->size() > 1) fix.yearTo = jExactInt(years->at(1));
-    }
-    if (auto zone = jText(value, "zone")) fix.zone = std::move(*zone);
+    // The first and last year as integers; a missing one, or one of another kind, is open.
+    const JsonView years = value["years"];
+    fix.yearFrom = years.at(0).exactInt();
+    fix.yearTo = years.at(1).exactInt();
+    if (auto zone = value["zone"].text()) fix.zone = std::move(*zone);
     return fix;
 }
 

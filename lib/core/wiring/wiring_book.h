@@ -5,6 +5,7 @@
 // and the OBD socket's pins. Read once per language from
 // "assets/wiring/wiring.json"; the map of one car is built from it on demand
 // (forCar) and answers fault-code and text searches.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -159,7 +160,7 @@ struct WiringFix {
     std::optional<qint64> yearTo;
     std::optional<QString> zone;
 
-    static std::optional<WiringFix> of(const rt::Json& value);
+    static std::optional<WiringFix> of(JsonView value);
     bool fits(const WiringCar& car) const;
     bool operator==(const WiringFix&) const = default;
 };
