@@ -1,6 +1,7 @@
 #include "lib/core/dashcam/dashcam_store.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/base/uuid.h"
 #include "runtime/time.h"
 
@@ -68,25 +69,28 @@ rt::Json DashCfg::toJson() const {
     return j;
 }
 
-std::optional<DcItem> DcItem::of(const rt::Json& j) {
-    if (!j.is_object()) return std::nullopt;
-    std::optional<QString> id = jText(j, "id");
-    std::optional<QString> name = jText(j, "name");
+namespace dashcam_store_fields {
+constexpr auto kItem = jsonFields(jsonField("key", &DcItem::key, &JsonView::str),
+                                  jsonField("car", &DcItem::car, &JsonView::str),
+                                  jsonField("have", &DcItem::have, &JsonView::exactInt<qint64>),
+                                  jsonField("fails", &DcItem::fails, &JsonView::exactInt<qint64>),
+                                  jsonField("total", &DcItem::total, &JsonView::exactInt<qint64>),
+                                  jsonField("session", &DcItem::session, &JsonView::text),
+                                  jsonField("ready", &DcItem::ready, &JsonView::flag),
+                                  jsonField("locked", &DcItem::locked, &JsonView::flag),
+                                  jsonField("keep", &DcItem::keep, &JsonView::flag));
+}  // namespace dashcam_store_fields
+
+std::optional<DcItem> DcItem::of(JsonView j) {
+    if (!j.isObject()) return std::nullopt;
+    std::optional<QString> id = j["id"].text();
+    std::optional<QString> name = j["name"].text();
     if (!id || !name) return std::nullopt;
     DcItem it;
     it.id = std::move(*id);
     it.name = std::move(*name);
-    it.key = jStr(jField(j, "key")).value_or(QString());
-    it.car = jStr(jField(j, "car")).value_or(QString());
-    it.have = jExactInt(jField(j, "have")).value_or(0);
-    it.fails = jExactInt(jField(j, "fails")).value_or(0);
-    it.total = jExactInt(jField(j, "total"));
-    const rt::Json& s = jField(j, "session");
-    if (auto read = jText(s)) it.session = *read;
-    it.ready = jFlag(jField(j, "ready"));
-    it.locked = jFlag(jField(j, "locked"));
-    it.keep = jFlag(jField(j, "keep"));
-    if (const auto ms = jExactInt(jField(j, "taken"))) it.taken = rt::Instant::fromMillis(*ms);
+    dashcam_store_fields::kItem.read(j, it);
+    if (const auto ms = j["taken"].exactInt()) it.taken = rt::Instant::fromMillis(*ms);
     return it;
 }
 

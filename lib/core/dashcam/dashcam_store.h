@@ -4,6 +4,7 @@
 // service shares with its screen. Every reader is tolerant: a missing or
 // wrongly typed value gives the default or leaves the entry out.
 #include "runtime/instant.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -44,7 +45,7 @@ struct DcItem {
     std::optional<QString> session;
     qint64 fails = 0;
 
-    static std::optional<DcItem> of(const rt::Json& json);
+    static std::optional<DcItem> of(JsonView json);
     rt::Json toJson() const;
     bool operator==(const DcItem&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "lib/core/dashcam/drive_api.h"
 
 #include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/numbers.h"
@@ -21,26 +22,25 @@ rt::Json driveText(const QString& s) { return rt::fromQString(s); }
 
 // --- records --------------------------------------------------------------------
 
-std::optional<DriveFile> DriveFile::of(const rt::Json& v) {
-    if (!v.is_object()) return std::nullopt;
-    std::optional<QString> id = jText(v, "id");
-    const rt::Json& props = jField(v, "appProperties");
-    if (!id || !props.is_object()) return std::nullopt;
-    if (jUtf8(jField(props, "mervane")) != "dashcam") return std::nullopt;
-    const auto created = jStr(jField(v, "createdTime"));
+std::optional<DriveFile> DriveFile::of(JsonView v) {
+    if (!v.isObject()) return std::nullopt;
+    std::optional<QString> id = v["id"].text();
+    const JsonView props = v["appProperties"];
+    if (!id || !props.isObject()) return std::nullopt;
+    if (props["mervane"].utf8() != "dashcam") return std::nullopt;
+    const auto created = v["createdTime"].str();
     if (!created) return std::nullopt;
     const auto when = rt::parseIso(QStringView(*created));
     if (!when) return std::nullopt;
     DriveFile f;
     f.id = std::move(*id);
-    f.name = jStr(jField(v, "name")).value_or(QString());
-    f.size = wholeIn(jStr(jField(v, "size"))).value_or(0);
+    f.name = v["name"].strOr(QString());
+    f.size = wholeIn(v["size"].str()).value_or(0);
     f.createdTime = *when;
-    const rt::Json& md5 = jField(v, "md5Checksum");
-    if (auto read = jText(md5)) f.md5Checksum = *read;
-    f.keep = jStr(jField(props, "keep")) == QStringLiteral("1");
-    if (const auto t = wholeIn(jStr(jField(props, "taken")))) f.taken = rt::Instant::fromMillis(*t);
-    f.car = jStr(jField(props, "car")).value_or(QString());
+    if (auto read = v["md5Checksum"].text()) f.md5Checksum = *read;
+    f.keep = props["keep"].str() == QStringLiteral("1");
+    if (const auto t = wholeIn(props["taken"].str())) f.taken = rt::Instant::fromMillis(*t);
+    f.car = props["car"].strOr(QString());
     return f;
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/error.h"
 #include "runtime/http_client.h"
 #include "runtime/instant.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -33,7 +34,7 @@ struct DriveFile {
     std::optional<rt::Instant> taken;
     QString car;
 
-    static std::optional<DriveFile> of(const rt::Json& value);
+    static std::optional<DriveFile> of(JsonView value);
     rt::Json toJson() const;
     DriveFile copy(bool keepMark) const {
         DriveFile f = *this;
