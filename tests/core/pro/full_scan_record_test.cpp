@@ -137,6 +137,25 @@ TEST(FullScanRecord, ReadersAreTolerant) {
     EXPECT_EQ(FullScan::tryParse(parse("[]")), std::nullopt);
 }
 
+// The rows kept by position (a module's raw asks and answers, a code's
+// bytes, an ECU's counters) keep the well-formed rows and drop the rest.
+TEST(FullScanRecord, RowsByPositionKeepOnlyWellFormedRows) {
+    const auto scan = FullScan::tryParse(parse(
+        R"({"at":"2025-03-01T07:00:00Z","adapter":{"name":"ELM"},)"
+        R"("ecus":[{"e":"7E8","ipt":[["OBDCOND",4],["IGNCNTR","5"],[3,6],["X"],"ab",["CATCOMP1",7.5],["A",1,2]]}],)"
+        R"("modules":{"m":[{"k":"brakes","tx":"713","rx":"77D","state":"answered",)"
+        R"("raw":[["1902","5902"],[19,null],["a"],"x",["b","c","d"]],)"
+        R"("codes":[{"c":"C1234","s":9,"raw":[1,2.0,"3",4,null,3000000000]},{"c":"C1","s":"9"},{"c":"C2","s":9.0}]}]}})"));
+    ASSERT_TRUE(scan);
+    ASSERT_EQ(scan->ecus.size(), 1u);
+    EXPECT_EQ(scan->ecus[0].ipt, (std::vector<std::pair<QString, int>>{{"OBDCOND", 4}}));
+    ASSERT_EQ(scan->modules->m.size(), 1u);
+    const ModuleResult& brakes = scan->modules->m[0];
+    EXPECT_EQ(brakes.raw, (std::vector<std::pair<QString, QString>>{{"1902", "5902"}, {"19", ""}}));
+    ASSERT_EQ(brakes.codes.size(), 1u);
+    EXPECT_EQ(brakes.codes[0].raw, (std::vector<int>{1, 4}));
+}
+
 TEST(FullScanRecord, ModuleCodeStatusWords) {
     const struct {
         int s;

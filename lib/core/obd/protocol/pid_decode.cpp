@@ -1,6 +1,6 @@
 #include "lib/core/obd/protocol/pid_decode.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/numbers.h"
 
 #include <QStringList>
@@ -335,33 +335,33 @@ rt::Json PidValue::toJson() const {
 }
 
 namespace pid_decode_impl {
-std::vector<int> integersOf(const rt::Json& j) {
+std::vector<int> integersOf(JsonView list) {
     std::vector<int> out;
-    if (!j.is_array()) return out;
-    for (const auto& e : j)
-        if (const auto n = jExactInt<int>(e)) out.push_back(*n);
+    list.eachElement([&out](JsonView e) {
+        if (const auto n = e.exactInt<int>()) out.push_back(*n);
+    });
     return out;
 }
 }  // namespace pid_decode_impl
 
-std::optional<PidValue> PidValue::tryParse(const rt::Json& j) {
-    if (!j.is_object()) return std::nullopt;
-    const std::optional<int> pidNumber = jExactInt<int>(j, "pid");
+std::optional<PidValue> PidValue::tryParse(JsonView j) {
+    if (!j.isObject()) return std::nullopt;
+    const std::optional<int> pidNumber = j["pid"].exactInt<int>();
     if (!pidNumber) return std::nullopt;
-    std::optional<QString> id = jText(j, "id");
-    std::optional<QString> key = jText(j, "n");
+    std::optional<QString> id = j["id"].text();
+    std::optional<QString> key = j["n"].text();
     if (!id || !key) return std::nullopt;
     PidValue v;
     v.pid = *pidNumber;
     v.id = std::move(*id);
     v.key = std::move(*key);
-    if (auto a = j.find("a"); a != j.end()) v.args = pid_decode_impl::integersOf(*a);
-    if (auto r = j.find("raw"); r != j.end()) v.raw = pid_decode_impl::integersOf(*r);
-    if (auto u = jText(j, "u")) v.unit = std::move(*u);
-    if (auto n = jReal(jField(j, "v"))) v.value = *n;
-    if (auto t = jText(j, "t")) v.text = std::move(*t);
+    v.args = pid_decode_impl::integersOf(j["a"]);
+    v.raw = pid_decode_impl::integersOf(j["raw"]);
+    if (auto u = j["u"].text()) v.unit = std::move(*u);
+    if (auto n = j["v"].real()) v.value = *n;
+    if (auto t = j["t"].text()) v.text = std::move(*t);
     // Stored scans are read back from outside: a digit count no reading has is cut to one it can.
-    if (const auto d = jExactInt(j, "d")) v.digits = int(std::clamp<qint64>(*d, 0, kMaxDigits));
+    if (const auto d = j["d"].exactInt()) v.digits = int(std::clamp<qint64>(*d, 0, kMaxDigits));
     return v;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Mode-01 and mode-02 values: decoding the data bytes of one PID into named,
 // scaled values, plus the hex helpers and supported-PID bitmaps of the OBD stack.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ struct PidValue {
     bool undecoded() const { return key == QLatin1String("raw"); }
 
     rt::Json toJson() const;
-    static std::optional<PidValue> tryParse(const rt::Json& json);
+    static std::optional<PidValue> tryParse(JsonView json);
 
     bool operator==(const PidValue&) const = default;
 };

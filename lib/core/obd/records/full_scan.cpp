@@ -1,6 +1,6 @@
 #include "lib/core/obd/records/full_scan.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/time.h"
 
 #include <QRegularExpression>
@@ -32,6 +32,55 @@ void fsPutFlag(rt::Json& j, const char* key, bool v) {
 
 // The helpers above carry the "fs" prefix, so this stays clear of other files in a unity batch.
 using namespace full_scan_impl;
+
+namespace full_scan_fields {
+
+constexpr auto kText = [](JsonView v) { return v.text(); };
+constexpr auto kBool = [](JsonView v) { return v.boolean(); };
+constexpr auto kFlag = [](JsonView v) { return v.flag(); };
+constexpr auto kInt = [](JsonView v) { return v.intAs<int>(RealAs::absent); };
+template <typename T>
+constexpr auto kListOf = [](JsonView v) { return v.list(&T::tryParse); };
+
+// A field read as nothing keeps the record's default (JsonField).
+constexpr auto kAdapterFields = jsonFields(
+    jsonField("device", &AdapterInfo::device, kText), jsonField("stn", &AdapterInfo::stn, kText),
+    jsonField("address", &AdapterInfo::address, kBool), jsonField("filter", &AdapterInfo::filter, kBool),
+    jsonField("flow", &AdapterInfo::flow, kBool), jsonField("whole", &AdapterInfo::whole, kBool));
+
+constexpr auto kModuleResultFields = jsonFields(
+    jsonField("why", &ModuleResult::why, kInt), jsonField("p", &ModuleResult::p, kText),
+    jsonField("codes", &ModuleResult::codes, kListOf<ModuleDtc>), jsonField("part", &ModuleResult::part, kText),
+    jsonField("serial", &ModuleResult::serial, kText), jsonField("sw", &ModuleResult::sw, kText),
+    jsonField("own", &ModuleResult::own, kBool));
+
+constexpr auto kModulesScanFields = jsonFields(
+    jsonField("m", &ModulesScan::m, kListOf<ModuleResult>), jsonField("make", &ModulesScan::make, kText),
+    jsonField("oldBus", &ModulesScan::oldBus, kFlag), jsonField("noTable", &ModulesScan::noTable, kFlag),
+    jsonField("searched", &ModulesScan::searched, kFlag), jsonField("stopped", &ModulesScan::stopped, kFlag),
+    jsonField("noAddress", &ModulesScan::noAddress, kFlag), jsonField("noSearch", &ModulesScan::noSearch, kFlag),
+    jsonField("cut", &ModulesScan::cut, kFlag));
+
+constexpr auto kReadinessFields = jsonFields(
+    jsonField("m", &ProReadiness::m, kListOf<MonitorState>), jsonField("lamp", &ProReadiness::lamp, kBool),
+    jsonField("n", &ProReadiness::n, kInt), jsonField("km", &ProReadiness::km, kInt),
+    jsonField("min", &ProReadiness::min, kInt), jsonField("warm", &ProReadiness::warm, kInt),
+    jsonField("kmLamp", &ProReadiness::kmLamp, kInt), jsonField("minLamp", &ProReadiness::minLamp, kInt));
+
+constexpr auto kFullScanFields = jsonFields(
+    jsonField("protocol", &FullScan::protocol, kText), jsonField("simulated", &FullScan::simulated, kFlag),
+    jsonField("can", &FullScan::can, [](JsonView v) { return v.flagDefaultTrue(); }),
+    jsonField("answered", &FullScan::answered, kFlag), jsonField("lampOn", &FullScan::lampOn, kBool),
+    jsonField("lampCodes", &FullScan::lampCodes, kInt),
+    jsonField("voltage", &FullScan::voltage, [](JsonView v) { return v.real(); }),
+    jsonField("freeze", &FullScan::freeze, [](JsonView v) { return ProFreeze::tryParse(v); }),
+    jsonField("readiness", &FullScan::readiness, [](JsonView v) { return ProReadiness::tryParse(v); }),
+    jsonField("tests", &FullScan::tests, kListOf<MonitorTest>), jsonField("ecus", &FullScan::ecus, kListOf<EcuInfo>),
+    jsonField("modules", &FullScan::modules, [](JsonView v) { return ModulesScan::tryParse(v); }),
+    jsonField("cut", &FullScan::cut, kFlag), jsonField("cleared", &FullScan::cleared, kListOf<ClearedLine>),
+    jsonField("log", &FullScan::log, kListOf<ProRaw>));
+
+}  // namespace full_scan_fields
 
 // ---- ProPart ----
 
@@ -84,18 +133,13 @@ rt::Json AdapterInfo::toJson() const {
     return j;
 }
 
-std::optional<AdapterInfo> AdapterInfo::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto name = jText(jField(json, "name"));
+std::optional<AdapterInfo> AdapterInfo::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto name = json["name"].text();
     if (!name) return std::nullopt;
     AdapterInfo a;
     a.name = *name;
-    a.device = jText(jField(json, "device"));
-    a.stn = jText(jField(json, "stn"));
-    a.address = jBool(jField(json, "address"));
-    a.filter = jBool(jField(json, "filter"));
-    a.flow = jBool(jField(json, "flow"));
-    a.whole = jBool(jField(json, "whole"));
+    full_scan_fields::kAdapterFields.read(json, a);
     return a;
 }
 
@@ -146,20 +190,19 @@ rt::Json ModuleDtc::toJson() const {
     return j;
 }
 
-std::optional<ModuleDtc> ModuleDtc::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto c = jText(jField(json, "c"));
-    auto s = jIntAs<int>(jField(json, "s"), RealAs::absent);
+std::optional<ModuleDtc> ModuleDtc::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto c = json["c"].text();
+    auto s = json["s"].intAs<int>(RealAs::absent);
     if (!c || !s) return std::nullopt;
     ModuleDtc d;
     d.c = *c;
-    d.k = jText(jField(json, "k"));
+    d.k = json["k"].text();
     d.s = *s;
-    d.kwp = jFlag(jField(json, "kwp"));
-    const rt::Json& raw = jField(json, "raw");
-    if (raw.is_array())
-        for (const auto& b : raw)
-            if (auto n = jIntAs<int>(b, RealAs::absent)) d.raw.push_back(*n);
+    d.kwp = json["kwp"].flag();
+    json["raw"].eachElement([&d](JsonView b) {
+        if (auto n = b.intAs<int>(RealAs::absent)) d.raw.push_back(*n);
+    });
     return d;
 }
 
@@ -185,28 +228,20 @@ rt::Json ModuleResult::toJson() const {
     return j;
 }
 
-std::optional<ModuleResult> ModuleResult::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto k = jText(jField(json, "k"));
-    auto tx = jText(jField(json, "tx"));
-    auto rx = jText(jField(json, "rx"));
-    auto state = jText(jField(json, "state"));
+std::optional<ModuleResult> ModuleResult::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto k = json["k"].text();
+    auto tx = json["tx"].text();
+    auto rx = json["rx"].text();
+    auto state = json["state"].text();
     if (!k || !tx || !rx || !state) return std::nullopt;
     ModuleResult r;
-    r.addr = ModuleAddr{*k, *tx, *rx, jStr(jField(json, "src")).value_or(QStringLiteral("std"))};
+    r.addr = ModuleAddr{*k, *tx, *rx, json["src"].strOr(QStringLiteral("std"))};
     r.state = *state;
-    r.why = jIntAs<int>(jField(json, "why"), RealAs::absent);
-    r.p = jText(jField(json, "p"));
-    r.codes = jList(jField(json, "codes"), &ModuleDtc::tryParse);
-    r.part = jText(jField(json, "part"));
-    r.serial = jText(jField(json, "serial"));
-    r.sw = jText(jField(json, "sw"));
-    r.own = jBool(jField(json, "own"));
-    const rt::Json& raw = jField(json, "raw");
-    if (raw.is_array())
-        for (const auto& pair : raw)
-            if (pair.is_array() && pair.size() == 2)
-                r.raw.emplace_back(jStr(pair[0]).value_or(QString()), jStr(pair[1]).value_or(QString()));
+    full_scan_fields::kModuleResultFields.read(json, r);
+    json["raw"].eachElement([&r](JsonView pair) {
+        if (pair.isList() && pair.size() == 2) r.raw.emplace_back(pair.at(0).strOr(QString()), pair.at(1).strOr(QString()));
+    });
     return r;
 }
 
@@ -239,18 +274,10 @@ rt::Json ModulesScan::toJson() const {
     return j;
 }
 
-std::optional<ModulesScan> ModulesScan::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
+std::optional<ModulesScan> ModulesScan::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
     ModulesScan s;
-    s.m = jList(jField(json, "m"), &ModuleResult::tryParse);
-    s.make = jText(jField(json, "make"));
-    s.oldBus = jFlag(jField(json, "oldBus"));
-    s.noTable = jFlag(jField(json, "noTable"));
-    s.searched = jFlag(jField(json, "searched"));
-    s.stopped = jFlag(jField(json, "stopped"));
-    s.noAddress = jFlag(jField(json, "noAddress"));
-    s.noSearch = jFlag(jField(json, "noSearch"));
-    s.cut = jFlag(jField(json, "cut"));
+    full_scan_fields::kModulesScanFields.read(json, s);
     return s;
 }
 
@@ -269,24 +296,22 @@ rt::Json EcuInfo::toJson() const {
     return j;
 }
 
-std::optional<EcuInfo> EcuInfo::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto e = jText(jField(json, "e"));
+std::optional<EcuInfo> EcuInfo::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto e = json["e"].text();
     if (!e) return std::nullopt;
     EcuInfo info;
     info.e = *e;
-    info.vin = jText(jField(json, "vin"));
-    info.name = jText(jField(json, "name"));
-    info.cal = jStrList(jField(json, "cal"));
-    info.cvn = jStrList(jField(json, "cvn"));
-    const rt::Json& ipt = jField(json, "ipt");
-    if (ipt.is_array())
-        for (const auto& pair : ipt) {
-            if (!pair.is_array() || pair.size() != 2) continue;
-            auto counter = jText(pair[0]);
-            auto count = jIntAs<int>(pair[1], RealAs::absent);
-            if (counter && count) info.ipt.emplace_back(*counter, *count);
-        }
+    info.vin = json["vin"].text();
+    info.name = json["name"].text();
+    info.cal = json["cal"].strList();
+    info.cvn = json["cvn"].strList();
+    json["ipt"].eachElement([&info](JsonView pair) {
+        if (!pair.isList() || pair.size() != 2) return;
+        auto counter = pair.at(0).text();
+        auto count = pair.at(1).intAs<int>(RealAs::absent);
+        if (counter && count) info.ipt.emplace_back(*counter, *count);
+    });
     return info;
 }
 
@@ -306,11 +331,11 @@ rt::Json MonitorState::toJson() const {
     return j;
 }
 
-std::optional<MonitorState> MonitorState::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto k = jText(jField(json, "k"));
+std::optional<MonitorState> MonitorState::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto k = json["k"].text();
     if (!k) return std::nullopt;
-    return MonitorState{*k, jFlag(jField(json, "r")), jBool(jField(json, "c"))};
+    return MonitorState{*k, json["r"].flag(), json["c"].boolean()};
 }
 
 int ProReadiness::waiting() const {
@@ -339,17 +364,10 @@ rt::Json ProReadiness::toJson() const {
     return j;
 }
 
-std::optional<ProReadiness> ProReadiness::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
+std::optional<ProReadiness> ProReadiness::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
     ProReadiness r;
-    r.m = jList(jField(json, "m"), &MonitorState::tryParse);
-    r.lamp = jBool(jField(json, "lamp"));
-    r.n = jIntAs<int>(jField(json, "n"), RealAs::absent);
-    r.km = jIntAs<int>(jField(json, "km"), RealAs::absent);
-    r.min = jIntAs<int>(jField(json, "min"), RealAs::absent);
-    r.warm = jIntAs<int>(jField(json, "warm"), RealAs::absent);
-    r.kmLamp = jIntAs<int>(jField(json, "kmLamp"), RealAs::absent);
-    r.minLamp = jIntAs<int>(jField(json, "minLamp"), RealAs::absent);
+    full_scan_fields::kReadinessFields.read(json, r);
     return r;
 }
 
@@ -362,11 +380,11 @@ rt::Json ProFreeze::toJson() const {
     return j;
 }
 
-std::optional<ProFreeze> ProFreeze::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto code = jText(jField(json, "code"));
+std::optional<ProFreeze> ProFreeze::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto code = json["code"].text();
     if (!code) return std::nullopt;
-    return ProFreeze{*code, jList(jField(json, "v"), &PidValue::tryParse)};
+    return ProFreeze{*code, json["v"].list(&PidValue::tryParse)};
 }
 
 QString ProRaw::toString() const {
@@ -385,11 +403,11 @@ rt::Json ProRaw::toJson() const {
     return j;
 }
 
-std::optional<ProRaw> ProRaw::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto ask = jText(jField(json, "ask"));
+std::optional<ProRaw> ProRaw::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto ask = json["ask"].text();
     if (!ask) return std::nullopt;
-    return ProRaw{jStr(jField(json, "to")).value_or(QString()), *ask, jStr(jField(json, "ans")).value_or(QString())};
+    return ProRaw{json["to"].strOr(QString()), *ask, json["ans"].strOr(QString())};
 }
 
 // ---- ClearedLine ----
@@ -408,23 +426,22 @@ rt::Json ClearedLine::toJson() const {
     return j;
 }
 
-std::optional<ClearedLine> ClearedLine::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto at = jTime(jField(json, "at"));
-    auto place = jText(jField(json, "place"));
-    const rt::Json& job = jField(json, "job");
-    const std::optional<qint64> jobId = jIntAs<qint64>(job, RealAs::absent);
+std::optional<ClearedLine> ClearedLine::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto at = json["at"].time();
+    auto place = json["place"].text();
+    const std::optional<qint64> jobId = json["job"].intAs<qint64>(RealAs::absent);
     if (!at || !place || !jobId) return std::nullopt;
     ClearedLine l;
     l.at = *at;
     l.place = *place;
     l.job = *jobId;
-    l.no = jStr(jField(json, "no")).value_or(QString());
-    l.car = jText(jField(json, "car"));
-    l.before = jStrList(jField(json, "before"));
-    l.after = jStrList(jField(json, "after"));
-    l.ok = jFlagDefaultTrue(jField(json, "ok"));
-    l.simulated = jFlag(jField(json, "simulated"));
+    l.no = json["no"].strOr(QString());
+    l.car = json["car"].text();
+    l.before = json["before"].strList();
+    l.after = json["after"].strList();
+    l.ok = json["ok"].flagDefaultTrue();
+    l.simulated = json["simulated"].flag();
     return l;
 }
 
@@ -499,46 +516,30 @@ rt::Json FullScan::toJson(bool raw) const {
     return j;
 }
 
-std::optional<FullScan> FullScan::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto at = jTime(jField(json, "at"));
+std::optional<FullScan> FullScan::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    auto at = json["at"].time();
     if (!at) return std::nullopt;
-    auto adapter = AdapterInfo::tryParse(jField(json, "adapter"));
+    auto adapter = AdapterInfo::tryParse(json["adapter"]);
     if (!adapter) return std::nullopt;
     FullScan s;
     s.at = *at;
     s.adapter = *adapter;
-    s.protocol = jText(jField(json, "protocol"));
-    s.simulated = jFlag(jField(json, "simulated"));
-    s.can = jFlagDefaultTrue(jField(json, "can"));
-    for (const QString& p : jStrList(jField(json, "parts")))
+    for (const QString& p : json["parts"].strList())
         if (!s.parts.contains(p)) s.parts << p;
-    const rt::Json& codes = jField(json, "codes");
-    if (codes.is_array())
-        for (const auto& item : codes) {
-            if (!item.is_object()) continue;
-            auto code = jText(jField(item, "code"));
-            if (!code) continue;
-            ObdCode c;
-            c.code = *code;
-            const auto status = jText(jField(item, "status"));
-            if (status == QLatin1String("pending")) c.status = ObdCodeStatus::pending;
-            else if (status == QLatin1String("permanent")) c.status = ObdCodeStatus::permanent;
-            c.ecu = jStr(jField(item, "ecu")).value_or(QString());
-            s.codes.push_back(std::move(c));
-        }
-    s.answered = jFlag(jField(json, "answered"));
-    s.lampOn = jBool(jField(json, "lampOn"));
-    s.lampCodes = jIntAs<int>(jField(json, "lampCodes"), RealAs::absent);
-    if (auto read = jReal(jField(json, "voltage"))) s.voltage = *read;
-    s.freeze = ProFreeze::tryParse(jField(json, "freeze"));
-    s.readiness = ProReadiness::tryParse(jField(json, "readiness"));
-    s.tests = jList(jField(json, "tests"), &MonitorTest::tryParse);
-    s.ecus = jList(jField(json, "ecus"), &EcuInfo::tryParse);
-    s.modules = ModulesScan::tryParse(jField(json, "modules"));
-    s.cut = jFlag(jField(json, "cut"));
-    s.cleared = jList(jField(json, "cleared"), &ClearedLine::tryParse);
-    s.log = jList(jField(json, "log"), &ProRaw::tryParse);
+    json["codes"].eachElement([&s](JsonView item) {
+        if (!item.isObject()) return;
+        auto code = item["code"].text();
+        if (!code) return;
+        ObdCode c;
+        c.code = *code;
+        const auto status = item["status"].text();
+        if (status == QLatin1String("pending")) c.status = ObdCodeStatus::pending;
+        else if (status == QLatin1String("permanent")) c.status = ObdCodeStatus::permanent;
+        c.ecu = item["ecu"].strOr(QString());
+        s.codes.push_back(std::move(c));
+    });
+    full_scan_fields::kFullScanFields.read(json, s);
     return s;
 }
 

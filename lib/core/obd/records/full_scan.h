@@ -41,7 +41,7 @@ struct AdapterInfo {
     bool looksLikeCopy() const;
 
     rt::Json toJson() const;
-    static std::optional<AdapterInfo> tryParse(const rt::Json& json);
+    static std::optional<AdapterInfo> tryParse(JsonView json);
     bool operator==(const AdapterInfo&) const = default;
 };
 
@@ -60,7 +60,7 @@ struct ModuleDtc {
     QString toString() const;  // "P0301-1A/confirmed+now"
 
     rt::Json toJson() const;
-    static std::optional<ModuleDtc> tryParse(const rt::Json& json);
+    static std::optional<ModuleDtc> tryParse(JsonView json);
     bool operator==(const ModuleDtc&) const = default;
 };
 
@@ -78,7 +78,7 @@ struct ModuleResult {
     std::vector<std::pair<QString, QString>> raw;  // request, logged answer
 
     rt::Json toJson() const;
-    static std::optional<ModuleResult> tryParse(const rt::Json& json);
+    static std::optional<ModuleResult> tryParse(JsonView json);
     bool operator==(const ModuleResult&) const = default;
 };
 
@@ -99,7 +99,7 @@ struct ModulesScan {
     bool adapterIsTheLimit() const { return noAddress || cut; }
 
     rt::Json toJson() const;
-    static std::optional<ModulesScan> tryParse(const rt::Json& json);
+    static std::optional<ModulesScan> tryParse(JsonView json);
     bool operator==(const ModulesScan&) const = default;
 };
 
@@ -115,7 +115,7 @@ struct EcuInfo {
     bool isEmpty() const { return !vin && !name && cal.isEmpty() && cvn.isEmpty() && ipt.empty(); }
 
     rt::Json toJson() const;
-    static std::optional<EcuInfo> tryParse(const rt::Json& json);
+    static std::optional<EcuInfo> tryParse(JsonView json);
     bool operator==(const EcuInfo&) const = default;
 };
 
@@ -126,7 +126,7 @@ struct MonitorState {
 
     QString toString() const;  // "catalyst:ready/done"
     rt::Json toJson() const;
-    static std::optional<MonitorState> tryParse(const rt::Json& json);
+    static std::optional<MonitorState> tryParse(JsonView json);
     bool operator==(const MonitorState&) const = default;
 };
 
@@ -145,7 +145,7 @@ struct ProReadiness {
     bool said() const;
 
     rt::Json toJson() const;
-    static std::optional<ProReadiness> tryParse(const rt::Json& json);
+    static std::optional<ProReadiness> tryParse(JsonView json);
     bool operator==(const ProReadiness&) const = default;
 };
 
@@ -154,7 +154,7 @@ struct ProFreeze {
     std::vector<PidValue> v;
 
     rt::Json toJson() const;
-    static std::optional<ProFreeze> tryParse(const rt::Json& json);
+    static std::optional<ProFreeze> tryParse(JsonView json);
     bool operator==(const ProFreeze&) const = default;
 };
 
@@ -166,7 +166,7 @@ struct ProRaw {
 
     QString toString() const;  // "[7E0] 1902AF → 7E8 03 7F 19 11"
     rt::Json toJson() const;
-    static std::optional<ProRaw> tryParse(const rt::Json& json);
+    static std::optional<ProRaw> tryParse(JsonView json);
     bool operator==(const ProRaw&) const = default;
 };
 
@@ -183,7 +183,7 @@ struct ClearedLine {
     bool simulated = false;
 
     rt::Json toJson() const;
-    static std::optional<ClearedLine> tryParse(const rt::Json& json);
+    static std::optional<ClearedLine> tryParse(JsonView json);
     bool operator==(const ClearedLine&) const = default;
 };
 
@@ -220,7 +220,7 @@ struct FullScan {
 
     // `raw` adds the raw log under "log"; nothing in the program sets it.
     rt::Json toJson(bool raw = false) const;
-    static std::optional<FullScan> tryParse(const rt::Json& json);
+    static std::optional<FullScan> tryParse(JsonView json);
     // Every stored field; the basic scan is compared by presence only.
     bool operator==(const FullScan& o) const;
 };

@@ -1,6 +1,6 @@
 #include "lib/core/obd/records/module_records.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <map>
 
@@ -109,17 +109,17 @@ rt::Json MonitorTest::toJson() const {
     return j;
 }
 
-std::optional<MonitorTest> MonitorTest::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
+std::optional<MonitorTest> MonitorTest::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
     int numbers[6];
     const char* keys[6] = {"m", "t", "u", "v", "lo", "hi"};
     for (int i = 0; i < 6; ++i) {
-        const std::optional<int> n = jExactInt<int>(jField(json, keys[i]));
+        const std::optional<int> n = json[keys[i]].exactInt<int>();
         if (!n) return std::nullopt;
         numbers[i] = *n;
     }
     MonitorTest out;
-    out.e = jStr(jField(json, "e")).value_or(QString());
+    out.e = json["e"].strOr(QString());
     out.m = numbers[0];
     out.t = numbers[1];
     out.u = numbers[2];

@@ -1,6 +1,7 @@
 #pragma once
 // Two small records of the pro engine: the bus address of one control module
 // and one on-board monitor test result (mode 06) with its unit and scaling.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -46,7 +47,7 @@ struct MonitorTest {
     std::optional<double> scaled(int raw) const;
 
     rt::Json toJson() const;
-    static std::optional<MonitorTest> tryParse(const rt::Json& json);
+    static std::optional<MonitorTest> tryParse(JsonView json);
     bool operator==(const MonitorTest&) const = default;
 };
 
