@@ -1,6 +1,6 @@
 #include "lib/core/drive/drive_record.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -43,18 +43,36 @@ QString toString(MonitorPhase phase) {
     return QStringLiteral("MonitorPhase.") + QLatin1String(kPhaseNames[size_t(phase)]);
 }
 
-std::optional<MonitorAlert> MonitorAlert::of(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    const std::optional<QString> kind = jText(json, "kind");
+namespace drive_record_impl {
+constexpr auto kReal = [](JsonView v) { return v.real(); };
+constexpr auto kTruncated = [](JsonView v) { return v.truncated(); };
+constexpr auto kTruncatedInt = [](JsonView v) { return v.truncated<int>(); };
+
+// A field read as nothing keeps the record's default (JsonField): no
+// kilometres, minutes or idle minutes read as 0.
+constexpr auto kDriveFields = jsonFields(
+    jsonField("km", &DriveRecord::km, kReal), jsonField("l", &DriveRecord::liters, kReal),
+    jsonField("m", &DriveRecord::minutes, kTruncated), jsonField("i", &DriveRecord::idleMinutes, kTruncated),
+    jsonField("c", &DriveRecord::maxCoolantC, kTruncatedInt), jsonField("o", &DriveRecord::maxOil, kTruncatedInt),
+    jsonField("r", &DriveRecord::maxRpm, kTruncatedInt), jsonField("s", &DriveRecord::maxSpeed, kTruncatedInt),
+    jsonField("u", &DriveRecord::minVolt, kReal),
+    jsonField("x", &DriveRecord::alerts, [](JsonView v) { return v.list(&MonitorAlert::of); }),
+    jsonField("sim", &DriveRecord::simulated, [](JsonView v) { return v.flag(); }));
+
+}  // namespace drive_record_impl
+
+std::optional<MonitorAlert> MonitorAlert::of(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const std::optional<QString> kind = json["kind"].text();
     const auto k = kind ? alertKindOf(*kind) : std::nullopt;
-    const auto at = jTime(jField(json, "at"));
+    const auto at = json["at"].time();
     if (!k || !at) return std::nullopt;
     MonitorAlert a;
     a.kind = *k;
     a.at = *at;
-    a.urgent = jUtf8(jField(json, "level")) == "urgent";
-    a.value = Num::readNumberOnly(jField(json, "value"));
-    if (auto code = jText(json, "code")) a.code = std::move(code);
+    a.urgent = json["level"].utf8() == "urgent";
+    a.value = json["value"].keptNumOnly();
+    if (auto code = json["code"].text()) a.code = std::move(code);
     return a;
 }
 
@@ -68,33 +86,19 @@ rt::Json MonitorAlert::toJson() const {
     return j;
 }
 
-std::optional<DriveRecord> DriveRecord::of(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    const auto start = jTime(jField(json, "a"));
-    const auto end = jTime(jField(json, "b"));
-    std::optional<QString> id = jText(json, "id");
-    std::optional<QString> vehicle = jText(json, "v");
+std::optional<DriveRecord> DriveRecord::of(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const auto start = json["a"].time();
+    const auto end = json["b"].time();
+    std::optional<QString> id = json["id"].text();
+    std::optional<QString> vehicle = json["v"].text();
     if (!start || !end || !id || !vehicle) return std::nullopt;
     DriveRecord d;
     d.id = std::move(*id);
     d.vehicleId = std::move(*vehicle);
     d.start = *start;
     d.end = *end;
-    d.km = jReal(jField(json, "km")).value_or(0);
-    d.liters = jReal(jField(json, "l"));
-    d.minutes = jTruncated(jField(json, "m")).value_or(0);
-    d.idleMinutes = jTruncated(jField(json, "i")).value_or(0);
-    d.maxCoolantC = jTruncated<int>(jField(json, "c"));
-    d.maxOil = jTruncated<int>(jField(json, "o"));
-    d.maxRpm = jTruncated<int>(jField(json, "r"));
-    d.maxSpeed = jTruncated<int>(jField(json, "s"));
-    d.minVolt = jReal(jField(json, "u"));
-    if (const rt::Json& x = jField(json, "x"); x.is_array()) {
-        for (const rt::Json& e : x) {
-            if (auto a = MonitorAlert::of(e)) d.alerts.push_back(std::move(*a));
-        }
-    }
-    d.simulated = jFlag(jField(json, "sim"));
+    drive_record_impl::kDriveFields.read(json, d);
     return d;
 }
 

@@ -3,6 +3,7 @@
 // first, all vehicles), and the alerts the monitor raises.
 #include "lib/core/base/num.h"
 #include "runtime/instant.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ struct MonitorAlert {
     std::optional<QString> code;  // for the kind `code` only
     rt::Instant at;
 
-    static std::optional<MonitorAlert> of(const rt::Json& json);
+    static std::optional<MonitorAlert> of(JsonView json);
     rt::Json toJson() const;
 
     bool operator==(const MonitorAlert&) const = default;
@@ -66,7 +67,7 @@ struct DriveRecord {
     std::optional<double> minVolt;
 
     // None unless "a" and "b" are times and "id" and "v" texts.
-    static std::optional<DriveRecord> of(const rt::Json& json);
+    static std::optional<DriveRecord> of(JsonView json);
     rt::Json toJson() const;
 
     bool operator==(const DriveRecord&) const = default;

@@ -1,6 +1,6 @@
 #include "lib/core/drive/monitor_config.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,20 +21,27 @@ rt::Json configOrNull(const std::optional<T>& v) {
 
 }  // namespace
 
-MonitorConfig MonitorConfig::of(const rt::Json& json) {
+namespace monitor_config_impl {
+constexpr auto kExactInt = [](JsonView v) { return v.exactInt<int>(); };
+constexpr auto kText = [](JsonView v) { return v.text(); };
+constexpr auto kOn = [](JsonView v) { return v.flagDefaultTrue(); };
+
+// A field read as nothing keeps the default (JsonField): port 35000.
+constexpr auto kConfigFields = jsonFields(
+    jsonField("speedLimit", &MonitorConfig::speedLimit, kExactInt), jsonField("sound", &MonitorConfig::sound, kOn),
+    jsonField("speak", &MonitorConfig::speak, kOn), jsonField("shareToCar", &MonitorConfig::shareToCar, kOn),
+    jsonField("withShift", &MonitorConfig::withShift, [](JsonView v) { return v.flag(); }),
+    jsonField("via", &MonitorConfig::via, kText), jsonField("name", &MonitorConfig::name, kText),
+    jsonField("address", &MonitorConfig::address, kText), jsonField("host", &MonitorConfig::host, kText),
+    jsonField("port", &MonitorConfig::port, kExactInt));
+
+}  // namespace monitor_config_impl
+
+MonitorConfig MonitorConfig::of(JsonView json) {
     MonitorConfig c;
-    if (!json.is_object()) return c;
-    if (const auto warn = jExactInt<int>(jField(json, "coolantWarn"))) c.coolantWarn = std::clamp(*warn, 95, 125);
-    c.speedLimit = jExactInt<int>(jField(json, "speedLimit"));
-    c.sound = jFlagDefaultTrue(jField(json, "sound"));
-    c.speak = jFlagDefaultTrue(jField(json, "speak"));
-    c.shareToCar = jFlagDefaultTrue(jField(json, "shareToCar"));
-    c.withShift = jFlag(jField(json, "withShift"));
-    c.via = jText(jField(json, "via"));
-    c.name = jText(jField(json, "name"));
-    c.address = jText(jField(json, "address"));
-    c.host = jText(jField(json, "host"));
-    c.port = jExactInt<int>(jField(json, "port")).value_or(35000);
+    if (!json.isObject()) return c;
+    if (const auto warn = json["coolantWarn"].exactInt<int>()) c.coolantWarn = std::clamp(*warn, 95, 125);
+    monitor_config_impl::kConfigFields.read(json, c);
     return c;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The drive monitor's settings, kept under "monitor.config".
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ struct MonitorConfig {
     int port = 35000;
 
     // Anything but an object gives the defaults.
-    static MonitorConfig of(const rt::Json& json);
+    static MonitorConfig of(JsonView json);
     // All eleven keys; none is written as null.
     rt::Json toJson() const;
 
