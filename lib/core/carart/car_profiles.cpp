@@ -1,6 +1,6 @@
 #include "lib/core/carart/car_profiles.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/catalog/catalog_sync.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
@@ -12,10 +12,10 @@
 
 namespace mer {
 
-std::optional<SidePicture> SidePicture::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> url = jText(value, "url");
-    std::optional<QString> sha = jText(value, "sha256");
+std::optional<SidePicture> SidePicture::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> url = value["url"].text();
+    std::optional<QString> sha = value["sha256"].text();
     if (!url || !sha) return std::nullopt;
     SidePicture p{std::move(*url), std::move(*sha)};
     if (!isSha256Hex(p.sha256)) return std::nullopt;
@@ -45,11 +45,12 @@ bool CarProfiles::use(const std::optional<QString>& text) {
     if (!text) return false;
     const std::optional<rt::Json> doc = rt::tryParseJson(*text);
     if (!doc || !doc->is_object()) return false;
-    const rt::Json& variants = jField(*doc, "variants");
-    if (!variants.is_object()) return false;
+    const JsonView variants = JsonView(*doc)["variants"];
+    if (!variants.isObject()) return false;
     QHash<QString, SidePicture> fresh;
-    for (const auto& [id, entry] : variants.items())
-        if (auto p = SidePicture::of(entry)) fresh.insert(QString::fromStdString(id), std::move(*p));
+    variants.eachMember([&fresh](const QString& id, JsonView entry) {
+        if (auto p = SidePicture::of(entry)) fresh.insert(id, std::move(*p));
+    });
     pictures_ = std::move(fresh);
     return true;
 }

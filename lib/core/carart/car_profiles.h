@@ -6,6 +6,7 @@
 // their SHA-256 and kept in the blob store under that hash.
 #include "runtime/clock.h"
 #include "runtime/instant.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -28,7 +29,7 @@ struct SidePicture {
 
     // An object with the texts "url" and "sha256", the hash in its one valid
     // form; anything else is none.
-    static std::optional<SidePicture> of(const rt::Json& value);
+    static std::optional<SidePicture> of(JsonView value);
     bool operator==(const SidePicture&) const = default;
 };
 

@@ -1,7 +1,7 @@
 #include "lib/core/training/training_desk.h"
 
 #include "lib/core/base/format_error.h"
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "lib/core/service/api_client.h"
 #include "lib/core/service/api_errors.h"
 #include "lib/core/storage/kv_store.h"
@@ -10,11 +10,11 @@
 
 namespace mer {
 
-std::optional<TrainingFilm> TrainingFilm::of(const rt::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    std::optional<QString> key = jText(value, "key");
+std::optional<TrainingFilm> TrainingFilm::of(JsonView value) {
+    if (!value.isObject()) return std::nullopt;
+    std::optional<QString> key = value["key"].text();
     if (!key) return std::nullopt;
-    const std::optional<QString> watch = jText(value, "watch");
+    const std::optional<QString> watch = value["watch"].text();
     if (!watch) return std::nullopt;
     const QString address = *watch;
     const QUrl url(address, QUrl::StrictMode);
@@ -24,9 +24,9 @@ std::optional<TrainingFilm> TrainingFilm::of(const rt::Json& value) {
     TrainingFilm film;
     film.key = std::move(*key);
     film.watch = address;
-    film.title = jTextForm(value, "title");
-    film.poster = jTextForm(value, "poster");
-    if (const auto seconds = jExactInt(value, "seconds")) film.seconds = *seconds;
+    film.title = value["title"].textForm();
+    film.poster = value["poster"].textForm();
+    film.seconds = value["seconds"].exactInt();
     return film;
 }
 

@@ -9,6 +9,7 @@
 // the order first watched), "training.offered" ("1" once offered). Nothing is
 // copied into memory: every read goes to the store.
 #include "lib/core/training/training_book.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -33,7 +34,7 @@ struct TrainingFilm {
 
     // None unless the value is an object with a text "key" and a text
     // "watch" that is an http or https address.
-    static std::optional<TrainingFilm> of(const rt::Json& value);
+    static std::optional<TrainingFilm> of(JsonView value);
     // "m:ss" (minutes not folded into hours); empty without seconds.
     QString clock() const;
 };

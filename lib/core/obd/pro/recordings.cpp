@@ -1,6 +1,6 @@
 #include "lib/core/obd/pro/recordings.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/numbers.h"
 #include "runtime/time.h"
 
@@ -81,16 +81,16 @@ rt::Json RecInfo::toJson() const {
     return j;
 }
 
-std::optional<RecInfo> RecInfo::tryParse(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    const std::optional<int> slot = jExactInt<int>(jField(json, "slot"));
-    std::optional<QString> file = jText(json, "file");
+std::optional<RecInfo> RecInfo::tryParse(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    const std::optional<int> slot = json["slot"].exactInt<int>();
+    std::optional<QString> file = json["file"].text();
     if (!slot || !file) return std::nullopt;
-    const auto atText = jStr(jField(json, "at"));
+    const auto atText = json["at"].str();
     if (!atText) return std::nullopt;
     const auto at = rt::parseIso(QStringView(*atText));
     if (!at) return std::nullopt;
-    auto whole = [&json](const char* key) { return jExactInt<int>(jField(json, key)).value_or(0); };
+    auto whole = [&json](const char* key) { return json[key].exactInt<int>().value_or(0); };
     RecInfo r;
     r.slot = *slot;
     r.at = *at;
@@ -98,7 +98,7 @@ std::optional<RecInfo> RecInfo::tryParse(const rt::Json& json) {
     r.s = whole("s");
     r.cols = whole("cols");
     r.file = std::move(*file);
-    r.simulated = jFlag(jField(json, "simulated"));
+    r.simulated = json["simulated"].flag();
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "lib/core/storage/blob_store.h"
 #include "lib/core/storage/kv_store.h"
 #include "runtime/instant.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -68,7 +69,7 @@ struct RecInfo {
     bool simulated = false;
 
     rt::Json toJson() const;
-    static std::optional<RecInfo> tryParse(const rt::Json& json);
+    static std::optional<RecInfo> tryParse(JsonView json);
     bool operator==(const RecInfo&) const = default;
 };
 
