@@ -1,6 +1,6 @@
 #include "lib/core/obd/link/ble_serial.h"
 
-#include "lib/core/base/json_read.h"
+#include "lib/core/base/json_view.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -39,20 +39,20 @@ QString longId(const QString& text) {
     return t;
 }
 
-std::optional<BleChar> BleChar::of(const rt::Json& value) {
+std::optional<BleChar> BleChar::of(JsonView value) {
     using namespace ble_serial_impl;
-    if (!value.is_object()) return std::nullopt;
-    const std::optional<int> s = jExactInt<int>(value, "s");
-    const std::optional<int> c = jExactInt<int>(value, "c");
+    if (!value.isObject()) return std::nullopt;
+    const std::optional<int> s = value["s"].exactInt<int>();
+    const std::optional<int> c = value["c"].exactInt<int>();
     if (!s || !c) return std::nullopt;
     BleChar b;
     b.s = *s;
     b.c = *c;
-    b.service = longId(jTextForm(value, "service"));
-    b.id = longId(jTextForm(value, "id"));
-    b.write = jFlag(value, "write");
-    b.quick = jFlag(value, "quick");
-    b.notify = jFlag(value, "notify");
+    b.service = longId(value["service"].textForm());
+    b.id = longId(value["id"].textForm());
+    b.write = value["write"].flag();
+    b.quick = value["quick"].flag();
+    b.notify = value["notify"].flag();
     return b;
 }
 

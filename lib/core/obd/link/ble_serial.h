@@ -1,6 +1,7 @@
 #pragma once
 // Choosing the (answer, take) characteristic pairs through which a Bluetooth
 // Low Energy adapter carries its text stream.
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ struct BleChar {
     bool notify = false;
 
     bool writable() const { return write || quick; }
-    static std::optional<BleChar> of(const rt::Json& value);
+    static std::optional<BleChar> of(JsonView value);
     bool operator==(const BleChar&) const = default;
 };
 

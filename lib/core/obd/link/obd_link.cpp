@@ -500,14 +500,14 @@ rt::Task<void> BleObdLink::open() {
 
 // ---- devices and factories ----
 
-std::optional<ObdDevice> ObdDevice::of(const rt::Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    std::optional<QString> address = jText(json, "address");
+std::optional<ObdDevice> ObdDevice::of(JsonView json) {
+    if (!json.isObject()) return std::nullopt;
+    std::optional<QString> address = json["address"].text();
     if (!address) return std::nullopt;
     ObdDevice d;
     d.address = std::move(*address);
-    if (auto name = jStr(json, "name")) d.name = std::move(*name);
-    if (json.contains("ble")) d.ble = jFlag(json, "ble");
+    if (auto name = json["name"].str()) d.name = std::move(*name);
+    d.ble = json["ble"].flag();
     return d;
 }
 

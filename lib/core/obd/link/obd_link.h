@@ -5,6 +5,7 @@
 #include "lib/core/obd/link/obd_byte_events.h"
 #include "runtime/channel.h"
 #include "runtime/clock.h"
+#include "lib/core/base/json_view.h"
 #include "runtime/json.h"
 #include "runtime/task.h"
 
@@ -228,7 +229,7 @@ struct ObdDevice {
     QString address;  // platform address, passed on unchanged
     bool ble = false;
 
-    static std::optional<ObdDevice> of(const rt::Json& json);
+    static std::optional<ObdDevice> of(JsonView json);
     rt::Json toJson() const;
     bool operator==(const ObdDevice&) const = default;
 };

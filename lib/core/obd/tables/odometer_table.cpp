@@ -57,10 +57,10 @@ const std::map<QString, const char*>& wmiTable() {
 }
 
 // True when `key` holds the JSON literal `literal` (true or false).
-bool literalAt(const rt::Json& j, const char* key, bool literal) { return jBool(jField(j, key)) == literal; }
+bool literalAt(JsonView j, const char* key, bool literal) { return j[key].boolean() == literal; }
 
 // A JSON number under `key`, 1 when there is none.
-double numberAt(const rt::Json& j, const char* key) { return jReal(jField(j, key)).value_or(1); }
+double numberAt(JsonView j, const char* key) { return j[key].real().value_or(1); }
 
 // Rounds half away from zero to a whole number of kilometres; none outside 1 .. 2,000,000.
 std::optional<std::int64_t> wholeKm(double km) {
@@ -120,15 +120,15 @@ std::optional<MerReading> MerReading::tryParse(JsonView j) {
 
 // ---- MerAsk ----
 
-std::optional<MerAsk> MerAsk::tryParse(const rt::Json& j) {
+std::optional<MerAsk> MerAsk::tryParse(JsonView j) {
     using namespace odometer_table_impl;
-    if (!j.is_object()) return std::nullopt;
-    auto module = jText(j, "m");
-    auto request = jText(j, "c");
-    auto tx = jText(j, "tx");
-    auto rx = jText(j, "rx");
-    auto at = jExactInt(j, "at");
-    auto size = jExactInt(j, "n");
+    if (!j.isObject()) return std::nullopt;
+    auto module = j["m"].text();
+    auto request = j["c"].text();
+    auto tx = j["tx"].text();
+    auto rx = j["rx"].text();
+    auto at = j["at"].exactInt();
+    auto size = j["n"].exactInt();
     if (!module || !request || !tx || !rx || !at || !size) return std::nullopt;
     if (!isMerRequest(*request) || !isMerSendHeader(*tx) || !isMerAnswerHeader(*rx)) return std::nullopt;
     MerAsk a;
@@ -139,8 +139,8 @@ std::optional<MerAsk> MerAsk::tryParse(const rt::Json& j) {
     a.at = static_cast<int>(std::clamp<std::int64_t>(*at, -1, 1 << 20));
     a.size = static_cast<int>(std::clamp<std::int64_t>(*size, -1, 1 << 20));
     a.scale = numberAt(j, "mul") / numberAt(j, "div");
-    a.unit = jText(j, "unit").value_or(QStringLiteral("km"));
-    a.event = jText(j, "kind") == QStringLiteral("event");
+    a.unit = j["unit"].text().value_or(QStringLiteral("km"));
+    a.event = j["kind"].text() == QStringLiteral("event");
     a.sure = !literalAt(j, "sure", false);
     return a;
 }

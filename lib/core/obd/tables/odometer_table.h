@@ -46,7 +46,7 @@ struct MerAsk {
     bool event = false;
     bool sure = true;
 
-    static std::optional<MerAsk> tryParse(const rt::Json& json);
+    static std::optional<MerAsk> tryParse(JsonView json);
     // The reading in a module's positive answer (service byte first), or none.
     std::optional<MerReading> read(const ObdBytes& answer) const;
     bool operator==(const MerAsk&) const = default;
