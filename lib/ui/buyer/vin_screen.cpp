@@ -310,11 +310,10 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (self->mounted())
-            self->setState([&] {
-                if (failed) onError(*failed);
-                self->busy_ = false;
-            });
+        self->setState([&] {
+            if (failed) onError(*failed);
+            self->busy_ = false;
+        });
         if (other) std::rethrow_exception(other);
     }
 

@@ -124,10 +124,8 @@ private:
         } catch (...) {
             other = std::current_exception();
         }
-        if (self->mounted()) {
-            if (failed) showSnack(self->context(), L10nX::l(self->context()).inspPdfFailed());
-            self->setState([self] { self->busy_ = false; });
-        }
+        if (failed) showSnack(self->context(), L10nX::l(self->context()).inspPdfFailed());
+        self->setState([self] { self->busy_ = false; });
         if (other) std::rethrow_exception(other);
     }
 

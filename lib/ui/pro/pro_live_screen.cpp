@@ -403,7 +403,6 @@ private:
                                QString timeTitle) {
         co_await rt::ownedBy(alive);
         const std::optional<RecInfo> info = co_await book.save(*rec, timeTitle);
-        if (!self->mounted()) co_return;
         self->setState([&] {
             if (info) self->lastKept_ = info;
             self->recs_ = book.list();
@@ -429,7 +428,6 @@ private:
     static rt::Task<void> removeRec(ProLiveState* self, rt::LiveToken alive, obd::RecBook book, RecInfo info) {
         co_await rt::ownedBy(alive);
         co_await book.remove(info);
-        if (!self->mounted()) co_return;
         self->setState([&] {
             self->recs_ = book.list();
             if (self->lastKept_ && self->lastKept_->slot == info.slot) self->lastKept_.reset();
@@ -449,7 +447,7 @@ private:
         try {
             co_await poll(self, alive, link.get(), clock, interval);
         } catch (const obd::ObdException& e) {
-            if (self->mounted()) self->setState([&] { self->failure_ = e; });
+            self->setState([&] { self->failure_ = e; });
         } catch (...) {
             other = std::current_exception();
         }

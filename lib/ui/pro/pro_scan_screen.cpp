@@ -479,12 +479,10 @@ private:
         } catch (...) {
             sent = false;
         }
-        if (self->mounted()) {
-            self->setState([&] {
-                self->sending_ = false;
-                if (!fault) self->cardSent_ = sent;
-            });
-        }
+        self->setState([&] {
+            self->sending_ = false;
+            if (!fault) self->cardSent_ = sent;
+        });
         if (fault) std::rethrow_exception(fault);
     }
 

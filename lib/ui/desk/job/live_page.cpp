@@ -260,7 +260,7 @@ private:
         try {
             co_await poll(self, alive, run, std::move(links), clock, pause);
         } catch (const obd::ObdException& e) {
-            if (self->mounted() && !run->closed) {
+            if (!run->closed) {
                 self->setState([&] { self->failure_ = e; });
                 failed = true;
             }
