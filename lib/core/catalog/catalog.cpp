@@ -10,70 +10,64 @@ namespace mer {
 
 namespace catalog_impl {
 
-// A field read as nothing keeps the record's default (JsonField); the rules
-// are lambdas, as the shop's tables have them.
-constexpr auto kStr = [](JsonView v) { return v.str(); };
-constexpr auto kStrList = [](JsonView v) { return v.strList(); };
-constexpr auto kStrListOrAbsent = [](JsonView v) { return v.strListOrAbsent(); };
-constexpr auto kLocalized = [](JsonView v) { return v.localized(); };
-constexpr auto kWhole = [](JsonView v) { return v.truncatedOrDigits(); };
+// A field read as nothing keeps the record's default (JsonField).
 constexpr auto kSource = [](JsonView v) { return SourceRef::fromJson(v); };
 
 constexpr auto kModelFields = jsonFields(
-    jsonField("id", &CarModel::id, kStr), jsonField("makeId", &CarModel::makeId, kStr),
-    jsonField("family", &CarModel::family, kLocalized), jsonField("names", &CarModel::names, kLocalized),
-    jsonField("aliases", &CarModel::aliases, kStrList), jsonField("description", &CarModel::description, kLocalized),
-    jsonField("imageAssetId", &CarModel::imageAssetId, kStr), jsonField("bodyStyle", &CarModel::bodyStyle, kStr));
+    jsonField("id", &CarModel::id, jrule::str), jsonField("makeId", &CarModel::makeId, jrule::str),
+    jsonField("family", &CarModel::family, jrule::localized), jsonField("names", &CarModel::names, jrule::localized),
+    jsonField("aliases", &CarModel::aliases, jrule::strList), jsonField("description", &CarModel::description, jrule::localized),
+    jsonField("imageAssetId", &CarModel::imageAssetId, jrule::str), jsonField("bodyStyle", &CarModel::bodyStyle, jrule::str));
 
 constexpr auto kCapabilityFields = jsonFields(
-    jsonField("key", &Capability::key, kStr), jsonField("status", &Capability::status, kStr),
-    jsonField("reason", &Capability::reason, kLocalized), jsonField("verifiedAt", &Capability::verifiedAt, kStr),
+    jsonField("key", &Capability::key, jrule::str), jsonField("status", &Capability::status, jrule::str),
+    jsonField("reason", &Capability::reason, jrule::localized), jsonField("verifiedAt", &Capability::verifiedAt, jrule::str),
     jsonField("source", &Capability::source, kSource));
 
 constexpr auto kScreenFields = jsonFields(
-    jsonField("type", &ScreenAccess::type, kStr), jsonField("status", &ScreenAccess::status, kStr),
-    jsonField("note", &ScreenAccess::note, kLocalized), jsonField("verifiedAt", &ScreenAccess::verifiedAt, kStr));
+    jsonField("type", &ScreenAccess::type, jrule::str), jsonField("status", &ScreenAccess::status, jrule::str),
+    jsonField("note", &ScreenAccess::note, jrule::localized), jsonField("verifiedAt", &ScreenAccess::verifiedAt, jrule::str));
 
 constexpr auto kVariantFields = jsonFields(
-    jsonField("id", &Variant::id, kStr), jsonField("modelId", &Variant::modelId, kStr),
-    jsonField("yearFrom", &Variant::yearFrom, kWhole), jsonField("yearTo", &Variant::yearTo, kWhole),
-    jsonField("trim", &Variant::trim, kLocalized), jsonField("powertrain", &Variant::powertrain, kStr),
-    jsonField("market", &Variant::market, kStr),
+    jsonField("id", &Variant::id, jrule::str), jsonField("modelId", &Variant::modelId, jrule::str),
+    jsonField("yearFrom", &Variant::yearFrom, jrule::truncatedOrDigits), jsonField("yearTo", &Variant::yearTo, jrule::truncatedOrDigits),
+    jsonField("trim", &Variant::trim, jrule::localized), jsonField("powertrain", &Variant::powertrain, jrule::str),
+    jsonField("market", &Variant::market, jrule::str),
     jsonField("capabilities", &Variant::capabilities, [](JsonView v) { return v.list<Capability>(&Capability::fromJson); }),
     jsonField("screenAccess", &Variant::screenAccess,
               [](JsonView v) { return v.list<ScreenAccess>(&ScreenAccess::fromJson); }),
-    jsonField("themeIds", &Variant::themeIds, kStrListOrAbsent));
+    jsonField("themeIds", &Variant::themeIds, jrule::strListOrAbsent));
 
 constexpr auto kScopeFields = jsonFields(
-    jsonField("makeId", &CodeScope::makeId, kStr), jsonField("modelId", &CodeScope::modelId, kStr),
-    jsonField("variantId", &CodeScope::variantId, kStr), jsonField("powertrains", &CodeScope::powertrains, kStrListOrAbsent),
-    jsonField("ecu", &CodeScope::ecu, kStr));
+    jsonField("makeId", &CodeScope::makeId, jrule::str), jsonField("modelId", &CodeScope::modelId, jrule::str),
+    jsonField("variantId", &CodeScope::variantId, jrule::str), jsonField("powertrains", &CodeScope::powertrains, jrule::strListOrAbsent),
+    jsonField("ecu", &CodeScope::ecu, jrule::str));
 
 constexpr auto kTextFields = jsonFields(
-    jsonField("title", &CodeText::title, kStr), jsonField("meaning", &CodeText::meaning, kStr),
-    jsonField("proves", &CodeText::proves, kStr), jsonField("causes", &CodeText::causes, kStrList),
-    jsonField("steps", &CodeText::steps, kStrList), jsonField("manual", &CodeText::manual, kStr),
-    jsonField("technician", &CodeText::technician, kStr),
-    jsonField("translationStatus", &CodeText::translationStatus, kStr));
+    jsonField("title", &CodeText::title, jrule::str), jsonField("meaning", &CodeText::meaning, jrule::str),
+    jsonField("proves", &CodeText::proves, jrule::str), jsonField("causes", &CodeText::causes, jrule::strList),
+    jsonField("steps", &CodeText::steps, jrule::strList), jsonField("manual", &CodeText::manual, jrule::str),
+    jsonField("technician", &CodeText::technician, jrule::str),
+    jsonField("translationStatus", &CodeText::translationStatus, jrule::str));
 
 // The code is kept upper-cased, the version is 1 unless given.
 constexpr auto kDefinitionFields = jsonFields(
-    jsonField("id", &CodeDefinition::id, kStr),
+    jsonField("id", &CodeDefinition::id, jrule::str),
     jsonField("code", &CodeDefinition::code, [](JsonView v) { return v.strOr({}).toUpper(); }),
-    jsonField("kind", &CodeDefinition::kind, kStr),
+    jsonField("kind", &CodeDefinition::kind, jrule::str),
     jsonField("scope", &CodeDefinition::scope, [](JsonView v) { return CodeScope::fromJson(v); }),
-    jsonField("version", &CodeDefinition::version, kWhole), jsonField("reviewedAt", &CodeDefinition::reviewedAt, kStr),
-    jsonField("urgency", &CodeDefinition::urgency, kStr),
+    jsonField("version", &CodeDefinition::version, jrule::truncatedOrDigits), jsonField("reviewedAt", &CodeDefinition::reviewedAt, jrule::str),
+    jsonField("urgency", &CodeDefinition::urgency, jrule::str),
     jsonField("simulated", &CodeDefinition::simulated, [](JsonView v) { return v.flag(); }),
-    jsonField("originalText", &CodeDefinition::originalText, kStr),
-    jsonField("originalLocale", &CodeDefinition::originalLocale, kStr),
-    jsonField("source", &CodeDefinition::source, kSource), jsonField("services", &CodeDefinition::services, kStrList));
+    jsonField("originalText", &CodeDefinition::originalText, jrule::str),
+    jsonField("originalLocale", &CodeDefinition::originalLocale, jrule::str),
+    jsonField("source", &CodeDefinition::source, kSource), jsonField("services", &CodeDefinition::services, jrule::strList));
 
 // The file's digest is kept lower-cased.
 constexpr auto kAssetFields = jsonFields(
-    jsonField("id", &AssetRef::id, kStr), jsonField("url", &AssetRef::url, kStr),
+    jsonField("id", &AssetRef::id, jrule::str), jsonField("url", &AssetRef::url, jrule::str),
     jsonField("sha256", &AssetRef::sha256, [](JsonView v) { return v.strOr({}).toLower(); }),
-    jsonField("mime", &AssetRef::mime, kStr), jsonField("kind", &AssetRef::kind, kStr));
+    jsonField("mime", &AssetRef::mime, jrule::str), jsonField("kind", &AssetRef::kind, jrule::str));
 
 }  // namespace catalog_impl
 

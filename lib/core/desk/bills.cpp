@@ -8,10 +8,6 @@ namespace mer {
 
 namespace desk_bills_impl {
 
-constexpr auto kId = [](JsonView v) { return v.truncated(); };
-constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
-constexpr auto kReal = [](JsonView v) { return v.real(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
 
 // The accounts money may go through; "cash" when the answer names none.
 QStringList accountsOf(JsonView j) {
@@ -22,29 +18,29 @@ QStringList accountsOf(JsonView j) {
 
 // A field read as nothing keeps the record's default (JsonField).
 constexpr auto kRowFields = jsonFields(
-    jsonField("id", &DocRow::id, kId), jsonField("no", &DocRow::no, kNonEmpty),
-    jsonField("kind", &DocRow::kind, kNonEmpty), jsonField("status", &DocRow::status, kNonEmpty),
-    jsonField("currency", &DocRow::currency, kNonEmpty), jsonField("at", &DocRow::at, [](JsonView v) { return v.time(); }),
-    jsonField("name", &DocRow::name, kNonEmpty), jsonField("car", &DocRow::car, kNonEmpty),
-    jsonField("total", &DocRow::total, kReal), jsonField("left", &DocRow::left, kReal),
-    jsonField("closed", &DocRow::closed, kFlag));
+    jsonField("id", &DocRow::id, jrule::truncated), jsonField("no", &DocRow::no, jrule::nonEmpty),
+    jsonField("kind", &DocRow::kind, jrule::nonEmpty), jsonField("status", &DocRow::status, jrule::nonEmpty),
+    jsonField("currency", &DocRow::currency, jrule::nonEmpty), jsonField("at", &DocRow::at, [](JsonView v) { return v.time(); }),
+    jsonField("name", &DocRow::name, jrule::nonEmpty), jsonField("car", &DocRow::car, jrule::nonEmpty),
+    jsonField("total", &DocRow::total, jrule::real), jsonField("left", &DocRow::left, jrule::real),
+    jsonField("closed", &DocRow::closed, jrule::flag));
 
 constexpr auto kPersonFields = jsonFields(
-    jsonField("id", &DeskPerson::id, kId), jsonField("kind", &DeskPerson::kind, kNonEmpty),
-    jsonField("name", &DeskPerson::name, kNonEmpty), jsonField("phone", &DeskPerson::phone, kNonEmpty),
-    jsonField("note", &DeskPerson::note, kNonEmpty), jsonField("price", &DeskPerson::price, kNonEmpty),
-    jsonField("remind", &DeskPerson::remind, kNonEmpty),
+    jsonField("id", &DeskPerson::id, jrule::truncated), jsonField("kind", &DeskPerson::kind, jrule::nonEmpty),
+    jsonField("name", &DeskPerson::name, jrule::nonEmpty), jsonField("phone", &DeskPerson::phone, jrule::nonEmpty),
+    jsonField("note", &DeskPerson::note, jrule::nonEmpty), jsonField("price", &DeskPerson::price, jrule::nonEmpty),
+    jsonField("remind", &DeskPerson::remind, jrule::nonEmpty),
     jsonField("active", &DeskPerson::active, [](JsonView v) { return v.flagDefaultTrue(); }),
-    jsonField("shareOff", &DeskPerson::shareOff, kFlag), jsonField("untied", &DeskPerson::untied, kFlag),
-    jsonField("openingIqd", &DeskPerson::openingIqd, kReal), jsonField("openingUsd", &DeskPerson::openingUsd, kReal),
+    jsonField("shareOff", &DeskPerson::shareOff, jrule::flag), jsonField("untied", &DeskPerson::untied, jrule::flag),
+    jsonField("openingIqd", &DeskPerson::openingIqd, jrule::real), jsonField("openingUsd", &DeskPerson::openingUsd, jrule::real),
     jsonField("balance", &DeskPerson::balance, &jobread::moneyMap));
 
 constexpr auto kPickFields = jsonFields(
-    jsonField("id", &PickItem::id, kId), jsonField("kind", &PickItem::kind, kNonEmpty),
-    jsonField("name", &PickItem::name, kNonEmpty), jsonField("currency", &PickItem::currency, kNonEmpty),
-    jsonField("brand", &PickItem::brand, kNonEmpty), jsonField("place", &PickItem::place, kNonEmpty),
-    jsonField("qty", &PickItem::qty, kReal), jsonField("price", &PickItem::price, kReal),
-    jsonField("wholesale", &PickItem::wholesale, kReal));
+    jsonField("id", &PickItem::id, jrule::truncated), jsonField("kind", &PickItem::kind, jrule::nonEmpty),
+    jsonField("name", &PickItem::name, jrule::nonEmpty), jsonField("currency", &PickItem::currency, jrule::nonEmpty),
+    jsonField("brand", &PickItem::brand, jrule::nonEmpty), jsonField("place", &PickItem::place, jrule::nonEmpty),
+    jsonField("qty", &PickItem::qty, jrule::real), jsonField("price", &PickItem::price, jrule::real),
+    jsonField("wholesale", &PickItem::wholesale, jrule::real));
 
 }  // namespace desk_bills_impl
 

@@ -12,11 +12,6 @@ namespace mer {
 namespace desk_jobs_impl {
 
 // A field read as nothing keeps the record's default (JsonField).
-constexpr auto kId = [](JsonView v) { return v.truncated(); };
-constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
-constexpr auto kReal = [](JsonView v) { return v.real(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
-constexpr auto kTime = [](JsonView v) { return v.time(); };
 // A nested record read when its member is an object.
 template <typename T>
 constexpr auto kObjectOf = [](JsonView v) -> std::optional<T> {
@@ -25,53 +20,53 @@ constexpr auto kObjectOf = [](JsonView v) -> std::optional<T> {
 };
 
 constexpr auto kCarFields = jsonFields(
-    jsonField("id", &DeskCar::id, kId), jsonField("name", &DeskCar::name, kNonEmpty),
-    jsonField("plate", &DeskCar::plate, kNonEmpty), jsonField("color", &DeskCar::color, kNonEmpty),
-    jsonField("vin", &DeskCar::vin, kNonEmpty), jsonField("note", &DeskCar::note, kNonEmpty),
-    jsonField("year", &DeskCar::year, kId), jsonField("km", &DeskCar::km, kId),
-    jsonField("linked", &DeskCar::linked, kFlag));
+    jsonField("id", &DeskCar::id, jrule::truncated), jsonField("name", &DeskCar::name, jrule::nonEmpty),
+    jsonField("plate", &DeskCar::plate, jrule::nonEmpty), jsonField("color", &DeskCar::color, jrule::nonEmpty),
+    jsonField("vin", &DeskCar::vin, jrule::nonEmpty), jsonField("note", &DeskCar::note, jrule::nonEmpty),
+    jsonField("year", &DeskCar::year, jrule::truncated), jsonField("km", &DeskCar::km, jrule::truncated),
+    jsonField("linked", &DeskCar::linked, jrule::flag));
 
 constexpr auto kLineFields = jsonFields(
-    jsonField("id", &DeskLine::id, kId), jsonField("kind", &DeskLine::kind, kNonEmpty),
-    jsonField("name", &DeskLine::name, kNonEmpty), jsonField("qty", &DeskLine::qty, kReal),
-    jsonField("technician", &DeskLine::technician, kNonEmpty), jsonField("price", &DeskLine::price, kReal),
-    jsonField("total", &DeskLine::total, kReal), jsonField("cost", &DeskLine::cost, kReal),
-    jsonField("noPrice", &DeskLine::noPrice, kFlag), jsonField("belowCost", &DeskLine::belowCost, kFlag),
-    jsonField("ownCost", &DeskLine::ownCost, kFlag));
+    jsonField("id", &DeskLine::id, jrule::truncated), jsonField("kind", &DeskLine::kind, jrule::nonEmpty),
+    jsonField("name", &DeskLine::name, jrule::nonEmpty), jsonField("qty", &DeskLine::qty, jrule::real),
+    jsonField("technician", &DeskLine::technician, jrule::nonEmpty), jsonField("price", &DeskLine::price, jrule::real),
+    jsonField("total", &DeskLine::total, jrule::real), jsonField("cost", &DeskLine::cost, jrule::real),
+    jsonField("noPrice", &DeskLine::noPrice, jrule::flag), jsonField("belowCost", &DeskLine::belowCost, jrule::flag),
+    jsonField("ownCost", &DeskLine::ownCost, jrule::flag));
 
 constexpr auto kPaymentFields = jsonFields(
-    jsonField("id", &DeskPayment::id, kId), jsonField("day", &DeskPayment::day, kNonEmpty),
-    jsonField("account", &DeskPayment::account, kNonEmpty), jsonField("docNo", &DeskPayment::docNo, kNonEmpty),
-    jsonField("note", &DeskPayment::note, kNonEmpty), jsonField("currency", &DeskPayment::currency, kNonEmpty),
-    jsonField("amount", &DeskPayment::amount, kReal), jsonField("voided", &DeskPayment::voided, kFlag));
+    jsonField("id", &DeskPayment::id, jrule::truncated), jsonField("day", &DeskPayment::day, jrule::nonEmpty),
+    jsonField("account", &DeskPayment::account, jrule::nonEmpty), jsonField("docNo", &DeskPayment::docNo, jrule::nonEmpty),
+    jsonField("note", &DeskPayment::note, jrule::nonEmpty), jsonField("currency", &DeskPayment::currency, jrule::nonEmpty),
+    jsonField("amount", &DeskPayment::amount, jrule::real), jsonField("voided", &DeskPayment::voided, jrule::flag));
 
 constexpr auto kMoneyFields = jsonFields(
-    jsonField("discount", &JobMoney::discount, kReal), jsonField("total", &JobMoney::total, kReal),
-    jsonField("paid", &JobMoney::paid, kReal), jsonField("left", &JobMoney::left, kReal),
-    jsonField("profit", &JobMoney::profit, kReal), jsonField("agreedTotal", &JobMoney::agreedTotal, kReal),
-    jsonField("aboveAgreed", &JobMoney::aboveAgreed, kReal),
-    jsonField("balance", &JobMoney::balance, &jobread::moneyMap), jsonField("askedAt", &JobMoney::askedAt, kTime),
-    jsonField("agreedAt", &JobMoney::agreedAt, kTime), jsonField("agreedBy", &JobMoney::agreedBy, kNonEmpty));
+    jsonField("discount", &JobMoney::discount, jrule::real), jsonField("total", &JobMoney::total, jrule::real),
+    jsonField("paid", &JobMoney::paid, jrule::real), jsonField("left", &JobMoney::left, jrule::real),
+    jsonField("profit", &JobMoney::profit, jrule::real), jsonField("agreedTotal", &JobMoney::agreedTotal, jrule::real),
+    jsonField("aboveAgreed", &JobMoney::aboveAgreed, jrule::real),
+    jsonField("balance", &JobMoney::balance, &jobread::moneyMap), jsonField("askedAt", &JobMoney::askedAt, jrule::time),
+    jsonField("agreedAt", &JobMoney::agreedAt, jrule::time), jsonField("agreedBy", &JobMoney::agreedBy, jrule::nonEmpty));
 
 constexpr auto kJobFields = jsonFields(
-    jsonField("id", &DeskJob::id, kId), jsonField("no", &DeskJob::no, kNonEmpty),
-    jsonField("status", &DeskJob::status, kNonEmpty), jsonField("currency", &DeskJob::currency, kNonEmpty),
-    jsonField("open", &DeskJob::open, kFlag), jsonField("late", &DeskJob::late, kFlag),
-    jsonField("mine", &DeskJob::mine, kFlag), jsonField("simulated", &DeskJob::simulated, kFlag),
-    jsonField("car", &DeskJob::car, kObjectOf<DeskCar>), jsonField("km", &DeskJob::km, kId),
-    jsonField("nextKm", &DeskJob::nextKm, kId), jsonField("warrantyDays", &DeskJob::warrantyDays, kId),
-    jsonField("fuel", &DeskJob::fuel, kNonEmpty), jsonField("complaint", &DeskJob::complaint, kNonEmpty),
-    jsonField("found", &DeskJob::found, kNonEmpty), jsonField("waitingFor", &DeskJob::waitingFor, kNonEmpty),
-    jsonField("belongings", &DeskJob::belongings, kNonEmpty), jsonField("note", &DeskJob::note, kNonEmpty),
-    jsonField("category", &DeskJob::category, kNonEmpty), jsonField("nextOn", &DeskJob::nextOn, kNonEmpty),
-    jsonField("billUrl", &DeskJob::billUrl, kNonEmpty), jsonField("promisedAt", &DeskJob::promisedAt, kTime),
-    jsonField("remindedAt", &DeskJob::remindedAt, kTime), jsonField("closedAt", &DeskJob::closedAt, kTime),
+    jsonField("id", &DeskJob::id, jrule::truncated), jsonField("no", &DeskJob::no, jrule::nonEmpty),
+    jsonField("status", &DeskJob::status, jrule::nonEmpty), jsonField("currency", &DeskJob::currency, jrule::nonEmpty),
+    jsonField("open", &DeskJob::open, jrule::flag), jsonField("late", &DeskJob::late, jrule::flag),
+    jsonField("mine", &DeskJob::mine, jrule::flag), jsonField("simulated", &DeskJob::simulated, jrule::flag),
+    jsonField("car", &DeskJob::car, kObjectOf<DeskCar>), jsonField("km", &DeskJob::km, jrule::truncated),
+    jsonField("nextKm", &DeskJob::nextKm, jrule::truncated), jsonField("warrantyDays", &DeskJob::warrantyDays, jrule::truncated),
+    jsonField("fuel", &DeskJob::fuel, jrule::nonEmpty), jsonField("complaint", &DeskJob::complaint, jrule::nonEmpty),
+    jsonField("found", &DeskJob::found, jrule::nonEmpty), jsonField("waitingFor", &DeskJob::waitingFor, jrule::nonEmpty),
+    jsonField("belongings", &DeskJob::belongings, jrule::nonEmpty), jsonField("note", &DeskJob::note, jrule::nonEmpty),
+    jsonField("category", &DeskJob::category, jrule::nonEmpty), jsonField("nextOn", &DeskJob::nextOn, jrule::nonEmpty),
+    jsonField("billUrl", &DeskJob::billUrl, jrule::nonEmpty), jsonField("promisedAt", &DeskJob::promisedAt, jrule::time),
+    jsonField("remindedAt", &DeskJob::remindedAt, jrule::time), jsonField("closedAt", &DeskJob::closedAt, jrule::time),
     jsonField("technician", &DeskJob::technician, kObjectOf<DeskTech>));
 // Read after the job's lists, as the answer has them.
 constexpr auto kJobPartyFields = jsonFields(
     jsonField("customer", &DeskJob::customer, kObjectOf<DeskWho>),
     jsonField("money", &DeskJob::money, kObjectOf<JobMoney>), jsonField("message", &DeskJob::message, &DeskMessage::of),
-    jsonField("warn", &DeskJob::warn, kNonEmpty));
+    jsonField("warn", &DeskJob::warn, jrule::nonEmpty));
 
 }  // namespace desk_jobs_impl
 

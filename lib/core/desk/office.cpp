@@ -10,29 +10,26 @@ namespace mer {
 
 namespace desk_office_impl {
 
-constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
-constexpr auto kNum = [](JsonView v) { return v.num(); };
-constexpr auto kWhole = [](JsonView v) { return v.truncatedOrDigits(); };
 
 // A field read as nothing keeps the record's default (JsonField).
 constexpr auto kRowFields = jsonFields(
-    jsonField("id", &TillRow::id, kWhole), jsonField("kind", &TillRow::kind, kNonEmpty),
-    jsonField("account", &TillRow::account, kNonEmpty), jsonField("currency", &TillRow::currency, kNonEmpty),
-    jsonField("time", &TillRow::time, kNonEmpty), jsonField("category", &TillRow::category, kNonEmpty),
-    jsonField("contact", &TillRow::contact, kNonEmpty), jsonField("member", &TillRow::member, kNonEmpty),
-    jsonField("note", &TillRow::note, kNonEmpty),
+    jsonField("id", &TillRow::id, jrule::truncatedOrDigits), jsonField("kind", &TillRow::kind, jrule::nonEmpty),
+    jsonField("account", &TillRow::account, jrule::nonEmpty), jsonField("currency", &TillRow::currency, jrule::nonEmpty),
+    jsonField("time", &TillRow::time, jrule::nonEmpty), jsonField("category", &TillRow::category, jrule::nonEmpty),
+    jsonField("contact", &TillRow::contact, jrule::nonEmpty), jsonField("member", &TillRow::member, jrule::nonEmpty),
+    jsonField("note", &TillRow::note, jrule::nonEmpty),
     jsonField("doc", &TillRow::docNo,
               [](JsonView d) { return d.isObject() ? d["no"].nonEmpty() : std::optional<QString>(); }),
-    jsonField("amount", &TillRow::amount, kNum),
+    jsonField("amount", &TillRow::amount, jrule::num),
     jsonField("way", &TillRow::way, [](JsonView v) { return v.truncatedOrDigits().value_or(0) > 0; }),
     jsonField("voided", &TillRow::voided, [](JsonView v) { return v.flag(); }));
 
 constexpr auto kDueFields = jsonFields(
-    jsonField("jobId", &DueRow::jobId, kWhole), jsonField("contactId", &DueRow::contactId, kWhole),
-    jsonField("name", &DueRow::name, kNonEmpty), jsonField("phone", &DueRow::phone, kNonEmpty),
-    jsonField("car", &DueRow::car, kNonEmpty), jsonField("remindedOn", &DueRow::remindedOn, kNonEmpty),
-    jsonField("text", &DueRow::text, kNonEmpty), jsonField("whatsapp", &DueRow::whatsapp, kNonEmpty),
-    jsonField("when", &DueRow::when, kNonEmpty));
+    jsonField("jobId", &DueRow::jobId, jrule::truncatedOrDigits), jsonField("contactId", &DueRow::contactId, jrule::truncatedOrDigits),
+    jsonField("name", &DueRow::name, jrule::nonEmpty), jsonField("phone", &DueRow::phone, jrule::nonEmpty),
+    jsonField("car", &DueRow::car, jrule::nonEmpty), jsonField("remindedOn", &DueRow::remindedOn, jrule::nonEmpty),
+    jsonField("text", &DueRow::text, jrule::nonEmpty), jsonField("whatsapp", &DueRow::whatsapp, jrule::nonEmpty),
+    jsonField("when", &DueRow::when, jrule::nonEmpty));
 
 }  // namespace desk_office_impl
 

@@ -8,10 +8,6 @@ namespace mer {
 
 namespace desk_office_more_impl {
 
-constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
-constexpr auto kNum = [](JsonView v) { return v.num(); };
-constexpr auto kWhole = [](JsonView v) { return v.truncatedOrDigits(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
 
 std::vector<Sum> officeSums(JsonView j, std::string_view key) {
     return j.records(key, [](JsonView s) {
@@ -26,43 +22,43 @@ QStringList officeStrings(JsonView j, std::string_view key, QStringList dflt) {
 
 // A field read as nothing keeps the record's default (JsonField).
 constexpr auto kJobFields = jsonFields(
-    jsonField("id", &ReportJob::id, kWhole), jsonField("no", &ReportJob::no, kNonEmpty),
-    jsonField("closedOn", &ReportJob::closedOn, kNonEmpty), jsonField("car", &ReportJob::car, kNonEmpty),
-    jsonField("name", &ReportJob::name, kNonEmpty), jsonField("technician", &ReportJob::technician, kNonEmpty),
-    jsonField("days", &ReportJob::days, kNum), jsonField("total", &ReportJob::total, kNum),
-    jsonField("cost", &ReportJob::cost, kNum), jsonField("profit", &ReportJob::profit, kNum),
-    jsonField("blind", &ReportJob::blind, kFlag));
+    jsonField("id", &ReportJob::id, jrule::truncatedOrDigits), jsonField("no", &ReportJob::no, jrule::nonEmpty),
+    jsonField("closedOn", &ReportJob::closedOn, jrule::nonEmpty), jsonField("car", &ReportJob::car, jrule::nonEmpty),
+    jsonField("name", &ReportJob::name, jrule::nonEmpty), jsonField("technician", &ReportJob::technician, jrule::nonEmpty),
+    jsonField("days", &ReportJob::days, jrule::num), jsonField("total", &ReportJob::total, jrule::num),
+    jsonField("cost", &ReportJob::cost, jrule::num), jsonField("profit", &ReportJob::profit, jrule::num),
+    jsonField("blind", &ReportJob::blind, jrule::flag));
 
 constexpr auto kCurrencyFields = jsonFields(
-    jsonField("currency", &ReportCurrency::currency, kNonEmpty), jsonField("sales", &ReportCurrency::sales, kNum),
-    jsonField("cost", &ReportCurrency::cost, kNum), jsonField("gross", &ReportCurrency::gross, kNum),
-    jsonField("spent", &ReportCurrency::spent, kNum), jsonField("net", &ReportCurrency::net, kNum),
-    jsonField("labor", &ReportCurrency::labor, kNum), jsonField("parts", &ReportCurrency::parts, kNum),
-    jsonField("off", &ReportCurrency::off, kNum), jsonField("back", &ReportCurrency::back, kNum),
-    jsonField("in", &ReportCurrency::moneyIn, kNum), jsonField("out", &ReportCurrency::moneyOut, kNum),
-    jsonField("bought", &ReportCurrency::bought, kNum), jsonField("draw", &ReportCurrency::draw, kNum),
-    jsonField("count", &ReportCurrency::count, kWhole), jsonField("jobs", &ReportCurrency::jobs, kWhole),
-    jsonField("blind", &ReportCurrency::blind, kWhole), jsonField("laborShare", &ReportCurrency::laborShare, kWhole),
-    jsonField("partsShare", &ReportCurrency::partsShare, kWhole),
+    jsonField("currency", &ReportCurrency::currency, jrule::nonEmpty), jsonField("sales", &ReportCurrency::sales, jrule::num),
+    jsonField("cost", &ReportCurrency::cost, jrule::num), jsonField("gross", &ReportCurrency::gross, jrule::num),
+    jsonField("spent", &ReportCurrency::spent, jrule::num), jsonField("net", &ReportCurrency::net, jrule::num),
+    jsonField("labor", &ReportCurrency::labor, jrule::num), jsonField("parts", &ReportCurrency::parts, jrule::num),
+    jsonField("off", &ReportCurrency::off, jrule::num), jsonField("back", &ReportCurrency::back, jrule::num),
+    jsonField("in", &ReportCurrency::moneyIn, jrule::num), jsonField("out", &ReportCurrency::moneyOut, jrule::num),
+    jsonField("bought", &ReportCurrency::bought, jrule::num), jsonField("draw", &ReportCurrency::draw, jrule::num),
+    jsonField("count", &ReportCurrency::count, jrule::truncatedOrDigits), jsonField("jobs", &ReportCurrency::jobs, jrule::truncatedOrDigits),
+    jsonField("blind", &ReportCurrency::blind, jrule::truncatedOrDigits), jsonField("laborShare", &ReportCurrency::laborShare, jrule::truncatedOrDigits),
+    jsonField("partsShare", &ReportCurrency::partsShare, jrule::truncatedOrDigits),
     jsonField("daysAvg", &ReportCurrency::daysAvg, [](JsonView v) { return v.real(); }),
     jsonField("daysMax", &ReportCurrency::daysMax, [](JsonView v) { return v.real(); }));
 
 constexpr auto kStaffFields = jsonFields(
-    jsonField("id", &StaffMember::id, kWhole), jsonField("name", &StaffMember::name, kNonEmpty),
-    jsonField("role", &StaffMember::role, kNonEmpty), jsonField("login", &StaffMember::login, kNonEmpty),
-    jsonField("active", &StaffMember::active, kFlag), jsonField("me", &StaffMember::me, kFlag),
-    jsonField("owner", &StaffMember::owner, kFlag), jsonField("mayChange", &StaffMember::mayChange, kFlag),
-    jsonField("maySetPassword", &StaffMember::maySetPassword, kFlag));
+    jsonField("id", &StaffMember::id, jrule::truncatedOrDigits), jsonField("name", &StaffMember::name, jrule::nonEmpty),
+    jsonField("role", &StaffMember::role, jrule::nonEmpty), jsonField("login", &StaffMember::login, jrule::nonEmpty),
+    jsonField("active", &StaffMember::active, jrule::flag), jsonField("me", &StaffMember::me, jrule::flag),
+    jsonField("owner", &StaffMember::owner, jrule::flag), jsonField("mayChange", &StaffMember::mayChange, jrule::flag),
+    jsonField("maySetPassword", &StaffMember::maySetPassword, jrule::flag));
 
 constexpr auto kSettingsFields = jsonFields(
-    jsonField("name", &ShopSettings::name, kNonEmpty), jsonField("city", &ShopSettings::city, kNonEmpty),
-    jsonField("address", &ShopSettings::address, kNonEmpty), jsonField("phone", &ShopSettings::phone, kNonEmpty),
-    jsonField("footer", &ShopSettings::footer, kNonEmpty), jsonField("usdRate", &ShopSettings::usdRate, kNum),
-    jsonField("warrantyDays", &ShopSettings::warrantyDays, kWhole), jsonField("listed", &ShopSettings::listed, kFlag),
-    jsonField("shareHistory", &ShopSettings::shareHistory, kFlag),
-    jsonField("showName", &ShopSettings::showName, kFlag), jsonField("logo", &ShopSettings::logo, kFlag),
-    jsonField("nameLocked", &ShopSettings::nameLocked, kFlag), jsonField("parts", &ShopSettings::parts, kFlag),
-    jsonField("owner", &ShopSettings::owner, kFlag));
+    jsonField("name", &ShopSettings::name, jrule::nonEmpty), jsonField("city", &ShopSettings::city, jrule::nonEmpty),
+    jsonField("address", &ShopSettings::address, jrule::nonEmpty), jsonField("phone", &ShopSettings::phone, jrule::nonEmpty),
+    jsonField("footer", &ShopSettings::footer, jrule::nonEmpty), jsonField("usdRate", &ShopSettings::usdRate, jrule::num),
+    jsonField("warrantyDays", &ShopSettings::warrantyDays, jrule::truncatedOrDigits), jsonField("listed", &ShopSettings::listed, jrule::flag),
+    jsonField("shareHistory", &ShopSettings::shareHistory, jrule::flag),
+    jsonField("showName", &ShopSettings::showName, jrule::flag), jsonField("logo", &ShopSettings::logo, jrule::flag),
+    jsonField("nameLocked", &ShopSettings::nameLocked, jrule::flag), jsonField("parts", &ShopSettings::parts, jrule::flag),
+    jsonField("owner", &ShopSettings::owner, jrule::flag));
 
 }  // namespace desk_office_more_impl
 

@@ -14,8 +14,6 @@ namespace mer {
 namespace {
 
 
-constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
 constexpr auto kMervane = [](JsonView v) { return MervaneSays::fromJson(v); };
 template <typename T>
 constexpr auto kListOf = [](JsonView v) { return v.list<T>(&T::fromJson); };
@@ -24,27 +22,27 @@ constexpr auto kListOf = [](JsonView v) { return v.list<T>(&T::fromJson); };
 // "obd", "kept", "typed", "received", a sure code.
 constexpr auto kCodeFields = jsonFields(
     jsonField("code", &JobScanCode::code, [](JsonView v) { return v.str(); }),
-    jsonField("suffix", &JobScanCode::suffix, kNonEmpty), jsonField("status", &JobScanCode::status, kNonEmpty),
-    jsonField("statusText", &JobScanCode::statusText, kNonEmpty),
-    jsonField("toolText", &JobScanCode::toolText, kNonEmpty), jsonField("origin", &JobScanCode::origin, kNonEmpty),
+    jsonField("suffix", &JobScanCode::suffix, jrule::nonEmpty), jsonField("status", &JobScanCode::status, jrule::nonEmpty),
+    jsonField("statusText", &JobScanCode::statusText, jrule::nonEmpty),
+    jsonField("toolText", &JobScanCode::toolText, jrule::nonEmpty), jsonField("origin", &JobScanCode::origin, jrule::nonEmpty),
     jsonField("sure", &JobScanCode::sure, [](JsonView v) { return v.flagDefaultTrue(); }),
-    jsonField("readAs", &JobScanCode::readAs, kNonEmpty), jsonField("mervane", &JobScanCode::mervane, kMervane));
+    jsonField("readAs", &JobScanCode::readAs, jrule::nonEmpty), jsonField("mervane", &JobScanCode::mervane, kMervane));
 
 constexpr auto kModuleFields = jsonFields(
-    jsonField("name", &JobScanModule::name, kNonEmpty), jsonField("key", &JobScanModule::key, kNonEmpty),
-    jsonField("state", &JobScanModule::state, kNonEmpty), jsonField("codes", &JobScanModule::codes, kListOf<JobScanCode>));
+    jsonField("name", &JobScanModule::name, jrule::nonEmpty), jsonField("key", &JobScanModule::key, jrule::nonEmpty),
+    jsonField("state", &JobScanModule::state, jrule::nonEmpty), jsonField("codes", &JobScanModule::codes, kListOf<JobScanCode>));
 
 constexpr auto kScanFields = jsonFields(
     jsonField("id", &JobScan::id, [](JsonView v) { return v.truncated(); }),
-    jsonField("state", &JobScan::state, kNonEmpty), jsonField("source", &JobScan::source, kNonEmpty),
-    jsonField("moment", &JobScan::moment, kNonEmpty), jsonField("tool", &JobScan::tool, kNonEmpty),
+    jsonField("state", &JobScan::state, jrule::nonEmpty), jsonField("source", &JobScan::source, jrule::nonEmpty),
+    jsonField("moment", &JobScan::moment, jrule::nonEmpty), jsonField("tool", &JobScan::tool, jrule::nonEmpty),
     jsonField("modules", &JobScan::modules, kListOf<JobScanModule>),
     jsonField("data", &JobScan::data, [](JsonView v) { return v.list([](JsonView e) { return e.map(); }); }),
-    jsonField("hasFile", &JobScan::hasFile, kFlag), jsonField("shown", &JobScan::shown, kFlag),
-    jsonField("simulated", &JobScan::simulated, kFlag));
+    jsonField("hasFile", &JobScan::hasFile, jrule::flag), jsonField("shown", &JobScan::shown, jrule::flag),
+    jsonField("simulated", &JobScan::simulated, jrule::flag));
 
 constexpr auto kCompareFields = jsonFields(
-    jsonField("arrival", &ScanCompare::arrival, kFlag), jsonField("after", &ScanCompare::after, kFlag),
+    jsonField("arrival", &ScanCompare::arrival, jrule::flag), jsonField("after", &ScanCompare::after, jrule::flag),
     jsonField("before", &ScanCompare::before, kListOf<ScanRow>), jsonField("gone", &ScanCompare::gone, kListOf<ScanRow>),
     jsonField("remain", &ScanCompare::remain, kListOf<ScanRow>), jsonField("new", &ScanCompare::newCodes, kListOf<ScanRow>),
     jsonField("unchecked", &ScanCompare::unchecked, kListOf<ScanRow>));

@@ -44,18 +44,16 @@ QString toString(MonitorPhase phase) {
 }
 
 namespace drive_record_impl {
-constexpr auto kReal = [](JsonView v) { return v.real(); };
-constexpr auto kTruncated = [](JsonView v) { return v.truncated(); };
 constexpr auto kTruncatedInt = [](JsonView v) { return v.truncated<int>(); };
 
 // A field read as nothing keeps the record's default (JsonField): no
 // kilometres, minutes or idle minutes read as 0.
 constexpr auto kDriveFields = jsonFields(
-    jsonField("km", &DriveRecord::km, kReal), jsonField("l", &DriveRecord::liters, kReal),
-    jsonField("m", &DriveRecord::minutes, kTruncated), jsonField("i", &DriveRecord::idleMinutes, kTruncated),
+    jsonField("km", &DriveRecord::km, jrule::real), jsonField("l", &DriveRecord::liters, jrule::real),
+    jsonField("m", &DriveRecord::minutes, jrule::truncated), jsonField("i", &DriveRecord::idleMinutes, jrule::truncated),
     jsonField("c", &DriveRecord::maxCoolantC, kTruncatedInt), jsonField("o", &DriveRecord::maxOil, kTruncatedInt),
     jsonField("r", &DriveRecord::maxRpm, kTruncatedInt), jsonField("s", &DriveRecord::maxSpeed, kTruncatedInt),
-    jsonField("u", &DriveRecord::minVolt, kReal),
+    jsonField("u", &DriveRecord::minVolt, jrule::real),
     jsonField("x", &DriveRecord::alerts, [](JsonView v) { return v.list(&MonitorAlert::of); }),
     jsonField("sim", &DriveRecord::simulated, [](JsonView v) { return v.flag(); }));
 

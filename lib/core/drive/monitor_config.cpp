@@ -23,16 +23,14 @@ rt::Json configOrNull(const std::optional<T>& v) {
 
 namespace monitor_config_impl {
 constexpr auto kExactInt = [](JsonView v) { return v.exactInt<int>(); };
-constexpr auto kText = [](JsonView v) { return v.text(); };
-constexpr auto kOn = [](JsonView v) { return v.flagDefaultTrue(); };
 
 // A field read as nothing keeps the default (JsonField): port 35000.
 constexpr auto kConfigFields = jsonFields(
-    jsonField("speedLimit", &MonitorConfig::speedLimit, kExactInt), jsonField("sound", &MonitorConfig::sound, kOn),
-    jsonField("speak", &MonitorConfig::speak, kOn), jsonField("shareToCar", &MonitorConfig::shareToCar, kOn),
+    jsonField("speedLimit", &MonitorConfig::speedLimit, kExactInt), jsonField("sound", &MonitorConfig::sound, jrule::flagDefaultTrue),
+    jsonField("speak", &MonitorConfig::speak, jrule::flagDefaultTrue), jsonField("shareToCar", &MonitorConfig::shareToCar, jrule::flagDefaultTrue),
     jsonField("withShift", &MonitorConfig::withShift, [](JsonView v) { return v.flag(); }),
-    jsonField("via", &MonitorConfig::via, kText), jsonField("name", &MonitorConfig::name, kText),
-    jsonField("address", &MonitorConfig::address, kText), jsonField("host", &MonitorConfig::host, kText),
+    jsonField("via", &MonitorConfig::via, jrule::text), jsonField("name", &MonitorConfig::name, jrule::text),
+    jsonField("address", &MonitorConfig::address, jrule::text), jsonField("host", &MonitorConfig::host, jrule::text),
     jsonField("port", &MonitorConfig::port, kExactInt));
 
 }  // namespace monitor_config_impl

@@ -25,44 +25,39 @@ rt::Json AiNote::toJson() const {
 
 namespace car_events_impl {
 
-// The rules the tables below share (lambdas, called directly: see
-// lib/core/store/shop_records.cpp).
-constexpr auto kStr = [](JsonView v) { return v.str(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
-constexpr auto kStrList = [](JsonView v) { return v.strList(); };
 
 // Each member of an explanation under its key, by its rule; one read as
 // nothing keeps its default.
 constexpr auto kExplanationFields = jsonFields(
-    jsonField("ai", &Explanation::ai, &AiNote::fromJson), jsonField("definitionId", &Explanation::definitionId, kStr),
+    jsonField("ai", &Explanation::ai, &AiNote::fromJson), jsonField("definitionId", &Explanation::definitionId, jrule::str),
     jsonField("definitionVersion", &Explanation::definitionVersion, [](JsonView v) { return v.truncatedOrDigits(); }),
-    jsonField("code", &Explanation::code, kStr), jsonField("kind", &Explanation::kind, kStr),
-    jsonField("urgency", &Explanation::urgency, kStr), jsonField("simulated", &Explanation::simulated, kFlag),
-    jsonField("matchLevel", &Explanation::matchLevel, kStr), jsonField("locale", &Explanation::locale, kStr),
-    jsonField("translationStatus", &Explanation::translationStatus, kStr),
-    jsonField("title", &Explanation::title, kStr), jsonField("meaning", &Explanation::meaning, kStr),
-    jsonField("proves", &Explanation::proves, kStr), jsonField("causes", &Explanation::causes, kStrList),
-    jsonField("steps", &Explanation::steps, kStrList), jsonField("manual", &Explanation::manual, kStr),
-    jsonField("technician", &Explanation::technician, kStr),
-    jsonField("originalText", &Explanation::originalText, kStr),
-    jsonField("originalLocale", &Explanation::originalLocale, kStr),
+    jsonField("code", &Explanation::code, jrule::str), jsonField("kind", &Explanation::kind, jrule::str),
+    jsonField("urgency", &Explanation::urgency, jrule::str), jsonField("simulated", &Explanation::simulated, jrule::flag),
+    jsonField("matchLevel", &Explanation::matchLevel, jrule::str), jsonField("locale", &Explanation::locale, jrule::str),
+    jsonField("translationStatus", &Explanation::translationStatus, jrule::str),
+    jsonField("title", &Explanation::title, jrule::str), jsonField("meaning", &Explanation::meaning, jrule::str),
+    jsonField("proves", &Explanation::proves, jrule::str), jsonField("causes", &Explanation::causes, jrule::strList),
+    jsonField("steps", &Explanation::steps, jrule::strList), jsonField("manual", &Explanation::manual, jrule::str),
+    jsonField("technician", &Explanation::technician, jrule::str),
+    jsonField("originalText", &Explanation::originalText, jrule::str),
+    jsonField("originalLocale", &Explanation::originalLocale, jrule::str),
     jsonField("source", &Explanation::source, &SourceRef::fromJson),
-    jsonField("reviewedAt", &Explanation::reviewedAt, kStr));
+    jsonField("reviewedAt", &Explanation::reviewedAt, jrule::str));
 
 // The members of a car event but its readings, likewise.
 constexpr auto kEventFields = jsonFields(
-    jsonField("id", &CarEvent::id, kStr),
+    jsonField("id", &CarEvent::id, jrule::str),
     jsonField("seq", &CarEvent::seq, [](JsonView v) { return v.truncatedOrDigits(); }),
-    jsonField("type", &CarEvent::type, kStr), jsonField("origin", &CarEvent::origin, kStr),
-    jsonField("simulated", &CarEvent::simulated, kFlag), jsonField("code", &CarEvent::code, kStr),
-    jsonField("baseCode", &CarEvent::baseCode, kStr), jsonField("suffix", &CarEvent::suffix, kStr),
-    jsonField("codeKind", &CarEvent::codeKind, kStr), jsonField("ecu", &CarEvent::ecu, kStr),
-    jsonField("codeStatus", &CarEvent::codeStatus, kStr), jsonField("rawText", &CarEvent::rawText, kStr),
-    jsonField("clearedEventId", &CarEvent::clearedEventId, kStr),
+    jsonField("type", &CarEvent::type, jrule::str), jsonField("origin", &CarEvent::origin, jrule::str),
+    jsonField("simulated", &CarEvent::simulated, jrule::flag), jsonField("code", &CarEvent::code, jrule::str),
+    jsonField("baseCode", &CarEvent::baseCode, jrule::str), jsonField("suffix", &CarEvent::suffix, jrule::str),
+    jsonField("codeKind", &CarEvent::codeKind, jrule::str), jsonField("ecu", &CarEvent::ecu, jrule::str),
+    jsonField("codeStatus", &CarEvent::codeStatus, jrule::str), jsonField("rawText", &CarEvent::rawText, jrule::str),
+    jsonField("clearedEventId", &CarEvent::clearedEventId, jrule::str),
     jsonField("measuredAt", &CarEvent::measuredAt, [](JsonView v) { return v.time(); }),
     jsonField("receivedAt", &CarEvent::receivedAt, [](JsonView v) { return v.time(); }),
     jsonField("explanation", &CarEvent::explanation, &Explanation::fromJson),
-    jsonField("explainResult", &CarEvent::explainResult, kStr));
+    jsonField("explainResult", &CarEvent::explainResult, jrule::str));
 
 }  // namespace car_events_impl
 

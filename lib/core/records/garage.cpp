@@ -21,32 +21,25 @@ rt::Json UnknownVariant::toJson() const {
 
 namespace garage_impl {
 
-// The rules the tables below share (lambdas, called directly: see
-// lib/core/store/shop_records.cpp).
-constexpr auto kStr = [](JsonView v) { return v.str(); };
-constexpr auto kInt = [](JsonView v) { return v.truncatedOrDigits(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
-constexpr auto kTime = [](JsonView v) { return v.time(); };
-constexpr auto kLocalized = [](JsonView v) { return v.localized(); };
 
 constexpr auto kSnapshotFields = jsonFields(
-    jsonField("archived", &VariantSnapshot::archived, kFlag), jsonField("make", &VariantSnapshot::make, kLocalized),
-    jsonField("model", &VariantSnapshot::model, kLocalized), jsonField("trim", &VariantSnapshot::trim, kLocalized),
-    jsonField("yearFrom", &VariantSnapshot::yearFrom, kInt), jsonField("yearTo", &VariantSnapshot::yearTo, kInt),
-    jsonField("powertrain", &VariantSnapshot::powertrain, kStr), jsonField("market", &VariantSnapshot::market, kStr));
+    jsonField("archived", &VariantSnapshot::archived, jrule::flag), jsonField("make", &VariantSnapshot::make, jrule::localized),
+    jsonField("model", &VariantSnapshot::model, jrule::localized), jsonField("trim", &VariantSnapshot::trim, jrule::localized),
+    jsonField("yearFrom", &VariantSnapshot::yearFrom, jrule::truncatedOrDigits), jsonField("yearTo", &VariantSnapshot::yearTo, jrule::truncatedOrDigits),
+    jsonField("powertrain", &VariantSnapshot::powertrain, jrule::str), jsonField("market", &VariantSnapshot::market, jrule::str));
 
 // A vehicle's members but its photo and its dirty mark.
 constexpr auto kVehicleFields = jsonFields(
-    jsonField("id", &Vehicle::id, kStr), jsonField("variantId", &Vehicle::variantId, kStr),
+    jsonField("id", &Vehicle::id, jrule::str), jsonField("variantId", &Vehicle::variantId, jrule::str),
     jsonField("unknownVariant", &Vehicle::unknownVariant, &UnknownVariant::fromJson),
     jsonField("variantSnapshot", &Vehicle::variantSnapshot, &VariantSnapshot::fromJson),
-    jsonField("nickname", &Vehicle::nickname, kStr), jsonField("vin", &Vehicle::vin, kStr),
-    jsonField("odometerKm", &Vehicle::odometerKm, kInt),
-    jsonField("odometerUpdatedAt", &Vehicle::odometerUpdatedAt, kTime),
-    jsonField("usageCountry", &Vehicle::usageCountry, kStr), jsonField("createdAt", &Vehicle::createdAt, kTime),
-    jsonField("updatedAt", &Vehicle::updatedAt, kTime),
+    jsonField("nickname", &Vehicle::nickname, jrule::str), jsonField("vin", &Vehicle::vin, jrule::str),
+    jsonField("odometerKm", &Vehicle::odometerKm, jrule::truncatedOrDigits),
+    jsonField("odometerUpdatedAt", &Vehicle::odometerUpdatedAt, jrule::time),
+    jsonField("usageCountry", &Vehicle::usageCountry, jrule::str), jsonField("createdAt", &Vehicle::createdAt, jrule::time),
+    jsonField("updatedAt", &Vehicle::updatedAt, jrule::time),
     jsonField("provider", &Vehicle::provider, &ProviderState::fromJson),
-    jsonField("shared", &Vehicle::shared, kFlag), jsonField("ownerName", &Vehicle::ownerName, kStr));
+    jsonField("shared", &Vehicle::shared, jrule::flag), jsonField("ownerName", &Vehicle::ownerName, jrule::str));
 
 }  // namespace garage_impl
 

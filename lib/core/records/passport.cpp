@@ -206,66 +206,60 @@ std::optional<rt::Instant> ServiceRecord::date() const { return rt::parseIso(QSt
 
 namespace passport_impl {
 
-// The rules the tables below share, as in the record tables above.
-constexpr auto kStr = [](JsonView v) { return v.str(); };
-constexpr auto kRounded = [](JsonView v) { return v.rounded(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
-constexpr auto kTime = [](JsonView v) { return v.time(); };
-constexpr auto kNum = [](JsonView v) { return v.keptNum(); };
 
 constexpr auto kBasisFields = jsonFields(
-    jsonField("type", &ReminderBasis::type, kStr), jsonField("intervalKm", &ReminderBasis::intervalKm, kRounded),
-    jsonField("intervalMonths", &ReminderBasis::intervalMonths, kRounded),
-    jsonField("lastPerformedOn", &ReminderBasis::lastPerformedOn, kStr),
-    jsonField("lastOdometerKm", &ReminderBasis::lastOdometerKm, kRounded));
+    jsonField("type", &ReminderBasis::type, jrule::str), jsonField("intervalKm", &ReminderBasis::intervalKm, jrule::rounded),
+    jsonField("intervalMonths", &ReminderBasis::intervalMonths, jrule::rounded),
+    jsonField("lastPerformedOn", &ReminderBasis::lastPerformedOn, jrule::str),
+    jsonField("lastOdometerKm", &ReminderBasis::lastOdometerKm, jrule::rounded));
 
 constexpr auto kReminderFields = jsonFields(
-    jsonField("id", &Reminder::id, kStr), jsonField("key", &Reminder::key, kStr),
-    jsonField("title", &Reminder::title, kStr), jsonField("state", &Reminder::state, kStr),
-    jsonField("dueKm", &Reminder::dueKm, kRounded), jsonField("dueOn", &Reminder::dueOn, kStr),
-    jsonField("remainingKm", &Reminder::remainingKm, kRounded),
-    jsonField("remainingDays", &Reminder::remainingDays, kRounded),
+    jsonField("id", &Reminder::id, jrule::str), jsonField("key", &Reminder::key, jrule::str),
+    jsonField("title", &Reminder::title, jrule::str), jsonField("state", &Reminder::state, jrule::str),
+    jsonField("dueKm", &Reminder::dueKm, jrule::rounded), jsonField("dueOn", &Reminder::dueOn, jrule::str),
+    jsonField("remainingKm", &Reminder::remainingKm, jrule::rounded),
+    jsonField("remainingDays", &Reminder::remainingDays, jrule::rounded),
     jsonField("basis", &Reminder::basis, &ReminderBasis::fromJson));
 
 constexpr auto kTractionFields = jsonFields(
-    jsonField("measuredAt", &TractionReading::measuredAt, kTime),
-    jsonField("socPercent", &TractionReading::socPercent, kNum),
-    jsonField("sohPercent", &TractionReading::sohPercent, kNum),
-    jsonField("energyAddedKwh", &TractionReading::energyAddedKwh, kNum),
-    jsonField("odometerKm", &TractionReading::odometerKm, kRounded),
-    jsonField("origin", &TractionReading::origin, kStr), jsonField("simulated", &TractionReading::simulated, kFlag));
+    jsonField("measuredAt", &TractionReading::measuredAt, jrule::time),
+    jsonField("socPercent", &TractionReading::socPercent, jrule::keptNum),
+    jsonField("sohPercent", &TractionReading::sohPercent, jrule::keptNum),
+    jsonField("energyAddedKwh", &TractionReading::energyAddedKwh, jrule::keptNum),
+    jsonField("odometerKm", &TractionReading::odometerKm, jrule::rounded),
+    jsonField("origin", &TractionReading::origin, jrule::str), jsonField("simulated", &TractionReading::simulated, jrule::flag));
 
 constexpr auto kEvidenceFields = jsonFields(
-    jsonField("type", &Evidence::type, kStr), jsonField("id", &Evidence::id, kStr),
-    jsonField("title", &Evidence::title, kStr), jsonField("at", &Evidence::at, kStr),
-    jsonField("origin", &Evidence::origin, kStr), jsonField("simulated", &Evidence::simulated, kFlag),
-    jsonField("ageDays", &Evidence::ageDays, kRounded));
+    jsonField("type", &Evidence::type, jrule::str), jsonField("id", &Evidence::id, jrule::str),
+    jsonField("title", &Evidence::title, jrule::str), jsonField("at", &Evidence::at, jrule::str),
+    jsonField("origin", &Evidence::origin, jrule::str), jsonField("simulated", &Evidence::simulated, jrule::flag),
+    jsonField("ageDays", &Evidence::ageDays, jrule::rounded));
 
 constexpr auto kIndicatorFields = jsonFields(
-    jsonField("rule", &Indicator::rule, kStr), jsonField("code", &Indicator::code, kStr),
-    jsonField("occurrences", &Indicator::occurrences, kRounded), jsonField("from", &Indicator::from, kStr),
-    jsonField("to", &Indicator::to, kStr), jsonField("simulated", &Indicator::simulated, kFlag));
+    jsonField("rule", &Indicator::rule, jrule::str), jsonField("code", &Indicator::code, jrule::str),
+    jsonField("occurrences", &Indicator::occurrences, jrule::rounded), jsonField("from", &Indicator::from, jrule::str),
+    jsonField("to", &Indicator::to, jrule::str), jsonField("simulated", &Indicator::simulated, jrule::flag));
 
 constexpr auto kAttachmentFields = jsonFields(
-    jsonField("id", &Attachment::id, kStr), jsonField("kind", &Attachment::kind, kStr),
-    jsonField("originalName", &Attachment::originalName, kStr), jsonField("ocrStatus", &Attachment::ocrStatus, kStr),
-    jsonField("ocrEngine", &Attachment::ocrEngine, kStr),
-    jsonField("fileAnalyzed", &Attachment::fileAnalyzed, kFlag),
+    jsonField("id", &Attachment::id, jrule::str), jsonField("kind", &Attachment::kind, jrule::str),
+    jsonField("originalName", &Attachment::originalName, jrule::str), jsonField("ocrStatus", &Attachment::ocrStatus, jrule::str),
+    jsonField("ocrEngine", &Attachment::ocrEngine, jrule::str),
+    jsonField("fileAnalyzed", &Attachment::fileAnalyzed, jrule::flag),
     jsonField("extracted", &Attachment::extracted, &Extracted::fromJson),
-    jsonField("simulated", &Attachment::simulated, kFlag), jsonField("duplicate", &Attachment::duplicate, kFlag),
-    jsonField("ai", &Attachment::ai, kStr));
+    jsonField("simulated", &Attachment::simulated, jrule::flag), jsonField("duplicate", &Attachment::duplicate, jrule::flag),
+    jsonField("ai", &Attachment::ai, jrule::str));
 
 constexpr auto kShareLinkFields = jsonFields(
-    jsonField("id", &ShareLink::id, kStr), jsonField("locale", &ShareLink::locale, kStr),
-    jsonField("expiresAt", &ShareLink::expiresAt, kTime), jsonField("revokedAt", &ShareLink::revokedAt, kTime),
-    jsonField("accessCount", &ShareLink::accessCount, kRounded), jsonField("active", &ShareLink::active, kFlag),
-    jsonField("url", &ShareLink::url, kStr));
+    jsonField("id", &ShareLink::id, jrule::str), jsonField("locale", &ShareLink::locale, jrule::str),
+    jsonField("expiresAt", &ShareLink::expiresAt, jrule::time), jsonField("revokedAt", &ShareLink::revokedAt, jrule::time),
+    jsonField("accessCount", &ShareLink::accessCount, jrule::rounded), jsonField("active", &ShareLink::active, jrule::flag),
+    jsonField("url", &ShareLink::url, jrule::str));
 
 constexpr auto kCitationFields = jsonFields(
-    jsonField("type", &Citation::type, kStr), jsonField("id", &Citation::id, kStr),
-    jsonField("attachmentId", &Citation::attachmentId, kStr), jsonField("label", &Citation::label, kStr),
-    jsonField("at", &Citation::at, kStr), jsonField("amount", &Citation::amount, kNum),
-    jsonField("currency", &Citation::currency, kStr), jsonField("simulated", &Citation::simulated, kFlag));
+    jsonField("type", &Citation::type, jrule::str), jsonField("id", &Citation::id, jrule::str),
+    jsonField("attachmentId", &Citation::attachmentId, jrule::str), jsonField("label", &Citation::label, jrule::str),
+    jsonField("at", &Citation::at, jrule::str), jsonField("amount", &Citation::amount, jrule::keptNum),
+    jsonField("currency", &Citation::currency, jrule::str), jsonField("simulated", &Citation::simulated, jrule::flag));
 
 // A record of type T read by its table.
 template <typename T, typename Fields>

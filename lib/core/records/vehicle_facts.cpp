@@ -6,17 +6,13 @@ namespace mer {
 
 namespace vehicle_facts_impl {
 
-// The rules the tables below share (lambdas, called directly: see
-// lib/core/store/shop_records.cpp).
-constexpr auto kNonBlank = [](JsonView v) { return v.nonBlank(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
 
 constexpr auto kVinFields = jsonFields(
-    jsonField("found", &VinFacts::found, kFlag), jsonField("make", &VinFacts::make, kNonBlank),
-    jsonField("model", &VinFacts::model, kNonBlank), jsonField("trim", &VinFacts::trim, kNonBlank),
-    jsonField("body", &VinFacts::body, kNonBlank), jsonField("fuel", &VinFacts::fuel, kNonBlank),
-    jsonField("drive", &VinFacts::drive, kNonBlank), jsonField("plantCountry", &VinFacts::plantCountry, kNonBlank),
-    jsonField("sent", &VinFacts::sent, kNonBlank),
+    jsonField("found", &VinFacts::found, jrule::flag), jsonField("make", &VinFacts::make, jrule::nonBlank),
+    jsonField("model", &VinFacts::model, jrule::nonBlank), jsonField("trim", &VinFacts::trim, jrule::nonBlank),
+    jsonField("body", &VinFacts::body, jrule::nonBlank), jsonField("fuel", &VinFacts::fuel, jrule::nonBlank),
+    jsonField("drive", &VinFacts::drive, jrule::nonBlank), jsonField("plantCountry", &VinFacts::plantCountry, jrule::nonBlank),
+    jsonField("sent", &VinFacts::sent, jrule::nonBlank),
     jsonField("year", &VinFacts::year, [](JsonView v) { return v.exactInt(); }),
     jsonField("cylinders", &VinFacts::cylinders, [](JsonView v) { return v.exactInt(); }),
     jsonField("litres", &VinFacts::litres, [](JsonView v) { return v.keptNumOnly(); }),
@@ -24,9 +20,9 @@ constexpr auto kVinFields = jsonFields(
     jsonField("differs", &VinFacts::differs, [](JsonView v) { return v.strList(); }));
 
 constexpr auto kRecallFields = jsonFields(
-    jsonField("date", &Recall::date, kNonBlank), jsonField("component", &Recall::component, kNonBlank),
-    jsonField("summary", &Recall::summary, kNonBlank), jsonField("consequence", &Recall::consequence, kNonBlank),
-    jsonField("remedy", &Recall::remedy, kNonBlank), jsonField("park", &Recall::park, kFlag));
+    jsonField("date", &Recall::date, jrule::nonBlank), jsonField("component", &Recall::component, jrule::nonBlank),
+    jsonField("summary", &Recall::summary, jrule::nonBlank), jsonField("consequence", &Recall::consequence, jrule::nonBlank),
+    jsonField("remedy", &Recall::remedy, jrule::nonBlank), jsonField("park", &Recall::park, jrule::flag));
 
 }  // namespace vehicle_facts_impl
 

@@ -12,82 +12,76 @@ namespace mer {
 
 namespace shop_records_impl {
 
-// A field read as nothing keeps the record's default (JsonField). The rules
-// are lambdas, called directly: a reader's member pointer kept in a table is
-// called through the pointer (bench_market BM_ReadShopCatalogue, 2,000
-// products: 1.70 ms that way, 1.57-1.60 ms with lambdas, as before the tables).
-constexpr auto kTruncated = [](JsonView v) { return v.truncated(); };
-constexpr auto kNonBlank = [](JsonView v) { return v.nonBlank(); };
-constexpr auto kLocalized = [](JsonView v) { return v.localized(); };
+// A field read as nothing keeps the record's default (JsonField).
 
 // What a product holds beyond its id, price and names, each under its key.
 constexpr auto kProductFields = jsonFields(
-    jsonField("available", &ShopProduct::available, kTruncated),
-    jsonField("categoryId", &ShopProduct::categoryId, kTruncated),
-    jsonField("wasPrice", &ShopProduct::wasPrice, kTruncated), jsonField("left", &ShopProduct::left, kTruncated),
-    jsonField("warrantyDays", &ShopProduct::warrantyDays, kTruncated),
-    jsonField("yearFrom", &ShopProduct::yearFrom, kTruncated), jsonField("yearTo", &ShopProduct::yearTo, kTruncated),
-    jsonField("descriptions", &ShopProduct::descriptions, kLocalized),
-    jsonField("fitNotes", &ShopProduct::fitNotes, kLocalized),
-    jsonField("sku", &ShopProduct::sku, kNonBlank),
-    jsonField("brand", &ShopProduct::brand, kNonBlank),
-    jsonField("origin", &ShopProduct::origin, kNonBlank),
+    jsonField("available", &ShopProduct::available, jrule::truncated),
+    jsonField("categoryId", &ShopProduct::categoryId, jrule::truncated),
+    jsonField("wasPrice", &ShopProduct::wasPrice, jrule::truncated), jsonField("left", &ShopProduct::left, jrule::truncated),
+    jsonField("warrantyDays", &ShopProduct::warrantyDays, jrule::truncated),
+    jsonField("yearFrom", &ShopProduct::yearFrom, jrule::truncated), jsonField("yearTo", &ShopProduct::yearTo, jrule::truncated),
+    jsonField("descriptions", &ShopProduct::descriptions, jrule::localized),
+    jsonField("fitNotes", &ShopProduct::fitNotes, jrule::localized),
+    jsonField("sku", &ShopProduct::sku, jrule::nonBlank),
+    jsonField("brand", &ShopProduct::brand, jrule::nonBlank),
+    jsonField("origin", &ShopProduct::origin, jrule::nonBlank),
     jsonField("makeIds", &ShopProduct::makeIds, [](JsonView v) { return v.strList(); }),
     jsonField("photos", &ShopProduct::photos, [](JsonView v) { return v.strList(); }),
     jsonField("featured", &ShopProduct::featured, [](JsonView v) { return v.flag(); }));
 
 constexpr auto kStatusFields = jsonFields(
-    jsonField("id", &OrderStatus::id, kTruncated), jsonField("names", &OrderStatus::names, kLocalized),
-    jsonField("kind", &OrderStatus::kind, kNonBlank),
-    jsonField("color", &OrderStatus::color, &OrderStatus::colorOf), jsonField("sort", &OrderStatus::sort, kTruncated));
+    jsonField("id", &OrderStatus::id, jrule::truncated), jsonField("names", &OrderStatus::names, jrule::localized),
+    jsonField("kind", &OrderStatus::kind, jrule::nonBlank),
+    jsonField("color", &OrderStatus::color, &OrderStatus::colorOf), jsonField("sort", &OrderStatus::sort, jrule::truncated));
 
 constexpr auto kLineFields = jsonFields(
-    jsonField("names", &OrderLine::names, kLocalized), jsonField("price", &OrderLine::price, kTruncated),
-    jsonField("qty", &OrderLine::qty, kTruncated), jsonField("requestId", &OrderLine::requestId, kTruncated),
-    jsonField("productId", &OrderLine::productId, kTruncated), jsonField("photo", &OrderLine::photo, kNonBlank));
+    jsonField("names", &OrderLine::names, jrule::localized), jsonField("price", &OrderLine::price, jrule::truncated),
+    jsonField("qty", &OrderLine::qty, jrule::truncated), jsonField("requestId", &OrderLine::requestId, jrule::truncated),
+    jsonField("productId", &OrderLine::productId, jrule::truncated), jsonField("photo", &OrderLine::photo, jrule::nonBlank));
 
-constexpr auto kEventFields = jsonFields(jsonField("names", &OrderEvent::names, kLocalized),
+constexpr auto kEventFields = jsonFields(jsonField("names", &OrderEvent::names, jrule::localized),
                                          jsonField("color", &OrderEvent::color, &OrderStatus::colorOf),
-                                         jsonField("note", &OrderEvent::note, kNonBlank),
+                                         jsonField("note", &OrderEvent::note, jrule::nonBlank),
                                          jsonField("at", &OrderEvent::at, [](JsonView v) { return v.time(); }));
 
 // What an order holds beyond its number.
 constexpr auto kOrderFields = jsonFields(
     jsonField("status", &ShopOrder::status, &OrderStatus::of), jsonField("mayCancel", &ShopOrder::mayCancel, [](JsonView v) { return v.flag(); }),
-    jsonField("itemsTotal", &ShopOrder::itemsTotal, kTruncated),
-    jsonField("delivery", &ShopOrder::delivery, kTruncated),
-    jsonField("discount", &ShopOrder::discount, kTruncated), jsonField("total", &ShopOrder::total, kTruncated),
-    jsonField("vehicleName", &ShopOrder::vehicleName, kNonBlank),
-    jsonField("name", &ShopOrder::name, kNonBlank), jsonField("phone", &ShopOrder::phone, kNonBlank),
-    jsonField("city", &ShopOrder::city, kNonBlank), jsonField("area", &ShopOrder::area, kNonBlank),
-    jsonField("address", &ShopOrder::address, kNonBlank),
+    jsonField("itemsTotal", &ShopOrder::itemsTotal, jrule::truncated),
+    jsonField("delivery", &ShopOrder::delivery, jrule::truncated),
+    jsonField("discount", &ShopOrder::discount, jrule::truncated), jsonField("total", &ShopOrder::total, jrule::truncated),
+    jsonField("vehicleName", &ShopOrder::vehicleName, jrule::nonBlank),
+    jsonField("name", &ShopOrder::name, jrule::nonBlank), jsonField("phone", &ShopOrder::phone, jrule::nonBlank),
+    jsonField("city", &ShopOrder::city, jrule::nonBlank), jsonField("area", &ShopOrder::area, jrule::nonBlank),
+    jsonField("address", &ShopOrder::address, jrule::nonBlank),
     jsonField("placedAt", &ShopOrder::placedAt, [](JsonView v) { return v.time(); }),
     jsonField("items", &ShopOrder::items, [](JsonView v) { return v.list(&OrderLine::of); }),
     jsonField("events", &ShopOrder::events, [](JsonView v) { return v.list(&OrderEvent::of); }));
 
 // What a part request holds beyond its id and what was asked for.
 constexpr auto kRequestFields = jsonFields(
-    jsonField("qty", &PartRequest::qty, kTruncated),
-    jsonField("status", &PartRequest::status, kNonBlank),
-    jsonField("vehicleName", &PartRequest::vehicleName, kNonBlank),
-    jsonField("origin", &PartRequest::origin, kNonBlank),
-    jsonField("answer", &PartRequest::answer, kNonBlank),
-    jsonField("orderNumber", &PartRequest::orderNumber, kNonBlank),
-    jsonField("price", &PartRequest::price, kTruncated), jsonField("days", &PartRequest::days, kTruncated),
+    jsonField("qty", &PartRequest::qty, jrule::truncated),
+    jsonField("status", &PartRequest::status, jrule::nonBlank),
+    jsonField("vehicleName", &PartRequest::vehicleName, jrule::nonBlank),
+    jsonField("origin", &PartRequest::origin, jrule::nonBlank),
+    jsonField("answer", &PartRequest::answer, jrule::nonBlank),
+    jsonField("orderNumber", &PartRequest::orderNumber, jrule::nonBlank),
+    jsonField("price", &PartRequest::price, jrule::truncated), jsonField("days", &PartRequest::days, jrule::truncated),
     jsonField("askedAt", &PartRequest::askedAt, [](JsonView v) { return v.time(); }));
 
 constexpr auto kShopFields = jsonFields(
     jsonField("open", &Shop::open, [](JsonView v) { return v.flag(); }), jsonField("requests", &Shop::requests, [](JsonView v) { return v.flag(); }),
-    jsonField("defaultDelivery", &Shop::defaultDelivery, kTruncated),
-    jsonField("freeOver", &Shop::freeOver, kTruncated), jsonField("minOrder", &Shop::minOrder, kTruncated),
+    jsonField("defaultDelivery", &Shop::defaultDelivery, jrule::truncated),
+    jsonField("freeOver", &Shop::freeOver, jrule::truncated), jsonField("minOrder", &Shop::minOrder, jrule::truncated),
     jsonField("delivery", &Shop::delivery,
               [](JsonView v) {
                   std::map<QString, std::optional<qint64>> fees;
                   v.eachMember([&](const QString& city, JsonView fee) { fees[city] = fee.truncated(); });
                   return fees;
               }),
-    jsonField("phone", &Shop::phone, kNonBlank), jsonField("whatsapp", &Shop::whatsapp, kNonBlank),
-    jsonField("notice", &Shop::notice, kLocalized),
+    jsonField("phone", &Shop::phone, jrule::nonBlank), jsonField("whatsapp", &Shop::whatsapp, jrule::nonBlank),
+    jsonField("notice", &Shop::notice, jrule::localized),
     jsonField("cities", &Shop::cities,
               [](JsonView v) {
                   return v.list([](JsonView c) -> std::optional<ShopCity> {

@@ -9,56 +9,52 @@ namespace mer {
 namespace shop_links_impl {
 
 // A field read as nothing keeps the record's default (JsonField).
-constexpr auto kNonEmpty = [](JsonView v) { return v.nonEmpty(); };
-constexpr auto kTruncated = [](JsonView v) { return v.truncated(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
-constexpr auto kNumber = [](JsonView v) { return v.keptNumOnly(); };
 constexpr auto kTime = [](JsonView v) { return readTime(v); };
 template <typename T>
 constexpr auto kRecords = [](JsonView v) { return v.list<T>(&T::of); };
 
 constexpr auto kRepairFields = jsonFields(
-    jsonField("bill", &ShopRepair::bill, kNonEmpty), jsonField("no", &ShopRepair::no, kNonEmpty),
-    jsonField("status", &ShopRepair::status, kNonEmpty), jsonField("shop", &ShopRepair::shop, kNonEmpty),
-    jsonField("on", &ShopRepair::on, kNonEmpty), jsonField("what", &ShopRepair::what, kNonEmpty),
-    jsonField("currency", &ShopRepair::currency, kNonEmpty), jsonField("car", &ShopRepair::car, kNonEmpty),
-    jsonField("plate", &ShopRepair::plate, kNonEmpty), jsonField("vehicleId", &ShopRepair::vehicleId, kNonEmpty),
-    jsonField("url", &ShopRepair::url, kNonEmpty), jsonField("km", &ShopRepair::km, kTruncated),
-    jsonField("total", &ShopRepair::total, kNumber), jsonField("asked", &ShopRepair::asked, kFlag));
+    jsonField("bill", &ShopRepair::bill, jrule::nonEmpty), jsonField("no", &ShopRepair::no, jrule::nonEmpty),
+    jsonField("status", &ShopRepair::status, jrule::nonEmpty), jsonField("shop", &ShopRepair::shop, jrule::nonEmpty),
+    jsonField("on", &ShopRepair::on, jrule::nonEmpty), jsonField("what", &ShopRepair::what, jrule::nonEmpty),
+    jsonField("currency", &ShopRepair::currency, jrule::nonEmpty), jsonField("car", &ShopRepair::car, jrule::nonEmpty),
+    jsonField("plate", &ShopRepair::plate, jrule::nonEmpty), jsonField("vehicleId", &ShopRepair::vehicleId, jrule::nonEmpty),
+    jsonField("url", &ShopRepair::url, jrule::nonEmpty), jsonField("km", &ShopRepair::km, jrule::truncated),
+    jsonField("total", &ShopRepair::total, jrule::keptNumOnly), jsonField("asked", &ShopRepair::asked, jrule::flag));
 
 constexpr auto kOfferFields = jsonFields(
-    jsonField("id", &CaseOffer::id, kTruncated), jsonField("low", &CaseOffer::low, kNumber),
-    jsonField("high", &CaseOffer::high, kNumber), jsonField("currency", &CaseOffer::currency, kNonEmpty),
-    jsonField("status", &CaseOffer::status, kNonEmpty), jsonField("time", &CaseOffer::time, kNonEmpty),
-    jsonField("note", &CaseOffer::note, kNonEmpty), jsonField("slot", &CaseOffer::slot, kTime));
+    jsonField("id", &CaseOffer::id, jrule::truncated), jsonField("low", &CaseOffer::low, jrule::keptNumOnly),
+    jsonField("high", &CaseOffer::high, jrule::keptNumOnly), jsonField("currency", &CaseOffer::currency, jrule::nonEmpty),
+    jsonField("status", &CaseOffer::status, jrule::nonEmpty), jsonField("time", &CaseOffer::time, jrule::nonEmpty),
+    jsonField("note", &CaseOffer::note, jrule::nonEmpty), jsonField("slot", &CaseOffer::slot, kTime));
 
 constexpr auto kCaseFields = jsonFields(
-    jsonField("id", &ShopCase::id, kTruncated), jsonField("kind", &ShopCase::kind, kNonEmpty),
-    jsonField("status", &ShopCase::status, kNonEmpty), jsonField("title", &ShopCase::title, kNonEmpty),
-    jsonField("name", &ShopCase::name, kNonEmpty), jsonField("phone", &ShopCase::phone, kNonEmpty),
-    jsonField("bill", &ShopCase::bill, kNonEmpty), jsonField("billUrl", &ShopCase::billUrl, kNonEmpty),
-    jsonField("variantId", &ShopCase::variantId, kNonEmpty), jsonField("contactId", &ShopCase::contactId, kTruncated),
-    jsonField("docId", &ShopCase::docId, kTruncated),
-    jsonField("simulated", &ShopCase::simulated, kFlag), jsonField("unread", &ShopCase::unread, kFlag),
-    jsonField("open", &ShopCase::open, kFlag), jsonField("talk", &ShopCase::talk, kFlag),
+    jsonField("id", &ShopCase::id, jrule::truncated), jsonField("kind", &ShopCase::kind, jrule::nonEmpty),
+    jsonField("status", &ShopCase::status, jrule::nonEmpty), jsonField("title", &ShopCase::title, jrule::nonEmpty),
+    jsonField("name", &ShopCase::name, jrule::nonEmpty), jsonField("phone", &ShopCase::phone, jrule::nonEmpty),
+    jsonField("bill", &ShopCase::bill, jrule::nonEmpty), jsonField("billUrl", &ShopCase::billUrl, jrule::nonEmpty),
+    jsonField("variantId", &ShopCase::variantId, jrule::nonEmpty), jsonField("contactId", &ShopCase::contactId, jrule::truncated),
+    jsonField("docId", &ShopCase::docId, jrule::truncated),
+    jsonField("simulated", &ShopCase::simulated, jrule::flag), jsonField("unread", &ShopCase::unread, jrule::flag),
+    jsonField("open", &ShopCase::open, jrule::flag), jsonField("talk", &ShopCase::talk, jrule::flag),
     jsonField("bookedAt", &ShopCase::bookedAt, kTime));
 
 constexpr auto kPastFields = jsonFields(
-    jsonField("on", &PastRepair::on, kNonEmpty), jsonField("own", &PastRepair::own, kFlag),
+    jsonField("on", &PastRepair::on, jrule::nonEmpty), jsonField("own", &PastRepair::own, jrule::flag),
     jsonField("by", &PastRepair::byOwner, [](JsonView v) { return v.nonEmpty() == QStringLiteral("owner"); }),
-    jsonField("shop", &PastRepair::shop, kNonEmpty), jsonField("car", &PastRepair::car, kNonEmpty),
-    jsonField("plate", &PastRepair::plate, kNonEmpty), jsonField("complaint", &PastRepair::complaint, kNonEmpty),
-    jsonField("found", &PastRepair::found, kNonEmpty), jsonField("warrantyUntil", &PastRepair::warrantyUntil, kNonEmpty),
-    jsonField("km", &PastRepair::km, kTruncated), jsonField("docId", &PastRepair::docId, kTruncated));
+    jsonField("shop", &PastRepair::shop, jrule::nonEmpty), jsonField("car", &PastRepair::car, jrule::nonEmpty),
+    jsonField("plate", &PastRepair::plate, jrule::nonEmpty), jsonField("complaint", &PastRepair::complaint, jrule::nonEmpty),
+    jsonField("found", &PastRepair::found, jrule::nonEmpty), jsonField("warrantyUntil", &PastRepair::warrantyUntil, jrule::nonEmpty),
+    jsonField("km", &PastRepair::km, jrule::truncated), jsonField("docId", &PastRepair::docId, jrule::truncated));
 
 constexpr auto kJobFields = jsonFields(
-    jsonField("id", &PlaceJob::id, kTruncated), jsonField("no", &PlaceJob::no, kNonEmpty),
-    jsonField("status", &PlaceJob::status, kNonEmpty), jsonField("name", &PlaceJob::name, kNonEmpty),
-    jsonField("phone", &PlaceJob::phone, kNonEmpty), jsonField("car", &PlaceJob::car, kNonEmpty),
-    jsonField("complaint", &PlaceJob::complaint, kNonEmpty), jsonField("found", &PlaceJob::found, kNonEmpty),
-    jsonField("technician", &PlaceJob::technician, kNonEmpty), jsonField("currency", &PlaceJob::currency, kNonEmpty),
-    jsonField("km", &PlaceJob::km, kTruncated), jsonField("total", &PlaceJob::total, kNumber),
-    jsonField("late", &PlaceJob::late, kFlag), jsonField("mine", &PlaceJob::mine, kFlag),
+    jsonField("id", &PlaceJob::id, jrule::truncated), jsonField("no", &PlaceJob::no, jrule::nonEmpty),
+    jsonField("status", &PlaceJob::status, jrule::nonEmpty), jsonField("name", &PlaceJob::name, jrule::nonEmpty),
+    jsonField("phone", &PlaceJob::phone, jrule::nonEmpty), jsonField("car", &PlaceJob::car, jrule::nonEmpty),
+    jsonField("complaint", &PlaceJob::complaint, jrule::nonEmpty), jsonField("found", &PlaceJob::found, jrule::nonEmpty),
+    jsonField("technician", &PlaceJob::technician, jrule::nonEmpty), jsonField("currency", &PlaceJob::currency, jrule::nonEmpty),
+    jsonField("km", &PlaceJob::km, jrule::truncated), jsonField("total", &PlaceJob::total, jrule::keptNumOnly),
+    jsonField("late", &PlaceJob::late, jrule::flag), jsonField("mine", &PlaceJob::mine, jrule::flag),
     jsonField("promisedAt", &PlaceJob::promisedAt, kTime));
 
 }  // namespace shop_links_impl

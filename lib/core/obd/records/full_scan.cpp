@@ -35,49 +35,46 @@ using namespace full_scan_impl;
 
 namespace full_scan_fields {
 
-constexpr auto kText = [](JsonView v) { return v.text(); };
-constexpr auto kBool = [](JsonView v) { return v.boolean(); };
-constexpr auto kFlag = [](JsonView v) { return v.flag(); };
 constexpr auto kInt = [](JsonView v) { return v.intAs<int>(RealAs::absent); };
 template <typename T>
 constexpr auto kListOf = [](JsonView v) { return v.list(&T::tryParse); };
 
 // A field read as nothing keeps the record's default (JsonField).
 constexpr auto kAdapterFields = jsonFields(
-    jsonField("device", &AdapterInfo::device, kText), jsonField("stn", &AdapterInfo::stn, kText),
-    jsonField("address", &AdapterInfo::address, kBool), jsonField("filter", &AdapterInfo::filter, kBool),
-    jsonField("flow", &AdapterInfo::flow, kBool), jsonField("whole", &AdapterInfo::whole, kBool));
+    jsonField("device", &AdapterInfo::device, jrule::text), jsonField("stn", &AdapterInfo::stn, jrule::text),
+    jsonField("address", &AdapterInfo::address, jrule::boolean), jsonField("filter", &AdapterInfo::filter, jrule::boolean),
+    jsonField("flow", &AdapterInfo::flow, jrule::boolean), jsonField("whole", &AdapterInfo::whole, jrule::boolean));
 
 constexpr auto kModuleResultFields = jsonFields(
-    jsonField("why", &ModuleResult::why, kInt), jsonField("p", &ModuleResult::p, kText),
-    jsonField("codes", &ModuleResult::codes, kListOf<ModuleDtc>), jsonField("part", &ModuleResult::part, kText),
-    jsonField("serial", &ModuleResult::serial, kText), jsonField("sw", &ModuleResult::sw, kText),
-    jsonField("own", &ModuleResult::own, kBool));
+    jsonField("why", &ModuleResult::why, kInt), jsonField("p", &ModuleResult::p, jrule::text),
+    jsonField("codes", &ModuleResult::codes, kListOf<ModuleDtc>), jsonField("part", &ModuleResult::part, jrule::text),
+    jsonField("serial", &ModuleResult::serial, jrule::text), jsonField("sw", &ModuleResult::sw, jrule::text),
+    jsonField("own", &ModuleResult::own, jrule::boolean));
 
 constexpr auto kModulesScanFields = jsonFields(
-    jsonField("m", &ModulesScan::m, kListOf<ModuleResult>), jsonField("make", &ModulesScan::make, kText),
-    jsonField("oldBus", &ModulesScan::oldBus, kFlag), jsonField("noTable", &ModulesScan::noTable, kFlag),
-    jsonField("searched", &ModulesScan::searched, kFlag), jsonField("stopped", &ModulesScan::stopped, kFlag),
-    jsonField("noAddress", &ModulesScan::noAddress, kFlag), jsonField("noSearch", &ModulesScan::noSearch, kFlag),
-    jsonField("cut", &ModulesScan::cut, kFlag));
+    jsonField("m", &ModulesScan::m, kListOf<ModuleResult>), jsonField("make", &ModulesScan::make, jrule::text),
+    jsonField("oldBus", &ModulesScan::oldBus, jrule::flag), jsonField("noTable", &ModulesScan::noTable, jrule::flag),
+    jsonField("searched", &ModulesScan::searched, jrule::flag), jsonField("stopped", &ModulesScan::stopped, jrule::flag),
+    jsonField("noAddress", &ModulesScan::noAddress, jrule::flag), jsonField("noSearch", &ModulesScan::noSearch, jrule::flag),
+    jsonField("cut", &ModulesScan::cut, jrule::flag));
 
 constexpr auto kReadinessFields = jsonFields(
-    jsonField("m", &ProReadiness::m, kListOf<MonitorState>), jsonField("lamp", &ProReadiness::lamp, kBool),
+    jsonField("m", &ProReadiness::m, kListOf<MonitorState>), jsonField("lamp", &ProReadiness::lamp, jrule::boolean),
     jsonField("n", &ProReadiness::n, kInt), jsonField("km", &ProReadiness::km, kInt),
     jsonField("min", &ProReadiness::min, kInt), jsonField("warm", &ProReadiness::warm, kInt),
     jsonField("kmLamp", &ProReadiness::kmLamp, kInt), jsonField("minLamp", &ProReadiness::minLamp, kInt));
 
 constexpr auto kFullScanFields = jsonFields(
-    jsonField("protocol", &FullScan::protocol, kText), jsonField("simulated", &FullScan::simulated, kFlag),
+    jsonField("protocol", &FullScan::protocol, jrule::text), jsonField("simulated", &FullScan::simulated, jrule::flag),
     jsonField("can", &FullScan::can, [](JsonView v) { return v.flagDefaultTrue(); }),
-    jsonField("answered", &FullScan::answered, kFlag), jsonField("lampOn", &FullScan::lampOn, kBool),
+    jsonField("answered", &FullScan::answered, jrule::flag), jsonField("lampOn", &FullScan::lampOn, jrule::boolean),
     jsonField("lampCodes", &FullScan::lampCodes, kInt),
     jsonField("voltage", &FullScan::voltage, [](JsonView v) { return v.real(); }),
     jsonField("freeze", &FullScan::freeze, [](JsonView v) { return ProFreeze::tryParse(v); }),
     jsonField("readiness", &FullScan::readiness, [](JsonView v) { return ProReadiness::tryParse(v); }),
     jsonField("tests", &FullScan::tests, kListOf<MonitorTest>), jsonField("ecus", &FullScan::ecus, kListOf<EcuInfo>),
     jsonField("modules", &FullScan::modules, [](JsonView v) { return ModulesScan::tryParse(v); }),
-    jsonField("cut", &FullScan::cut, kFlag), jsonField("cleared", &FullScan::cleared, kListOf<ClearedLine>),
+    jsonField("cut", &FullScan::cut, jrule::flag), jsonField("cleared", &FullScan::cleared, kListOf<ClearedLine>),
     jsonField("log", &FullScan::log, kListOf<ProRaw>));
 
 }  // namespace full_scan_fields
